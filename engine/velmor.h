@@ -1,0 +1,231 @@
+// The engine library's chief header: the parameter block between a front-end
+// and the engine, the shared records, the numeric codes and the engine hooks.
+#pragma once
+#include <cstdint>
+
+// Engine commands, in ParamBlock::engine_command.
+enum {
+  ENGCMD_NONE = 0,
+  ENGCMD_INIT = 900,
+  ENGCMD_QUIT = 901,
+  ENGCMD_THINK = 902,
+  ENGCMD_PONDER = 903,
+  ENGCMD_EVAL = 904,
+  ENGCMD_TEST = 905,
+  ENGCMD_PERFT = 906,
+};
+
+// Requests of the console front-end, in ParamBlock::ui_command.
+enum {
+  UICMD_GO = 1000,
+  UICMD_PONDER = 1001,
+  UICMD_PERFT = 1002,
+  UICMD_TEST = 1003,
+  UICMD_NEWGAME = 1004,
+  UICMD_SETPOSITION = 1005,
+  UICMD_QUIT = 1006,
+  UICMD_EVAL = 1007,
+};
+
+// Stop values, in ParamBlock::stop.
+enum {
+  STOP_NONE = 0,
+  STOP_MOVENOW = 1,
+  STOP_ABORT = 2,
+  STOP_DISCARD = 3,
+};
+
+// Codes of the notify hook.
+enum {
+  NOTIFY_IDLE = -1,
+  NOTIFY_POLL = 0,
+  NOTIFY_PV = 1,
+  NOTIFY_START = 2,
+};
+
+// Reasons of the finish hook.
+enum {
+  FINISH_BOOK = 0,
+  FINISH_SEARCH = 1,
+  FINISH_PONDER = 2,
+  FINISH_ANALYSIS = 3,
+  FINISH_EVAL = 9,
+};
+
+// Engine status, in enginestatus.
+enum {
+  ENGSTAT_FAILED = -1,
+  ENGSTAT_NONE = 0,
+  ENGSTAT_READY = 1,
+  ENGSTAT_THINKING = 2,
+  ENGSTAT_PONDERING = 3,
+  ENGSTAT_ANALYZING = 4,
+};
+
+// Learn modes, in ParamBlock::learn_table.
+enum {
+  LEARN_OFF = 0,
+  LEARN_FILE = 1,
+  LEARN_EPD = 2,
+};
+
+// Bits of ParamBlock::search_switches.
+enum {
+  SWITCH_NULLMOVE = 1,
+  SWITCH_LMR = 2,
+  SWITCH_RAZOR = 4,
+};
+
+// Bits of ParamBlock::result_flags.
+enum {
+  RF_STALEMATE = 0x2,
+  RF_FAILLOW = 0x100,
+  RF_FAILHIGH = 0x200,
+  RF_RESEARCH = 0x400,
+  RF_NEWITERATION = 0x800,
+};
+
+// Time-control modes (tc_mode, tTIMECONTROL::mode).
+enum {
+  TC_TOURNAMENT = 1,
+  TC_GAME = 2,
+  TC_AVERAGE = 3,
+  TC_FIXED_TIME = 4,
+  TC_FIXED_DEPTH = 5,
+  TC_FIXED_NODES = 6,
+};
+
+// Book commands of BookProc.
+enum {
+  BOOK_OPEN = 910,
+  BOOK_CLOSE = 912,
+  BOOK_PROBE = 913,
+  BOOK_MAKE = 914,
+};
+
+// Move-text modes of the game library (notation).
+enum {
+  NOTATION_COORD = 0,
+  NOTATION_SAN = 1,
+  NOTATION_XBOARD = 2,
+};
+
+constexpr int MAX_GAME_PLY = 600;  // moves a game (and the engine's history) can hold
+
+// A move-list entry: move word, ordering score, auxiliary word.
+struct tNODE {
+  uint16_t move;
+  int16_t score;
+  uint16_t aux;
+};
+
+// The one record between a front-end layer and the engine. Allocated
+// zero-filled by the front-end at start-up and kept for the whole run.
+struct ParamBlock {
+  // Requests
+  int16_t ui_command;
+  int16_t engine_command;
+  int16_t analysis_search;
+  int16_t busy;
+
+  // Game position
+  uint16_t start_board[128];
+  int16_t start_side;
+  int16_t side;
+  int16_t ply;
+  uint16_t moves[MAX_GAME_PLY];
+  uint16_t ponder_move;
+  int16_t ep_square;
+  uint16_t castling;
+  char fen[100];
+
+  // Time control and clocks
+  int16_t tc_mode;
+  int16_t tc_moves;
+  double tc_seconds;
+  double tc_increment;
+  int16_t tc_depth;
+  uint32_t tc_nodes;
+  double operator_time;
+  double clock[2];
+  double elapsed;
+  int32_t elapsed_ms;
+
+  // Control
+  int16_t stop;
+
+  // Settings
+  int16_t ponder;
+  int16_t learn_table;
+  int16_t transposition_table;
+  int32_t ttable_bytes;
+  int16_t attention;
+  int16_t search_switches;
+  int16_t check_extension;
+  int16_t pawn7th_extension;
+  int16_t capture_extension;
+  int16_t one_reply_extension;
+  int16_t piece_value[5];
+  int16_t mobility_weight;
+  int16_t passed_pawn_weight;
+  int16_t king_safety_weight;
+  int16_t draw_score;
+  int16_t trace;
+  uint16_t ignore_moves[32];
+  int16_t persistent_ttable;
+  char learn_file[120];
+  char book_file[120];
+  int16_t book_variety;
+  int16_t book_style;
+
+  // Results
+  uint16_t pv[60];
+  int16_t score;
+  int16_t eval;
+  int16_t depth;
+  double search_time;
+  int16_t search_iteration;
+  int64_t nodes;
+  int32_t qnodes;
+  int32_t evals;
+  int32_t hash_probes;
+  int32_t hash_hits;
+  int32_t learn_hits;
+  uint16_t current_move;
+  int16_t move_number;
+  int16_t move_total;
+  double target_time;
+  int8_t stage;
+  int8_t kdefects[2];
+  int16_t mtl[2];
+  int16_t pawns[2], knights[2], bishops[2], rooks[2], queens[2], kings[2];
+  int16_t hash_fill;
+  int16_t easy_move;
+  uint16_t result_flags;
+  uint32_t ponder_key;
+  int16_t learn_flag;
+  int16_t square_eval[128];
+};
+
+extern ParamBlock* PB;
+extern int enginestatus;
+extern char xerror[256];
+
+// The engine hooks: how the engine loop reaches its front-end layer. Each
+// front-end fills the table before it enters EngineProc.
+struct EngineHooks {
+  void (*notify)(int code);    // NOTIFY_* code
+  void (*finish)(int reason);  // FINISH_* reason
+};
+extern EngineHooks engine_hooks;
+
+// The calls through which the search reaches the front-end. The engine loop
+// installs its own (EngineYield, EngineUpdateInfo, TraceMove); a deliverable
+// that runs no EngineProc installs functions of its own with the same
+// arguments.
+struct SearchCalls {
+  void (*yield)();
+  void (*update_info)(tNODE* best, uint16_t* pv);
+  void (*trace_move)(int move, int ply, int value);
+};
+extern SearchCalls search_calls;
