@@ -212,10 +212,14 @@ extern int enginestatus;
 extern char xerror[256];
 
 // The engine hooks: how the engine loop reaches its front-end layer. Each
-// front-end fills the table before it enters EngineProc.
+// front-end fills the table before it enters EngineProc. sleep is the shell
+// binding's wait (ShellSleep: above 0 sleeps that many milliseconds, else
+// only pumps pending window messages); velmorx, which waits inside its own
+// notify hook, leaves it null.
 struct EngineHooks {
   void (*notify)(int code);    // NOTIFY_* code
   void (*finish)(int reason);  // FINISH_* reason
+  void (*sleep)(long ms);      // may be null
 };
 extern EngineHooks engine_hooks;
 
