@@ -1,0 +1,155 @@
+#include "platform/console.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+namespace plat {
+
+// Bytes read but not yet taken as lines. A line longer than the buffer is
+// kept cut in held[] while the rest of it is read and dropped.
+constexpr std::size_t kBufSize = 8192;
+
+static int in_fd = 0;
+static int out_fd = 1;
+static char raw[kBufSize];
+static std::size_t raw_len;
+static char held[kBufSize];
+static std::size_t held_len;    // text kept of an over-long line
+static std::size_t held_total;  // its full length so far
+static bool discarding;         // reading the rest of an over-long line
+static bool eof_seen;
+
+// Reads what is available (waiting up to timeout_ms, -1 for ever) into raw.
+static void Fill(int timeout_ms) {
+  if (eof_seen || raw_len == kBufSize) return;
+  pollfd p{in_fd, POLLIN, 0};
+  int r = poll(&p, 1, timeout_ms);
+  if (r <= 0) {
+    if (r < 0 && errno != EINTR && errno != EAGAIN) eof_seen = true;
+    return;
+  }
+  ssize_t n = read(in_fd, raw + raw_len, kBufSize - raw_len);
+  if (n > 0)
+    raw_len += static_cast<std::size_t>(n);
+  else if (n == 0 || (errno != EINTR && errno != EAGAIN))
+    eof_seen = true;
+}
+
+static void Consume(std::size_t n) {
+  std::memmove(raw, raw + n, raw_len - n);
+  raw_len -= n;
+}
+
+static void Deliver(const char* text, std::size_t n, std::size_t total, char* buf, std::size_t size,
+                    std::size_t* len) {
+  if (n > 0 && n == total && text[n - 1] == '\r') n = total = n - 1;
+  if (size > 0) {
+    std::size_t k = n < size - 1 ? n : size - 1;
+    std::memcpy(buf, text, k);
+    buf[k] = '\0';
+  }
+  if (len) *len = total;
+}
+
+// Takes a complete line out of the buffer; at end of input also a last line
+// without a line end.
+static bool Extract(char* buf, std::size_t size, std::size_t* len) {
+  for (;;) {
+    char* nl = static_cast<char*>(std::memchr(raw, '\n', raw_len));
+    if (discarding) {
+      if (!nl) {
+        held_total += raw_len;
+        raw_len = 0;
+        if (!eof_seen) return false;
+      } else {
+        std::size_t i = static_cast<std::size_t>(nl - raw);
+        held_total += i;
+        Consume(i + 1);
+      }
+      discarding = false;
+      Deliver(held, held_len, held_total, buf, size, len);
+      return true;
+    }
+    if (nl) {
+      std::size_t i = static_cast<std::size_t>(nl - raw);
+      Deliver(raw, i, i, buf, size, len);
+      Consume(i + 1);
+      return true;
+    }
+    if (raw_len == kBufSize) {
+      std::memcpy(held, raw, kBufSize);
+      held_len = held_total = kBufSize;
+      raw_len = 0;
+      discarding = true;
+      continue;
+    }
+    if (eof_seen && raw_len > 0) {
+      std::size_t n = raw_len;
+      Deliver(raw, n, n, buf, size, len);
+      raw_len = 0;
+      return true;
+    }
+    return false;
+  }
+}
+
+int ConsolePollLine(char* buf, std::size_t size, std::size_t* len) {
+  if (Extract(buf, size, len)) return CONSOLE_LINE;
+  Fill(0);
+  if (Extract(buf, size, len)) return CONSOLE_LINE;
+  return eof_seen ? CONSOLE_EOF : CONSOLE_NONE;
+}
+
+int ConsoleReadLine(char* buf, std::size_t size, std::size_t* len) {
+  for (;;) {
+    if (Extract(buf, size, len)) return CONSOLE_LINE;
+    if (eof_seen) return CONSOLE_EOF;
+    Fill(-1);
+  }
+}
+
+bool ConsoleInputWaiting() {
+  if (std::memchr(raw, '\n', raw_len) || eof_seen) return true;
+  Fill(0);
+  return std::memchr(raw, '\n', raw_len) || eof_seen;
+}
+
+bool ConsoleAtEof() { return eof_seen && raw_len == 0 && !discarding; }
+
+void ConsoleWrite(const char* text) {
+  std::fflush(stdout);
+  std::size_t n = std::strlen(text);
+  while (n > 0) {
+    ssize_t w = write(out_fd, text, n);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return;  // output closed: nothing more can be shown
+    }
+    text += w;
+    n -= static_cast<std::size_t>(w);
+  }
+}
+
+void ConsolePrintf(const char* fmt, ...) {
+  char text[4096];
+  va_list ap;
+  va_start(ap, fmt);
+  std::vsnprintf(text, sizeof text, fmt, ap);
+  va_end(ap);
+  ConsoleWrite(text);
+}
+
+void ConsoleSetInputFd(int fd) {
+  in_fd = fd < 0 ? 0 : fd;
+  raw_len = held_len = held_total = 0;
+  discarding = eof_seen = false;
+}
+
+void ConsoleSetOutputFd(int fd) { out_fd = fd < 0 ? 1 : fd; }
+
+}  // namespace plat

@@ -1,0 +1,44 @@
+// Console input and output: one line reader over standard input, for a
+// console and for a pipe alike. It reads with poll() and read() into a buffer
+// of its own, never through stdio, so a non-blocking poll and a blocking read
+// of the same input can be mixed freely. Lines end with LF; a CR before the
+// LF is dropped. End of input is remembered; a last line without a line end
+// is still delivered. Callers treat end of input as "quit".
+#pragma once
+#include <cstddef>
+
+namespace plat {
+
+enum {
+  CONSOLE_EOF = -1,   // end of input, and no line left
+  CONSOLE_NONE = 0,   // no complete line yet (polling only)
+  CONSOLE_LINE = 1,   // a line was taken
+};
+
+// Takes one complete line if there is one, without waiting. The text is
+// copied into buf (cut to size - 1 characters, always NUL-terminated); when
+// len is given it receives the line's full length, which exceeds size - 1
+// for a line that was cut.
+int ConsolePollLine(char* buf, std::size_t size, std::size_t* len = nullptr);
+
+// Waits for one line; CONSOLE_LINE or CONSOLE_EOF.
+int ConsoleReadLine(char* buf, std::size_t size, std::size_t* len = nullptr);
+
+// True when a complete line (or the end of input) is waiting; does not wait.
+bool ConsoleInputWaiting();
+
+// True once the end of input has been seen and every line has been taken.
+bool ConsoleAtEof();
+
+// Writes text to standard output at once (stdio's stdout is flushed first,
+// so output written either way keeps its order).
+void ConsoleWrite(const char* text);
+// printf-style ConsoleWrite; longer results than 4095 characters are cut.
+void ConsolePrintf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+
+// Tests: read from another descriptor (the buffered state is dropped), and
+// write to another descriptor. -1 restores standard input / output.
+void ConsoleSetInputFd(int fd);
+void ConsoleSetOutputFd(int fd);
+
+}  // namespace plat
