@@ -1,0 +1,24 @@
+// Position set-up and move counting for the developer tools, the tests and
+// the benchmarks: a small FEN reader that refuses what the engine board
+// cannot hold, perft, and coordinate move text.
+#pragma once
+#include <cstdint>
+#include <string>
+
+// Largest perft depth the move store and the per-ply records allow.
+constexpr int MAX_PERFT_DEPTH = 12;
+
+// Builds the engine's tables (once) and sets the engine board to the
+// position of fen (at least four fields) or "startpos". Returns true, or
+// false with the reason in err and the board left as it was.
+bool LoadPosition(const std::string& fen, std::string& err);
+
+// Side to move of the loaded position.
+int SideToMove();
+
+// Leaf count of the legal-move tree of the given depth (>= 1) below the
+// current position; every leaf move is made and taken back.
+uint64_t Perft(int side, int ply, int depth);
+
+// Coordinate text of a move word ("e2e4", "e7e8q"); buf holds 6 chars.
+const char* MoveText(unsigned move, char* buf);
