@@ -51,6 +51,8 @@ uint8_t pgen[128] = {
 
 // Node search (search.h).
 tPLY INFO[MAXPLY];
+int iteration = 1;
+int TargetScore = 0;
 
 // Attack tables (ataks.h).
 uint16_t DiffStore[255];

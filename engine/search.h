@@ -33,3 +33,8 @@ struct tPLY {
 };
 
 extern tPLY INFO[MAXPLY];
+
+// Root search: the iteration now running (from 1) and the best score of the
+// last completed iteration; the yield and the reports read both.
+extern int iteration;
+extern int TargetScore;
