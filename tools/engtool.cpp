@@ -1,6 +1,8 @@
 // engtool: developer tool over the engine library.
 //   engtool perft FEN N    leaf count of the legal-move tree of depth N
 //   engtool divide FEN N   the same per root move, then the total
+//   engtool eval [-v] FEN  static evaluation for the side to move; -v first
+//                          prints each term
 // FEN is a position of at least four fields (one argument, or its fields as
 // separate arguments) or the word "startpos". The answer is the last line.
 #include <cstdio>
@@ -9,6 +11,7 @@
 #include <string>
 
 #include "engine/ataks.h"
+#include "engine/eval.h"
 #include "engine/mvgen.h"
 #include "tools/toolpos.h"
 
@@ -16,6 +19,7 @@ static int Usage() {
   std::fprintf(stderr,
                "usage: engtool perft FEN N\n"
                "       engtool divide FEN N\n"
+               "       engtool eval [-v] FEN\n"
                "FEN is a position of at least four fields, or startpos.\n");
   return 2;
 }
@@ -72,10 +76,81 @@ static int CountMoves(bool divide, int argc, char** argv) {
   return 0;
 }
 
+// The evaluation's settings: the console engine's piece values and both
+// weights at 100.
+static void StartEvaluation() {
+  static ParamBlock block{};
+  PB = &block;
+  const int16_t values[5] = {100, 340, 340, 540, 1060};
+  for (int i = 0; i < 5; i++) PB->piece_value[i] = values[i];
+  PB->passed_pawn_weight = 100;
+  PB->king_safety_weight = 100;
+  InitializeEval();
+}
+
+static const char* DecidedBy(int kind) {
+  switch (kind) {
+    case EVAL_FULL: return "positional terms";
+    case EVAL_LAZY: return "lazy estimate";
+    case EVAL_BARE_KINGS: return "bare kings";
+    case EVAL_KPK: return "king and pawn against king (bitbase)";
+    case EVAL_KRPKR: return "rook and pawn against rook";
+    case EVAL_KMPKM: return "minor and pawn against minor";
+    case EVAL_LONE_MINORS: return "lone minor pieces";
+    case EVAL_KBNK: return "bishop and knight against king";
+    case EVAL_PAWNLESS: return "pawnless ending";
+    default: return "?";
+  }
+}
+
+static void PrintTerms(int side) {
+  static const char* const names[TERM_COUNT] = {"pawns", "knights", "bishops", "rooks",
+                                                "queens", "king", "development"};
+  const tEVALTRACE& t = evtrace;
+  const int stage = t.stage;
+  auto blend = [stage](int op, int en) { return (op * (56 - stage) + en * stage) / 56; };
+  std::printf("side to move     %s\n", side == WHITE ? "white" : "black");
+  std::printf("decided by       %s\n", DecidedBy(t.decided_by));
+  std::printf("stage            %d (0 all pieces, 56 none)\n", stage);
+  if (t.decided_by == EVAL_FULL) {
+    std::printf("%-16s %8s %8s %8s   %8s %8s %8s\n", "term", "w.open", "w.end", "white", "b.open", "b.end", "black");
+    for (int i = 0; i < TERM_COUNT; i++)
+      std::printf("%-16s %8d %8d %8d   %8d %8d %8d\n", names[i], t.opening[i][WHITE], t.ending[i][WHITE],
+                  blend(t.opening[i][WHITE], t.ending[i][WHITE]), t.opening[i][BLACK], t.ending[i][BLACK],
+                  blend(t.opening[i][BLACK], t.ending[i][BLACK]));
+    std::printf("%-16s %26d   %26d\n", "passed pawns", t.passed[WHITE], t.passed[BLACK]);
+    std::printf("%-16s %26d   %26d\n", "bishop pair", t.bishop_pair[WHITE], t.bishop_pair[BLACK]);
+    std::printf("%-16s %26d   %26d\n", "threats", t.threats[WHITE], t.threats[BLACK]);
+    std::printf("%-16s %26d   %26d\n", "king danger idx", t.king_index[WHITE], t.king_index[BLACK]);
+    std::printf("positional       %d (side to move; blends of the sums, then passers, pair, threats)\n",
+                t.positional);
+    std::printf("material         %d (side to move, with the tempo)\n", t.material);
+    std::printf("draw scaling     %d -> %d\n", t.positional + t.material, t.score);
+  } else {
+    std::printf("material         %d (side to move)\n", t.material);
+  }
+}
+
+static int Evaluate(int argc, char** argv) {
+  int first = 2;
+  const bool verbose = argc > 2 && std::strcmp(argv[2], "-v") == 0;
+  if (verbose) first++;
+  if (argc <= first) return Usage();
+  std::string err;
+  if (!LoadPosition(JoinFen(argv, first, argc), err)) return Fail(err);
+  StartEvaluation();
+  const int side = SideToMove();
+  const int score = evaluate(side, 1, 1, -9999, 9999);
+  if (verbose) PrintTerms(side);
+  std::printf("%d\n", score);
+  return 0;
+}
+
 int main(int argc, char** argv) {
   if (argc < 2) return Usage();
   const std::string cmd = argv[1];
   if (cmd == "perft") return CountMoves(false, argc, argv);
   if (cmd == "divide") return CountMoves(true, argc, argv);
+  if (cmd == "eval") return Evaluate(argc, argv);
   return Usage();
 }
