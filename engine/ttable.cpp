@@ -440,20 +440,25 @@ static int LoadEpdLearnFile() {
     return 0;
 
   int stored = 0;
-  char line[EPD_LINE_MAX + 3];  // the line, CR LF and the terminator
-  while (std::fgets(line, sizeof line, f)) {
-    size_t len = std::strlen(line);
-    bool whole = (len > 0 && line[len - 1] == '\n') || std::feof(f);
-    if (!whole) {
-      // Too long: skip the rest of it rather than read it as further lines.
-      int c;
-      while ((c = std::fgetc(f)) != EOF && c != '\n') {
-      }
-      continue;
+  char line[EPD_LINE_MAX + 2];  // the line, a CR and the terminator
+  for (;;) {
+    // Read up to the line end byte by byte, so a line that is too long or
+    // holds a NUL byte is skipped whole and never eats into the next one.
+    size_t len = 0;
+    bool bad = false;
+    int c;
+    while ((c = std::fgetc(f)) != EOF && c != '\n') {
+      if (c == '\0' || len > EPD_LINE_MAX)
+        bad = true;
+      else
+        line[len++] = char(c);
     }
-    while (len > 0 && (line[len - 1] == '\n' || line[len - 1] == '\r'))
-      line[--len] = '\0';
-    if (len > EPD_LINE_MAX)
+    if (c == EOF && len == 0 && !bad)
+      break;
+    while (len > 0 && line[len - 1] == '\r')
+      len--;
+    line[len] = '\0';
+    if (bad || len > EPD_LINE_MAX)
       continue;
     if (LearnEpdLine(line))
       stored++;

@@ -249,10 +249,22 @@ TEST_F(EpdFile, BadLinesAreSkipped) {
   for (const char* b : bad)
     text += std::string(b) + "\n";
   text += longline;
+  // A NUL byte makes a line bad, and the line after it is still read.
+  text += std::string("4k3/8/8/8/8/8/8/4K3 w - - acd 3;\0 ce 5;\n", 40);
+  // 255 characters (before CR LF) are read; 256 are too many.
+  auto padded = [](const std::string& start, size_t size) {
+    std::string l = start + " c0 \"";
+    l += std::string(size - l.size() - 2, 'y') + "\";";
+    return l;
+  };
+  text += padded("4k3/8/8/8/8/8/8/4K3 w - - acd 8; ce 1;", 255) + "\r\n";
+  text += padded("4k3/8/8/8/8/8/8/3K4 w - - acd 7; ce 1;", 256) + "\n";
   text += good;
   text += "8/8/8/4k3/8/8/4P3/4K3 b - - acd 2; ce -7; bm e5d5;";  // last line without a line end
   Load(text);
-  EXPECT_EQ(LoadLearnTable(), 2);
+  EXPECT_EQ(LoadLearnTable(), 3);
+  EXPECT_EQ(Slot("4k3/8/8/8/8/8/8/4K3", WHITE).depth, 8);
+  EXPECT_EQ(Slot("4k3/8/8/8/8/8/8/3K4", WHITE).flags, 0);
   const tHASH& w = Slot(kKPK, WHITE);
   EXPECT_EQ(w.score, 150);
   EXPECT_EQ(w.move, 0x1434);
@@ -261,7 +273,7 @@ TEST_F(EpdFile, BadLinesAreSkipped) {
   int used = 0;
   for (int i = 0; i < ltblsz; i++)
     used += ltable[i].flags != 0;
-  EXPECT_EQ(used, 2);
+  EXPECT_EQ(used, 3);
 }
 
 TEST_F(EpdFile, MissingFileOrNoNameLoadsNothing) {
