@@ -55,6 +55,8 @@ static int CountMoves(bool divide, int argc, char** argv) {
   std::string err;
   if (!LoadPosition(JoinFen(argv, 2, argc - 1), err)) return Fail(err);
 
+  // Full legal move counts: every promotion form at every ply.
+  gen_all_promotions = true;
   const int side = SideToMove();
   if (!divide) {
     std::printf("%llu\n", static_cast<unsigned long long>(Perft(side, 1, depth)));

@@ -22,7 +22,6 @@ static void InitOnce() {
   if (done) return;
   InitBoardTables();
   InitHashKeys();
-  gen_all_promotions = true;
   done = true;
 }
 
@@ -180,16 +179,24 @@ bool LoadPosition(const std::string& text, std::string& err) {
 
 int SideToMove() { return GameList[GameCnt].side; }
 
-uint64_t Perft(int side, int ply, int depth) {
+static uint64_t PerftNode(int side, int ply, int depth) {
   GenerateAll(side, ply);
   const int in_check = SqAtakd(side ^ 1, KingSq[side]);
   uint64_t n = 0;
   for (tNODE* p = INFO[ply].list; p->move != END_OF_LIST; p++) {
     if (!MoveIsLegal(side, in_check, p->move)) continue;
     MakeMove(side, ply, p);
-    n += depth > 1 ? Perft(side ^ 1, ply + 1, depth - 1) : 1;
+    n += depth > 1 ? PerftNode(side ^ 1, ply + 1, depth - 1) : 1;
     UnmakeMove(side);
   }
+  return n;
+}
+
+uint64_t Perft(int side, int ply, int depth) {
+  const bool saved = gen_all_promotions;
+  gen_all_promotions = true;
+  const uint64_t n = PerftNode(side, ply, depth);
+  gen_all_promotions = saved;
   return n;
 }
 

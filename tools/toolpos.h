@@ -17,7 +17,8 @@ bool LoadPosition(const std::string& fen, std::string& err);
 int SideToMove();
 
 // Leaf count of the legal-move tree of the given depth (>= 1) below the
-// current position; every leaf move is made and taken back.
+// current position, all promotion forms at every ply; every leaf move is
+// made and taken back.
 uint64_t Perft(int side, int ply, int depth);
 
 // Coordinate text of a move word ("e2e4", "e7e8q"); buf holds 6 chars.
