@@ -39,15 +39,19 @@ void InitBoardTables() {
 
 static inline int KeyIndex(int side, int type, int sq) { return ((type - 1) << 7) + sq + (side << 3); }
 
-void UpdateHash(int side, int piece, int sq) {
-  const int type = PieceType(piece);
-  if (!type) return;
+static inline void HashMan(int side, int type, int sq) {
   const int i = KeyIndex(side, type, sq);
   hashbd1 ^= rtable1[i];
   hashbd2 ^= rtable2[i];
 }
 
-static inline uint64_t SquareBit(int sq) { return BB_ONE << s64lut[sq]; }
+void UpdateHash(int side, int piece, int sq) {
+  const int type = PieceType(piece);
+  if (type) HashMan(side, type, sq);
+}
+
+// Bit of an on-board 0x88 square: rank * 16 + file becomes rank * 8 + file.
+static inline uint64_t SquareBit(int sq) { return BB_ONE << ((sq + (sq & 7)) >> 1); }
 
 // Puts the man w on the empty square sq with full bookkeeping: the next free
 // pawn or piece slot, material, signature and, when asked, the keys.
@@ -72,7 +76,7 @@ static inline void AddPiece(int w, int sq) {
   PieceList[s][slot] = sq;
   PieceIndex[sq] = slot;
   mtl_sig[s] += msig[type];
-  if (Keys) UpdateHash(s, type, sq);
+  if (Keys) HashMan(s, type, sq);
 }
 
 // Takes the man off sq; the last man of its group fills the freed slot.
@@ -98,7 +102,7 @@ static inline void TakePiece(int sq) {
   PieceIndex[moved] = slot;
   PieceList[s][last] = 127;
   mtl_sig[s] -= msig[type];
-  if (Keys) UpdateHash(s, type, sq);
+  if (Keys) HashMan(s, type, sq);
 }
 
 void RemovePiece(int sq) { TakePiece<true>(sq); }
