@@ -203,6 +203,14 @@ TEST_F(Eval, QueenContactFlagOnlyForTheSideToMove) {
   EXPECT_FALSE(INFO[1].ext_flags & EXT_QUEEN_CONTACT);
   EXPECT_EQ(evtrace.king_index[WHITE], index_w);
   EXPECT_LE(index_w, 29);
+  // The same with colours exchanged.
+  INFO[1].ext_flags = 0;
+  EvalFEN(FlipFEN(fen_w));
+  EXPECT_TRUE(INFO[1].ext_flags & EXT_QUEEN_CONTACT);
+  EXPECT_EQ(evtrace.king_index[BLACK], index_w);
+  INFO[1].ext_flags = 0;
+  EvalFEN(FlipFEN(fen_b));
+  EXPECT_FALSE(INFO[1].ext_flags & EXT_QUEEN_CONTACT);
 }
 
 TEST_F(Eval, BoundedTablesHoldForImpossibleMaterial) {
@@ -251,6 +259,8 @@ TEST_F(Eval, ColourSymmetry) {
       "rnbq1rk1/ppp1ppbp/3p1np1/8/2PPP3/2N2N2/PP3PPP/R1BQKB1R w KQ - 0 6",
       "2kr1b1r/pppq1ppp/2n1pn2/3p1b2/3P1B2/2N1PN2/PPPQ1PPP/R3KB1R w KQ - 0 8",
       "r1bqk2r/pppp1ppp/2n2n2/2b1p3/2B1P3/3P1N2/PPP2PPP/RNBQK2R w KQkq - 1 5",
+      "rnbqk2r/pppp1ppp/5n2/4p3/4P3/B4N2/PPPP1PPP/RN1QKB1R b Qkq - 0 1",  // f8 attacked, short castling open
+      "r1bq1rk1/ppp2ppp/2np1n2/2b1p3/2B1P3/2NP1N2/PPP2PPP/R1BQ1K1R w - - 0 1",  // rook shut in by its king
       // Middlegames.
       "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
       "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
