@@ -233,3 +233,61 @@ struct SearchCalls {
   void (*trace_move)(int move, int ply, int value);
 };
 extern SearchCalls search_calls;
+
+// ---- Game library records (engine/chesslib.h has its functions) ----
+
+constexpr int MAX_LEGAL_MOVES = 320;  // pseudo-legal move list of the game record
+
+// The game record: start position, the moves played from it, comments and
+// marks, the current position and its pseudo-legal move list. One instance,
+// reached through Game, allocated zero-filled by CL_Init.
+struct tGAME {
+  uint16_t start_board[128];   // piece words of the start position (0x88)
+  int16_t start_side;          // side to move in the start position
+  uint16_t board[128];         // piece words of the current position
+  int16_t side;                // side to move now (0 white, 1 black)
+  int16_t ply;                 // moves made from the start position
+  uint16_t moves[MAX_GAME_PLY];      // moves; entries from ply on may be taken-back moves up to a 0 word
+  uint16_t move_info[MAX_GAME_PLY];  // move-information word of each entry of moves
+  char* comments[MAX_GAME_PLY];      // entry i follows the first i moves; malloc'd, owned by the record
+  uint8_t annotations[MAX_GAME_PLY]; // marks of move i: 2 "?", 4 "??", 8 "!", 0x10 "!!"
+  int16_t ep_square;           // en-passant target square, -1 none
+  uint16_t castling;           // 1 white short, 2 white long, 4 black short, 8 black long
+  int16_t legal_count;
+  uint16_t legal_moves[MAX_LEGAL_MOVES];   // pseudo-legal moves of the current position
+  uint16_t book_weights[MAX_LEGAL_MOVES];  // book weight of each entry after a book probe
+  // The start position's own castling rights and en-passant square, so that
+  // replaying the game from its start restores them.
+  uint16_t start_castling;
+  int16_t start_ep;
+};
+
+// Time control in force and both clocks (seconds).
+struct tTIMECONTROL {
+  int mode;              // TC_* mode
+  int moves;             // moves per period
+  double seconds;        // seconds per period, per game or per move
+  double increment;      // seconds added per move
+  int depth;             // depth limit
+  uint32_t nodes;        // node limit
+  int moves_to_go[2];    // white, black; kept by the shell only
+  double clock[2];       // white, black
+  double operator_time;  // seconds taken off every time target
+};
+
+// The PGN tags of the current game.
+struct tPGNHEADER {
+  char Title[80];
+  char Event[80];
+  char Site[33];
+  char Date[17];
+  char Round[17];
+  char White[33];
+  char Black[33];
+  char Result[19];
+};
+
+extern tGAME* Game;
+extern tTIMECONTROL TCstruct;
+extern tTIMECONTROL* TimeControl;
+extern tPGNHEADER pgn_header;

@@ -1,0 +1,103 @@
+// The game library: one game record (tGAME in engine/velmor.h) with its move
+// legality, move texts, FEN and EPD text, diagrams, the token reader and
+// the PGN reader and writer. It keeps its own board and is independent of the
+// engine's board; everything runs on the engine's thread.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+
+#include "engine/velmor.h"
+
+// Bits of the move-information word.
+enum {
+  MI_CAPTURED = 0x000F,  // type of the captured piece (0 also for en passant)
+  MI_MOVER = 0x00F0,     // type of the moving piece
+  MI_FILE = 0x0100,      // the move text needs the from-file
+  MI_RANK = 0x0200,      // the move text needs the from-rank
+  MI_PROMOTION = 0x0400,
+  MI_CHECK = 0x0800,
+};
+
+// Flags of CL_InitGame.
+enum {
+  CL_STARTPOS = 1,  // set the standard start position, white to move
+  CL_REPLAY = 2,    // keep moves, comments, annotations and tags
+};
+
+// Results of CL_IsMate and CL_IsDraw.
+enum {
+  CL_MATE = 1,
+  CL_STALEMATE = 2,
+  CL_DRAW = 3,
+};
+
+// Buffer sizes the callers give for texts written by the library.
+constexpr int CL_MOVE_TEXT_SIZE = 8;     // each mvstr
+constexpr int CL_FEN_SIZE = 88;          // CL_GetPosition
+constexpr int CL_PV_TEXT_SIZE = 250;     // CL_GetPVstring
+constexpr int CL_EPD_VALUE_SIZE = 260;   // CL_ParseOperation
+constexpr int CL_LEGAL_TEXT_SIZE = MAX_LEGAL_MOVES * 8 + 1;  // CL_CreateLegalMoveList
+
+// Library globals (Game, TimeControl, TCstruct and pgn_header are declared in
+// engine/velmor.h beside their records).
+extern void* hGame;         // the record's memory
+extern uint16_t* gboard;    // Game->board
+extern int16_t* GamePly;    // &Game->ply
+extern int notation;        // NOTATION_* mode of mvstr0
+extern char dgstr[40];      // diagram characters
+extern int wksq, bksq;      // king squares on Game->board, -1 when there is no king
+extern int wkc, wqc, bkc, bqc;  // castling counters: a right is held while its counter is 0
+extern int16_t* mvcnt;      // &Game->legal_count
+extern uint16_t* mvlist;    // Game->legal_moves
+
+// Move texts of the last CL_CreateMoveStrings (also made by CL_PerformMove,
+// CL_ParseMove and CL_GetPVstring).
+extern char mvstr0[CL_MOVE_TEXT_SIZE];  // display form: SAN, or coordinates when notation is 0
+extern char mvstr1[CL_MOVE_TEXT_SIZE];  // coordinates: e2e4, e7e8=Q
+extern char mvstr2[CL_MOVE_TEXT_SIZE];  // Nf3, e4, ed, e8=Q; OO / OOO
+extern char mvstr3[CL_MOVE_TEXT_SIZE];  // Ngf3, ed5; oo / ooo
+extern char mvstr4[CL_MOVE_TEXT_SIZE];  // N1f3; 00 / 000
+extern char mvstr5[CL_MOVE_TEXT_SIZE];  // Ng1f3, Pe2e4
+extern char mvstr6[CL_MOVE_TEXT_SIZE];  // SAN: Nbd2, Bxf7+, exd8=Q+, O-O
+extern char mvstr8[CL_MOVE_TEXT_SIZE];  // coordinates with "ep" after an en-passant capture
+
+extern const char cxx[];   // file letters "abcdefgh"
+extern const char rxx[];   // rank digits "12345678"
+extern const char wpch[];  // piece letters by type "-PNBRQK"
+extern const char bpch[];  // lower-case piece letters "-pnbrqk"
+
+// The one output sink of the library: CL_ParseMove's "?" for every further
+// match of an ambiguous text and the book builder's progress. Front-ends bind
+// their own printer; the default writes the text to standard output.
+extern void (*CL_Output)(const char* text);
+
+// Game record and legality.
+int CL_Init();
+void CL_Close();
+void CL_InitGame(int flags, int castling, int ep);
+void CL_GenerateMoveList(int side);
+int CL_TestLegality(unsigned move);
+int IsAtakd(int square, int side);
+int CL_PerformMove(unsigned move);
+int CL_PerformUnmove();
+int CL_JumpToPly(int ply);
+void CL_ClearBeyond();
+int CL_IsMate();
+int CL_IsDraw();
+void CL_CreateLegalMoveList(char* out);  // out: CL_LEGAL_TEXT_SIZE
+// Replaces comment i of the record (null or "" removes it).
+void CL_SetComment(int index, const char* text);
+
+// Move texts.
+unsigned CL_CreateMoveStrings(unsigned move, unsigned info);
+int CL_ParseMove(const char* text, unsigned* move, int* index);
+void CL_GetPVstring(const unsigned short* pv, char* out, int coordinate);  // out: CL_PV_TEXT_SIZE
+
+// FEN, EPD, diagrams, tokens.
+void CL_GetPosition(char* out);  // out: CL_FEN_SIZE
+// Returns 0 when the position was set, -1 when the text is no position
+// (the record is then unchanged).
+int CL_SetPosition(const char* fen);
+void CL_ParseOperation(const char* epd, const char* opcode, char* out);  // out: CL_EPD_VALUE_SIZE
+void CL_WriteDGM(FILE* f);
+char* NextWord(const char* text);
