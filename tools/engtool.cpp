@@ -3,6 +3,8 @@
 //   engtool divide FEN N   the same per root move, then the total
 //   engtool eval [-v] FEN  static evaluation for the side to move; -v first
 //                          prints each term
+//   engtool san FEN MOVE...  SAN text of each coordinate move, played in turn
+//   engtool moves FEN      every legal move in SAN, sorted
 // FEN is a position of at least four fields (one argument, or its fields as
 // separate arguments) or the word "startpos". The answer is the last line.
 #include <cstdio>
@@ -13,6 +15,7 @@
 #include "engine/ataks.h"
 #include "engine/eval.h"
 #include "engine/mvgen.h"
+#include "tools/engtool_game.h"
 #include "tools/toolpos.h"
 
 static int Usage() {
@@ -20,6 +23,8 @@ static int Usage() {
                "usage: engtool perft FEN N\n"
                "       engtool divide FEN N\n"
                "       engtool eval [-v] FEN\n"
+               "       engtool san FEN MOVE...\n"
+               "       engtool moves FEN\n"
                "FEN is a position of at least four fields, or startpos.\n");
   return 2;
 }
@@ -154,5 +159,6 @@ int main(int argc, char** argv) {
   if (cmd == "perft") return CountMoves(false, argc, argv);
   if (cmd == "divide") return CountMoves(true, argc, argv);
   if (cmd == "eval") return Evaluate(argc, argv);
+  if (const int rc = GameCommand(argc, argv); rc >= 0) return rc;
   return Usage();
 }
