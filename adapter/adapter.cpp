@@ -1,0 +1,100 @@
+#include "adapter/adapter.h"
+
+#include <unistd.h>
+
+#include <string>
+
+#include "adapter/config.h"
+#include "adapter/engineproc.h"
+#include "adapter/log.h"
+#include "adapter/state.h"
+#include "adapter/text.h"
+#include "adapter/uci.h"
+#include "adapter/xboard.h"
+#include "platform/priority.h"
+#include "platform/process.h"
+
+namespace tolvex {
+
+// The version line of the log.
+static const char *const kVersion = "Tolvex 1.0";
+// The main loop mirrors priorities when nothing happened for this long.
+static constexpr int kMirrorPeriodMs = 5000;
+
+static InputThread gui_reader;
+
+int TolvexMain(int argc, char **argv) {
+  plat::IgnoreBrokenPipes();
+
+  // 1.-4. Log buffering, the log clock and the version line.
+  LogStart();
+  LogLine(kVersion, "** Adapter:");
+
+  // 5. The engine gets the priorities the GUI gave the adapter; the adapter
+  // itself runs at normal priority.
+  g_remembered_class = plat::GetOwnPriorityClass();
+  g_opt.priority = plat::GetOwnThreadPriority();
+  if (g_remembered_class != plat::NORMAL_PRIORITY_CLASS) plat::SetOwnPriorityClass(plat::NORMAL_PRIORITY_CLASS);
+  if (g_opt.priority != 0) plat::SetThreadPriorityOf(static_cast<int>(gettid()), 0);
+
+  // 6. The configuration file named by the arguments.
+  std::string name;
+  for (int i = 1; i < argc; i++) name += std::string(" ") + argv[i];
+  {
+    StateGuard lk(g_state_lock);
+    ReadConfigFile(Trim(name));
+  }
+
+  // 7.-10. The start event, the ticker, the GUI reader and the wait slots.
+  CreateStartEvent();
+  g_ticker.SetCallback(ThinkingMoveTick);
+  gui_reader.Setup(0, HandleGuiLine, 0);
+  gui_reader.Start(plat::THREAD_PRIORITY_NORMAL);
+  SetWaitSlot1(&gui_reader.Done());
+
+  std::string message;
+  for (bool waiting = true; waiting;) {
+    switch (WaitSlots(kMirrorPeriodMs)) {
+      case WAIT_TIMEOUT:
+        MirrorPriority();
+        break;
+      case WAIT_START:
+        if (g_engine_reader.Running()) {
+          CloseStartEvent(&g_engine_reader.Done());
+        } else {
+          CloseStartEvent(nullptr);
+          waiting = false;
+        }
+        break;
+      case WAIT_SLOT0:
+        message = "Server closed connection. Code: " + std::to_string(g_engine_reader.ExitCode());
+        waiting = false;
+        break;
+      case WAIT_SLOT1:
+        message = "Client closed connection. Code: " + std::to_string(gui_reader.ExitCode());
+        waiting = false;
+        break;
+      case WAIT_FAILED:
+        message = "Waitloop failed.";
+        waiting = false;
+        break;
+    }
+  }
+
+  // Shut-down.
+  LogLine(message, "--");
+  gui_reader.Stop();
+  if (StartEventHeld()) {
+    CloseStartEvent(nullptr);
+  } else if (EngineRuns()) {
+    StateGuard lk(g_state_lock);
+    QuitEngine(lk);
+  }
+  g_engine_reader.Stop();
+  g_ticker.Stop();
+  g_spin.StopAll();
+  LogClose();
+  return 0;
+}
+
+}  // namespace tolvex

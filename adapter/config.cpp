@@ -1,0 +1,522 @@
+#include "adapter/config.h"
+
+#include "adapter/engineproc.h"
+#include "adapter/log.h"
+#include "adapter/text.h"
+#include "adapter/uci.h"
+#include "adapter/xboard.h"
+#include "platform/help.h"
+#include "platform/progdir.h"
+
+namespace tolvex {
+
+const char *const kHelpPage = "Tolvex.html";
+const char *const kConfigFileName = "Tolvex.eng";
+
+Options g_opt;
+std::list<ExtraOption> g_extra_options;
+std::list<std::string> g_engine_queue;
+std::vector<std::string> g_visible_names;
+bool g_visible_filter = false;
+
+// Longest command built from a template.
+static constexpr size_t kMaxCommand = 1024;
+
+void ResetOptions() {
+  g_opt = Options();
+  g_extra_options.clear();
+  g_engine_queue.clear();
+  g_visible_names.clear();
+  g_visible_filter = false;
+}
+
+
+std::string WithConversion(const std::string &tmpl, const char *conversion) {
+  if (tmpl.empty() || tmpl.find(conversion) != std::string::npos) return tmpl;
+  return tmpl + " " + conversion;
+}
+
+bool FormatCommand(const std::string &tmpl, char conversion, const std::string &value, std::string *out) {
+  std::string result;
+  int used = 0;
+  for (size_t i = 0; i < tmpl.size(); i++) {
+    if (tmpl[i] != '%') {
+      result += tmpl[i];
+      continue;
+    }
+    char next = i + 1 < tmpl.size() ? tmpl[i + 1] : 0;
+    if (next == '%') {
+      result += '%';
+      i++;
+      continue;
+    }
+    if (conversion == 0 || next != conversion || used > 0) return false;
+    result += value;
+    used++;
+    i++;
+  }
+  if (result.size() > kMaxCommand) result.resize(kMaxCommand);
+  *out = result;
+  return true;
+}
+
+bool FormatOrLog(const std::string &tmpl, char conversion, const std::string &value, std::string *out) {
+  if (FormatCommand(tmpl, conversion, value, out)) return true;
+  LogLine("Refused command template (only one %" + std::string(1, conversion ? conversion : '%') +
+              " is allowed): " + tmpl,
+          "--");
+  return false;
+}
+
+void ParseVisibleList(const std::string &text) {
+  g_visible_filter = true;
+  for (int i = 1;; i++) {
+    std::string part = GetToken(text, i, ",");
+    if (part.empty()) break;
+    part = Trim(part);
+    if (!part.empty()) g_visible_names.push_back(part);
+  }
+}
+
+bool IsOptionVisible(const std::string &name) {
+  if (!g_visible_filter) return true;
+  for (const std::string &n : g_visible_names)
+    if (n == name) return true;
+  return false;
+}
+
+// Sends a command to a running engine, or keeps it for the engine's start.
+static void SendOrQueue(const std::string &command) {
+  if (command.empty()) return;
+  if (EngineRuns())
+    SendToEngine(command);
+  else
+    g_engine_queue.push_back(command);
+}
+
+static void ApplyCpuPower(double percent) {
+  if (EngineRuns()) SetEngineCpuPower(percent);
+}
+
+void HandleSetOption(const std::string &line) {
+  if (GetToken(line, 3).empty()) return;
+  std::string name, value;
+  bool has_value = false;
+  for (int i = 3;; i++) {
+    std::string tok = GetToken(line, i);
+    if (tok.empty()) break;
+    if (!has_value && tok == "value") {
+      has_value = true;
+      continue;
+    }
+    std::string &target = has_value ? value : name;
+    if (!target.empty()) target += ' ';
+    target += tok;
+  }
+  name = Trim(name);
+  value = Trim(value);
+  std::string key = ToUpper(name);
+
+  if (!has_value) {
+    if (key == "HELP") {
+      std::string message;
+      if (!plat::OpenDocument(kHelpPage, &message)) LogLine(message, "--");
+    } else {
+      ApplyExtraOption(name, "");
+    }
+    return;
+  }
+  if (value.empty()) return;
+  if (value == "<empty>") value.clear();
+  std::string up = ToUpper(value);
+  char first = up.empty() ? 0 : up[0];
+  Options &o = g_opt;
+
+  if (key == "PROGRAM") {
+    o.program = value;
+  } else if (key == "INITSTRING") {
+    o.init_string = DecodeEscapes(value);
+  } else if (key == "HASHCOMMAND") {
+    o.hash_command = WithConversion(DecodeEscapes(value), "%i");
+  } else if (key == "INITTIME") {
+    o.init_time = ReadInt(value);
+  } else if (key == "STARTTIME") {
+    o.start_time = ReadInt(value);
+  } else if (key == "DELAY") {
+    o.delay = ReadInt(value);
+  } else if (key == "MATESCORE") {
+    o.mate_score = ReadInt(value);
+  } else if (key == "LEVELTYPE") {
+    o.level_type = ReadInt(value);
+  } else if (key == "PROTOCOL") {
+    o.protocol = ReadInt(value);
+  } else if (key == "HASH") {
+    int v = ReadInt(value);
+    if (v != o.hash) {
+      o.hash = v;
+      if (EngineRuns()) SendHash();
+    }
+  } else if (key == "NOISE") {
+    int v = ReadInt(value);
+    if (v != o.noise) {
+      o.noise = v;
+      if (EngineRuns()) SendPost();
+    }
+  } else if (key == "SLOWDOWN") {
+    int v = ReadInt(value);
+    if (v != o.slow_down) {
+      o.slow_down = v;
+      ApplySlowDown();
+    }
+  } else if (key == "HASHFORMULA") {
+    o.hash_formula = up;
+  } else if (key == "EDIT") {
+    // "edit-castling" starts like "edit": it is told apart by its whole word.
+    if (first == '2' || first == 'C' || up.rfind("EDIT-C", 0) == 0)
+      o.edit = 2;
+    else if (first == '1' || first == 'E')
+      o.edit = 1;
+    else
+      o.edit = 0;
+  } else if (key == "PRIORITY") {
+    o.priority = (first == '1' || first == 'B') ? -1 : (first == '2' || first == 'L') ? -15 : 0;
+  } else if (key == "ANALYZE") {
+    o.analyze = ParseBool(value);
+  } else if (key == "USEUNDO") {
+    o.use_undo = ParseBool(value);
+  } else if (key == "RUNIDLE") {
+    o.run_idle = ParseBool(value);
+  } else if (key == "TERMINATEHARD") {
+    o.terminate_hard = ParseBool(value);
+  } else if (key == "ALWAYSMOVEONSTOP") {
+    o.always_move_on_stop = ParseBool(value);
+  } else if (key == "HASHONCOMMANDLINE") {
+    o.hash_on_commandline = ParseBool(value);
+  } else if (key == "WHITESCORE") {
+    o.white_score = ParseBool(value);
+  } else if (key == "SIMULATEHINT") {
+    o.simulate_hint = ParseBool(value);
+  } else if (key == "COMPUTER") {
+    o.computer = ParseBool(value);
+    if (o.computer && EngineRuns()) SendToEngine("computer");
+  } else if (key == "SHOWTHINKINGMOVE") {
+    g_ticker.Stop();
+    o.show_thinking_move = ParseBool(value);
+    g_poll_state = 0;
+    if (o.show_thinking_move) g_ticker.Start(1000, 0);
+  } else if (key == "PONDER") {
+    o.ponder = ParseBool(value);
+    SendHardness();
+  } else if (key == "LEVELEXTEND") {
+    o.level_extend = (first == '0' || first == 'P') ? 0 : (first == '1' || first == 'S') ? 1
+                     : (first == '2' || first == 'F')                                    ? 2
+                                                                                         : 3;
+  } else if (key == "OWNBOOK") {
+    o.own_book = ParseBool(value);
+    if (EngineRuns()) {
+      if (o.own_book && !o.book_on.empty()) SendToEngine(o.book_on);
+      if (!o.own_book && !o.book_off.empty()) SendToEngine(o.book_off);
+    }
+  } else if (key == "UCI_OPPONENT") {
+    o.uci_opponent = value;
+  } else if (key == "UCI_LIMITSTRENGTH") {
+    o.uci_limit_strength = ParseBool(value);
+    if (o.uci_elo != 0) o.cpu_power = o.uci_limit_strength ? o.uci_elo / 10.0 : 100.0;
+    ApplyCpuPower(o.uci_limit_strength ? o.cpu_power : 100.0);
+  } else if (key == "UCI_ELO") {
+    o.uci_elo = ReadInt(value);
+    if (o.uci_limit_strength) o.cpu_power = o.uci_elo / 10.0;
+    ApplyCpuPower(o.uci_limit_strength ? o.cpu_power : 100.0);
+  } else if (key == "CPUPOWER") {
+    o.cpu_power = value.find('.') != std::string::npos ? ReadReal(value) : ReadInt(value);
+    ApplyCpuPower(o.cpu_power);
+  } else if (key == "LOGFILE") {
+    LogSetFile(ParseBool(value));
+  } else {
+    ApplyExtraOption(name, value);
+  }
+}
+
+void DefineExtraOption(const std::string &name, const std::string &definition) {
+  if (name.empty()) return;
+  std::string field[64];
+  int count = 0;
+  for (int i = 1; count < 64; i++) {
+    std::string f = GetToken(definition, i, "|");
+    if (f.empty()) break;
+    field[++count - 1] = f;
+  }
+  if (count < 2) return;
+  ExtraOption x;
+  x.name = name;
+  std::string command = DecodeEscapes(field[0]);
+  const std::string &type = field[1];
+  if (type == "spin") {
+    if (count < 5) return;
+    x.type = EXTRA_SPIN;
+    x.def = field[2];
+    x.low = field[3];
+    x.high = field[4];
+    x.command = WithConversion(command, "%i");
+  } else if (type == "check") {
+    if (count < 5) return;
+    x.type = EXTRA_CHECK;
+    x.def = field[2];
+    x.low = field[3];
+    x.high = field[4];
+    x.command = WithConversion(command, "%s");
+  } else if (type == "button") {
+    x.type = EXTRA_BUTTON;
+    x.command = command;
+  } else if (type == "combo") {
+    x.type = EXTRA_COMBO;
+    x.def = count > 2 ? field[2] : std::string();
+    for (int i = 3; i < count; i++) {
+      if (!x.low.empty()) x.low += '|';
+      x.low += field[i];
+    }
+    x.command = WithConversion(command, "%s");
+  } else if (type == "string") {
+    x.type = EXTRA_STRING;
+    x.def = count > 2 ? field[2] : std::string("<empty>");
+    x.command = WithConversion(command, "%s");
+  } else {
+    return;
+  }
+  g_extra_options.push_back(x);
+}
+
+// Whether a pre-setup file name is safe to open: one plain file name in the current folder.
+static bool IsPlainFileName(const std::string &name) {
+  return !name.empty() && name.find('/') == std::string::npos && name.find('\\') == std::string::npos &&
+         name.find("..") == std::string::npos;
+}
+
+void ApplyExtraOption(const std::string &name, const std::string &value) {
+  const ExtraOption *x = nullptr;
+  for (const ExtraOption &e : g_extra_options) {
+    if (e.name == name) {
+      x = &e;
+      break;
+    }
+  }
+  if (!x) return;
+  std::string command;
+  switch (x->type) {
+    case EXTRA_SPIN:
+      if (value.empty() || !FormatOrLog(x->command, 'i', std::to_string(ReadInt(value)), &command)) return;
+      break;
+    case EXTRA_BUTTON:
+      if (!FormatOrLog(x->command, 0, "", &command)) return;
+      break;
+    case EXTRA_CHECK: {
+      if (value.empty()) return;
+      bool on = value[0] == 't' || value[0] == 'T' || value[0] == '1';
+      if (!FormatOrLog(x->command, 's', on ? x->high : x->low, &command)) return;
+      break;
+    }
+    case EXTRA_COMBO: {
+      if (value.empty()) return;
+      std::vector<std::string> choices;
+      for (int i = 1;; i++) {
+        std::string c = GetToken(x->low, i, "|");
+        if (c.empty()) break;
+        choices.push_back(c);
+      }
+      std::string v = value;
+      bool is_choice = false;
+      for (const std::string &c : choices) is_choice = is_choice || c == v;
+      if (!is_choice && v[0] >= '0' && v[0] <= '9') {
+        int index = ReadInt(v);
+        if (index < 0 || index >= static_cast<int>(choices.size())) return;
+        v = choices[static_cast<size_t>(index)];
+        is_choice = true;
+      }
+      if (x->command == "<readfile> %s") {
+        // A pre-setup file is opened only by the name of one of the offered choices.
+        if (!is_choice || !IsPlainFileName(v)) {
+          LogLine("Refused pre setup file name: " + v, "--");
+          return;
+        }
+        ReadPreSetupFile(v);
+        return;
+      }
+      if (!FormatOrLog(x->command, 's', v, &command)) return;
+      break;
+    }
+    case EXTRA_STRING:
+      if (!FormatOrLog(x->command, 's', value == "<empty>" ? std::string() : value, &command)) return;
+      break;
+    default:
+      return;
+  }
+  SendOrQueue(command);
+}
+
+void ReadPreSetupFile(const std::string &name) {
+  std::string file_name = name + ".txt";
+  TextFile f;
+  if (!f.Open(file_name, TextFile::kRead, false, TextFile::kOpenExisting, false)) {
+    LogLine("Failed to read pre setup from " + file_name, "--");
+    return;
+  }
+  LogLine("Read pre setup from " + file_name, "--");
+  std::string line;
+  while (f.ReadLine(line)) {
+    line = Trim(line);
+    if (line.empty() || line[0] == ';') continue;
+    SendOrQueue(line);
+  }
+}
+
+bool ReadConfigFile(const std::string &file_name) {
+  std::string name = file_name;
+  if (name.empty()) name = BaseName(plat::ProgramPath()) + ".eng";
+  TextFile f;
+  if (!f.Open(name, TextFile::kRead, false, TextFile::kOpenExisting, false) &&
+      !f.Open(kConfigFileName, TextFile::kRead, false, TextFile::kOpenExisting, false))
+    return false;
+  enum { NONE, ENGINE, OPTIONS, EXTRAS } section = NONE;
+  std::string line;
+  while (f.ReadLine(line)) {
+    line = Trim(line);
+    if (line.empty() || line[0] == ';') continue;
+    std::string up = ToUpper(line);
+    if (up == "[ENGINE]") {
+      section = ENGINE;
+      continue;
+    }
+    if (up == "[OPTIONS]") {
+      section = OPTIONS;
+      continue;
+    }
+    if (up == "[EXTRAS]") {
+      section = EXTRAS;
+      continue;
+    }
+    size_t eq = line.find('=');
+    if (section == NONE || eq == std::string::npos) continue;
+    std::string key = Trim(line.substr(0, eq));
+    std::string value = Trim(line.substr(eq + 1));
+    std::string ukey = ToUpper(key);
+    switch (section) {
+      case ENGINE:
+        if (ukey == "NAME")
+          g_opt.name = value;
+        else if (ukey == "AUTHOR")
+          g_opt.author = value;
+        else if (ukey == "VISIBLE")
+          ParseVisibleList(value);
+        break;
+      case OPTIONS:
+        if (ukey == "VISIBLE")
+          ParseVisibleList(value);
+        else if (ukey == "BOOKON")
+          g_opt.book_on = DecodeEscapes(value);
+        else if (ukey == "BOOKOFF")
+          g_opt.book_off = DecodeEscapes(value);
+        else if (ukey == "SEARCH")
+          g_opt.search = WithConversion(DecodeEscapes(value), "%s");
+        else if (ukey == "DISCARD")
+          g_opt.discard = WithConversion(DecodeEscapes(value), "%s");
+        else
+          HandleSetOption("setoption name " + key + " value " + value);
+        break;
+      case EXTRAS:
+        DefineExtraOption(key, value);
+        break;
+      default:
+        break;
+    }
+  }
+  return true;
+}
+
+static void AnnounceCheck(const char *name, bool value) {
+  if (IsOptionVisible(name))
+    SendToGui(std::string("option name ") + name + " type check default " + (value ? "true" : "false"));
+}
+
+static void AnnounceLine(const char *name, const std::string &line) {
+  if (IsOptionVisible(name)) SendToGui(line);
+}
+
+static std::string Spin(const char *name, int value, int lo, int hi) {
+  return std::string("option name ") + name + " type spin default " + std::to_string(value) + " min " +
+         std::to_string(lo) + " max " + std::to_string(hi);
+}
+
+static std::string Str(const char *name, const std::string &value) {
+  return std::string("option name ") + name + " type string default " + value;
+}
+
+void AnnounceExtraOptions() {
+  for (const ExtraOption &x : g_extra_options) {
+    std::string line = "option name " + x.name;
+    switch (x.type) {
+      case EXTRA_SPIN: line += " type spin default " + x.def + " min " + x.low + " max " + x.high; break;
+      case EXTRA_BUTTON: line += " type button"; break;
+      case EXTRA_CHECK: line += " type check default " + x.def; break;
+      case EXTRA_COMBO:
+        line += " type combo default " + x.def;
+        for (int i = 1;; i++) {
+          std::string c = GetToken(x.low, i, "|");
+          if (c.empty()) break;
+          line += " var " + c;
+        }
+        break;
+      case EXTRA_STRING: line += " type string default " + x.def; break;
+      default: continue;
+    }
+    SendToGui(line);
+  }
+}
+
+void AnnounceOptions() {
+  const Options &o = g_opt;
+  if (IsOptionVisible("Extras")) AnnounceExtraOptions();
+  AnnounceLine("Program", Str("Program", o.program));
+  AnnounceLine("InitString", Str("InitString", o.init_string));
+  AnnounceLine("Hash", Spin("Hash", o.hash, 0, 1024));
+  AnnounceLine("HashCommand", Str("HashCommand", o.hash_command));
+  AnnounceLine("HashFormula", Str("HashFormula", o.hash_formula));
+  AnnounceCheck("HashOnCommandline", o.hash_on_commandline);
+  AnnounceLine("InitTime", Spin("InitTime", o.init_time, 0, 30));
+  AnnounceLine("StartTime", Spin("StartTime", o.start_time, 0, 30));
+  AnnounceLine("Delay", Spin("Delay", o.delay, 0, 1000));
+  AnnounceLine("MateScore", Spin("MateScore", o.mate_score, 0, 100000));
+  AnnounceLine("LevelType", Spin("LevelType", o.level_type, 1, 2));
+  AnnounceLine("SlowDown", Spin("SlowDown", o.slow_down, 1, 100));
+  static const char *const kEdit[3] = {"setboard", "edit", "edit-castling"};
+  AnnounceLine("Edit", std::string("option name Edit type combo default ") + kEdit[o.edit >= 0 && o.edit <= 2 ? o.edit : 0] +
+                           " var setboard var edit var edit-castling");
+  AnnounceCheck("Ponder", o.ponder);
+  AnnounceCheck("AlwaysMoveOnStop", o.always_move_on_stop);
+  AnnounceCheck("OwnBook", o.own_book);
+  AnnounceCheck("ShowThinkingMove", o.show_thinking_move);
+  AnnounceCheck("Analyze", o.analyze);
+  AnnounceCheck("UseUndo", o.use_undo);
+  AnnounceCheck("WhiteScore", o.white_score);
+  AnnounceCheck("Logfile", LogFileIsOpen());
+  const char *prio = o.priority == -1 ? "BelowNormal" : o.priority == -15 ? "Low" : "Normal";
+  AnnounceLine("Priority",
+               std::string("option name Priority type combo default ") + prio + " var Normal var BelowNormal var Low");
+  AnnounceCheck("RunIdle", o.run_idle);
+  AnnounceCheck("Computer", o.computer);
+  AnnounceCheck("SimulateHint", o.simulate_hint);
+  static const char *const kExtend[4] = {"Progressive", "Strict", "Failsafe", "None"};
+  AnnounceLine("LevelExtend", std::string("option name LevelExtend type combo default ") +
+                                  kExtend[o.level_extend >= 0 && o.level_extend <= 3 ? o.level_extend : 3] +
+                                  " var Progressive var Strict var Failsafe var None");
+  AnnounceLine("Protocol", Spin("Protocol", o.protocol, 1, 2));
+  AnnounceLine("Noise", Spin("Noise", o.noise, -1, 99));
+  AnnounceLine("Help", "option name Help type button");
+  AnnounceLine("UCI_Opponent", Str("UCI_Opponent", o.uci_opponent));
+  if (IsOptionVisible("UCI_LimitStrength") || IsOptionVisible("UCI_Elo")) {
+    SendToGui("option name UCI_LimitStrength type check default false");
+    SendToGui("option name UCI_Elo type spin default 1000 min 1 max 1000");
+  }
+  AnnounceLine("CpuPower", "option name CpuPower type string default 100.0");
+}
+
+}  // namespace tolvex

@@ -1,0 +1,96 @@
+// The engine process: the xboard engine run as a child on two pipes, its
+// start and end, its priorities, the processor throttle and the busy threads.
+#pragma once
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "adapter/threads.h"
+#include "platform/process.h"
+#include "platform/sync.h"
+#include "platform/thread.h"
+
+namespace tolvex {
+
+class ServerProcess {
+ public:
+  ServerProcess();
+  virtual ~ServerProcess();
+
+  // Starts the engine from its command line; the process id, or 0.
+  int Start(const std::string &command_line);
+  // Resumes the engine, stops the throttle, waits up to 5000 ms for the
+  // engine to end (hard: then kills it) and closes the engine's input.
+  void Terminate(bool hard);
+  void SetPriorityClass(int priority_class);
+  void SetThreadPriority(int priority);
+  // Lets the engine run percent of the time (100 or more, or 0 or less: always).
+  void SetCpuPower(double percent);
+  void Suspend();
+  void Resume();
+
+  bool Runs() const { return child_.Exists(); }
+  int Pid() const { return child_.Pid(); }
+  int OutputFd() const { return child_.OutputFd(); }
+  // Writes to the engine's input; false when it is closed or broken.
+  bool Write(const std::string &bytes);
+  // Closes the output read end (once its reader has stopped).
+  void CloseOutput() { child_.CloseOutput(); }
+  int PriorityClass() const { return priority_class_; }
+  int ThreadPriority() const { return thread_priority_; }
+  bool ThrottleRunning() const { return throttle_.Attached(); }
+  bool Suspended() const { return suspended_; }
+  int OnTime() const { return on_time_; }
+  int OffTime() const { return off_time_; }
+
+ private:
+  void ApplyPriority();
+  void ThrottleLoop();
+
+  plat::ChildProcess child_;
+  int priority_class_;
+  int thread_priority_;
+  bool priority_boost_ = true;
+  std::atomic<int> off_time_{0};
+  std::atomic<int> on_time_{0};
+  plat::Event throttle_stop_;
+  plat::Thread throttle_;
+  std::mutex suspend_lock_;
+  bool suspended_ = false;
+};
+
+extern ServerProcess g_server;
+extern InputThread g_engine_reader;
+extern SpinLoop g_spin;
+
+// The engine-send lock: every write to the engine.
+extern plat::Lock g_engine_send_lock;
+// The class and thread priority the engine is to run at (the GUI's choice
+// mirrored from the adapter's own); the thread priority is g_opt.priority.
+extern std::atomic<int> g_remembered_class;
+// Cleared while a routine changes the engine's priorities.
+extern std::atomic<bool> g_priority_mirror;
+
+// Whether an engine process exists.
+bool EngineRuns();
+// Writes a line (or several, separated by line feeds) to the engine.
+void SendToEngine(const std::string &line);
+// Both run on the GUI-input thread with the state lock held in lk; their
+// waits release it.
+// SetCpuPower of the engine process.
+void SetEngineCpuPower(double percent);
+bool StartEngine(std::unique_lock<std::mutex> &lk);
+void QuitEngine(std::unique_lock<std::mutex> &lk);
+void MirrorPriority();
+void ApplySlowDown();
+// The working folder for a command line: the folder of the program file it
+// starts with (cut at blanks from the right until a file exists), or empty.
+std::string FindProgramFolder(const std::string &command_line);
+// The program and its arguments: a leading quoted path, else the longest
+// blank-separated prefix that names an existing file, else the first word.
+std::vector<std::string> SplitProgramLine(const std::string &command_line);
+void LogThreadPriority(int priority);
+void LogPriorityClass(int priority_class);
+
+}  // namespace tolvex

@@ -1,0 +1,201 @@
+#include "adapter/log.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <list>
+
+#include "adapter/text.h"
+#include "adapter/timers.h"
+
+namespace tolvex {
+
+const char *const kLogFileName = "Tolvex.log";
+
+plat::Lock g_log_lock;
+
+// Log state, under g_log_lock.
+static bool log_buffering = false;
+static std::list<std::string> log_buffer;
+static size_t log_buffer_bytes = 0;
+static size_t log_buffer_dropped = 0;
+static TextFile log_file;
+static StopWatch log_clock;
+
+TextFile::~TextFile() { Close(); }
+
+bool TextFile::Open(const std::string &name, int access, bool append, Creation creation, bool random_access) {
+  Close();
+  std::string n = Trim(name);
+  if (n.empty()) return false;
+  if (access & kWrite) access |= kRead;
+  int flags = (access & kWrite) ? O_RDWR : O_RDONLY;
+  if (creation == kOpenAlways) flags |= O_CREAT;
+  if (creation == kCreateAlways) flags |= O_CREAT | O_TRUNC;
+  int fd = open(n.c_str(), flags | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    close(fd);
+    return false;
+  }
+  posix_fadvise(fd, 0, 0, random_access ? POSIX_FADV_RANDOM : POSIX_FADV_SEQUENTIAL);
+  fd_ = fd;
+  access_ = access;
+  name_ = n;
+  position_ = append ? static_cast<int64_t>(lseek(fd, 0, SEEK_END)) : 0;
+  if (position_ < 0) position_ = 0;
+  return true;
+}
+
+void TextFile::Close() {
+  if (fd_ >= 0) close(fd_);
+  fd_ = -1;
+  position_ = 0;
+}
+
+bool TextFile::ReadLine(std::string &line) {
+  line.clear();
+  if (fd_ < 0) return false;
+  bool collected = false;
+  for (;;) {
+    char c;
+    ssize_t n = pread(fd_, &c, 1, position_);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return collected;
+    position_++;
+    if (c == '\r') {
+      collected = true;
+      continue;
+    }
+    if (c == '\n') return true;
+    line += c;
+    collected = true;
+  }
+}
+
+bool TextFile::Seek(int64_t offset) {
+  if (offset == position_) return true;
+  if (fd_ < 0 || offset < 0) {
+    position_ = 0;
+    return false;
+  }
+  position_ = offset;
+  return true;
+}
+
+bool TextFile::Write(const char *bytes, size_t count) {
+  if (fd_ < 0 || !(access_ & kWrite)) return false;
+  while (count > 0) {
+    ssize_t n = pwrite(fd_, bytes, count, position_);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    position_ += n;
+    bytes += n;
+    count -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+bool TextFile::WriteLine(const std::string &text) {
+  std::string t = text.empty() ? std::string("\n") : text;
+  std::string lf;
+  lf.reserve(t.size());
+  for (size_t i = 0; i < t.size(); i++) {
+    if (t[i] == '\r' && i + 1 < t.size() && t[i + 1] == '\n') continue;
+    lf += t[i];
+  }
+  std::string out;
+  out.reserve(lf.size() + 8);
+  for (char c : lf) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  if (out.empty() || out.back() != '\n') out += "\r\n";
+  return Write(out.data(), out.size());
+}
+
+void LogStart() {
+  plat::LockGuard g(g_log_lock);
+  log_buffering = true;
+  log_buffer.clear();
+  log_buffer_bytes = 0;
+  log_buffer_dropped = 0;
+  log_clock.Start();
+}
+
+void LogText(const char *text, const char *prefix) { LogLine(text ? std::string(text) : std::string(), prefix); }
+
+void LogLine(const std::string &text, const char *prefix) {
+  plat::LockGuard g(g_log_lock);
+  if (!log_buffering && !log_file.IsOpen()) return;
+  uint32_t ms = log_clock.Read();
+  char stamp[64];
+  snprintf(stamp, sizeof stamp, "%u.%03u: %s ", ms / 1000, ms % 1000, prefix ? prefix : "");
+  if (log_buffering) {
+    size_t size = strlen(stamp) + text.size();
+    if (log_buffer_bytes + size > kLogBufferCap) {
+      log_buffer_dropped++;
+      return;
+    }
+    log_buffer.push_back(stamp + text);
+    log_buffer_bytes += size;
+    return;
+  }
+  log_file.Write(stamp, strlen(stamp));
+  log_file.WriteLine(text);
+}
+
+// Drops the buffer and ends buffering; the log lock is held.
+static void DropBuffer() {
+  log_buffering = false;
+  log_buffer.clear();
+  log_buffer_bytes = 0;
+  log_buffer_dropped = 0;
+}
+
+void LogSetFile(bool on) {
+  plat::LockGuard g(g_log_lock);
+  if (!on) {
+    log_file.Close();
+    DropBuffer();
+    return;
+  }
+  if (log_file.IsOpen()) return;
+  log_buffering = false;
+  if (log_file.Open(kLogFileName, TextFile::kWrite, true, TextFile::kOpenAlways, false)) {
+    for (const std::string &line : log_buffer) log_file.WriteLine(line);
+    if (log_buffer_dropped > 0) {
+      char note[96];
+      snprintf(note, sizeof note, "-- %zu early log lines were not kept (buffer full).", log_buffer_dropped);
+      log_file.WriteLine(note);
+    }
+  }
+  DropBuffer();
+}
+
+void LogEndBuffering() {
+  plat::LockGuard g(g_log_lock);
+  if (log_buffering) DropBuffer();
+}
+
+bool LogIsBuffering() {
+  plat::LockGuard g(g_log_lock);
+  return log_buffering;
+}
+
+bool LogFileIsOpen() {
+  plat::LockGuard g(g_log_lock);
+  return log_file.IsOpen();
+}
+
+void LogClose() {
+  plat::LockGuard g(g_log_lock);
+  log_file.Close();
+}
+
+}  // namespace tolvex

@@ -1,0 +1,80 @@
+#include "adapter/state.h"
+
+namespace tolvex {
+
+std::mutex g_state_lock;
+std::condition_variable g_state_cv;
+
+// Slots, under slot_lock. slots_changed wakes the main loop when a slot is
+// replaced while it waits.
+static std::mutex slot_lock;
+static plat::Event *start_event = nullptr;
+static plat::Event *slot0 = nullptr;
+static plat::Event *slot1 = nullptr;
+static plat::Event slots_changed(false, false);
+
+void CreateStartEvent() {
+  std::lock_guard<std::mutex> g(slot_lock);
+  if (!start_event) start_event = new plat::Event(false, false);
+  slot0 = start_event;
+}
+
+bool SignalStartEvent() {
+  std::lock_guard<std::mutex> g(slot_lock);
+  if (!start_event) return false;
+  start_event->Set();
+  return true;
+}
+
+bool StartEventHeld() {
+  std::lock_guard<std::mutex> g(slot_lock);
+  return start_event != nullptr;
+}
+
+void EmptyWaitSlot0() {
+  {
+    std::lock_guard<std::mutex> g(slot_lock);
+    slot0 = nullptr;
+  }
+  slots_changed.Set();
+}
+
+void CloseStartEvent(plat::Event *ev) {
+  std::lock_guard<std::mutex> g(slot_lock);
+  delete start_event;
+  start_event = nullptr;
+  slot0 = ev;
+}
+
+void SetWaitSlot1(plat::Event *ev) {
+  {
+    std::lock_guard<std::mutex> g(slot_lock);
+    slot1 = ev;
+  }
+  slots_changed.Set();
+}
+
+WaitResult WaitSlots(int ms) {
+  for (;;) {
+    plat::Event *events[3];
+    {
+      std::lock_guard<std::mutex> g(slot_lock);
+      // A wait on an empty slot fails at once.
+      if (!slot0 || !slot1) return WAIT_FAILED;
+      events[0] = slot0;
+      events[1] = slot1;
+      events[2] = &slots_changed;
+    }
+    int r = plat::Event::WaitAny(events, 3, ms);
+    if (r < 0) return WAIT_TIMEOUT;
+    if (r == 2) continue;
+    std::lock_guard<std::mutex> g(slot_lock);
+    if (r == 0) {
+      if (events[0] != slot0) continue;
+      return slot0 == start_event ? WAIT_START : WAIT_SLOT0;
+    }
+    return WAIT_SLOT1;
+  }
+}
+
+}  // namespace tolvex

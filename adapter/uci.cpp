@@ -1,0 +1,179 @@
+#include "adapter/uci.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "adapter/config.h"
+#include "adapter/engineproc.h"
+#include "adapter/gotrans.h"
+#include "adapter/log.h"
+#include "adapter/movegen.h"
+#include "adapter/state.h"
+#include "adapter/text.h"
+#include "adapter/xboard.h"
+
+namespace tolvex {
+
+GameRecord g_gui_game;
+plat::Lock g_gui_send_lock;
+int g_gui_fd = 1;
+
+// How long "stop" waits for the engine's move: 41 steps of 250 ms.
+static constexpr int kStopWaitMs = 41 * 250;
+
+void SendToGui(const std::string &line) {
+  if (line.empty()) return;
+  plat::LockGuard g(g_gui_send_lock);
+  LogLine(line, "C<");
+  std::string out = line;
+  if (out.back() != '\n') out += '\n';
+  const char *p = out.data();
+  size_t left = out.size();
+  while (left > 0) {
+    ssize_t n = write(g_gui_fd, p, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    p += n;
+    left -= static_cast<size_t>(n);
+  }
+}
+
+void HandlePosition(const std::string &line) {
+  g_searching = false;
+  g_gui_game.Clear();
+  ChessBoard board;
+  bool in_moves = false;
+  for (int i = 2;; i++) {
+    std::string tok = GetToken(line, i);
+    if (tok.empty()) break;
+    if (in_moves) {
+      ChessMove m;
+      if (!ParseCoordMove(board, m, tok.c_str()) || m.IsEmpty()) continue;
+      if (g_gui_game.CountMoves() >= GameRecord::kMaxMoves) continue;
+      board.PlayMove(m, false);
+      g_gui_game.Append(m);
+      continue;
+    }
+    if (tok == "startpos") {
+      g_gui_game.start.SetFen(kStartFen);
+      board.CopyFrom(g_gui_game.start);
+    } else if (tok == "fen") {
+      std::string fen = GetToken(line, i + 1);
+      if (fen.empty()) continue;
+      i++;
+      std::string t = GetToken(line, i + 1);
+      if (t == "w" || t == "b") {
+        fen += " " + t;
+        i++;
+        t = GetToken(line, i + 1);
+        if (!t.empty() && IsOneOf(t[0], "KQkq-")) {
+          fen += " " + t;
+          i++;
+          t = GetToken(line, i + 1);
+          if (t.size() >= 2 && IsOneOf(t[0], "abcdefgh") && IsOneOf(t[1], "36")) {
+            fen += " " + t;
+            i++;
+          }
+        }
+      }
+      g_gui_game.start.SetFen(fen.c_str());
+      board.CopyFrom(g_gui_game.start);
+    } else if (tok == "moves") {
+      in_moves = true;
+    }
+  }
+}
+
+void EmitBestMove() {
+  g_searching = false;
+  g_move_clock.Stop();
+  ChessBoard board;
+  g_gui_game.ReplayOnto(board);
+  MoveGenerator gen;
+  MoveList list;
+  gen.GenerateLegalMoves(board, list);
+  std::string text;
+  if (list.count > 0) {
+    const ChessMove *m = &list.moves[0];
+    if (!g_best_move.IsEmpty() && list.Find(g_best_move) < list.count)
+      m = &g_best_move;
+    else if (!g_ponder_move.IsEmpty() && list.Find(g_ponder_move) < list.count)
+      m = &g_ponder_move;
+    char buf[8];
+    text = MoveToCoord(*m, buf);
+  } else {
+    // Mate or stalemate: UCI's null move.
+    text = "0000";
+  }
+  SendToGui("bestmove " + text);
+  g_engine_state = STATE_IDLE;
+  StateChanged();
+}
+
+bool HandleGuiLine(const std::string &raw, int) {
+  std::string line = Trim(raw);
+  if (line.empty()) return true;
+  StateGuard lk(g_state_lock);
+  LogLine(line, "C>");
+  if (line == "uci") {
+    SendToGui("id name " + g_opt.name);
+    SendToGui("id author " + g_opt.author);
+    AnnounceOptions();
+    SendToGui("uciok");
+    return true;
+  }
+  if (line == "isready") {
+    LogEndBuffering();
+    if (!EngineRuns() && !StartEngine(lk)) {
+      SendToGui("info string Error starting engine.");
+      SignalStartEvent();
+      return false;
+    }
+    SendToGui("readyok");
+    return true;
+  }
+  if (line == "quit") {
+    QuitEngine(lk);
+    return true;
+  }
+  if (line == "stop") {
+    g_poll_state = 0;
+    switch (g_engine_state) {
+      case STATE_THINKING:
+        SendToEngine("?");
+        if (!StateWait(lk, kStopWaitMs, [] { return g_engine_state != STATE_THINKING; })) {
+          EmitBestMove();
+          // The move of the abandoned search may still come: it must not
+          // answer the next search.
+          SendPingForDiscard();
+        }
+        break;
+      case STATE_ANALYZING:
+        SendToEngine("exit");
+        EmitBestMove();
+        break;
+      case STATE_PONDERING:
+        EmitBestMove();
+        break;
+      default:
+        if (g_opt.always_move_on_stop) EmitBestMove();
+        break;
+    }
+    return true;
+  }
+  std::string cmd = GetToken(line, 1, " \t");
+  if (cmd == "setoption")
+    HandleSetOption(line);
+  else if (cmd == "go")
+    HandleGo(line, false);
+  else if (cmd == "position")
+    HandlePosition(line);
+  else if (cmd == "ponderhit")
+    HandlePonderHit();
+  else if (cmd == "ucinewgame")
+    g_engine_game.Clear();
+  return true;
+}
+
+}  // namespace tolvex
