@@ -34,7 +34,58 @@ struct tPLY {
 
 extern tPLY INFO[MAXPLY];
 
-// Root search: the iteration now running (from 1) and the best score of the
-// last completed iteration; the yield and the reports read both.
-extern int iteration;
-extern int TargetScore;
+// Node types of tPLY::node_type.
+enum {
+  NODE_PV = 1,        // principal-variation node
+  NODE_CUT = 2,       // zero-window node (2 and 3 alternate)
+  NODE_ALL = 3,
+  NODE_QCHILD = 4,    // child of the quiescence search
+  NODE_NULLCHILD = 5  // child of a null move
+};
+
+// Extension reasons, in tPLY::ext_flags and the flag word of Search.
+enum {
+  EXT_CHECK = 1,        // the side to move is in check
+  EXT_CAPTURE = 2,      // the last move captured
+  EXT_EVAL_THREAT = 4,  // the evaluation of this node reported a threat
+  EXT_MOVE_THREAT = 8,  // the last move threatens something
+  EXT_KING_THREAT = 16, // several pieces threatened, queen contact, or a null move failed badly
+  EXT_PASSER = 32,      // the opponent has a dangerous passed pawn
+  EXT_PAWN7TH = 64,     // the last move took a pawn to its seventh rank
+};
+
+constexpr int HISTORY_SIZE = 896;     // 128 * piece type + to + 8 * side
+constexpr int HISTORY_MAX = 14900;    // an update beyond this halves the table
+constexpr int HISTORY_SCORES = 15000; // entries of HistoryScore
+
+// Search state (search.cpp).
+extern int HistoryTable[HISTORY_SIZE];
+extern uint8_t HistoryScore[HISTORY_SCORES];  // sqrt(i) / 2: history counter to ordering score
+extern int drawscore[2];        // score of a draw for each side to move
+extern int repetitions;         // earlier occurrences found by the last repetition test
+extern int useNMP, useLMR, useRazor;
+extern int iid_flag, null_flag, lmr_flag;
+extern int RootPieces;          // kings plus pieces of both sides at the root
+extern tNODE* MaxTreePnt;       // the node search generates no list beyond this entry
+extern int node_opp[6];         // node type of a full-window child
+extern int iteration;           // iteration now running, from 1
+extern int TargetScore;         // best score of the last completed iteration
+extern uint16_t PrVar[MAXPLY];  // [1] the best root move, [2..] its line, 0-terminated
+extern int64_t QNodeCount;      // quiescence nodes of this search (64-bit; PB keeps a 32-bit copy)
+
+// Quiescence search of a node whose depth has run out (depth <= 0, or up to
+// 2 from razoring); e is the node's static evaluation.
+int Q_Search(int side, int ply, int depth, int alpha, int beta, int e, int in_check, uint16_t* pv);
+// Gives the entries of INFO[ply].list their ordering scores. Returns the
+// number of entries, or in check the number of legal moves.
+int prescore(int side, int ply, int in_check);
+// Node search below the root; pv receives the best line from index ply on.
+int Search(int side, int ply, int depth, int alpha, int beta, int type, uint16_t* pv);
+// The move loop of Search: principal-variation search over all moves.
+int FW_Search(int side, int ply, int depth, int alpha, int beta, int in_check, int type, uint16_t* pv);
+
+// Prepares a fresh search of the engine position.
+void InitSearch();
+// Iterative deepening at the root; the result is in PB and the first root
+// entry, and PB->stop is non-zero on return.
+void SelectMove();
