@@ -1,12 +1,18 @@
 #include "engine/engine.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
 
+#include "engine/ataks.h"
+#include "engine/eval.h"
 #include "engine/mvgen.h"
 #include "engine/search.h"
 #include "engine/timectl.h"
 #include "engine/ttable.h"
+#include "platform/console.h"
 
 // Moves of the variation copied into PB->pv.
 constexpr int PV_MAX_MOVES = 27;
@@ -93,4 +99,440 @@ void EngineUpdateInfo(tNODE* best, uint16_t* pv) {
 
   // After a re-search report the block names the current best move again.
   pb.pv[1] = pv[1];
+}
+
+// ---------------------------------------------------------------------------
+// The engine loop
+
+int start_ply;
+
+// Key mask by side to move for the ponder key (the keys have no side part).
+constexpr uint32_t ponder_mask[2] = {0, 0xFFFFFF};
+// Second half of the ponder key: the check key of the pondered position, so a
+// think request continues a ponder search only when both keys match.
+static uint32_t ponder_key2;
+
+static void Finish(int reason) {
+  if (engine_hooks.finish) engine_hooks.finish(reason);
+}
+
+static void SetError(const char* text) {
+  std::snprintf(xerror, sizeof xerror, "%s", text);
+}
+
+// Four-character coordinate text of a move: from file, from rank, to file,
+// to rank ("null" for the null move).
+static void MoveText(unsigned m, char* out) {
+  if (!m) {
+    std::strcpy(out, "null");
+    return;
+  }
+  const int from = MoveFrom(m), to = MoveTo(m);
+  out[0] = static_cast<char>('a' + (from & 7));
+  out[1] = static_cast<char>('1' + (from >> 4));
+  out[2] = static_cast<char>('a' + (to & 7));
+  out[3] = static_cast<char>('1' + (to >> 4));
+  out[4] = '\0';
+}
+
+// ---------------------------------------------------------------------------
+// Synch: the engine board from the parameter block
+
+// Is there a pawn of side that could just have passed over ep?
+static bool EpSquareFits(int ep, int side_to_move) {
+  const int mover = side_to_move ^ 1;  // the side that made the double step
+  const int behind = ep - pawn_offs[side_to_move];  // where that pawn stands now
+  const int origin = ep + pawn_offs[side_to_move];  // where it came from
+  const int rank = ep >> 4;
+  if (rank != (mover == WHITE ? 2 : 5)) return false;
+  return PB->start_board[ep] == 0 && PB->start_board[origin] == 0 &&
+         PB->start_board[behind] == (mover == WHITE ? WPAWN : BPAWN);
+}
+
+// Checks the start position in PB before it reaches the board. Null when it
+// can be held, else the reason.
+static const char* CheckStartPosition(int replayed) {
+  int men[2] = {0, 0}, kings[2] = {0, 0};
+  for (int sq = 0; sq < 128; sq++) {
+    if (!OnBoard(sq)) continue;
+    const int w = PB->start_board[sq];
+    if (!w) continue;
+    const int type = PieceType(w);
+    if (type < PAWN || type > KING || (w & 0x30) == 0 || (w & 0x30) == 0x30 ||
+        w != (piece_bit[type] | (w & 0x30) | type))
+      return "Illegal position: unknown piece";
+    const int side = PieceSide(w);
+    men[side]++;
+    if (type == KING) kings[side]++;
+    if (type == PAWN && (sq >> 4 == 0 || sq >> 4 == 7)) return "Illegal position: pawn on the first or last rank";
+  }
+  if (men[WHITE] > 16 || men[BLACK] > 16) return "Illegal position: more than 16 men of one side";
+  if (kings[WHITE] != 1 || kings[BLACK] != 1) return "Illegal position: each side needs exactly one king";
+  if (PB->start_side != WHITE && PB->start_side != BLACK) return "Illegal position: bad side to move";
+  if (PB->ply < 0 || PB->ply > MAX_GAME_PLY) return "Illegal position: too many moves";
+  const int ep = PB->ep_square;
+  if (!(ep & 0x88) && !replayed && !EpSquareFits(ep, PB->start_side))
+    return "Illegal position: bad en-passant square";
+  return nullptr;
+}
+
+// Is m a legal move of side in the engine position? The moves are generated
+// past the store's search limit, so the root list of a ponder search that a
+// think request may continue stays as it is.
+static bool LegalInPosition(int side, unsigned m) {
+  if (!m || m == END_OF_LIST) return false;
+  constexpr int SCRATCH_PLY = MAXPLY - 2;  // never reached by the search
+  INFO[SCRATCH_PLY].list = Tree + MAX_TREE_USED;
+  GenerateAll(side, SCRATCH_PLY);
+  const int in_check = SqAtakd(side ^ 1, KingSq[side]);
+  for (const tNODE* p = INFO[SCRATCH_PLY].list; p->move != END_OF_LIST; p++)
+    if (p->move == m) return MoveIsLegal(side, in_check, m) != 0;
+  return false;
+}
+
+int Synch() {
+  int replayed = 0;
+  while (replayed < PB->ply && replayed < MAX_GAME_PLY && PB->moves[replayed]) replayed++;
+  if (const char* err = CheckStartPosition(replayed)) {
+    SetError(err);
+    return 0;
+  }
+
+  // 1. History record 0. The en-passant square belongs to the game position;
+  // it is kept for the start position only when it fits there.
+  GameCnt = 0;
+  current_ply = 0;
+  tGAMEHIST& g0 = GameList[0];
+  g0.side = static_cast<int8_t>(PB->start_side);
+  const int ep = PB->ep_square;
+  g0.ep = static_cast<int8_t>((ep & 0x88) || !EpSquareFits(ep, PB->start_side) ? NO_EP : ep);
+  g0.rule50 = 0;
+  g0.move = 0;
+  g0.captured = 0;
+
+  // 2. The board.
+  for (int sq = 0; sq < 128; sq++) board[sq] = OnBoard(sq) ? PB->start_board[sq] : 0;
+
+  // 3. Castling rights: lost unless king and rook stand at home and the
+  // block grants them.
+  int lost = 0;
+  const bool wk = board[0x04] == WKING, bk = board[0x74] == BKING;
+  if (!(wk && board[0x07] == WROOK)) lost |= CASTLE_WK;
+  if (!(wk && board[0x00] == WROOK)) lost |= CASTLE_WQ;
+  if (!(bk && board[0x77] == BROOK)) lost |= CASTLE_BK;
+  if (!(bk && board[0x70] == BROOK)) lost |= CASTLE_BQ;
+  lost |= ~PB->castling & 15;
+  g0.castle_lost = static_cast<uint8_t>(lost);
+
+  // 4. Piece lists and keys.
+  CreatePieceList();
+  g0.key1 = hashbd1;
+  g0.key2 = hashbd2;
+
+  // 5. Replay the game's moves; a move the position does not allow ends the
+  // request before it can corrupt the board.
+  for (int i = 0; i < replayed; i++) {
+    const int side = GameList[GameCnt].side;
+    const unsigned m = PB->moves[i];
+    if (!LegalInPosition(side, m)) {
+      char text[80];
+      char mv[5];
+      MoveText(m, mv);
+      std::snprintf(text, sizeof text, "Illegal move in the game: %s (half-move %d)", mv, i + 1);
+      SetError(text);
+      start_ply = GameCnt;
+      return 0;
+    }
+    tNODE node = {static_cast<uint16_t>(m), 0, 0};
+    MakeMove(side, 0, &node);
+  }
+
+  // 6.
+  start_ply = GameCnt;
+  return 1;
+}
+
+void Query() {
+  if (enginestatus != ENGSTAT_READY) return;
+  if (!Synch()) {
+    PB->eval = 0;
+    PB->mtl[0] = PB->mtl[1] = 0;
+    return;
+  }
+  const int side = GameList[GameCnt].side;
+  PB->eval = static_cast<int16_t>(evaluate(side, 1, 1, -9999, 9999));
+  PB->mtl[0] = static_cast<int16_t>(mtl[0]);
+  PB->mtl[1] = static_cast<int16_t>(mtl[1]);
+}
+
+void GetHashInfo(int* score, int* depth, int* bound, char* move) {
+  *score = *depth = *bound = 0;
+  std::strcpy(move, "NONE");
+  if (enginestatus < ENGSTAT_READY) return;  // no tables yet
+  const tHASH* h = ProbeTTable(PB->side);
+  if (!h) return;
+  *score = h->score;
+  *depth = h->depth;
+  *bound = (h->flags & TT_EXACT) ? 1 : (h->flags & TT_LOWER) ? 2 : 3;
+  MoveText(h->move, move);
+}
+
+// ---------------------------------------------------------------------------
+// Trace file
+
+static FILE* trace_file;
+static int trace_iteration;  // iteration of the last line written
+static int trace_ply;        // ply of the last move written
+
+void TraceMove(int move, int ply, int val) {
+  if (ply == -1) {
+    if (trace_file) std::fclose(trace_file);
+    // A trace that cannot be created is simply not written; the search goes on.
+    trace_file = std::fopen("trace", "w");
+    trace_iteration = trace_ply = 0;
+    return;
+  }
+  if (ply == -2) {
+    if (trace_file) std::fclose(trace_file);
+    trace_file = nullptr;
+    return;
+  }
+  if (!trace_file) return;
+  if (iteration > trace_iteration) std::fprintf(trace_file, "\n\nSEARCH DEPTH= %d\n", iteration);
+  if (PB->trace > 0) {
+    if (ply <= trace_ply) {
+      std::fputc('\n', trace_file);
+      for (int i = 1; i < ply; i++) std::fputs("         ", trace_file);
+    }
+    char mv[5];
+    MoveText(static_cast<unsigned>(move), mv);
+    std::fprintf(trace_file, "(%2d)%s ", val, mv);
+  }
+  trace_ply = ply;
+  trace_iteration = iteration;
+}
+
+// ---------------------------------------------------------------------------
+// Requests
+
+static void DoInit() {
+  StoreLearnTable();
+  KillTTable();
+  InitBoardTables();
+  InitializeEval();
+  PonderTime = 0;
+  if (InitTTable() != 1) {
+    SetError("Not enough memory for transposition table");
+    enginestatus = ENGSTAT_FAILED;
+    return;
+  }
+  enginestatus = ENGSTAT_READY;
+  PB->engine_command = ENGCMD_NONE;
+}
+
+// A request whose position was refused: no search, an empty result.
+static void RefusedSearchResult() {
+  PB->pv[0] = PB->pv[1] = 0;
+  PB->score = 0;
+  PB->depth = 0;
+  PB->result_flags = 0;
+  if (!PB->stop) PB->stop = STOP_MOVENOW;
+}
+
+static void DoThink() {
+  PB->busy = 1;
+  enginestatus = PB->analysis_search ? ENGSTAT_ANALYZING : ENGSTAT_THINKING;
+  PB->stop = STOP_NONE;
+  if (PB->ignore_moves[0]) PB->ponder_key = 0;
+  if (!Synch()) {
+    RefusedSearchResult();
+  } else {
+    // A think request on the position the last ponder search searched
+    // continues that search.
+    const uint32_t mask = ponder_mask[PB->side & 1];
+    if (hashbd1 != 0 && (hashbd1 ^ mask) == PB->ponder_key && (hashbd2 ^ mask) == ponder_key2 &&
+        PB->search_iteration > 2) {
+      PB->search_time = PonderTime;
+    } else {
+      InitSearch();
+      PonderTime = ExtraTime = 0;
+      PB->search_time = 0;
+    }
+    PB->ponder_key = 0;
+    CalcTargetTime();
+    Notify(NOTIFY_START);
+    SelectMove();
+    PonderTime = 0;
+    GameList[GameCnt].move = 0;
+    CheckTTable();
+  }
+  enginestatus = ENGSTAT_READY;
+  if (PB->stop != STOP_DISCARD) Finish(PB->analysis_search ? FINISH_ANALYSIS : FINISH_SEARCH);
+  PB->engine_command = ENGCMD_NONE;
+}
+
+static void DoPonder() {
+  if (!PB->ponder_move) {
+    PB->engine_command = ENGCMD_NONE;
+    enginestatus = ENGSTAT_READY;
+    return;
+  }
+  PB->busy = 1;
+  PB->stop = STOP_NONE;
+  enginestatus = ENGSTAT_PONDERING;
+  const bool ok = Synch() != 0;
+  const int side = GameList[GameCnt].side;
+  if (!ok || !LegalInPosition(side, PB->ponder_move)) {
+    // Nothing to ponder on: no search and no finish call.
+    if (ok) SetError("Illegal ponder move");
+    PB->ponder_key = 0;
+    enginestatus = ENGSTAT_READY;
+    PB->engine_command = ENGCMD_NONE;
+    return;
+  }
+  PonderTime = ExtraTime = 0;
+  tNODE node = {PB->ponder_move, 0, 0};
+  MakeMove(side, 0, &node);
+  InitSearch();
+  CalcTargetTime();
+  PB->ponder_key = hashbd1 ^ ponder_mask[side ^ 1];
+  ponder_key2 = hashbd2 ^ ponder_mask[side ^ 1];
+  Notify(NOTIFY_START);
+  SelectMove();
+  UnmakeMove(side);
+  PonderTime = PB->search_time;
+  GameList[GameCnt].move = 0;
+  CheckTTable();
+  enginestatus = ENGSTAT_READY;
+  if (PB->stop == STOP_MOVENOW) Finish(FINISH_PONDER);
+  PB->engine_command = ENGCMD_NONE;
+}
+
+static void DoEval() {
+  if (Synch()) {
+    PB->eval = static_cast<int16_t>(evaluate(GameList[GameCnt].side, 1, 1, -9999, 9999));
+    PB->mtl[0] = static_cast<int16_t>(mtl[0]);
+    PB->mtl[1] = static_cast<int16_t>(mtl[1]);
+  } else {
+    PB->eval = 0;
+    PB->mtl[0] = PB->mtl[1] = 0;
+  }
+  PB->engine_command = ENGCMD_NONE;
+  Finish(FINISH_EVAL);
+}
+
+// The capture list: every capture of the game position with its exchange value.
+static void DoCaptureList() {
+  PB->busy = 1;
+  if (!Synch()) {
+    plat::ConsolePrintf("%s\n", xerror);
+  } else {
+    InitSearch();
+    const int side = GameList[GameCnt].side;
+    GenerateAll(side, 1);
+    for (const tNODE* p = INFO[1].list; p->move != END_OF_LIST; p++) {
+      const int from = MoveFrom(p->move), to = MoveTo(p->move);
+      if (!board[to]) continue;
+      char mv[5];
+      MoveText(p->move, mv);
+      plat::ConsolePrintf("%4s  %d\n", mv, swapoff(side, from, to, 0, -9000, 9000));
+    }
+  }
+  enginestatus = ENGSTAT_READY;
+  PB->engine_command = ENGCMD_NONE;
+}
+
+static void Enumerate(int side, int ply, int d) {
+  GenerateAll(side, ply);
+  const int in_check = SqAtakd(side ^ 1, KingSq[side]);
+  for (tNODE* p = INFO[ply].list; p->move != END_OF_LIST; p++) {
+    if (!MoveIsLegal(side, in_check, p->move)) continue;
+    if (d == 1) {
+      PB->nodes++;
+      continue;
+    }
+    MakeMove(side, ply, p);
+    Enumerate(side ^ 1, ply + 1, d - 1);
+    UnmakeMove(side);
+  }
+}
+
+// Reads the benchmark depth: 1 .. PERFT_MAX_DEPTH, else 0 after a message.
+static int ReadPerftDepth() {
+  plat::ConsoleWrite("Enter depth: ");
+  char line[64];
+  if (plat::ConsoleReadLine(line, sizeof line) != plat::CONSOLE_LINE) {
+    plat::ConsoleWrite("\nNo depth entered: benchmark not run.\n");
+    return 0;
+  }
+  char* end = nullptr;
+  const long d = std::strtol(line, &end, 10);
+  while (end && (*end == ' ' || *end == '\t')) end++;
+  if (end == line || !end || *end || d < 1 || d > PERFT_MAX_DEPTH) {
+    plat::ConsolePrintf("Depth must be a number from 1 to %d: benchmark not run.\n", PERFT_MAX_DEPTH);
+    return 0;
+  }
+  return static_cast<int>(d);
+}
+
+// The move-count benchmark: legal move sequences of the asked depth.
+static void DoPerft() {
+  const bool ok = Synch() != 0;
+  if (ok) InitSearch();
+  enginestatus = ENGSTAT_THINKING;
+  PB->busy = 1;
+  PB->ponder_key = 0;
+  PB->nodes = 0;
+  if (!ok) {
+    plat::ConsolePrintf("%s\n", xerror);
+  } else if (const int d = ReadPerftDepth()) {
+    plat::ConsoleWrite("Running move-count benchmark...\n");
+    const std::clock_t t0 = std::clock();
+    const int side = GameList[GameCnt].side;
+    GenerateAll(side, 1);
+    const int in_check = SqAtakd(side ^ 1, KingSq[side]);
+    for (tNODE* p = INFO[1].list; p->move != END_OF_LIST; p++) {
+      if (!MoveIsLegal(side, in_check, p->move)) continue;
+      if (d == 1) {
+        PB->nodes++;
+        continue;
+      }
+      MakeMove(side, 1, p);
+      Enumerate(side ^ 1, 2, d - 1);
+      UnmakeMove(side);
+    }
+    const double secs = static_cast<double>(std::clock() - t0) / CLOCKS_PER_SEC;
+    plat::ConsolePrintf("\n%lld moves in %5.2f seconds.\n\n", static_cast<long long>(PB->nodes), secs);
+  }
+  enginestatus = ENGSTAT_READY;
+  PB->engine_command = ENGCMD_NONE;
+}
+
+void EngineProc() {
+  search_calls.yield = EngineYield;
+  search_calls.update_info = EngineUpdateInfo;
+  search_calls.trace_move = TraceMove;
+  for (;;) {
+    // The requests are tested in this order each turn, so a capture list or
+    // benchmark posted inside the evaluation's finish call runs at once and
+    // any other request after the idle notification.
+    if (PB->engine_command == ENGCMD_INIT) {
+      if (enginestatus > ENGSTAT_READY) return;
+      DoInit();
+      if (enginestatus == ENGSTAT_FAILED) return;
+    }
+    if (PB->engine_command == ENGCMD_QUIT) {
+      StoreLearnTable();
+      KillTTable();
+      return;
+    }
+    if (PB->engine_command == ENGCMD_THINK) DoThink();
+    if (PB->engine_command == ENGCMD_PONDER) DoPonder();
+    if (PB->engine_command == ENGCMD_EVAL) DoEval();
+    if (PB->engine_command == ENGCMD_TEST) DoCaptureList();
+    if (PB->engine_command == ENGCMD_PERFT) DoPerft();
+    // Idle.
+    PB->busy = 0;
+    Notify(NOTIFY_IDLE);
+  }
 }
