@@ -5,6 +5,9 @@
 //                          prints each term
 //   engtool san FEN MOVE...  SAN text of each coordinate move, played in turn
 //   engtool moves FEN      every legal move in SAN, sorted
+//   engtool search FEN --depth N | --nodes N | --time S
+//                          a search: one line per report of the search, then
+//                          "bestmove MOVE score CP depth D nodes N"
 // FEN is a position of at least four fields (one argument, or its fields as
 // separate arguments) or the word "startpos". The answer is the last line.
 #include <cstdio>
@@ -17,6 +20,7 @@
 #include "engine/mvgen.h"
 #include "tools/engtool_game.h"
 #include "tools/toolpos.h"
+#include "tools/toolsearch.h"
 
 static int Usage() {
   std::fprintf(stderr,
@@ -25,6 +29,7 @@ static int Usage() {
                "       engtool eval [-v] FEN\n"
                "       engtool san FEN MOVE...\n"
                "       engtool moves FEN\n"
+               "       engtool search FEN --depth N | --nodes N | --time S\n"
                "FEN is a position of at least four fields, or startpos.\n");
   return 2;
 }
@@ -153,12 +158,57 @@ static int Evaluate(int argc, char** argv) {
   return 0;
 }
 
+// Table size of the tool's searches.
+constexpr int32_t TOOL_TTABLE_BYTES = 16 * 1024 * 1024;
+
+// One line per report: iteration, score, time, nodes and the line.
+static void PrintReport(const ParamBlock& pb, void*) {
+  std::printf("%s %2d %6d %8.2f %12lld ", pb.result_flags == RF_NEWITERATION ? "iter" : "best", pb.depth, pb.score,
+              pb.search_time, static_cast<long long>(pb.nodes));
+  char text[6];
+  for (int i = 1; i < 60 && pb.pv[i]; i++) std::printf(" %s", MoveText(pb.pv[i], text));
+  std::printf("\n");
+}
+
+static int RunSearch(int argc, char** argv) {
+  if (argc < 5) return Usage();
+  const std::string opt = argv[argc - 2];
+  const char* arg = argv[argc - 1];
+  SearchJob job;
+  job.fen = JoinFen(argv, 2, argc - 2);
+  char* end = nullptr;
+  if (opt == "--depth" || opt == "--nodes") {
+    const long n = std::strtol(arg, &end, 10);
+    const long max = opt == "--depth" ? 60 : 4000000000L;
+    if (end == arg || *end || n < 1 || n > max)
+      return Fail(opt + " needs a number from 1 to " + std::to_string(max));
+    if (opt == "--depth") job.limits.depth = static_cast<int>(n);
+    else job.limits.nodes = static_cast<uint32_t>(n);
+  } else if (opt == "--time") {
+    const double t = std::strtod(arg, &end);
+    if (end == arg || *end || !(t > 0) || t > 1e6) return Fail("--time needs a number of seconds above 0");
+    job.limits.seconds = t;
+  } else {
+    return Usage();
+  }
+  static ParamBlock pb;
+  SetToolDefaults(&pb, TOOL_TTABLE_BYTES);
+  const std::vector<SearchOutcome> out = RunSearches(&pb, {job}, PrintReport);
+  const SearchOutcome& o = out[0];
+  if (!o.ok) return Fail(o.error.empty() ? "the search did not run" : o.error);
+  char text[6];
+  std::printf("bestmove %s score %d depth %d nodes %lld\n", o.move ? MoveText(o.move, text) : "none", o.score,
+              o.depth, static_cast<long long>(o.nodes));
+  return 0;
+}
+
 int main(int argc, char** argv) {
   if (argc < 2) return Usage();
   const std::string cmd = argv[1];
   if (cmd == "perft") return CountMoves(false, argc, argv);
   if (cmd == "divide") return CountMoves(true, argc, argv);
   if (cmd == "eval") return Evaluate(argc, argv);
+  if (cmd == "search") return RunSearch(argc, argv);
   if (const int rc = GameCommand(argc, argv); rc >= 0) return rc;
   return Usage();
 }
