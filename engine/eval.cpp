@@ -844,8 +844,11 @@ int ScorePassedPawn(int side, int sq) {
   return score;
 }
 
+int64_t EvalCount;
+
 int ScorePosition() {
-  PB->evals++;
+  EvalCount++;
+  PB->evals = EvalCount < INT32_MAX ? static_cast<int32_t>(EvalCount) : INT32_MAX;
   tPLY& ply = INFO[currply];
 
   // 1. Set-up.

@@ -11,6 +11,9 @@
 extern int valueN, valueB, valueR, valueQ, valueK;
 extern int winning_mtl;  // a lead in non-pawn material that counts as winning
 extern int KingSafetyWeight, PassedPawnWeight;
+// Full evaluations (calls of ScorePosition), 64-bit since long analyses pass
+// 2^31; the parameter block's 32-bit evals field holds it up to its largest value.
+extern int64_t EvalCount;
 // Index: king-danger index 0-29 (room for 32); the opening penalty.
 extern int KDNGR[32];
 // Index: 0x88 square; 1 on dark squares (a1 is dark).

@@ -104,8 +104,8 @@ static inline void CopyLine(uint16_t* dst, const uint16_t* src, int from) {
   }
 }
 
-// The quiescence search and the root report the 64-bit quiescence count in
-// the parameter block's 32-bit field, held at its largest value.
+// The 64-bit quiescence count goes into the parameter block's 32-bit field,
+// held at its largest value.
 static inline void SyncCounters() {
   PB->qnodes = static_cast<int32_t>(std::min<int64_t>(QNodeCount, INT32_MAX));
 }
@@ -676,7 +676,7 @@ void InitSearch() {
   PB->easy_move = 0;
   PB->search_time = 0;
   PB->pv[1] = 0;
-  QNodeCount = 0;
+  QNodeCount = EvalCount = 0;
   yield_count = 0;
 
   // 8.

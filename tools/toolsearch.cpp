@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "engine/engine.h"
+#include "engine/eval.h"
 #include "engine/mvgen.h"
 #include "platform/clock.h"
 #include "tools/toolpos.h"
@@ -106,7 +107,7 @@ void ToolFinish(int reason) {
   o.depth = pb->depth;
   o.nodes = pb->nodes;
   o.qnodes = QNodeCount;
-  o.evals = pb->evals;
+  o.evals = EvalCount;
   o.seconds = pb->elapsed;
   o.cpu_seconds = static_cast<double>(std::clock() - session->start_cpu) / CLOCKS_PER_SEC;
 }

@@ -415,6 +415,32 @@ TEST_F(EngineLoopTest, SynchReplaysGameMoves) {
   EXPECT_EQ(start_ply, 0);
 }
 
+// With trace on, a search writes its first plies into the file "trace".
+TEST_F(EngineLoopTest, TraceFileOfASearch) {
+  pb_.tc_mode = TC_FIXED_DEPTH;
+  pb_.tc_depth = 3;
+  Requests({[&] { Post(ENGCMD_THINK); }});
+  Run();
+  EXPECT_FALSE(std::filesystem::exists("trace"));
+
+  pb_.trace = 3;
+  fe_ = FrontEnd{};
+  Requests({[&] { Post(ENGCMD_THINK); }});
+  Run();
+  std::string text;
+  if (FILE* f = std::fopen("trace", "r")) {
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+    std::fclose(f);
+  }
+  EXPECT_EQ(text.rfind("\n\nSEARCH DEPTH= 1\n(", 0), 0u) << text.substr(0, 80);
+  EXPECT_NE(text.find("\n\nSEARCH DEPTH= 3\n"), std::string::npos);
+  EXPECT_EQ(text.find("SEARCH DEPTH= 4"), std::string::npos);
+  EXPECT_NE(text.find(")e2e4 "), std::string::npos);  // a root move
+  EXPECT_NE(text.find("\n         ("), std::string::npos);  // a reply, indented one group
+}
+
 // The move-count benchmark reads its depth on standard input.
 TEST_F(EngineLoopTest, MoveCountBenchmark) {
   struct Case {
