@@ -413,6 +413,21 @@ TEST_F(EngineLoopTest, SynchReplaysGameMoves) {
   pb_.ply = 0;
   EXPECT_EQ(Synch(), 1);
   EXPECT_EQ(start_ply, 0);
+
+  // An en-passant square of the block is kept when it fits the start
+  // position; after game moves it belongs to the game position and the
+  // replay makes its own.
+  SetPosition("rnbqkbnr/ppp1pppp/8/3pP3/8/8/PPPP1PPP/RNBQKBNR w KQkq d6");
+  ASSERT_EQ(pb_.ep_square, 0x53);
+  EXPECT_EQ(Synch(), 1);
+  EXPECT_EQ(GameList[0].ep, 0x53);
+  SetPosition("startpos");
+  pb_.moves[0] = static_cast<uint16_t>(Move("e2e4"));
+  pb_.ply = 1;
+  pb_.ep_square = 0x24;  // e3, the square of the game position
+  EXPECT_EQ(Synch(), 1);
+  EXPECT_EQ(GameList[0].ep, NO_EP);
+  EXPECT_EQ(GameCnt, 1);
 }
 
 // With trace on, a search writes its first plies into the file "trace".
