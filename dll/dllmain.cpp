@@ -99,10 +99,10 @@ static int CheckRequest(const EngineControl* c, int code) {
   if (!c->options || !c->clocks || !c->clock_states || !c->root_moves)
     return ENG_ERR_NULL;
   const HostGame* g = c->game;
-  int start_ply = g->start->ply, current_ply = g->current->ply;
-  if (start_ply < 0 || current_ply < start_ply || current_ply - start_ply > ENG_MAX_REPLAY)
+  int first = g->start->ply, last = g->current->ply;
+  if (first < 0 || last < first || last - first > ENG_MAX_REPLAY)
     return ENG_ERR_GAME;
-  if (current_ply > start_ply && (!g->move_offsets || !g->move_buffer))
+  if (last > first && (!g->move_offsets || !g->move_buffer))
     return ENG_ERR_NULL;
   int k = 0;
   while (k < ENG_MAX_ROOT_ENTRIES && c->root_moves[k].from != c->root_moves[k].to)
