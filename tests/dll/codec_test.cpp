@@ -298,8 +298,9 @@ TEST_F(Codec, EveryMoveSurvivesTheRoundTrip) {
         // The flag byte names the mover unless the move is special.
         int nibble = hm.flags & 0xF;
         int type = PieceType(board[MoveFrom(p->move)]);
-        if (!(p->move & MOVE_PROMO_BITS) && nibble != HMF_CASTLE_A && nibble != HMF_CASTLE_H)
+        if (!(p->move & MOVE_PROMO_BITS) && nibble != HMF_CASTLE_A && nibble != HMF_CASTLE_H) {
           EXPECT_EQ(eng_PieceFromHost((uint8_t)nibble), type | WHITE_BIT | piece_bit[type]);
+        }
       }
       EXPECT_GT(n, 0);
     }

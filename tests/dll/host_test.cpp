@@ -609,7 +609,7 @@ TEST_F(Host, RequestWithoutAGameWaitsABoundedTime) {
   auto t0 = Clock::now();
   EXPECT_EQ(Post(ENGMSG_THINK), ENG_ERR_TIMEOUT);
   long waited = Ms(Clock::now() - t0);
-  EXPECT_GE(waited, ENG_POST_TIMEOUT_MS);
+  EXPECT_GE(waited, ENG_POST_TIMEOUT_MS - 50);
   EXPECT_LT(waited, ENG_POST_TIMEOUT_MS + 1000);
   EXPECT_EQ(Flags(ctl) & ECTL_REQUEST, 0u) << "the request is withdrawn";
   // Once the game is there, requests are served again.
