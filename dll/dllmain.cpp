@@ -1,6 +1,7 @@
 // Velmor5's exports and its engine thread: the hand-over of host requests
 // through the control block, the set-up of each request (engine position,
 // replayed moves, left-out root moves, time control) and the searches.
+#include <algorithm>
 #include <climits>
 #include <mutex>
 #include <new>
@@ -39,6 +40,9 @@ static std::mutex post_lock;  // one request in flight
 static std::mutex take_lock;
 static int post_result;       // guarded by take_lock
 static std::atomic<bool> thread_running{false};
+// When the running engine thread finished its set-up (ms), 0 before; a
+// poster's wait is counted from then, since the set-up may take a while.
+static std::atomic<int64_t> ready_since{0};
 static thread_local bool on_engine_thread = false;
 
 // ---------------------------------------------------------------- set-up
@@ -329,12 +333,15 @@ __attribute__((visibility("default"))) int eng_StartThread(void*, EngineControl*
 
   int r = eng_Init(control);
   if (r == 0) {
+    ready_since.store(plat::NowMs());
     for (;;) {
       uint32_t snapshot = HostFlags(control).load(std::memory_order_acquire);
       if ((snapshot & ECTL_REQUEST) && !eng_HandleRequest())
         break;
       plat::SleepMs(IDLE_POLL_MS);
-      if (snapshot & ECTL_QUIT)
+      // A quit posted during the sleep ends the thread now rather than
+      // after one more period.
+      if ((snapshot | HostFlags(control).load(std::memory_order_acquire)) & ECTL_QUIT)
         break;
     }
   }
@@ -347,6 +354,7 @@ __attribute__((visibility("default"))) int eng_StartThread(void*, EngineControl*
     HostFlags(control).store(0, std::memory_order_release);
   }
   eng_control = nullptr;
+  ready_since.store(0);
   on_engine_thread = false;
   thread_running.store(false);
   return r;
@@ -376,13 +384,16 @@ __attribute__((visibility("default"))) int eng_ProcessMessage(int code, EngineCo
     HostRequest(control).store((uint32_t)code, std::memory_order_release);
     HostFlags(control).fetch_or(ECTL_REQUEST, std::memory_order_acq_rel);
   }
-  int64_t deadline = plat::NowMs() + ENG_POST_TIMEOUT_MS;
+  int64_t posted = plat::NowMs();
   for (;;) {
     plat::SleepMs(POST_WAIT_MS);
     std::lock_guard<std::mutex> lock(take_lock);
     if (post_result != RESULT_PENDING)
       return post_result;
-    if (plat::NowMs() >= deadline) {
+    int64_t ready = ready_since.load();
+    if (thread_running.load() && ready == 0)
+      continue;  // the engine thread is still setting up
+    if (plat::NowMs() >= std::max(posted, ready) + ENG_POST_TIMEOUT_MS) {
       HostFlags(control).fetch_and(~(uint32_t)ECTL_REQUEST, std::memory_order_acq_rel);
       post_result = ENG_ERR_TIMEOUT;
       return ENG_ERR_TIMEOUT;

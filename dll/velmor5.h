@@ -56,8 +56,9 @@ enum {
   ENG_ERR_NULL = -1,        /* a pointer that must be set is null: the control block,
                                its options, clocks, clock states or root-move list */
   ENG_ERR_TIMEOUT = -2,     /* the engine thread did not take the request within
-                               ENG_POST_TIMEOUT_MS (not running, or the game or a
-                               position pointer stayed null); the request is withdrawn */
+                               ENG_POST_TIMEOUT_MS of the post or of the end of its
+                               set-up (not running, or the game or a position pointer
+                               stayed null); the request is withdrawn */
   ENG_ERR_ENGINE_THREAD = -3, /* a request (0-3) posted on the engine thread itself,
                                such as from inside the callback */
   ENG_ERR_POSITION = -4,    /* start position refused: not exactly one king a side,
@@ -73,7 +74,8 @@ enum {
   ENG_ERR_RUNNING = -10,    /* eng_StartThread: an engine thread is already running */
 };
 
-/* How long eng_ProcessMessage waits for the engine thread to take a request. */
+/* How long eng_ProcessMessage waits for the engine thread to take a request
+ * (not counting the thread's own set-up). */
 #define ENG_POST_TIMEOUT_MS 5000
 /* Most moves replayed from the game's start position to the current one. */
 #define ENG_MAX_REPLAY 536

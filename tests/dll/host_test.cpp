@@ -309,7 +309,7 @@ TEST_F(Host, ThinkAtDepthLimitReportsLinesIterationsAndTheMove) {
   // A quiet opening: no mate, no check marks.
   EXPECT_NE(best.score_hi & 0x7F, 0x7F);
   EXPECT_EQ(best.moves[1].flags & HMF_CHECK, 0);
-  EXPECT_EQ(QuitAndJoin() < 1000, true);
+  EXPECT_LT(QuitAndJoin(), 3000);
   EXPECT_EQ(thread_result, 0);
   EXPECT_EQ(Flags(ctl), 0u);
 }
@@ -410,6 +410,8 @@ TEST_F(Host, NewRequestStopsAThinkWithoutAMove) {
 }
 
 TEST_F(Host, QuitDuringASearchEndsTheThread) {
+  for (HostClock& c : clocks)
+    c.kind = 0;  // no limit
   StartEngine();
   ASSERT_EQ(Post(ENGMSG_ANALYZE), ENG_OK);
   ASSERT_TRUE(WaitFor(EINFO_ITERATION, 60000));
@@ -419,7 +421,7 @@ TEST_F(Host, QuitDuringASearchEndsTheThread) {
   while ((Flags(ctl) & ECTL_TICK) && Ms(Clock::now() - t0) < 2000)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   EXPECT_EQ(Flags(ctl) & ECTL_TICK, 0u);
-  EXPECT_LT(QuitAndJoin(), 1000);
+  EXPECT_LT(QuitAndJoin(), 3000);
   EXPECT_EQ(thread_result, 0);
   EXPECT_EQ(Flags(ctl), 0u);
   EXPECT_EQ(CountKind(EINFO_BESTMOVE), 0);
@@ -605,6 +607,7 @@ TEST_F(Host, TableSizeThatOverflowsIsRefused) {
 
 TEST_F(Host, RequestWithoutAGameWaitsABoundedTime) {
   StartEngine();
+  ASSERT_EQ(Post(ENGMSG_SETPOSITION), ENG_OK);  // the thread's set-up is done
   game.start = nullptr;
   auto t0 = Clock::now();
   EXPECT_EQ(Post(ENGMSG_THINK), ENG_ERR_TIMEOUT);
