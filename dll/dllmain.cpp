@@ -254,7 +254,15 @@ static int Think() {
   pb.ponder_key = key;
   LearnPosition();
   if (eng_state == ENGSTATE_THINK && pb.stop == STOP_MOVENOW) {
-    eng_Report(EINFO_BESTMOVE, eng_request_code, root, 1);
+    if (pb.pv[1]) {
+      eng_Report(EINFO_BESTMOVE, eng_request_code, root, 1);
+    } else {
+      // No legal move (mate, stalemate, every move left out) or an illegal
+      // position: the report names no move rather than an illegal one.
+      tNODE none = {0, 0, 0};
+      pb.score = root[0].score;
+      eng_Report(EINFO_BESTMOVE, eng_request_code, &none, 1);
+    }
     pb.ponder_move = pb.pv[2];
   }
   return 1;

@@ -38,6 +38,8 @@ static constexpr uint8_t host_kind[7] = {HOST_EMPTY, HOST_PAWN, HOST_KNIGHT, HOS
 // ---------------------------------------------------------------- codecs
 
 HostMove eng_EncodeMove(unsigned move) {
+  if (move == 0)
+    return HostMove{0, 0, 0};  // no move: an entry whose squares are equal
   int from = MoveFrom(move), to = MoveTo(move);
   int mover = board[from];
   HostMove hm;

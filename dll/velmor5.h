@@ -86,7 +86,9 @@ enum {
 enum {
   EINFO_PV = 1,         /* new best move during an iteration */
   EINFO_ITERATION = 2,  /* end of an iteration */
-  EINFO_BESTMOVE = 20,  /* think request finished: the move to play */
+  EINFO_BESTMOVE = 20,  /* think request finished: the move to play; all zero
+                           when there is none (mate, stalemate, every root move
+                           left out, or the side not to move in check) */
 };
 
 /* Piece kind codes of HostPosition squares and the low nibble of a

@@ -262,6 +262,14 @@ class Host : public ::testing::Test {
     std::lock_guard<std::mutex> guard(lock);
     reports.clear();
   }
+  // The first report for a request code (a search that a new request stops
+  // may still report after the host has cleared its list).
+  EngineInfo FirstOf(int request) {
+    for (const EngineInfo& r : Reports())
+      if (r.request == request)
+        return r;
+    return EngineInfo{};
+  }
   int CountKind(int kind) {
     int n = 0;
     for (const EngineInfo& r : Reports())
@@ -398,6 +406,29 @@ TEST_F(Host, IllegalMoveEndsTheReplay) {
   EXPECT_EQ(best.move_total, 29);  // the moves of White after 1.e4 e5
 }
 
+TEST_F(Host, NoLegalMoveIsReportedAsNoMove) {
+  struct Case {
+    const char* placement;
+    int ply;
+    uint8_t score_hi;
+  } cases[] = {
+      {"rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR", 4, 0xFF},  // White is mated
+      {"7k/5Q2/6K1/8/8/8/8/8", 1, 0x00},                               // Black is stalemated
+  };
+  StartEngine();
+  for (const Case& c : cases) {
+    SetGame(c.placement, c.ply, {});
+    ClearReports();
+    ASSERT_EQ(Post(ENGMSG_THINK), ENG_OK);
+    EngineInfo best{};
+    ASSERT_TRUE(WaitFor(EINFO_BESTMOVE, 60000, &best)) << c.placement;
+    EXPECT_EQ(best.moves[0].from, best.moves[0].to) << c.placement;
+    EXPECT_EQ(best.moves[0].from | best.moves[0].flags | best.moves[1].from | best.moves[1].to, 0);
+    EXPECT_EQ(best.score_hi, c.score_hi) << c.placement;
+    EXPECT_EQ(best.score_lo, 0) << c.placement;
+  }
+}
+
 TEST_F(Host, NewRequestStopsAThinkWithoutAMove) {
   for (HostClock& c : clocks)
     c.kind = 0;  // no limit
@@ -465,7 +496,8 @@ TEST_F(Host, PonderOnTheExpectedReplyThenThink) {
     EXPECT_TRUE(WhiteOn(pondered, r.moves[0].from)) << "White's move after the expected reply";
   }
 
-  // The reply comes: think on it.
+  // The reply comes: the think goes on from the ponder search, whose first
+  // iteration is done.
   SetGame(kStart, 0, {mine, reply});
   for (HostClock& c : clocks) {
     c.kind = HCLOCK_DEPTH;
@@ -477,6 +509,26 @@ TEST_F(Host, PonderOnTheExpectedReplyThenThink) {
   EXPECT_EQ(best.ply, 2);
   EXPECT_TRUE(WhiteOn(pondered, best.moves[0].from));
   EXPECT_NE(best.moves[0].from, best.moves[0].to);
+  EXPECT_GT(FirstOf(ENGMSG_THINK).depth, 1) << "continued, not started afresh";
+
+  // Another reply than the expected one: the search starts afresh.
+  HostMove second = best.moves[0];
+  HostMove expected = best.moves[2];
+  SetGame(kStart, 0, {mine, reply, second});
+  for (HostClock& c : clocks)
+    c.kind = 0;
+  ClearReports();
+  ASSERT_EQ(Post(ENGMSG_PONDER), ENG_OK);
+  ASSERT_TRUE(WaitFor(EINFO_ITERATION, 60000));
+  HostMove other = SameMove(expected, HM("a7a6", HOST_PAWN)) ? HM("h7h6", HOST_PAWN) : HM("a7a6", HOST_PAWN);
+  SetGame(kStart, 0, {mine, reply, second, other});
+  for (HostClock& c : clocks)
+    c.kind = HCLOCK_DEPTH;
+  ClearReports();
+  ASSERT_EQ(Post(ENGMSG_THINK), ENG_OK);
+  ASSERT_TRUE(WaitFor(EINFO_BESTMOVE, 60000, &best));
+  EXPECT_EQ(best.ply, 4);
+  EXPECT_EQ(FirstOf(ENGMSG_THINK).depth, 1);
 }
 
 TEST_F(Host, PonderIsANoOpWhenNotAllowed) {
