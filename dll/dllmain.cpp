@@ -96,6 +96,10 @@ static void eng_Shutdown() {
 
 static uint32_t KeyMask(int side) { return side == BLACK ? PONDER_KEY_BLACK : 0; }
 
+// The check key of the position the last search was on, beside ponder_key,
+// so that two positions that share the index key are not taken for one.
+static uint32_t ponder_key2;
+
 // Checks what a request reads from the host before anything is changed.
 static int CheckRequest(const EngineControl* c, int code) {
   if (code < ENGMSG_SETPOSITION || code > ENGMSG_ANALYZE)
@@ -235,7 +239,8 @@ static int SetUpRequest(const EngineControl* c, int code) {
 static int Think() {
   ParamBlock& pb = *PB;
   uint32_t key = hashbd1 ^ KeyMask(eng_side);
-  if (hashbd1 != 0 && key == pb.ponder_key) {
+  uint32_t key2 = hashbd2 ^ KeyMask(eng_side);
+  if (hashbd1 != 0 && key == pb.ponder_key && key2 == ponder_key2) {
     // The position the last search was on: go on from where it stopped.
     pb.search_time = eng_ponder_time;
   } else {
@@ -252,6 +257,7 @@ static int Think() {
   if (pb.stop == STOP_DISCARD)
     return 0;
   pb.ponder_key = key;
+  ponder_key2 = key2;
   LearnPosition();
   if (eng_state == ENGSTATE_THINK && pb.stop == STOP_MOVENOW) {
     if (pb.pv[1]) {
@@ -291,6 +297,7 @@ static int Ponder() {
   SelectMove();
   eng_ponder_time = pb.search_time;
   pb.ponder_key = hashbd1 ^ KeyMask(eng_side);
+  ponder_key2 = hashbd2 ^ KeyMask(eng_side);
   if (pb.stop == STOP_DISCARD)
     return 0;
   LearnPosition();
