@@ -2,7 +2,9 @@
 // through the control block, the set-up of each request (engine position,
 // replayed moves, left-out root moves, time control) and the searches.
 #include <algorithm>
+#include <chrono>
 #include <climits>
+#include <condition_variable>
 #include <mutex>
 #include <new>
 
@@ -44,6 +46,26 @@ static std::atomic<bool> thread_running{false};
 // poster's wait is counted from then, since the set-up may take a while.
 static std::atomic<int64_t> ready_since{0};
 static thread_local bool on_engine_thread = false;
+
+// The idle engine thread looks at the control block every IDLE_POLL_MS, and
+// at once when a message is posted through eng_ProcessMessage.
+static std::mutex wake_lock;
+static std::condition_variable wake_signal;
+static bool wake_posted;  // guarded by wake_lock
+
+static void WakeEngine() {
+  {
+    std::lock_guard<std::mutex> lock(wake_lock);
+    wake_posted = true;
+  }
+  wake_signal.notify_all();
+}
+
+static void IdleWait() {
+  std::unique_lock<std::mutex> lock(wake_lock);
+  wake_signal.wait_for(lock, std::chrono::milliseconds(IDLE_POLL_MS), [] { return wake_posted; });
+  wake_posted = false;
+}
 
 // ---------------------------------------------------------------- set-up
 
@@ -353,9 +375,9 @@ __attribute__((visibility("default"))) int eng_StartThread(void*, EngineControl*
       uint32_t snapshot = HostFlags(control).load(std::memory_order_acquire);
       if ((snapshot & ECTL_REQUEST) && !eng_HandleRequest())
         break;
-      plat::SleepMs(IDLE_POLL_MS);
-      // A quit posted during the sleep ends the thread now rather than
-      // after one more period.
+      IdleWait();
+      // A quit posted during the wait ends the thread now rather than after
+      // one more period.
       if ((snapshot | HostFlags(control).load(std::memory_order_acquire)) & ECTL_QUIT)
         break;
     }
@@ -382,6 +404,7 @@ __attribute__((visibility("default"))) int eng_ProcessMessage(int code, EngineCo
     return ENG_ERR_NULL;
   if (code == ENGMSG_QUIT) {
     HostFlags(control).fetch_or(ECTL_QUIT, std::memory_order_acq_rel);
+    WakeEngine();
     return ENG_OK;
   }
   if (code == ENGMSG_TICK) {
@@ -399,6 +422,7 @@ __attribute__((visibility("default"))) int eng_ProcessMessage(int code, EngineCo
     HostRequest(control).store((uint32_t)code, std::memory_order_release);
     HostFlags(control).fetch_or(ECTL_REQUEST, std::memory_order_acq_rel);
   }
+  WakeEngine();
   int64_t posted = plat::NowMs();
   for (;;) {
     plat::SleepMs(POST_WAIT_MS);
