@@ -312,8 +312,10 @@ template <int S> void ScorePawns() {
     const int f = File(sq), ar = Rank(sq), r = RelRank<S>(sq);
     int score = PAWNBONUS;
     const int front = sq + fwd;
-    if (!(front & 0x88) && board[front] == 0) score += 4;
-    if (enemy[sq] && !(own[sq] & M_PAWNS)) score -= 4;
+    if (!(front & 0x88)) {
+      if (board[front] == 0) score += 4;
+      if (enemy[front] && !(own[front] & M_PAWNS)) score -= 4;
+    }
 
     const uint64_t adj = ownPawns & BB_AdjacentFiles[f];
     const bool isolated = adj == 0;
@@ -555,6 +557,14 @@ template <int S> void ScoreKing() {
 
 int PawnSide() { return (mtl_sig[WHITE] & SIG_PAWNS) ? WHITE : BLACK; }
 
+// The single-pawn rules read the squares ahead of the pawn and the bitbase; a
+// pawn set up on the first or last rank (no game reaches one) is left to the
+// general terms.
+bool LonePawnOnRanks2To7() {
+  const int r = Rank(PieceList[PawnSide()][15]);
+  return r >= 1 && r <= 6;
+}
+
 // A single pawn: the bitbase decides, the distances order the moves.
 int ScoreKPK(int side) {
   const int ps = PawnSide();
@@ -640,7 +650,7 @@ int SpecialEnding(int side, int* score, int* kind) {
     *score = 0;
     return 1;
   }
-  if (W + B == SIG_P) {
+  if (W + B == SIG_P && LonePawnOnRanks2To7()) {
     *kind = EVAL_KPK;
     *score = ScoreKPK(side);
     return 1;
@@ -649,12 +659,12 @@ int SpecialEnding(int side, int* score, int* kind) {
     if ((W & SIG_PAWNS) && (B & SIG_PAWNS)) return 0;
     const int P = (W & SIG_PAWNS) ? W : B;  // the side with pawns
     const int D = (W & SIG_PAWNS) ? B : W;
-    if (P == SIG_R + SIG_P && D == SIG_R) {
+    if (P == SIG_R + SIG_P && D == SIG_R && LonePawnOnRanks2To7()) {
       *kind = EVAL_KRPKR;
       *score = ScoreKRPKR(side);
       return 1;
     }
-    if ((P == SIG_N + SIG_P || P == SIG_B + SIG_P) && (D == SIG_N || D == SIG_B)) {
+    if ((P == SIG_N + SIG_P || P == SIG_B + SIG_P) && (D == SIG_N || D == SIG_B) && LonePawnOnRanks2To7()) {
       *kind = EVAL_KMPKM;
       *score = ScoreKMPKM(side);
       return 1;

@@ -183,6 +183,49 @@ TEST_F(Eval, PawnStormWithOppositeCastling) {
   EXPECT_EQ(b - evtrace.opening[TERM_PAWNS][BLACK], -60);
 }
 
+TEST_F(Eval, PawnWhoseSquareInFrontIsAttackedAndNotCoveredByAPawn) {
+  // Only the Black knight differs from the twin with the knight out of play
+  // on a8, so White's pawn terms change by the -4 of the pawn on e4 alone.
+  // The knight on f7 hits e5, the square in front; on d6 it hits the pawn
+  // itself, which does not count; with a pawn on d4 covering e5 nothing is lost.
+  struct Case {
+    const char* fen;
+    const char* away;
+    int penalty;
+  } cases[] = {
+      {"6k1/5n2/8/8/4P3/8/8/6K1 w - - 0 1", "n5k1/8/8/8/4P3/8/8/6K1 w - - 0 1", -4},
+      {"6k1/8/3n4/8/4P3/8/8/6K1 w - - 0 1", "n5k1/8/8/8/4P3/8/8/6K1 w - - 0 1", 0},
+      {"6k1/5n2/8/8/3PP3/8/8/6K1 w - - 0 1", "n5k1/8/8/8/3PP3/8/8/6K1 w - - 0 1", 0},
+  };
+  auto pawn_terms = [](const std::string& fen, int side) {
+    EvalFEN(fen);
+    return evtrace.opening[TERM_PAWNS][side];
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(pawn_terms(c.fen, WHITE) - pawn_terms(c.away, WHITE), c.penalty) << c.fen;
+    EXPECT_EQ(pawn_terms(FlipFEN(c.fen), BLACK) - pawn_terms(FlipFEN(c.away), BLACK), c.penalty) << c.fen;
+  }
+}
+
+TEST_F(Eval, PawnsOnTheirFirstOrLastRankAreReadSafely) {
+  // No game reaches these, but a set-up board may hold one: the single-pawn
+  // endings (bitbase, squares ahead of the pawn) leave them to the general
+  // terms, and nothing reads outside the board or a table.
+  const char* fens[] = {
+      "P3k3/8/8/8/8/8/8/4K3 w - - 0 1",      // K+P on the last rank against K
+      "4k3/8/8/8/8/8/8/P3K3 b - - 0 1",      // on the first rank
+      "P3k3/8/8/8/8/8/r7/R3K3 w - - 0 1",    // rook and pawn against rook
+      "P3k3/8/8/8/8/8/n7/B3K3 b - - 0 1",    // minor and pawn against minor
+      "7P/2k5/8/8/8/8/3K4/p7 w - - 0 1",     // a pawn of each side on its last rank
+      "4k2P/8/8/8/8/8/pp6/4K3 w - - 0 1",
+  };
+  for (const char* fen : fens) {
+    const int a = EvalFEN(fen);
+    EXPECT_EQ(evtrace.decided_by, EVAL_FULL) << fen;
+    EXPECT_EQ(EvalFEN(FlipFEN(fen)), a) << fen;
+  }
+}
+
 TEST_F(Eval, RearPawnOfADoubledPasserScoresAThird) {
   EvalFEN("k7/8/4P3/4P3/8/8/8/4K3 w - - 0 1");
   // 7 x (dist(a8, e6) - dist(e1, e6)) + PP_ADVANCE[4] = -7 + 55, a third of it.
