@@ -58,6 +58,15 @@ TEST(Ataks, AtakrFindsTheLeastValuableAttacker) {
   EXPECT_EQ(Atakr(WHITE, Sq("a7")), 127);
   EXPECT_EQ(Atakr(BLACK, Sq("d8")), Sq("e8"));
   EXPECT_EQ(board[127], 0);
+  // Equal types: the man in the higher slot (f1, placed after b1) wins; a
+  // lower type wins from any slot; the square's own man is not its attacker.
+  Load("4k3/8/8/8/8/8/8/1N2KN2 w - -");
+  EXPECT_EQ(Atakr(WHITE, Sq("d2")), Sq("f1"));
+  Load("4k3/8/8/8/8/8/8/1B2KR2 w - -");
+  EXPECT_EQ(Atakr(WHITE, Sq("f5")), Sq("b1"));  // the rook on f1 attacks it too
+  EXPECT_EQ(Atakr(WHITE, Sq("f4")), Sq("f1"));
+  EXPECT_EQ(Atakr(WHITE, Sq("f1")), Sq("e1"));
+  EXPECT_EQ(board[127], 0);
 }
 
 TEST(Ataks, SwapoffExamples) {

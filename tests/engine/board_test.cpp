@@ -364,3 +364,122 @@ TEST(Board, SixHundredMovesAndASearchPathFitTheHistory) {
   while (GameCnt > 0) side ^= 1, UnmakeMove(side);
   EXPECT_EQ(hashbd1, k1);
 }
+
+TEST(Board, GenerateAllOrderAndScores) {
+  // Pawns from slot 16 - PawnCnt up (c2 before a2: a2 was placed first),
+  // pieces from the top slot down (rook h1, knight b1), the king last, then
+  // castling. Captures score victim minus mover type; quiet moves -1 for
+  // pawns and minus the type for pieces.
+  EngineGeneration engine_rule;
+  Load("4k3/8/8/7n/8/1p6/P1P2b2/1N2K2R w K -");
+  const struct { const char* from; const char* to; int score; } want[] = {
+      {"c2", "c3", -1},  {"c2", "c4", -1},  {"c2", "b3", 199}, {"a2", "a3", -1},  {"a2", "a4", -1},
+      {"a2", "b3", 199}, {"h1", "g1", -4},  {"h1", "f1", -4},  {"h1", "h2", -4},  {"h1", "h3", -4},
+      {"h1", "h4", -4},  {"h1", "h5", 296}, {"b1", "d2", -2},  {"b1", "a3", -2},  {"b1", "c3", -2},
+      {"e1", "f1", -6},  {"e1", "d1", -6},  {"e1", "e2", -6},  {"e1", "d2", -6},  {"e1", "f2", 294},
+      {"e1", "g1", -6},
+  };
+  GenerateAll(WHITE, 1);
+  size_t i = 0;
+  for (tNODE* p = root; p->move != END_OF_LIST; p++, i++) {
+    char t[6];
+    ASSERT_LT(i, std::size(want)) << "extra move " << MoveText(p->move, t);
+    EXPECT_EQ(p->move, Mv(want[i].from, want[i].to)) << "entry " << i << " is " << MoveText(p->move, t);
+    EXPECT_EQ(p->score, want[i].score) << "entry " << i;
+  }
+  EXPECT_EQ(i, std::size(want));
+  EXPECT_EQ(INFO[2].list, root + i + 1);
+}
+
+TEST(Board, MakeMoveHistoryFields) {
+  const struct {
+    const char* fen;
+    int side;
+    unsigned move;
+    int castle_lost, rule50, captured, ep;
+  } cases[] = {
+      // A quiet piece move counts on; a king move loses both rights.
+      {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 7 1", WHITE, Mv("a1", "b1"), CASTLE_WQ, 8, 0, NO_EP},
+      {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 7 1", WHITE, Mv("e1", "f1"), CASTLE_WK | CASTLE_WQ, 8, 0, NO_EP},
+      {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 7 1", BLACK, Mv("h8", "h1"), CASTLE_BK | CASTLE_WK, 0, WROOK & 0xFF, NO_EP},
+      {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 7 1", BLACK, Mv("e8", "c8"), CASTLE_BK | CASTLE_BQ, 0, 0, NO_EP},
+      // Pawn moves reset the count; the ep square only with an enemy pawn beside.
+      {"4k3/p7/8/1P6/8/8/8/4K3 b - - 7 1", BLACK, Mv("a7", "a5"), 0, 0, 0, Sq("a6")},
+      {"4k3/7p/8/P7/8/8/8/4K3 b - - 7 1", BLACK, Mv("h7", "h5"), 0, 0, 0, NO_EP},
+      {"4k3/8/8/8/6p1/8/7P/4K3 w - - 7 1", WHITE, Mv("h2", "h4"), 0, 0, 0, Sq("h3")},
+      {"4k3/8/8/8/8/8/1p6/N3K3 b - - 7 1", BLACK, Mv("b2", "a1", MOVE_ROOK_PROMO), 0, 0, WKNIGHT & 0xFF, NO_EP},
+      // The null move resets the count and captures nothing.
+      {"4k3/8/8/8/8/8/8/R3K3 w - - 7 1", WHITE, 0, 0, 0, 0, NO_EP},
+  };
+  for (const auto& c : cases) {
+    Load(c.fen);
+    const int lost_before = GameList[0].castle_lost;
+    Play(c.side, c.move, 3);
+    EXPECT_EQ(GameList[1].castle_lost, lost_before | c.castle_lost) << c.fen;
+    EXPECT_EQ(GameList[1].rule50, c.rule50) << c.fen;
+    EXPECT_EQ(GameList[1].ep, c.ep) << c.fen;
+    EXPECT_EQ(GameList[1].side, c.side ^ 1) << c.fen;
+    EXPECT_EQ(GameList[0].move, c.move) << c.fen;
+    EXPECT_EQ(GameList[0].captured, c.captured) << c.fen;
+    EXPECT_EQ(INFO[3].mv, c.move) << c.fen;
+    EXPECT_EQ(current_ply, 3) << c.fen;
+    UnmakeMove(c.side);
+    EXPECT_EQ(current_ply, 2) << c.fen;
+    current_ply = 0;
+  }
+}
+
+TEST(Board, RemovePieceFillsTheFreedSlotFromTheLastOne) {
+  Load("4k3/8/8/8/8/8/PPP5/RNB1K3 w - -");
+  // A rebuild places pieces from slot 1 up and pawns from slot 15 down, in
+  // square order; free slots hold -1.
+  const int rebuilt[16] = {Sq("e1"), Sq("a1"), Sq("b1"), Sq("c1"), -1, -1, -1, -1,
+                           -1, -1, -1, -1, -1, Sq("c2"), Sq("b2"), Sq("a2")};
+  for (int i = 0; i < 16; i++) EXPECT_EQ(PieceList[WHITE][i], rebuilt[i]) << "slot " << i;
+
+  RemovePiece(Sq("a1"));  // the bishop of the last piece slot moves in
+  EXPECT_EQ(PieceList[WHITE][1], Sq("c1"));
+  EXPECT_EQ(PieceIndex[Sq("c1")], 1);
+  EXPECT_EQ(PieceList[WHITE][3], 127);
+  EXPECT_EQ(PieceCnt[WHITE], 3);
+  RemovePiece(Sq("a2"));  // the pawn placed last (c2, slot 13) moves in
+  EXPECT_EQ(PieceList[WHITE][15], Sq("c2"));
+  EXPECT_EQ(PieceIndex[Sq("c2")], 15);
+  EXPECT_EQ(PieceList[WHITE][13], 127);
+  EXPECT_EQ(PawnCnt[WHITE], 2);
+  RemovePiece(Sq("b1"));  // the last piece leaves its own slot free
+  EXPECT_EQ(PieceList[WHITE][1], Sq("c1"));
+  EXPECT_EQ(PieceList[WHITE][2], 127);
+  EXPECT_EQ(CheckBoard(), nullptr);
+}
+
+TEST(Board, KeysXorTheWordsOfEveryManByTypeSquareAndColour) {
+  // The two tables are the first 1536 outputs of the generator, in order.
+  uint32_t words[1536], x = 0;
+  for (uint32_t& w : words) w = x = x * 2147001325u + 715136305u;
+  // Index (type - 1) * 128 + square + 8 * colour.
+  struct Man {
+    int word;
+    const char* sq;
+  };
+  const struct {
+    const char* fen;
+    Man men[4];
+  } cases[] = {
+      {"4k3/8/8/8/8/8/8/4K3 w - -", {{WKING, "e1"}, {BKING, "e8"}}},
+      {"4k3/p7/8/8/8/8/7P/4K3 w - -", {{WKING, "e1"}, {BKING, "e8"}, {BPAWN, "a7"}, {WPAWN, "h2"}}},
+      {"q3k3/8/8/8/8/8/8/4K2N b - -", {{WKING, "e1"}, {BKING, "e8"}, {BQUEEN, "a8"}, {WKNIGHT, "h1"}}},
+      {"4k3/8/8/3b4/8/2R5/8/4K3 w - -", {{WKING, "e1"}, {BKING, "e8"}, {BBISHOP, "d5"}, {WROOK, "c3"}}},
+  };
+  auto key = [&](const Man* men, int table) {
+    uint32_t k = 0;
+    for (int i = 0; i < 4 && men[i].word; i++)
+      k ^= words[table * 768 + (PieceType(men[i].word) - 1) * 128 + Sq(men[i].sq) + 8 * PieceSide(men[i].word)];
+    return k;
+  };
+  for (const auto& c : cases) {
+    Load(c.fen);
+    EXPECT_EQ(hashbd1, key(c.men, 0)) << c.fen;
+    EXPECT_EQ(hashbd2, key(c.men, 1)) << c.fen;
+  }
+}
