@@ -279,6 +279,22 @@ TEST_F(EngineLoopTest, PonderKeyMatchOnOneKeyStartsAFreshSearch) {
   EXPECT_EQ(start_iteration, 0);
 }
 
+// A ponder search reports only when it is told to move now.
+TEST_F(EngineLoopTest, PonderStops) {
+  for (int stop : {STOP_MOVENOW, STOP_ABORT, STOP_DISCARD}) {
+    fe_ = FrontEnd{};
+    pb_.ponder_move = static_cast<uint16_t>(Move("e2e4"));
+    fe_.on_poll = [&](int n) {
+      if (n == 3) pb_.stop = static_cast<int16_t>(stop);
+    };
+    Requests({[&] { Post(ENGCMD_PONDER); }});
+    Run();
+    EXPECT_EQ(Logged(fe_.log, "finish 2"), stop == STOP_MOVENOW) << stop;
+    EXPECT_EQ(fe_.log.back(), "idle");
+    EXPECT_EQ(GameCnt, start_ply) << "the ponder move is taken back";
+  }
+}
+
 TEST_F(EngineLoopTest, PonderWithoutAMoveReturnsToIdle) {
   pb_.ponder_move = 0;
   Requests({[&] { Post(ENGCMD_PONDER); }, [&] {
