@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "engine/velmor.h"
 
@@ -101,3 +102,17 @@ int CL_SetPosition(const char* fen);
 void CL_ParseOperation(const char* epd, const char* opcode, char* out);  // out: CL_EPD_VALUE_SIZE
 void CL_WriteDGM(FILE* f);
 char* NextWord(const char* text);
+
+// PGN files.
+// Loads game n (from 1): 1 loaded, 0 the file cannot be opened (the record is
+// unchanged), -1 no move loaded, -2 stopped at a move text that matches no
+// legal move (the moves before it stay).
+int CL_LoadPGN(const char* file, int n);
+// Appends the game record to the file; the record is the same afterwards.
+void CL_SavePGN(const char* file, int flags);
+// Appends the lines of games from..to (counted from 1) of src to dst.
+void CL_CopyPGN(const char* src, const char* dst, unsigned from, unsigned to);
+
+// Reads one whole line without its line end (LF or CR LF); false at the end
+// of the file. Shared by the PGN reader, the book builder and the user book.
+bool CL_ReadLine(FILE* f, std::string& line);
