@@ -1145,10 +1145,15 @@ constexpr int PGN_LINE_WRAP = 66;          // move text wraps after this many ch
 constexpr int PGN_COMMENT_WRAP = 67;       // a comment line wraps at a blank from here on
 
 bool CL_ReadLine(FILE* f, std::string& line) {
-  line.clear();
-  int c;
-  while ((c = std::fgetc(f)) != EOF && c != '\n') line.push_back(static_cast<char>(c));
-  if (c == EOF && line.empty()) return false;
+  // getline keeps NUL bytes inside the line, so a stray NUL never joins two lines.
+  static char* buffer = nullptr;
+  static size_t capacity = 0;
+  const ssize_t n = getline(&buffer, &capacity, f);
+  if (n < 0) {
+    line.clear();
+    return false;
+  }
+  line.assign(buffer, static_cast<size_t>(n));
   while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
   return true;
 }
@@ -1158,7 +1163,7 @@ static bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <
 // Where the move of a token starts: its first letter, or a "0-" of castling
 // written with zeros; null for move numbers, results and other tokens
 // without a move.
-static const char* MoveTextStart(const char* token) {
+const char* CL_MoveTextStart(const char* token) {
   if (!std::strcmp(token, "0-1")) return nullptr;
   for (const char* p = token; *p; p++) {
     if (IsLetter(*p)) return p;
@@ -1318,7 +1323,7 @@ int CL_LoadPGN(const char* file, int n) {
       } else if (variation_depth > 0) {
         add(token + " ");
       } else if (!token.empty()) {
-        const char* text = MoveTextStart(t);
+        const char* text = CL_MoveTextStart(t);
         if (!text) continue;
         unsigned move = 0;
         int index = 0;

@@ -113,6 +113,10 @@ void CL_SavePGN(const char* file, int flags);
 // Appends the lines of games from..to (counted from 1) of src to dst.
 void CL_CopyPGN(const char* src, const char* dst, unsigned from, unsigned to);
 
+// Where the move of a PGN token starts (its first letter, or "0-" of
+// castling written with zeros); null for move numbers and results.
+const char* CL_MoveTextStart(const char* token);
+
 // Reads one whole line without its line end (LF or CR LF); false at the end
 // of the file. Shared by the PGN reader, the book builder and the user book.
 bool CL_ReadLine(FILE* f, std::string& line);

@@ -8,6 +8,7 @@
 //   engtool search FEN --depth N | --nodes N | --time S
 //                          a search: one line per report of the search, then
 //                          "bestmove MOVE score CP depth D nodes N"
+//   engtool book FILE [FEN]  a book file as text, or the book moves of a position
 // FEN is a position of at least four fields (one argument, or its fields as
 // separate arguments) or the word "startpos". The answer is the last line.
 #include <cstdio>
@@ -30,6 +31,7 @@ static int Usage() {
                "       engtool san FEN MOVE...\n"
                "       engtool moves FEN\n"
                "       engtool search FEN --depth N | --nodes N | --time S\n"
+               "       engtool book FILE [FEN]\n"
                "FEN is a position of at least four fields, or startpos.\n");
   return 2;
 }

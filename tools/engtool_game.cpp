@@ -1,6 +1,8 @@
 // engtool's commands over the game library:
 //   engtool san FEN MOVE...   the SAN text of each coordinate move, played in turn
 //   engtool moves FEN         every legal move in SAN, sorted
+//   engtool book FILE [FEN]   the records of a book file (key, hash, flags,
+//                             weight), or with a position its book moves
 // FEN is "startpos" or a position of at least four fields, as one argument or
 // as separate arguments (then the moves follow its fields).
 #include "tools/engtool_game.h"
@@ -12,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/book.h"
 #include "engine/chesslib.h"
 
 static int GameFail(const std::string& why) {
@@ -23,6 +26,7 @@ static int GameUsage() {
   std::fprintf(stderr,
                "usage: engtool san FEN MOVE...\n"
                "       engtool moves FEN\n"
+               "       engtool book FILE [FEN]\n"
                "FEN is a position of at least four fields, or startpos.\n");
   return 2;
 }
@@ -122,9 +126,72 @@ static int MovesCommand(int argc, char** argv) {
   return 0;
 }
 
+static void PrintRecord(const char* move, const tBOOKREC& r) {
+  std::printf("%s%s%04x %08x %04x %u\n", move, *move ? " " : "", r.key, r.hash, r.flags, r.weight);
+}
+
+static int BookCommand(int argc, char** argv) {
+  if (argc < 3) return GameUsage();
+  static ParamBlock block;
+  if (!PB) PB = &block;
+  const char* file = argv[2];
+  if (std::strlen(file) >= sizeof PB->book_file) return GameFail(std::string("file name too long: ") + file);
+  FILE* f = std::fopen(file, "rb");
+  if (!f) return GameFail(std::string("cannot open ") + file);
+  std::snprintf(PB->book_file, sizeof PB->book_file, "%s", file);
+  switch (InitBook()) {
+    case BOOKFILE_TRUNCATED:
+      std::fclose(f);
+      return GameFail(std::string("not a book (size is not a whole number of records): ") + file);
+    case BOOKFILE_UNSORTED:
+      std::fclose(f);
+      return GameFail(std::string("not a book (records out of order): ") + file);
+    case BOOKFILE_NOMEM:
+      std::fclose(f);
+      return GameFail("not enough memory for the book");
+    default:
+      break;
+  }
+
+  if (argc == 3) {
+    // Every record in file order.
+    unsigned char bytes[BOOK_RECORD_BYTES];
+    long count = 0;
+    while (std::fread(bytes, 1, sizeof bytes, f) == sizeof bytes) {
+      PrintRecord("", DecodeBookRecord(bytes));
+      count++;
+    }
+    std::fclose(f);
+    std::printf("%ld records\n", count);
+    return 0;
+  }
+  std::fclose(f);
+
+  // The positions after the legal moves of a position, highest weight first.
+  std::string err;
+  const int next = ReadPosition(argc, argv, 3, err);
+  if (next < 0) return GameFail(err);
+  if (next != argc) return GameUsage();
+  std::vector<std::pair<tBOOKREC, std::string>> found;
+  for (int i = 0; i < Game->legal_count; i++) {
+    if (CL_PerformMove(Game->legal_moves[i]) != 0) continue;
+    const std::string san = mvstr6;
+    UpdatePosHash();
+    if (const tBOOKREC* r = FindPosition()) found.emplace_back(*r, san);
+    CL_PerformUnmove();
+  }
+  std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
+    return a.first.weight != b.first.weight ? a.first.weight > b.first.weight : a.second < b.second;
+  });
+  for (const auto& [r, san] : found) PrintRecord(san.c_str(), r);
+  std::printf("%zu book moves\n", found.size());
+  return 0;
+}
+
 int GameCommand(int argc, char** argv) {
   if (argc < 2) return -1;
   if (!std::strcmp(argv[1], "san")) return SanCommand(argc, argv);
   if (!std::strcmp(argv[1], "moves")) return MovesCommand(argc, argv);
+  if (!std::strcmp(argv[1], "book")) return BookCommand(argc, argv);
   return -1;
 }

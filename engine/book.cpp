@@ -1,0 +1,611 @@
+// The opening book: key table and keys, opening and probing a book file, the
+// user book, and building a book from "book.pgn".
+#include "engine/book.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+
+#include "engine/chesslib.h"
+#include "platform/crt_rand.h"
+
+// ---- Constants ----
+
+// Files of the builder, in the current folder.
+static const char BUILD_PGN[] = "book.pgn";
+static const char BUILD_BOOK[] = "book.vbk";
+static const char BUILD_RUN[] = "tmp.vbk";
+static const char BUILD_MERGE[] = "tmp__0.vbk";
+static const char USER_BOOK[] = "userbk.epd";
+
+constexpr int MAX_VARIETY = 4;
+constexpr int CHOICE_SCALE = 10000;          // rand() mod 10000 gives the random point
+constexpr uint16_t FORCED_WEIGHT = 32767;    // a user-book "!!" move
+constexpr uint16_t WEIGHT_CEILING = 32000;   // a weight above 32767 is stored as this
+constexpr int NEVER_PLAY = 0x80;             // flag byte: never play this move
+constexpr int BUILD_GAMES_PER_RUN = 200;     // games between two runs written to "tmp.vbk"
+constexpr int BUILD_GAMES_PER_MERGE = 5000;  // games between two merges into "book.vbk"
+constexpr int BUILD_MAX_PLY = 50;            // a line that begins after this ply is not read
+constexpr uint16_t BUILD_WEIGHT_STOP = 30000;  // a weight this high no longer grows in the buffer
+constexpr int MERGE_WEIGHT_KNEE = 20000;     // merged weights above it grow by a sixteenth
+constexpr uint16_t PRUNE_BELOW = 6;          // rarer positions are dropped from a built book
+
+// Mix of the even share into the choice, by variety.
+static constexpr double VARIETY_MIX[MAX_VARIETY + 1] = {0, 0, 0, 0.2, 0.5};
+// First key-table index of each piece type (pawn to king).
+static constexpr int PIECE_BASE[7] = {0, 0, 128, 256, 384, 512, 640};
+
+// ---- Globals ----
+
+uint16_t hashkey;
+uint32_t hashbd;
+int bkrecnum = 0;
+int winner = 2;
+tUSERBOOK userbook[USERBOOK_SIZE];
+int ucnt = 0;
+
+// The open book, whole, in file order.
+static tBOOKREC* book_records = nullptr;
+
+// The builder's sorted record buffer.
+static tBOOKREC* build_records = nullptr;
+static int build_count = 0;
+
+// ---- Records ----
+
+void EncodeBookRecord(const tBOOKREC& r, unsigned char out[BOOK_RECORD_BYTES]) {
+  out[0] = static_cast<unsigned char>(r.key);
+  out[1] = static_cast<unsigned char>(r.key >> 8);
+  for (int i = 0; i < 4; i++) out[2 + i] = static_cast<unsigned char>(r.hash >> (8 * i));
+  out[6] = static_cast<unsigned char>(r.flags);
+  out[7] = static_cast<unsigned char>(r.flags >> 8);
+  out[8] = static_cast<unsigned char>(r.weight);
+  out[9] = static_cast<unsigned char>(r.weight >> 8);
+}
+
+tBOOKREC DecodeBookRecord(const unsigned char in[BOOK_RECORD_BYTES]) {
+  tBOOKREC r;
+  r.key = static_cast<uint16_t>(in[0] | in[1] << 8);
+  r.hash = static_cast<uint32_t>(in[2]) | static_cast<uint32_t>(in[3]) << 8 |
+           static_cast<uint32_t>(in[4]) << 16 | static_cast<uint32_t>(in[5]) << 24;
+  r.flags = static_cast<uint16_t>(in[6] | in[7] << 8);
+  r.weight = static_cast<uint16_t>(in[8] | in[9] << 8);
+  return r;
+}
+
+bool BookRecordBefore(const tBOOKREC& a, const tBOOKREC& b) {
+  return a.key != b.key ? a.key > b.key : a.hash > b.hash;
+}
+
+static bool SameEntry(const tBOOKREC& a, const tBOOKREC& b) { return a.key == b.key && a.hash == b.hash; }
+
+static bool ReadRecord(FILE* f, tBOOKREC& r) {
+  unsigned char bytes[BOOK_RECORD_BYTES];
+  if (std::fread(bytes, 1, sizeof bytes, f) != sizeof bytes) return false;
+  r = DecodeBookRecord(bytes);
+  return true;
+}
+
+static bool WriteRecord(FILE* f, const tBOOKREC& r) {
+  unsigned char bytes[BOOK_RECORD_BYTES];
+  EncodeBookRecord(r, bytes);
+  return std::fwrite(bytes, 1, sizeof bytes, f) == sizeof bytes;
+}
+
+// The index of the record with r's key and hash in a sorted array, or the
+// index where it would be inserted; found tells which.
+static int SearchRecords(const tBOOKREC* records, int count, const tBOOKREC& r, bool& found) {
+  int lo = 0, hi = count;
+  while (lo < hi) {
+    const int mid = lo + (hi - lo) / 2;
+    if (BookRecordBefore(records[mid], r)) lo = mid + 1;
+    else hi = mid;
+  }
+  found = lo < count && SameEntry(records[lo], r);
+  return lo;
+}
+
+// ---- Keys ----
+
+void UpdatePosHash() {
+  hashkey = 0;
+  hashbd = 0;
+  if (!Game) return;
+  for (int sq = 0; sq < 128; sq++) {
+    if (sq & 0x88) continue;
+    const int p = Game->board[sq];
+    const int type = p & 7;
+    if (type < 1 || type > 6) continue;
+    const int black = (p & 0x20) ? 1 : 0;
+    const int i = sq + 8 * black + PIECE_BASE[type];
+    if (black == Game->side) hashkey ^= hasharea[i];
+    hashbd ^= static_cast<uint32_t>(hasharea[i + 1]) << 16 | hasharea[i + 2];
+  }
+  hashbd ^= static_cast<uint32_t>(static_cast<int32_t>(Game->ep_square));
+}
+
+uint16_t BookRecordKey() {
+  const bool white = Game && Game->side == 0;
+  return static_cast<uint16_t>(white ? hashkey | 0x8000 : hashkey & 0x7FFF);
+}
+
+// ---- Opening and probing ----
+
+static void CloseBook() {
+  std::free(book_records);
+  book_records = nullptr;
+  bkrecnum = 0;
+}
+
+// Reads the whole book into memory; a book that is not a whole number of
+// records or not in order is refused, since a probe could not trust it.
+int InitBook() {
+  CloseBook();
+  if (!PB || !PB->book_file[0]) return BOOKFILE_NONE;
+  FILE* f = std::fopen(PB->book_file, "rb");
+  if (!f) return BOOKFILE_NONE;
+  struct stat st;
+  if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size == 0) {
+    std::fclose(f);
+    return BOOKFILE_NONE;
+  }
+  if (st.st_size % BOOK_RECORD_BYTES != 0) {
+    std::fclose(f);
+    return BOOKFILE_TRUNCATED;
+  }
+  const long long count = st.st_size / BOOK_RECORD_BYTES;
+  if (count > 0x7FFFFFFF) {
+    std::fclose(f);
+    return BOOKFILE_NOMEM;
+  }
+  tBOOKREC* records = static_cast<tBOOKREC*>(std::malloc(static_cast<size_t>(count) * sizeof(tBOOKREC)));
+  if (!records) {
+    std::fclose(f);
+    return BOOKFILE_NOMEM;
+  }
+  int result = BOOKFILE_OPEN;
+  for (long long i = 0; i < count; i++) {
+    if (!ReadRecord(f, records[i])) {
+      result = BOOKFILE_TRUNCATED;
+      break;
+    }
+    if (i > 0 && BookRecordBefore(records[i], records[i - 1])) {
+      result = BOOKFILE_UNSORTED;
+      break;
+    }
+  }
+  std::fclose(f);
+  if (result != BOOKFILE_OPEN) {
+    std::free(records);
+    return result;
+  }
+  book_records = records;
+  bkrecnum = static_cast<int>(count);
+  return BOOKFILE_OPEN;
+}
+
+const tBOOKREC* FindPosition() {
+  if (bkrecnum == 0 || !book_records) return nullptr;
+  tBOOKREC wanted{};
+  wanted.key = BookRecordKey();
+  wanted.hash = hashbd;
+  bool found;
+  const int i = SearchRecords(book_records, bkrecnum, wanted, found);
+  return found ? &book_records[i] : nullptr;
+}
+
+static int UserBookCode(uint32_t hash) {
+  for (int i = 0; i < ucnt; i++)
+    if (userbook[i].hash == hash) return userbook[i].code;
+  return USERBOOK_NONE;
+}
+
+void GetCandidates() {
+  if (!Game || !PB) return;
+  // 1. The move list of the side to move, no weights yet.
+  CL_GenerateMoveList(Game->side);
+  for (int i = 0; i < MAX_LEGAL_MOVES; i++) Game->book_weights[i] = 0;
+
+  // 2. No book: nothing to choose. The variety is kept to its range.
+  if (bkrecnum == 0) return;
+  if (PB->book_variety > MAX_VARIETY) PB->book_variety = MAX_VARIETY;
+  if (PB->book_variety < 0) PB->book_variety = 0;
+  const int variety = PB->book_variety;
+
+  // 3. After the first move the position itself must be in the book.
+  if (Game->ply > 0) {
+    UpdatePosHash();
+    if (!FindPosition()) return;
+  }
+
+  // 4. Weigh every move whose position is in the book.
+  const int16_t ep = Game->ep_square;
+  const int count = Game->legal_count;
+  long sum = 0;
+  int candidates = 0;
+  for (int i = 0; i < count; i++) {
+    if (CL_PerformMove(Game->legal_moves[i]) != 0) continue;
+    UpdatePosHash();
+    const tBOOKREC* r = FindPosition();
+    if (r) {
+      long w = r->weight;
+      switch (UserBookCode(hashbd)) {
+        case USERBOOK_FORCED: w = FORCED_WEIGHT; break;
+        case USERBOOK_GOOD: w *= 2; break;
+        case USERBOOK_DUBIOUS: w /= 2; break;
+        case USERBOOK_NEVER: w = 0; break;
+        default: break;
+      }
+      const int flag_byte = r->flags >> 8;
+      if (flag_byte & NEVER_PLAY) w = 0;
+      if (flag_byte & PB->book_style) w *= 2;
+      Game->book_weights[i] = static_cast<uint16_t>(w > FORCED_WEIGHT ? WEIGHT_CEILING : w);
+      sum += Game->book_weights[i];
+      candidates++;
+    }
+    CL_PerformUnmove();
+    Game->ep_square = ep;
+  }
+
+  // 5. No candidate, or none with a weight: no book move.
+  if (candidates == 0 || sum == 0) return;
+
+  // 6. Highest weight first.
+  for (int i = 0; i < count; i++) {
+    for (int j = i + 1; j < count; j++) {
+      if (Game->book_weights[j] > Game->book_weights[i]) {
+        std::swap(Game->book_weights[i], Game->book_weights[j]);
+        std::swap(Game->legal_moves[i], Game->legal_moves[j]);
+      }
+    }
+  }
+
+  // 7, 8. The choice: a random point against the accumulated shares.
+  const double mix = VARIETY_MIX[variety];
+  const double x = (plat::CrtRand() % CHOICE_SCALE) / static_cast<double>(CHOICE_SCALE);
+  int chosen = -1;
+  if (variety == 0) {
+    chosen = 0;
+  } else {
+    double p = 0;
+    for (int k = 0; k < candidates && k < count; k++) {
+      const uint16_t w = Game->book_weights[k];
+      if (w == FORCED_WEIGHT) {
+        chosen = 0;
+        break;
+      }
+      if (w == 0) continue;
+      const double share = static_cast<double>(w) / static_cast<double>(sum);
+      p += (variety == 1 ? share + 0.1 : share) * (1 - mix) + mix / candidates;
+      if (p > x) {
+        chosen = k;
+        break;
+      }
+    }
+    if (chosen < 0) chosen = 0;
+  }
+
+  // 9. The book move, marked as such.
+  PB->pv[0] = 1;
+  PB->pv[1] = Game->legal_moves[chosen];
+  PB->pv[2] = 0;
+  PB->score = 0;
+  PB->result_flags = 0;
+  PB->depth = 0;
+  PB->nodes = 1;
+}
+
+// ---- User book ----
+
+namespace {
+// The game record put aside while the user book uses the record as a work
+// area; its comments go with it and come back with it.
+class GameKeeper {
+ public:
+  GameKeeper() {
+    if (!Game) return;
+    copy_ = static_cast<tGAME*>(std::malloc(sizeof(tGAME)));
+    if (!copy_) return;
+    std::memcpy(copy_, Game, sizeof(tGAME));
+    for (char*& c : Game->comments) c = nullptr;
+    header_ = pgn_header;
+    globals_ = {wksq, bksq, wkc, wqc, bkc, bqc};
+  }
+  ~GameKeeper() {
+    if (!copy_) return;
+    for (int i = 0; i < MAX_GAME_PLY; i++) CL_SetComment(i, nullptr);
+    std::memcpy(Game, copy_, sizeof(tGAME));
+    std::free(copy_);
+    pgn_header = header_;
+    wksq = globals_[0];
+    bksq = globals_[1];
+    wkc = globals_[2];
+    wqc = globals_[3];
+    bkc = globals_[4];
+    bqc = globals_[5];
+  }
+  bool kept() const { return copy_ != nullptr; }
+
+ private:
+  tGAME* copy_ = nullptr;
+  tPGNHEADER header_{};
+  std::array<int, 6> globals_{};
+};
+}  // namespace
+
+void LoadUserBook() {
+  ucnt = 0;
+  if (!Game) return;
+  FILE* f = std::fopen(USER_BOOK, "r");
+  if (!f) return;
+  {
+    GameKeeper keeper;
+    if (keeper.kept()) {
+      std::string line;
+      char id[CL_EPD_VALUE_SIZE], bm[CL_EPD_VALUE_SIZE];
+      while (ucnt < USERBOOK_SIZE && CL_ReadLine(f, line)) {
+        if (line.empty() || line[0] == ';') continue;
+        CL_ParseOperation(line.c_str(), "id ", id);
+        CL_ParseOperation(line.c_str(), "bm ", bm);
+        int code = USERBOOK_NONE;
+        if (!std::strcmp(id, "!")) code = USERBOOK_GOOD;
+        else if (!std::strcmp(id, "!!")) code = USERBOOK_FORCED;
+        else if (!std::strcmp(id, "?")) code = USERBOOK_DUBIOUS;
+        else if (!std::strcmp(id, "??")) code = USERBOOK_NEVER;
+        if (CL_SetPosition(line.c_str()) != 0) continue;
+        unsigned move = 0;
+        int index = 0;
+        if (CL_ParseMove(bm, &move, &index) != 1 || CL_PerformMove(move) != 0) continue;
+        UpdatePosHash();
+        userbook[ucnt].hash = hashbd;
+        userbook[ucnt].code = static_cast<int16_t>(code);
+        ucnt++;
+        CL_PerformUnmove();
+      }
+    }
+  }
+  std::fclose(f);
+}
+
+// ---- Building ----
+
+static void Print(const char* text) { CL_Output(text); }
+
+static uint16_t CombinedWeight(uint32_t w1, uint32_t w2) {
+  uint32_t w = w1 + w2;
+  if (w > MERGE_WEIGHT_KNEE) w = MERGE_WEIGHT_KNEE + (w - MERGE_WEIGHT_KNEE) / 16;
+  return static_cast<uint16_t>(w > 0xFFFF ? 0xFFFF : w);
+}
+
+namespace {
+// One sorted run: the builder's buffer or a book file (missing: empty).
+struct Run {
+  const tBOOKREC* records = nullptr;
+  int count = 0, next = 0;
+  FILE* file = nullptr;
+  tBOOKREC current{};
+  bool has = false;
+  void Advance() {
+    if (file) has = ReadRecord(file, current);
+    else if ((has = next < count)) current = records[next++];
+  }
+};
+}  // namespace
+
+// Merges two sorted runs into "tmp__0.vbk"; equal entries become one record,
+// that of the older run, with the combined weight. False when the output
+// could not be written (it is then removed).
+static bool MergeRuns(Run& newer, Run& older) {
+  FILE* out = std::fopen(BUILD_MERGE, "wb");
+  if (!out) return false;
+  bool ok = true;
+  newer.Advance();
+  older.Advance();
+  while (ok && (newer.has || older.has)) {
+    if (newer.has && (!older.has || BookRecordBefore(newer.current, older.current))) {
+      ok = WriteRecord(out, newer.current);
+      newer.Advance();
+    } else if (older.has && (!newer.has || BookRecordBefore(older.current, newer.current))) {
+      ok = WriteRecord(out, older.current);
+      older.Advance();
+    } else {
+      tBOOKREC r = older.current;
+      r.weight = CombinedWeight(older.current.weight, newer.current.weight);
+      ok = WriteRecord(out, r);
+      newer.Advance();
+      older.Advance();
+    }
+  }
+  if (std::fclose(out) != 0) ok = false;
+  if (!ok) std::remove(BUILD_MERGE);
+  return ok;
+}
+
+void WriteBook() {
+  Run buffer, run;
+  buffer.records = build_records;
+  buffer.count = build_count;
+  run.file = std::fopen(BUILD_RUN, "rb");
+  const bool ok = MergeRuns(buffer, run);
+  if (run.file) std::fclose(run.file);
+  // Renaming over the old run replaces it in one step.
+  if (ok && std::rename(BUILD_MERGE, BUILD_RUN) == 0) Print(".");
+}
+
+void MergeBook() {
+  Run book, run;
+  run.file = std::fopen(BUILD_RUN, "rb");
+  if (!run.file) return;
+  book.file = std::fopen(BUILD_BOOK, "rb");
+  Print("\nmerging...");
+  const bool ok = MergeRuns(run, book);
+  std::fclose(run.file);
+  if (book.file) std::fclose(book.file);
+  // The merged book replaces the old one in one step; only then does the run go.
+  if (ok && std::rename(BUILD_MERGE, BUILD_BOOK) == 0) std::remove(BUILD_RUN);
+  Print("\n");
+}
+
+// Adds the current position to the sorted buffer, or raises its weight.
+static void StorePosition(uint16_t increment) {
+  tBOOKREC r{};
+  r.key = BookRecordKey();
+  r.hash = hashbd;
+  bool found;
+  int i = SearchRecords(build_records, build_count, r, found);
+  if (found) {
+    if (build_records[i].weight < BUILD_WEIGHT_STOP) build_records[i].weight += increment;
+    return;
+  }
+  if (build_count == BOOK_BUILD_RECORDS) {
+    // A full buffer goes out as a run before the game ends.
+    WriteBook();
+    build_count = 0;
+    i = 0;
+  }
+  std::memmove(&build_records[i + 1], &build_records[i], (build_count - i) * sizeof(tBOOKREC));
+  r.flags = 0;
+  r.weight = increment;
+  build_records[i] = r;
+  build_count++;
+}
+
+static void PruneBook() {
+  FILE* in = std::fopen(BUILD_BOOK, "rb");
+  FILE* out = std::fopen(BUILD_RUN, "wb");
+  if (!in || !out) {
+    if (in) std::fclose(in);
+    if (out) std::fclose(out);
+    return;
+  }
+  Print("pruning...");
+  bool ok = true;
+  tBOOKREC r;
+  while (ok && ReadRecord(in, r))
+    if (r.weight >= PRUNE_BELOW) ok = WriteRecord(out, r);
+  std::fclose(in);
+  if (std::fclose(out) != 0) ok = false;
+  if (ok) std::rename(BUILD_RUN, BUILD_BOOK);
+  else std::remove(BUILD_RUN);
+  Print("\n");
+}
+
+void CreateBook() {
+  if (!Game || !build_records) return;
+  // 1. The games.
+  FILE* f = std::fopen(BUILD_PGN, "r");
+  if (!f) return;
+  winner = 2;
+  int games = 0, comment_depth = 0, variation_depth = 0;
+  bool end = false;
+  CL_InitGame(CL_STARTPOS, 15, -1);
+
+  std::string line;
+  while (CL_ReadLine(f, line)) {
+    // 2, 3. Comment lines; the result of the coming game; other tags.
+    if (!line.empty() && line[0] == ';') continue;
+    if (!line.empty() && line[0] == '[') {
+      if (line.find("Result") != std::string::npos)
+        winner = line.find("1-0") != std::string::npos ? 0 : line.find("0-1") != std::string::npos ? 1 : 2;
+      continue;
+    }
+    // 4. "1." or "1 " starts a game; the runs are written between games.
+    if (line.size() >= 2 && line[0] == '1' && (line[1] == ' ' || line[1] == '.')) {
+      CL_SetComment(0, nullptr);
+      CL_InitGame(CL_STARTPOS, 15, -1);
+      games++;
+      if (games % BUILD_GAMES_PER_RUN == 0) {
+        WriteBook();
+        build_count = 0;
+        if (games % BUILD_GAMES_PER_MERGE == 0) MergeBook();
+      }
+      comment_depth = variation_depth = 0;
+      end = false;
+    } else if (Game->ply > BUILD_MAX_PLY) {
+      // 5. Only the first moves of a game go into the book.
+      continue;
+    }
+
+    // 6-8. The moves of the line.
+    const uint16_t increment = winner == 2 ? 1 : 2;
+    for (char* t = NextWord(line.c_str()); t && !end; t = NextWord(nullptr)) {
+      const std::string token = t;
+      if (token == ";") break;
+      if (token[0] == '$') continue;
+      if (token == "{") comment_depth++;
+      else if (token == "}") comment_depth = comment_depth > 0 ? comment_depth - 1 : 0;
+      else if (token == "(") variation_depth++;
+      else if (token == ")") variation_depth = variation_depth > 0 ? variation_depth - 1 : 0;
+      if (token == "{" || token == "}" || token == "(" || token == ")") continue;
+      if (comment_depth > 0 || variation_depth > 0 || token.empty()) continue;
+      const char* text = CL_MoveTextStart(t);
+      if (!text) continue;
+      unsigned move = 0;
+      int index = 0;
+      if (CL_ParseMove(text, &move, &index) != 1 || CL_PerformMove(move) != 0) {
+        end = true;
+      } else {
+        CL_GenerateMoveList(Game->side);
+        UpdatePosHash();
+        if (Game->side != winner) StorePosition(increment);
+      }
+      if (Game->ply > MAX_GAME_PLY - 2) end = true;
+    }
+  }
+
+  // 9. The last run, and the book.
+  std::fclose(f);
+  WriteBook();
+  build_count = 0;
+  MergeBook();
+
+  // 10, 11. Rare positions go.
+  PruneBook();
+  Print("done\n");
+}
+
+// ---- Requests ----
+
+int BookProc(int command) {
+  switch (command) {
+    case BOOK_OPEN:
+      InitBook();
+      plat::CrtSrand(static_cast<uint32_t>(std::time(nullptr)) & 0xFFFF);
+      LoadUserBook();
+      break;
+    case BOOK_CLOSE:
+      CloseBook();
+      break;
+    case BOOK_PROBE: {
+      if (!PB) break;
+      PB->pv[0] = 0;
+      if (!Game) break;
+      const int ply = Game->ply;
+      const uint16_t move = Game->moves[ply], info = Game->move_info[ply];
+      GetCandidates();
+      Game->moves[ply] = move;
+      Game->move_info[ply] = info;
+      break;
+    }
+    case BOOK_MAKE:
+      if (PB) PB->book_file[0] = 0;
+      CloseBook();
+      build_records = static_cast<tBOOKREC*>(std::malloc(BOOK_BUILD_RECORDS * sizeof(tBOOKREC)));
+      if (!build_records) break;
+      build_count = 0;
+      CreateBook();
+      std::free(build_records);
+      build_records = nullptr;
+      build_count = 0;
+      break;
+    default:
+      break;
+  }
+  return 0;
+}

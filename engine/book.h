@@ -1,0 +1,87 @@
+// The opening book: file format, position keys, probe and user book, and
+// building a book from PGN games. All book requests go through BookProc.
+#pragma once
+#include <array>
+#include <cstdint>
+
+#include "engine/velmor.h"
+
+// A book file is a sequence of 10-byte little-endian records without header:
+// key (u16, bit 15 set when white is to move), hash (u32), flags (u16; the
+// high byte: 0x80 never play, other bits style bits), weight (u16). Sorted by
+// key descending, then hash descending (both unsigned).
+constexpr int BOOK_RECORD_BYTES = 10;
+static_assert(BOOK_RECORD_BYTES == sizeof(uint16_t) + sizeof(uint32_t) + 2 * sizeof(uint16_t),
+              "book record: key, hash, flags, weight");
+
+struct tBOOKREC {
+  uint16_t key;
+  uint32_t hash;
+  uint16_t flags;
+  uint16_t weight;
+};
+
+constexpr int HASHAREA_SIZE = 772;
+constexpr int USERBOOK_SIZE = 2048;
+constexpr int BOOK_BUILD_RECORDS = 20000;  // records the builder collects before writing a run
+
+// Results of InitBook.
+enum {
+  BOOKFILE_OPEN = 1,        // records loaded
+  BOOKFILE_NONE = 0,        // no file name, no file, or an empty file: no book
+  BOOKFILE_TRUNCATED = -1,  // size not a multiple of 10: no book
+  BOOKFILE_UNSORTED = -2,   // records out of order: no book
+  BOOKFILE_NOMEM = -3,      // no memory for the records: no book
+};
+
+// User-book codes (the EPD "id" value of a line).
+enum {
+  USERBOOK_NONE = 0,
+  USERBOOK_GOOD = 1,     // "!": weight doubled
+  USERBOOK_FORCED = 2,   // "!!": move forced
+  USERBOOK_DUBIOUS = 3,  // "?": weight halved
+  USERBOOK_NEVER = 4,    // "??": weight 0
+};
+
+struct tUSERBOOK {
+  uint32_t hash;
+  int16_t code;
+};
+
+// The key table of the file format (a book is only usable with this table):
+// x starts at 7, x = x * 33 + 12345 (32 bits), each entry the low 16 bits.
+constexpr std::array<uint16_t, HASHAREA_SIZE> MakeHashArea() {
+  std::array<uint16_t, HASHAREA_SIZE> t{};
+  uint32_t x = 7;
+  for (int i = 0; i < HASHAREA_SIZE; i++) {
+    x = x * 33u + 12345u;
+    t[i] = static_cast<uint16_t>(x & 0xFFFF);
+  }
+  return t;
+}
+inline constexpr std::array<uint16_t, HASHAREA_SIZE> hasharea = MakeHashArea();
+static_assert(hasharea[0] == 12576, "first key-table entry");
+// Keys of the game record's current position (UpdatePosHash).
+extern uint16_t hashkey;
+extern uint32_t hashbd;
+extern int bkrecnum;  // records of the open book, 0: no book
+extern int winner;    // the builder's decisive side: 0 white, 1 black, 2 none
+extern tUSERBOOK userbook[USERBOOK_SIZE];
+extern int ucnt;
+
+int BookProc(int command);  // BOOK_OPEN, BOOK_CLOSE, BOOK_PROBE, BOOK_MAKE; returns 0
+void UpdatePosHash();
+uint16_t BookRecordKey();   // the record key of hashkey and the side to move
+const tBOOKREC* FindPosition();
+int InitBook();             // BOOKFILE_* result
+void GetCandidates();
+void LoadUserBook();
+void CreateBook();
+void WriteBook();
+void MergeBook();
+
+// The file record, field by field.
+void EncodeBookRecord(const tBOOKREC& r, unsigned char out[BOOK_RECORD_BYTES]);
+tBOOKREC DecodeBookRecord(const unsigned char in[BOOK_RECORD_BYTES]);
+// True when a comes before b in a book (greater key, or equal key and greater hash).
+bool BookRecordBefore(const tBOOKREC& a, const tBOOKREC& b);
