@@ -123,9 +123,7 @@ static uint32_t KeyMask(int side) { return side == BLACK ? PONDER_KEY_BLACK : 0;
 static uint32_t ponder_key2;
 
 // Checks what a request reads from the host before anything is changed.
-static int CheckRequest(const EngineControl* c, int code) {
-  if (code < ENGMSG_SETPOSITION || code > ENGMSG_ANALYZE)
-    return ENG_UNKNOWN_CODE;
+static int CheckRequest(const EngineControl* c) {
   if (!c->options || !c->clocks || !c->clock_states || !c->root_moves)
     return ENG_ERR_NULL;
   const HostGame* g = c->game;
@@ -205,7 +203,7 @@ static void SetTimeControl(const EngineControl* c, int side) {
 static int SetUpRequest(const EngineControl* c, int code) {
   ParamBlock& pb = *PB;
   const HostGame* g = c->game;
-  int r = CheckRequest(c, code);
+  int r = CheckRequest(c);
   if (r)
     return r;
   // The start position is checked before the engine's state changes.
@@ -338,11 +336,12 @@ static int eng_HandleRequest() {
     // Without a game the request stays pending and is tried again.
     if (!g || !g->start || !g->current)
       return 1;
-    int code = (int)HostRequest(c).load(std::memory_order_acquire);
-    int r = SetUpRequest(c, code);
+    uint32_t code = HostRequest(c).load(std::memory_order_acquire);
+    // A code that eng_ProcessMessage would not have posted is dropped.
+    int r = code <= ENGMSG_ANALYZE ? SetUpRequest(c, (int)code) : ENG_UNKNOWN_CODE;
     HostFlags(c).fetch_and(~(uint32_t)ECTL_REQUEST, std::memory_order_acq_rel);
     post_result = r ? r : ENG_OK;
-    if (r)
+    if (r || code > ENGMSG_ANALYZE)
       return 1;
   }
   int go_on = 1;

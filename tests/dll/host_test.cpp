@@ -592,6 +592,22 @@ TEST_F(Host, UnknownMessageCodesChangeNothing) {
   EXPECT_EQ(Flags(ctl), 0u);
 }
 
+TEST_F(Host, BadRequestCodeWrittenByTheHostIsDropped) {
+  StartEngine();
+  ASSERT_EQ(Post(ENGMSG_SETPOSITION), ENG_OK);
+  // A host that posts by hand, with a code that is no request.
+  __atomic_store_n(&ctl.request, 7u, __ATOMIC_RELEASE);
+  __atomic_fetch_or(&ctl.flags, (uint32_t)ECTL_REQUEST, __ATOMIC_ACQ_REL);
+  auto t0 = Clock::now();
+  while ((Flags(ctl) & ECTL_REQUEST) && Ms(Clock::now() - t0) < 2000)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_EQ(Flags(ctl) & ECTL_REQUEST, 0u);
+  for (HostClock& c : clocks)
+    c.depth = 1;
+  EXPECT_EQ(Post(ENGMSG_THINK), ENG_OK);
+  EXPECT_TRUE(WaitFor(EINFO_BESTMOVE, 60000));
+}
+
 TEST_F(Host, RootListWithoutAnEndIsRefused) {
   std::vector<HostMove> endless(ENG_MAX_ROOT_ENTRIES + 44, HostMove{1, 2, 0});
   ctl.root_moves = endless.data();
