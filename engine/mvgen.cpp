@@ -278,6 +278,7 @@ void GenerateAll(int side, int ply) {
   for (int i = 16 - PawnCnt[side]; i < 16; i++) {
     const int f = list[i];
     const int to = f + fwd;
+    if (!OnBoard(to)) continue;  // a pawn set up on its last rank has no moves
     if (!board[to]) {
       c = PushPawnMove(c, f, to);
       if ((f >> 4) == rank2[side] && !board[to + fwd]) c = PushPawnMove(c, f, to + fwd);
@@ -355,6 +356,7 @@ void GenerateSome(int side, int ply, int checks) {
   for (int i = 16 - PawnCnt[side]; i < 16; i++) {
     const int f = list[i];
     const int to = f + fwd;
+    if (!OnBoard(to)) continue;
     if (!board[to] && pgen[to]) c = PushPawnMove(c, f, to);
     if (OnBoard(to - 1) && (board[to - 1] & enemy)) c = PushPawnMove(c, f, to - 1);
     if (OnBoard(to + 1) && (board[to + 1] & enemy)) c = PushPawnMove(c, f, to + 1);

@@ -483,3 +483,18 @@ TEST(Board, KeysXorTheWordsOfEveryManByTypeSquareAndColour) {
     EXPECT_EQ(hashbd2, key(c.men, 1)) << c.fen;
   }
 }
+
+TEST(Board, PawnsOnTheirLastRankAreReadSafely) {
+  // The FEN reader refuses such positions, but the board of a front-end may
+  // hold one; the generators must not read beyond the board for them.
+  Load("4k3/8/8/8/8/8/8/4K3 w - -");
+  board[Sq("h8")] = WPAWN;
+  board[Sq("a1")] = BPAWN;
+  CreatePieceList();
+  for (int side : {WHITE, BLACK}) {
+    GenerateAll(side, 1);
+    for (tNODE* p = root; p->move != END_OF_LIST; p++) EXPECT_EQ(PieceType(board[MoveFrom(p->move)]), KING);
+    GenerateSome(side, 1, 1);
+    for (tNODE* p = root; p->move != END_OF_LIST; p++) EXPECT_EQ(PieceType(board[MoveFrom(p->move)]), KING);
+  }
+}
