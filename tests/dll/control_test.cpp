@@ -1,0 +1,188 @@
+// Velmor5's search control: the poll's time, easy-move and host checks on a
+// fake clock, and the report call's extra time and filtering.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "dll/dllint.h"
+#include "engine/mvgen.h"
+#include "engine/search.h"
+#include "engine/timectl.h"
+#include "platform/clock.h"
+
+namespace {
+
+// Runs forward across the tests of a process, as the poll's tick state does.
+int64_t fake_now = 1000000;
+int64_t FakeNow() { return fake_now; }
+
+std::vector<EngineInfo> seen;
+int Record(EngineControl* c) {
+  seen.push_back(*c->info);
+  return 0;
+}
+
+class Control : public ::testing::Test {
+ protected:
+  EngineControl ctl{};
+
+  void SetUp() override {
+    fake_now += 10000000;
+    plat::SetClockSource(FakeNow);
+    PB = new ParamBlock();
+    InitBoardTables();
+    InitHashKeys();
+    HostPosition start{};
+    const uint8_t back[8] = {HOST_ROOK, HOST_KNIGHT, HOST_BISHOP, HOST_QUEEN, HOST_KING, HOST_BISHOP, HOST_KNIGHT, HOST_ROOK};
+    for (int f = 0; f < 8; f++) {
+      start.squares[f] = back[f] | HOST_BLACK;
+      start.squares[8 + f] = HOST_PAWN | HOST_BLACK;
+      start.squares[48 + f] = HOST_PAWN;
+      start.squares[56 + f] = back[f];
+    }
+    ASSERT_EQ(eng_LoadPosition(&start), 0);
+    GenerateAll(WHITE, 1);
+    ctl.callback = Record;
+    ctl.info = &eng_info;
+    eng_control = &ctl;
+    eng_side = WHITE;
+    eng_excluded = 0;
+    eng_start_tick = fake_now;
+    seen.clear();
+    TargetTime = 10;
+    MaxTime = 50;
+    ExtraTime = 0;
+    iteration = 5;
+    TargetScore = 0;
+  }
+  void TearDown() override {
+    plat::SetClockSource(nullptr);
+    eng_control = nullptr;
+    delete PB;
+    PB = nullptr;
+  }
+  // One poll at the given milliseconds since the request started, past the
+  // poll interval.
+  void PollAt(int64_t ms) {
+    fake_now = eng_start_tick + ms;
+    eng_Poll();
+  }
+  // A report of the first root entry with the given score.
+  void Report(int score, uint16_t flags) {
+    root[0].score = (int16_t)score;
+    PB->result_flags = flags;
+    uint16_t pv[4] = {0, root[0].move, 0, 0};
+    eng_UpdateInfo(&root[0], pv);
+  }
+};
+
+TEST_F(Control, TimeLimitsFromTheSecondIteration) {
+  PollAt(9950);  // 9 whole seconds
+  EXPECT_EQ(PB->stop, STOP_NONE);
+  EXPECT_EQ(PB->search_time, 9.0);
+  PollAt(10000);
+  EXPECT_EQ(PB->stop, STOP_MOVENOW);
+  // Extra time moves the limit; the maximum time holds regardless.
+  PB->stop = 0;
+  ExtraTime = 20;
+  PollAt(29000);
+  EXPECT_EQ(PB->stop, STOP_NONE);
+  PollAt(30000);
+  EXPECT_EQ(PB->stop, STOP_MOVENOW);
+  PB->stop = 0;
+  ExtraTime = 100;
+  PollAt(50000);
+  EXPECT_EQ(PB->stop, STOP_MOVENOW);
+  // The first iteration is never cut by time.
+  PB->stop = 0;
+  iteration = 1;
+  PollAt(90000);
+  EXPECT_EQ(PB->stop, STOP_NONE);
+}
+
+TEST_F(Control, ChecksOncePerPollInterval) {
+  PollAt(20000);
+  ASSERT_EQ(PB->stop, STOP_MOVENOW);
+  PB->stop = 0;
+  PollAt(20000 + POLL_INTERVAL_MS - 1);
+  EXPECT_EQ(PB->stop, STOP_NONE);
+  PollAt(20000 + POLL_INTERVAL_MS);
+  EXPECT_EQ(PB->stop, STOP_MOVENOW);
+}
+
+TEST_F(Control, EasyMoveEndsAfterThirtyPercent) {
+  PB->easy_move = 1;
+  PollAt(3950);  // 3 whole seconds: not above 3.0
+  EXPECT_EQ(PB->stop, STOP_NONE);
+  PollAt(4000);
+  EXPECT_EQ(PB->stop, STOP_MOVENOW);
+  // Not while the score is dropping.
+  PB->stop = 0;
+  ExtraTime = 5;
+  PollAt(8000);
+  EXPECT_EQ(PB->stop, STOP_NONE);
+}
+
+TEST_F(Control, HostFlagsStopTheSearch) {
+  ctl.flags = ECTL_TICK;
+  PollAt(100);
+  EXPECT_EQ(ctl.flags, 0u) << "tick acknowledged";
+  EXPECT_EQ(PB->stop, STOP_NONE);
+  ctl.flags = ECTL_REQUEST;
+  PollAt(200);
+  EXPECT_EQ(PB->stop, STOP_ABORT);
+  EXPECT_EQ(ctl.flags, (uint32_t)ECTL_REQUEST) << "the request is the engine loop's to take";
+  PB->stop = 0;
+  ctl.flags = ECTL_QUIT | ECTL_REQUEST;
+  PollAt(300);
+  EXPECT_EQ(PB->stop, STOP_DISCARD);
+}
+
+TEST_F(Control, ExtraTimeByScoreDrop) {
+  struct Case {
+    int target_score, score;
+    uint16_t flags;
+    double extra;  // in target times
+  } cases[] = {
+      {0, 50, 0, 0},       {0, -11, 0, 0},      {0, -12, 0, 0.5},    {0, -19, 0, 0.5},
+      {0, -20, 0, 1},      {0, -39, 0, 1},      {0, -40, 0, 4},      {0, -139, 0, 4},
+      {0, -140, 0, 8},     {300, 289, 0, 0},    {300, 270, 0, 0.5},  {300, 260, 0, 1},
+      {300, 220, 0, 4},    {300, 20, 0, 8},     {-300, -340, 0, 1},
+      // A fail-high re-search gets the most, whatever the score.
+      {0, 100, RF_RESEARCH, 8},
+      // An end-of-iteration report is scored like a new best line.
+      {0, -30, RF_NEWITERATION, 1},
+  };
+  for (const Case& c : cases) {
+    TargetScore = c.target_score;
+    ExtraTime = -1;
+    Report(c.score, c.flags);
+    EXPECT_EQ(ExtraTime, c.extra * TargetTime) << c.target_score << " " << c.score;
+  }
+}
+
+TEST_F(Control, ReportsGoToTheHostUnlessStoppedOrLeftOut) {
+  PB->move_number = 3;
+  PB->search_iteration = 2;
+  Report(25, 0);
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].kind, EINFO_PV);
+  EXPECT_EQ(seen[0].move_number, 3);
+  EXPECT_EQ(seen[0].move_total, 20);
+  EXPECT_EQ(seen[0].score_hi, 0);
+  EXPECT_EQ(seen[0].score_lo, 25);
+  EXPECT_EQ(PB->pv[1], root[0].move);
+  Report(25, RF_NEWITERATION);
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[1].kind, EINFO_ITERATION);
+  PB->stop = STOP_MOVENOW;
+  Report(25, 0);
+  EXPECT_EQ(seen.size(), 2u);
+  PB->stop = 0;
+  PB->ignore_moves[0] = root[0].move;
+  PB->ignore_moves[1] = 0;
+  Report(25, 0);
+  EXPECT_EQ(seen.size(), 2u);
+}
+
+}  // namespace
