@@ -91,8 +91,11 @@ int TolvexMain(int argc, char **argv) {
     QuitEngine(lk);
   }
   g_engine_reader.Stop();
+  g_server.CloseOutput();
   g_ticker.Stop();
   g_spin.StopAll();
+  // An engine that did not end when told is given its last chance here.
+  if (EngineRuns()) g_server.Terminate(false);
   LogClose();
   return 0;
 }

@@ -1,6 +1,7 @@
 // "go" and "ponderhit": keeps the engine's game in step with the GUI's and
 // turns the UCI clocks into xboard time controls.
 #pragma once
+#include <mutex>
 #include <string>
 
 #include "adapter/chessboard.h"
@@ -22,8 +23,10 @@ extern CountDown g_opp_clock;
 extern GameRecord g_engine_game;
 
 void ResetGoState();
-void HandleGo(const std::string &line, bool from_ponderhit);
-void HandlePonderHit();
+// Both run on the GUI-input thread with the state lock held in lk; their
+// waits release it.
+void HandleGo(std::unique_lock<std::mutex> &lk, const std::string &line, bool from_ponderhit);
+void HandlePonderHit(std::unique_lock<std::mutex> &lk);
 void SendLevel(int moves, int seconds, int increment);
 void SendDepth(int depth);
 void SendMoveTime(int ms);

@@ -166,11 +166,11 @@ bool HandleGuiLine(const std::string &raw, int) {
   if (cmd == "setoption")
     HandleSetOption(line);
   else if (cmd == "go")
-    HandleGo(line, false);
+    HandleGo(lk, line, false);
   else if (cmd == "position")
     HandlePosition(line);
   else if (cmd == "ponderhit")
-    HandlePonderHit();
+    HandlePonderHit(lk);
   else if (cmd == "ucinewgame")
     g_engine_game.Clear();
   return true;

@@ -182,26 +182,36 @@ bool ChildProcess::Write(const char *data, size_t size) {
 void ChildProcess::CloseInput() { CloseFd(in_fd_); }
 void ChildProcess::CloseOutput() { CloseFd(out_fd_); }
 
-bool ChildProcess::Suspend() { return pid_ > 0 && kill(-pid_, SIGSTOP) == 0; }
-bool ChildProcess::Resume() { return pid_ > 0 && kill(-pid_, SIGCONT) == 0; }
+// The id is read once: kill(0, ...) would signal the caller's own group.
+bool ChildProcess::Suspend() {
+  int pid = pid_;
+  return pid > 0 && kill(-pid, SIGSTOP) == 0;
+}
+
+bool ChildProcess::Resume() {
+  int pid = pid_;
+  return pid > 0 && kill(-pid, SIGCONT) == 0;
+}
 
 void ChildProcess::Kill() {
-  if (pid_ <= 0) return;
-  kill(-pid_, SIGCONT);
-  kill(-pid_, SIGKILL);
+  int pid = pid_;
+  if (pid <= 0) return;
+  kill(-pid, SIGCONT);
+  kill(-pid, SIGKILL);
 }
 
 bool ChildProcess::WaitExit(int timeout_ms) {
-  if (pid_ <= 0) return true;
+  int pid = pid_;
+  if (pid <= 0) return true;
   using Clock = std::chrono::steady_clock;
   Clock::time_point until = Clock::now() + std::chrono::milliseconds(timeout_ms < 0 ? 0 : timeout_ms);
   // A pidfd becomes readable when the child ends; without one, poll waitpid.
-  int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
+  int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
   bool ended = false;
   for (;;) {
     int status = 0;
-    pid_t r = waitpid(pid_, &status, WNOHANG);
-    if (r == pid_ || (r < 0 && errno == ECHILD)) {
+    pid_t r = waitpid(pid, &status, WNOHANG);
+    if (r == pid || (r < 0 && errno == ECHILD)) {
       exit_status_ = status;
       ended = true;
       break;

@@ -7,6 +7,7 @@
 // Writing to a child that has ended must not kill the parent: call
 // IgnoreBrokenPipes once at start-up (the children get the default back).
 #pragma once
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -64,7 +65,7 @@ class ChildProcess {
   void Forget() { pid_ = 0; }
 
  private:
-  int pid_;
+  std::atomic<int> pid_;
   int in_fd_;
   int out_fd_;
   int exit_status_;

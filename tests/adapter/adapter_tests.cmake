@@ -1,7 +1,7 @@
 # Tests of the UCI adapter (tolvex), included from tests/CMakeLists.txt.
 velmor_test(adapter_tests adapter
   SOURCES adapter/text_test.cpp adapter/calculator_test.cpp adapter/log_test.cpp adapter/config_test.cpp
-          adapter/chess_test.cpp
+          adapter/chess_test.cpp adapter/engine_side_test.cpp
   LIBS tolvex_core)
 velmor_test(platform_process_tests platform SOURCES platform/sync_process_test.cpp LIBS velmor_platform)
 
@@ -10,3 +10,28 @@ find_package(Python3 REQUIRED COMPONENTS Interpreter)
 add_test(NAME adapter_uci_startup
   COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/adapter/uci_startup_test.py $<TARGET_FILE:tolvex>)
 set_tests_properties(adapter_uci_startup PROPERTIES LABELS adapter TIMEOUT 60)
+
+# The adapter with a scripted xboard engine; the two slow cases run on their own.
+add_test(NAME adapter_engine_protocol
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/adapter/uci_engine_test.py $<TARGET_FILE:tolvex>
+          EngineProtocolTest)
+add_test(NAME adapter_engine_late_move
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/adapter/uci_engine_test.py $<TARGET_FILE:tolvex>
+          SlowEngineTest.test_late_move_of_an_abandoned_search_is_not_taken)
+add_test(NAME adapter_engine_throttle
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/adapter/uci_engine_test.py $<TARGET_FILE:tolvex>
+          SlowEngineTest.test_throttle_holds_the_engine_to_its_share)
+set_tests_properties(adapter_engine_protocol adapter_engine_late_move adapter_engine_throttle
+  PROPERTIES LABELS adapter TIMEOUT 120)
+
+# Real peers from Debian's packages (fairymax, phalanx, polyglot); engtool checks the moves.
+foreach(peer RealEngines.test_fairymax RealEngines.test_phalanx PolyglotClient)
+  string(REGEX REPLACE ".*[.]test_|.*Client" "" short "${peer}")
+  if(short STREQUAL "")
+    set(short polyglot)
+  endif()
+  add_test(NAME adapter_real_${short}
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/adapter/real_peers_test.py $<TARGET_FILE:tolvex>
+            $<TARGET_FILE:engtool> ${peer})
+  set_tests_properties(adapter_real_${short} PROPERTIES LABELS adapter TIMEOUT 120)
+endforeach()

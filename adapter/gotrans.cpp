@@ -1,0 +1,392 @@
+#include "adapter/gotrans.h"
+
+#include <cstdint>
+#include <vector>
+
+#include "adapter/config.h"
+#include "adapter/engineproc.h"
+#include "adapter/log.h"
+#include "adapter/movegen.h"
+#include "adapter/state.h"
+#include "adapter/text.h"
+#include "adapter/uci.h"
+#include "adapter/xboard.h"
+
+namespace tolvex {
+
+int g_own_time = -1;
+int g_opp_time = -1;
+int g_kept_movestogo = -1;
+int g_level_moves = 0;
+int g_level_minutes = 5;
+int g_level_inc = 0;
+CountDown g_move_clock;
+CountDown g_opp_clock;
+GameRecord g_engine_game;
+
+// An infinite search gets clocks of a day (in ms).
+static constexpr int kInfiniteTime = 8640000;
+// How long a full set-up waits for a thinking engine's move: 21 steps of 250 ms.
+static constexpr int kSetupWaitMs = 21 * 250;
+// The engine's clock may lag the GUI's by this much before the level is re-sent.
+static constexpr int kLagMs = 20000;
+
+void ResetGoState() {
+  g_own_time = g_opp_time = -1;
+  g_kept_movestogo = -1;
+  g_level_moves = 0;
+  g_level_minutes = 5;
+  g_level_inc = 0;
+  g_move_clock.Reset();
+  g_opp_clock.Reset();
+  g_engine_game.Clear();
+}
+
+void SendDepth(int depth) {
+  SendToEngine((g_opt.level_type == 2 ? "setlevel 0 " : "sd ") + std::to_string(depth));
+}
+
+void SendMoveTime(int ms) {
+  // Below a second the engine still gets one: "st 0" would mean no limit at all.
+  int seconds = ms / 1000;
+  if (seconds < 1) seconds = 1;
+  SendToEngine((g_opt.level_type == 2 ? "setlevel 2 " : "st ") + std::to_string(seconds));
+}
+
+void SendLevel(int moves, int seconds, int increment) {
+  char buf[96];
+  if (g_opt.level_type == 2) {
+    if (seconds == 86400) {
+      SendDepth(99);
+      return;
+    }
+    if (moves != 0)
+      snprintf(buf, sizeof buf, "setlevel 1 %d %d %d %d", moves, seconds, moves, seconds);
+    else
+      snprintf(buf, sizeof buf, "setlevel 5 %d %d", seconds, increment);
+  } else if (seconds < 60) {
+    snprintf(buf, sizeof buf, "level %d 0:%02d %d", moves, seconds, increment);
+  } else {
+    snprintf(buf, sizeof buf, "level %d %d %d", moves, seconds / 60, increment);
+  }
+  SendToEngine(buf);
+}
+
+static std::string MoveText(const ChessBoard &board, const ChessMove &m) {
+  char buf[16];
+  if (g_san_moves)
+    board.MoveToText(m, buf, FORM_SAN);
+  else
+    MoveToCoord(m, buf);
+  return buf;
+}
+
+// The clock values of a go line; a clock given as negative counts as run out (0).
+struct GoParams {
+  int wtime = -1, btime = -1, winc = -1, binc = -1, movestogo = -1, depth = -1, movetime = -1;
+  bool ponder = false, infinite = false;
+  std::string searchmoves;  // the command, empty when none
+};
+
+static int ClockValue(const std::string &text) {
+  int v = ReadInt(text);
+  return v < 0 ? 0 : v;
+}
+
+static GoParams ReadGoLine(const std::string &line) {
+  GoParams p;
+  ChessBoard board;
+  g_gui_game.ReplayOnto(board);
+  for (int i = 2;; i++) {
+    std::string tok = GetToken(line, i);
+    if (tok.empty()) break;
+    std::string next = GetToken(line, i + 1);
+    if (tok == "wtime") p.wtime = ClockValue(next), i++;
+    else if (tok == "btime") p.btime = ClockValue(next), i++;
+    else if (tok == "winc") p.winc = ReadInt(next), i++;
+    else if (tok == "binc") p.binc = ReadInt(next), i++;
+    else if (tok == "movestogo") p.movestogo = ReadInt(next), i++;
+    else if (tok == "depth") p.depth = ReadInt(next), i++;
+    else if (tok == "movetime") p.movetime = ReadInt(next), i++;
+    else if (tok == "nodes" || tok == "mate") i++;
+    else if (tok == "ponder") p.ponder = true;
+    else if (tok == "infinite") p.infinite = true;
+    else if (tok == "searchmoves" && (!g_opt.search.empty() || !g_opt.discard.empty())) {
+      MoveGenerator gen;
+      MoveList legal, given;
+      gen.GenerateLegalMoves(board, legal);
+      for (;;) {
+        ChessMove m;
+        std::string t = GetToken(line, i + 1);
+        if (!ParseCoordMove(board, m, t.c_str()) || legal.Find(m) >= legal.count) break;
+        given.Add(legal.moves[legal.Find(m)]);
+        i++;
+      }
+      const std::string &tmpl = g_opt.search.empty() ? g_opt.discard : g_opt.search;
+      std::string text;
+      const MoveList &list = g_opt.search.empty() ? legal : given;
+      for (int k = 0; k < list.count; k++) {
+        if (g_opt.search.empty() && given.Find(list.moves[k]) < given.count) continue;
+        if (!text.empty()) text += ' ';
+        text += MoveText(board, list.moves[k]);
+      }
+      if (!text.empty()) FormatOrLog(tmpl, 's', text, &p.searchmoves);
+    }
+  }
+  return p;
+}
+
+// Whether the first k moves of the two games are equal.
+static bool SamePrefix(int k) {
+  for (int i = 0; i < k; i++)
+    if (!(g_gui_game.moves[i] == g_engine_game.moves[i])) return false;
+  return true;
+}
+
+static void SendClocks(int depth, int movetime) {
+  if (g_time_feature) {
+    if (g_own_time >= 0) SendToEngine("time " + std::to_string(g_own_time / 10));
+    if (g_opp_time >= 0) SendToEngine("otim " + std::to_string(g_opp_time / 10));
+  }
+  if (depth > 0) SendDepth(depth);
+  if (movetime > 0) SendMoveTime(movetime);
+}
+
+void HandleGo(StateGuard &lk, const std::string &line, bool from_ponderhit) {
+  // 1.-3. Parameters, game lengths, side to move and clocks.
+  g_searching = false;
+  GoParams p = ReadGoLine(line);
+  int count = g_gui_game.CountMoves();
+  int n = g_engine_game.CountMoves();
+  bool white = (count % 2 == 0) == (g_gui_game.start.side == 0);
+  g_own_time = white ? p.wtime : p.btime;
+  g_opp_time = white ? p.btime : p.wtime;
+
+  // 4.-6.
+  g_poll_state = g_opt.show_thinking_move ? 1 : 0;
+  int depth = -1;
+  if (p.depth >= 0) {
+    g_depth_limit = p.depth;
+    depth = p.depth;
+  } else if (g_depth_limit != -1) {
+    g_depth_limit = -1;
+    depth = 99;
+  }
+  if (!from_ponderhit) SendToGui("info depth 1 score cp 1");
+
+  // 7. The engine ponders by itself after its move: nothing to tell it.
+  if (p.ponder) {
+    if (g_opp_time > 0) {
+      g_opp_clock.Start();
+      g_opp_clock.Set(g_opp_time);
+    } else {
+      g_opp_clock.Reset();
+    }
+    g_kept_movestogo = p.movestogo;
+    g_engine_state = STATE_PONDERING;
+    g_searching = true;
+    StateChanged();
+    return;
+  }
+
+  // 8.
+  if (p.infinite) g_own_time = g_opp_time = kInfiniteTime;
+
+  // 9. Keep the engine's game in step with the GUI's.
+  bool full = false, force_mode = false;
+  if (g_gui_game.start.Compare(g_engine_game.start) != 0) {
+    full = true;
+  } else if (count > n) {
+    full = !SamePrefix(n) || n < 1;
+  } else if (p.infinite && g_opt.use_undo) {
+    if (SamePrefix(count)) {
+      if (n > count) {
+        SendToEngine("force");
+        force_mode = true;
+        for (int k = n; k > count; k--) {
+          SendToEngine("undo");
+          g_engine_game.moves[k - 1].Clear();
+        }
+        n = count;
+      }
+      full = n < 1;
+    } else {
+      full = true;
+    }
+  } else {
+    LogLine("clear", "3");
+    full = true;
+  }
+
+  // 10. Full set-up.
+  bool must_force = false;
+  if (full) {
+    g_engine_game.Clear();
+    n = 0;
+    g_hint_move.Clear();
+    g_expected_ponder.Clear();
+    g_engine_resigned = false;
+    ClearBestMoves(true);
+    g_poll_state = 0;
+    if (g_engine_state == STATE_THINKING) {
+      g_stop_move = true;
+      SendToEngine("?");
+      if (!StateWait(lk, kSetupWaitMs, [] { return g_engine_state != STATE_THINKING; })) SendPingForDiscard();
+      SendToEngine("force");
+      force_mode = true;
+    } else if (g_engine_state == STATE_ANALYZING) {
+      SendToEngine("exit");
+    }
+    SendToEngine("new");
+    force_mode = false;
+    SendPost();
+    SendHardness();
+    if (g_opt.show_thinking_move) g_poll_state = 1;
+    must_force = !white || count > 0;
+    if (g_opt.uci_opponent != "<empty>" && !g_opt.uci_opponent.empty()) {
+      const std::string &o = g_opt.uci_opponent;
+      g_opt.computer = GetToken(o, 3) == "computer";
+      std::string rating = GetToken(o, 2);
+      if (rating != "none" && ReadInt(rating) != 0) SendToEngine("rating 0 " + std::to_string(ReadInt(rating)));
+      if (g_name_feature && !GetToken(o, 4).empty()) {
+        std::string name;
+        for (int k = 4;; k++) {
+          std::string w = GetToken(o, k);
+          if (w.empty()) break;
+          if (!name.empty()) name += ' ';
+          name += w;
+        }
+        SendToEngine("name " + name);
+      }
+    }
+    if (EngineRuns() && g_opt.computer) SendToEngine("computer");
+    g_engine_game.start.CopyFrom(g_gui_game.start);
+    ChessBoard standard;
+    standard.SetFen(kStartFen);
+    if (g_engine_game.start.Compare(standard) != 0) {
+      char fen[128];
+      std::string block = SendPositionSetup(g_opt.edit, g_engine_game.start.GetFen(fen));
+      if (!force_mode) {
+        SendToEngine("force");
+        force_mode = true;
+      }
+      SendToEngine(block);
+    }
+    if (p.infinite && !g_opt.analyze) {
+      SendLevel(1, 86400, 0);
+      g_level_moves = 1;
+      g_level_minutes = 1440;
+      g_level_inc = 0;
+    }
+    g_move_clock.Reset();
+    g_opp_clock.Reset();
+  }
+
+  // 11. The level.
+  if (p.infinite) {
+    if (g_opt.noise == -1) SendToEngine("post");
+  } else if (full || (g_opt.level_extend != 3 &&
+                      static_cast<int64_t>(g_move_clock.Read()) + 1000LL * g_level_inc < int64_t{g_own_time} - kLagMs)) {
+    int own_inc = white ? p.winc : p.binc;
+    int moves = p.movestogo >= 0 ? p.movestogo + (count - n) / 2 : 0;
+    int increment = own_inc > 0 ? (own_inc + 500) / 1000 : 0;
+    int64_t bonus = full ? int64_t{count / 2} * increment * 1000 : 0;
+    int64_t minutes = 1440, seconds = 0;
+    if (g_own_time >= 0) {
+      int64_t rem = g_move_clock.Read();
+      // Worked out in signed arithmetic: a clock below what the engine has
+      // spent gives the shortest level, never a wrapped-around huge one.
+      minutes = (int64_t{g_own_time} + 3000 - 1000LL * g_level_inc - rem - bonus) / 60000;
+      if (minutes < 0) minutes = 0;
+      if (minutes == 0) {
+        seconds = (int64_t{g_own_time} - 1000LL * g_level_inc - rem + 500) / 1000;
+        if (seconds < 1) seconds = 1;
+      }
+    }
+    if (g_opt.level_extend == 1 && moves > 0 && (count / 2) % moves != 0) moves = count / 2 + p.movestogo;
+    if (moves != g_level_moves || minutes != g_level_minutes || increment != g_level_inc || full) {
+      if (g_opt.level_extend == 2 && !full) {
+        g_engine_game.Clear();
+        HandleGo(lk, line, from_ponderhit);
+        return;
+      }
+      SendLevel(moves, static_cast<int>(minutes * 60 + seconds), increment);
+    }
+    g_level_moves = moves;
+    g_level_inc = increment;
+    if (minutes < g_level_minutes) g_level_minutes = static_cast<int>(minutes);
+  }
+
+  // 12.-13.
+  if (must_force && !force_mode) {
+    SendToEngine("force");
+    force_mode = true;
+  }
+  if (g_engine_resigned) {
+    EmitBestMove();
+    return;
+  }
+
+  // 14. Which moves the engine lacks, and whether it must be in force mode for them.
+  int first = 0;
+  while (first < count && first < n && g_gui_game.moves[first] == g_engine_game.moves[first]) first++;
+  int to_send = count - first;
+  if (!force_mode) {
+    if (to_send > 1 || (to_send == 1 && p.infinite && g_opt.analyze)) {
+      SendToEngine("force");
+      force_mode = true;
+    } else if (to_send <= 0) {
+      force_mode = true;
+    }
+  }
+
+  // 15. The missing moves; the last one starts the engine unless it is in force mode.
+  g_engine_game.ReplayOnto(g_work_board);
+  for (int i = first; i < count; i++) {
+    if (i == count - 1 && !force_mode) SendClocks(depth, p.movetime);
+    const ChessMove &m = g_gui_game.moves[i];
+    g_engine_game.moves[i] = m;
+    std::string text = MoveText(g_work_board, m);
+    SendToEngine((g_usermove ? "usermove " : "") + text);
+    g_work_board.PlayMove(m, true);
+  }
+
+  // 16.-18. Start the search.
+  g_engine_state = p.infinite && g_opt.analyze ? STATE_ANALYZING : STATE_THINKING;
+  g_stop_move = false;
+  if (force_mode) {
+    if (g_engine_state == STATE_ANALYZING) {
+      SendToEngine(p.searchmoves.empty() ? std::string("analyze") : p.searchmoves);
+    } else {
+      SendClocks(depth, p.movetime);
+      if (g_colors) SendToEngine(white ? "white" : "black");
+      SendToEngine(p.searchmoves.empty() ? std::string("go") : p.searchmoves);
+      if (!p.searchmoves.empty()) g_engine_state = STATE_ANALYZING;
+    }
+  }
+  g_move_clock.Start();
+  g_move_clock.Set(g_own_time >= 0 ? g_own_time : 0);
+  g_searching = true;
+  StateChanged();
+}
+
+void HandlePonderHit(StateGuard &lk) {
+  std::string line = "go";
+  if (g_kept_movestogo >= 0) {
+    line += " movestogo " + std::to_string(g_kept_movestogo);
+    g_kept_movestogo = -1;
+  }
+  if (g_depth_limit > 0) line += " depth " + std::to_string(g_depth_limit);
+  if (g_own_time >= 0) {
+    bool white = (g_gui_game.CountMoves() % 2 == 0) == (g_gui_game.start.side == 0);
+    line += (white ? " wtime " : " btime ") + std::to_string(g_own_time);
+    int64_t opp = int64_t{g_opp_clock.Read()} + 1000LL * g_level_inc;
+    if (opp != 0) {
+      line += (white ? " btime " : " wtime ") + std::to_string(opp);
+      g_opp_clock.Reset();
+    }
+  }
+  HandleGo(lk, line, true);
+}
+
+}  // namespace tolvex

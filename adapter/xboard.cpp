@@ -1,0 +1,536 @@
+#include "adapter/xboard.h"
+
+#include <cstdlib>
+#include <vector>
+
+#include "adapter/calculator.h"
+#include "adapter/config.h"
+#include "adapter/engineproc.h"
+#include "adapter/gotrans.h"
+#include "adapter/log.h"
+#include "adapter/movegen.h"
+#include "adapter/state.h"
+#include "adapter/text.h"
+#include "adapter/uci.h"
+
+namespace tolvex {
+
+int g_engine_state = STATE_IDLE;
+bool g_searching = false;
+ChessMove g_best_move;
+ChessMove g_ponder_move;
+ChessMove g_hint_move;
+ChessMove g_expected_ponder;
+bool g_hint_agrees = false;
+int g_last_depth = 1;
+int g_last_score = 1;
+int g_depth_limit = -1;
+bool g_engine_resigned = false;
+bool g_stop_move = false;
+std::atomic<int> g_poll_state{0};
+ChessBoard g_work_board;
+
+bool g_san_moves = false;
+bool g_colors = true;
+bool g_time_feature = true;
+bool g_usermove = false;
+bool g_name_feature = true;
+bool g_done_pending = false;
+bool g_done_seen = false;
+bool g_ping_feature = false;
+int g_awaited_pong = 0;
+static int ping_counter = 0;
+
+TimerThread g_ticker;
+
+// The longest wait for an engine that asked for more time to start (done=0).
+static constexpr int kDonePendingWaitMs = 59 * 1000;
+// How long an engine move waits for the GUI side to mark the engine thinking.
+static constexpr int kLateMoveWaitMs = 10 * 50;
+
+void ResetEngineProtocol() {
+  g_engine_state = STATE_IDLE;
+  g_searching = false;
+  g_best_move.Clear();
+  g_ponder_move.Clear();
+  g_hint_move.Clear();
+  g_expected_ponder.Clear();
+  g_hint_agrees = false;
+  g_last_depth = 1;
+  g_last_score = 1;
+  g_depth_limit = -1;
+  g_engine_resigned = false;
+  g_stop_move = false;
+  g_poll_state = 0;
+  g_san_moves = false;
+  g_colors = true;
+  g_time_feature = true;
+  g_usermove = false;
+  g_name_feature = true;
+  g_done_pending = false;
+  g_done_seen = false;
+  g_ping_feature = false;
+  g_awaited_pong = 0;
+}
+
+static bool IsEmptySetting(const std::string &s) { return s.empty() || s == "<empty>"; }
+
+void SendHash() {
+  if (!EngineRuns() || g_opt.hash_on_commandline || IsEmptySetting(g_opt.hash_command)) return;
+  std::string error, command;
+  int n = HashFromFormula(g_opt.hash_formula, g_opt.hash, &error);
+  if (!error.empty()) LogLine("HashFormula: " + error, "S-");
+  if (FormatOrLog(g_opt.hash_command, 'i', std::to_string(n), &command)) SendToEngine(command);
+}
+
+void SendPost() {
+  if (EngineRuns()) SendToEngine(g_opt.noise < 0 ? "nopost" : "post");
+}
+
+void SendHardness() {
+  if (EngineRuns()) SendToEngine(g_opt.ponder ? "hard" : "hard\neasy");
+}
+
+void SendQueuedLines() {
+  for (const std::string &line : g_engine_queue) SendToEngine(line);
+  g_engine_queue.clear();
+}
+
+void RunStartSequence(std::unique_lock<std::mutex> &lk) {
+  SendToEngine(g_opt.protocol == 1 ? "xboard" : "xboard\nprotover 2");
+  SendToEngine("new");
+  SendLevel(0, 300, 0);
+  g_level_moves = 0;
+  g_level_minutes = 5;
+  g_level_inc = 0;
+  if (!IsEmptySetting(g_opt.init_string)) SendToEngine(g_opt.init_string);
+  SendPost();
+  SendHash();
+  SendHardness();
+  SendQueuedLines();
+  if (g_opt.protocol == 1) {
+    StateWait(lk, g_opt.init_time * 1000, [] { return false; });
+    return;
+  }
+  // An engine that has said done=1 is ready: the waits end there.
+  auto ready = [] { return g_done_seen && !g_done_pending; };
+  StateWait(lk, 1000, ready);
+  if (!g_done_pending && !ready() && g_opt.init_time > 1)
+    StateWait(lk, (g_opt.init_time - 1) * 1000, [&] { return ready() || g_done_pending; });
+  if (g_done_pending) StateWait(lk, kDonePendingWaitMs, [] { return !g_done_pending; });
+}
+
+// Sets a flag from a feature value "1" or "0"; other values leave it.
+static void SetFlag(bool &flag, const std::string &value) {
+  if (value == "1") flag = true;
+  if (value == "0") flag = false;
+}
+
+void ParseFeature(const std::string &line) {
+  size_t i = line.find("feature");
+  i = i == std::string::npos ? line.size() : i + 7;
+  while (i < line.size()) {
+    while (i < line.size() && IsOneOf(line[i], kWhite)) i++;
+    if (i >= line.size()) break;
+    size_t start = i;
+    while (i < line.size() && line[i] != '=' && !IsOneOf(line[i], kWhite)) i++;
+    std::string name = line.substr(start, i - start);
+    std::string value;
+    bool quoted = false;
+    if (i < line.size() && line[i] == '=') {
+      i++;
+      if (i < line.size() && line[i] == '"') {
+        // A quoted value runs to the next double quote, blanks and all.
+        size_t close = line.find('"', i + 1);
+        if (close == std::string::npos) close = line.size();
+        value = line.substr(i + 1, close - i - 1);
+        i = close < line.size() ? close + 1 : close;
+        quoted = true;
+      } else {
+        size_t vs = i;
+        while (i < line.size() && !IsOneOf(line[i], kWhite)) i++;
+        value = line.substr(vs, i - vs);
+      }
+    }
+    name = Trim(name);
+    if (!quoted) value = Trim(value);
+    if (name.empty()) continue;
+
+    if (name == "setboard") {
+      if (value == "1") g_opt.edit = 0;
+      if (value == "0") g_opt.edit = 1;
+    } else if (name == "san") {
+      SetFlag(g_san_moves, value);
+    } else if (name == "colors") {
+      SetFlag(g_colors, value);
+    } else if (name == "time") {
+      SetFlag(g_time_feature, value);
+    } else if (name == "usermove") {
+      SetFlag(g_usermove, value);
+    } else if (name == "analyze") {
+      SetFlag(g_opt.analyze, value);
+    } else if (name == "name") {
+      SetFlag(g_name_feature, value);
+    } else if (name == "ping") {
+      SetFlag(g_ping_feature, value);
+    } else if (name == "done") {
+      if (value == "0") g_done_pending = true;
+      if (value == "1") {
+        g_done_pending = false;
+        g_done_seen = true;
+      }
+      StateChanged();
+    } else if (name == "myname") {
+      // The words of the name, joined by one blank.
+      std::string joined;
+      for (int k = 1;; k++) {
+        std::string w = GetToken(value, k);
+        if (w.empty()) break;
+        if (!joined.empty()) joined += ' ';
+        joined += w;
+      }
+      g_opt.name = joined;
+    }
+    SendToEngine((name == "reuse" && value != "1" ? "rejected " : "accepted ") + name);
+  }
+}
+
+std::string SendPositionSetup(int edit_mode, const std::string &fen) {
+  if (edit_mode == 0) return "setboard " + fen + "\n";
+  ChessBoard board;
+  board.SetFen(fen.c_str());
+  std::string out;
+  if (board.side == 1) {
+    out += "new\nforce\n";
+    if (g_usermove) out += "usermove ";
+    out += g_san_moves ? "a3\n" : "a2a3\n";
+    out += "edit\n#\n";
+  } else {
+    out += "new\nedit\n#\n";
+  }
+  static const char kLetters[] = " PNBRQK";
+  for (int colour = 0; colour < 2; colour++) {
+    for (int rank = 0; rank < 8; rank++) {
+      for (int file = 0; file < 8; file++) {
+        int piece = board.squares[rank * 16 + file];
+        if (piece == EMPTY || (IsBlackPiece(piece) ? 1 : 0) != colour) continue;
+        out += kLetters[PieceType(piece)];
+        out += static_cast<char>('a' + file);
+        out += static_cast<char>('1' + rank);
+        out += '\n';
+      }
+    }
+    out += "c\n";
+  }
+  if (edit_mode == 2) {
+    out += (board.castling & WHITE_SHORT) ? "+w00\n" : "-w00\n";
+    out += (board.castling & WHITE_LONG) ? "+w000\n" : "-w000\n";
+    out += (board.castling & BLACK_SHORT) ? "+b00\n" : "-b00\n";
+    out += (board.castling & BLACK_LONG) ? "+b000\n" : "-b000\n";
+    if (OnBoard(board.ep_square)) {
+      out += "ep ";
+      out += static_cast<char>('a' + (board.ep_square & 7));
+      out += static_cast<char>('1' + (board.ep_square >> 4));
+      out += '\n';
+    }
+  }
+  if (board.side == 0) out += "c\n";
+  out += ".\n";
+  return out;
+}
+
+void ClearBestMoves(bool reset) {
+  g_best_move.Clear();
+  g_ponder_move.Clear();
+  if (reset) {
+    g_last_depth = 1;
+    g_last_score = 1;
+  } else {
+    if (g_last_score == 0) g_last_score = 1;
+    if (g_last_depth < 1) g_last_depth = 1;
+  }
+}
+
+void SendPingForDiscard() {
+  if (!g_ping_feature || !EngineRuns()) return;
+  g_awaited_pong = ++ping_counter;
+  SendToEngine("ping " + std::to_string(g_awaited_pong));
+}
+
+void ThinkingMoveTick() {
+  // Never waits for the state lock: whoever holds it may be stopping this ticker.
+  std::unique_lock<std::mutex> lk(g_state_lock, std::try_to_lock);
+  if (lk.owns_lock() && g_poll_state == 2) SendToEngine(".");
+}
+
+static bool GuiWhiteToMove() {
+  int count = g_gui_game.CountMoves();
+  return (count % 2 == 0) == (g_gui_game.start.side == 0);
+}
+
+static std::string Coord(const ChessMove &m) {
+  char buf[8];
+  return MoveToCoord(m, buf);
+}
+
+// A depth above 999 is in thousandths; below 1 it is 1.
+static int NormalDepth(long long depth) {
+  if (depth > 999) depth /= 1000;
+  if (depth < 1) depth = 1;
+  return depth > 1000000 ? 1000000 : static_cast<int>(depth);
+}
+
+static void DepthLimitTest(int depth) {
+  if (g_depth_limit > 0 && g_engine_state == STATE_THINKING && depth > g_depth_limit) SendToEngine("?");
+}
+
+static long long ReadLong(const std::string &text) { return strtoll(text.c_str(), nullptr, 10); }
+
+// " nodes N nps M" for a node count and a time in centiseconds.
+static std::string NodesAndNps(long long nodes, long long centis) {
+  long long ms = centis * 10;
+  if (ms <= 0) ms = 1;
+  return " nodes " + std::to_string(nodes) + " nps " + std::to_string(nodes * 1000 / ms);
+}
+
+// " currmove <move>" for a move text read on the engine game's current
+// position (with the expected ponder move made first while pondering).
+static std::string CurrMove(const std::string &text) {
+  ChessBoard board;
+  g_engine_game.ReplayOnto(board);
+  if (g_engine_state != STATE_THINKING && g_engine_state != STATE_ANALYZING && !g_expected_ponder.IsEmpty())
+    board.PlayMove(g_expected_ponder, true);
+  ChessMove m = board.ParseMoveText(text.c_str());
+  return m.IsEmpty() ? std::string() : " currmove " + Coord(m);
+}
+
+static void EngineMove(StateGuard &lk, const std::string &text) {
+  if (g_awaited_pong != 0) {
+    LogLine("Move discarded, it answers an abandoned search.", "- ");
+    return;
+  }
+  if (g_engine_state != STATE_THINKING) {
+    if (StateWait(lk, kLateMoveWaitMs, [] { return g_engine_state == STATE_THINKING; })) {
+      LogLine("Move accepted after a delay.", "- ");
+    } else {
+      LogLine("Move discarded, engine is not thinking.", "- ");
+      return;
+    }
+  }
+  g_engine_state = STATE_IDLE;
+  g_poll_state = 0;
+  StateChanged();
+  if (g_engine_resigned) {
+    LogLine("Move discarded, engine already resigned.", "- ");
+    return;
+  }
+  if (g_stop_move) {
+    LogLine("Move discarded, stop-move flag set.", "- ");
+    return;
+  }
+  if (g_last_score == 0 && g_last_depth == 1) SendToGui("info depth 1 score cp 1");
+  g_move_clock.Stop();
+  g_engine_game.ReplayOnto(g_work_board);
+  ChessMove m = g_work_board.ParseMoveText(text.c_str());
+  if (m.IsEmpty()) {
+    LogLine("Move discarded, illegal move from engine.", "- ");
+    return;
+  }
+  g_engine_game.Append(m);
+  std::string reply = "bestmove " + Coord(m);
+  g_expected_ponder.Clear();
+  g_hint_agrees = false;
+  if (m == g_best_move) {
+    g_work_board.PlayMove(m, true);
+    if (!g_ponder_move.IsEmpty()) {
+      MoveGenerator gen;
+      MoveList legal;
+      gen.GenerateLegalMoves(g_work_board, legal);
+      if (legal.Find(g_ponder_move) < legal.count) {
+        reply += " ponder " + Coord(g_ponder_move);
+        g_expected_ponder = g_ponder_move;
+        g_hint_agrees = true;
+      }
+    }
+  }
+  SendToGui(reply);
+  ClearBestMoves(false);
+  if (g_opt.simulate_hint && g_hint_agrees)
+    g_hint_move = g_expected_ponder;
+  else
+    g_hint_move.Clear();
+  g_searching = false;
+}
+
+// A result claim or resignation: the search is over.
+static void ResultClaimed() {
+  g_hint_move.Clear();
+  ClearBestMoves(true);
+  g_expected_ponder.Clear();
+  g_engine_resigned = true;
+  if (g_engine_state == STATE_THINKING)
+    EmitBestMove();
+  else
+    g_engine_state = STATE_IDLE;
+  StateChanged();
+}
+
+static bool StartsWithDigit(const std::string &s) { return !s.empty() && s[0] >= '0' && s[0] <= '9'; }
+static bool StartsWithSigned(const std::string &s) {
+  return !s.empty() && ((s[0] >= '0' && s[0] <= '9') || s[0] == '-' || s[0] == '+');
+}
+
+static void ThinkingLine(const std::string &line) {
+  std::string f1 = GetToken(line, 1), f2 = GetToken(line, 2), f3 = GetToken(line, 3), f4 = GetToken(line, 4);
+  if (g_engine_state == STATE_IDLE) g_engine_state = STATE_PONDERING;
+  g_engine_game.ReplayOnto(g_work_board);
+  int state = g_engine_state;
+  bool hint = !g_hint_move.IsEmpty();
+
+  int depth = NormalDepth(ReadLong(f1));
+  g_last_depth = depth;
+  std::string out = "info depth " + std::to_string(depth);
+  DepthLimitTest(depth);
+
+  int score = ReadInt(f2);
+  if (g_opt.white_score) {
+    int reported_side;
+    if (state == STATE_THINKING || state == STATE_ANALYZING || !hint)
+      reported_side = g_work_board.side;
+    else
+      reported_side = 1 - g_work_board.side;
+    if (reported_side == 1) score = -score;
+  }
+  g_last_score = score;
+  int mate = g_opt.mate_score;
+  if (mate != 0 && score > mate - 400)
+    out += " score mate " + std::to_string((mate - score + 1) / 2);
+  else if (mate != 0 && score < 400 - mate)
+    out += " score mate -" + std::to_string((mate + score + 2) / 2);
+  else
+    out += " score cp " + std::to_string(score);
+
+  long long centis = ReadLong(f3);
+  out += " time " + std::to_string(centis * 10);
+  long long nodes = ReadLong(f4);
+  if (nodes < 0)
+    LogLine("negative movecount", "S>");
+  else
+    out += NodesAndNps(nodes, centis);
+
+  if (state == STATE_ANALYZING || (depth >= g_opt.noise && (state == STATE_THINKING || g_hint_agrees))) {
+    int count = 5;
+    if (state == STATE_PONDERING && hint) {
+      g_work_board.PlayMove(g_hint_move, true);
+      count = 6;
+    }
+    bool first = true;
+    for (int k = 5;; k++) {
+      std::string field = GetToken(line, k, " \t\r\n;");
+      if (field.empty()) break;
+      ChessMove m = g_work_board.ParseMoveText(field.c_str());
+      if (m.IsEmpty()) continue;
+      if (state != STATE_PONDERING) {
+        if (count == 5) g_best_move = m;
+        if (count == 6) g_ponder_move = m;
+      }
+      g_work_board.PlayMove(m, false);
+      if (state == STATE_THINKING || state == STATE_ANALYZING || count > 5) {
+        out += first ? " pv " : " ";
+        out += Coord(m);
+        first = false;
+      }
+      count++;
+    }
+  }
+  SendToGui(out);
+  if (g_poll_state == 1) g_poll_state = 2;
+}
+
+static void Stat01Line(const std::string &line) {
+  std::string f2 = GetToken(line, 2);
+  if (f2.empty()) return;
+  long long centis = ReadLong(f2);
+  std::string out = "info time " + std::to_string(centis * 10);
+  std::string f3 = GetToken(line, 3);
+  if (!f3.empty()) {
+    out += NodesAndNps(ReadLong(f3), centis);
+    std::string f4 = GetToken(line, 4);
+    if (!f4.empty()) {
+      int depth = NormalDepth(ReadLong(f4));
+      out += " depth " + std::to_string(depth);
+      DepthLimitTest(depth);
+      std::string f5 = GetToken(line, 5), f6 = GetToken(line, 6);
+      if (!f5.empty() && !f6.empty()) {
+        out += " currmovenumber " + std::to_string(ReadLong(f6) - ReadLong(f5));
+        std::string f7 = GetToken(line, 7);
+        if (!f7.empty()) out += CurrMove(f7);
+      }
+    }
+  }
+  SendToGui(out);
+}
+
+static void CurMovLine(const std::string &line) {
+  const char *delims = "= \t\r\n";
+  std::string f2 = GetToken(line, 2, delims);
+  if (f2.empty()) return;
+  int depth = ReadInt(f2);
+  if (depth < 1) depth = 1;
+  std::string out = "info depth " + std::to_string(depth);
+  DepthLimitTest(depth);
+  std::string f3 = GetToken(line, 3, delims);
+  if (!f3.empty()) out += " currmovenumber " + std::to_string(ReadLong(f3) + 2);
+  std::string f5 = GetToken(line, 5, delims);
+  if (!f5.empty()) out += CurrMove(f5);
+  SendToGui(out);
+}
+
+bool HandleEngineLine(const std::string &raw, int) {
+  std::string line = Trim(raw);
+  if (line.empty()) return true;
+  StateGuard lk(g_state_lock);
+  LogLine(line, "S>");
+  std::string t1 = GetToken(line, 1);
+  if ((StartsWithDigit(t1) || t1[0] == '.') && GetToken(line, 2) == "...") {
+    line = "move " + GetToken(line, 3);
+    t1 = "move";
+  }
+  if (t1 == "move") {
+    EngineMove(lk, GetToken(line, 2));
+  } else if (t1 == "Hint:") {
+    g_engine_game.ReplayOnto(g_work_board);
+    g_hint_move = g_work_board.ParseMoveText(GetToken(line, 2).c_str());
+    g_hint_agrees = g_hint_move == g_expected_ponder;
+  } else if (line == "resign") {
+    g_poll_state = 0;
+    SendToGui("info string " + line);
+    SendToEngine(GuiWhiteToMove() ? "result 0-1" : "result 1-0");
+    ResultClaimed();
+  } else if (t1 == "1-0" || t1 == "0-1") {
+    g_poll_state = 0;
+    SendToGui("info string " + line);
+    SendToEngine("result " + t1);
+    ResultClaimed();
+  } else if (t1 == "1/2-1/2") {
+    g_poll_state = 0;
+    SendToGui("info string " + line);
+  } else if (t1 == "feature") {
+    ParseFeature(line);
+  } else if (t1 == "pong") {
+    if (g_awaited_pong != 0 && ReadInt(GetToken(line, 2)) == g_awaited_pong) {
+      g_awaited_pong = 0;
+      StateChanged();
+    }
+  } else if (g_searching && t1 == "stat01:") {
+    Stat01Line(line);
+  } else if (g_searching && line.compare(0, 10, "var:curmov") == 0) {
+    CurMovLine(line);
+  } else if (g_searching && StartsWithDigit(t1) && StartsWithSigned(GetToken(line, 2)) &&
+             StartsWithDigit(GetToken(line, 3)) && StartsWithSigned(GetToken(line, 4))) {
+    ThinkingLine(line);
+  }
+  return true;
+}
+
+}  // namespace tolvex

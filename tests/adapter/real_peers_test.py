@@ -1,0 +1,145 @@
+#!/usr/bin/env python3
+"""tolvex with real peers from Debian's packages: fairymax and phalanx as
+its xboard engine, and polyglot as a UCI client of tolvex. The moves that
+come back are checked with engtool, which replays them with the engine
+library's own legality rules.
+
+Usage: real_peers_test.py TOLVEX ENGTOOL"""
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from tolvex_driver import Tolvex, process_state  # noqa: E402
+
+TOLVEX = None
+ENGTOOL = None
+FAIRYMAX = "/usr/games/fairymax"
+PHALANX = "/usr/games/phalanx"
+POLYGLOT = "/usr/games/polyglot"
+MOVE = r"[a-h][1-8][a-h][1-8][nbrq]?"
+
+
+def children(pid):
+    """Process ids of the children of a process (all its threads)."""
+    out = []
+    for task in os.listdir("/proc/%d/task" % pid):
+        try:
+            with open("/proc/%d/task/%s/children" % (pid, task)) as f:
+                out += [int(x) for x in f.read().split()]
+        except FileNotFoundError:
+            pass
+    return out
+
+
+def legal_game(moves):
+    """Whether the coordinate moves form a legal game from the start position."""
+    p = subprocess.run([ENGTOOL, "san", "startpos", *moves], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                       timeout=20)
+    return p.returncode == 0
+
+
+class RealEngines(unittest.TestCase):
+    def play(self, program, options=None):
+        t = Tolvex(TOLVEX, program=program, options=options)
+        self.addCleanup(t.close)
+        t.handshake()
+        engine = children(t.proc.pid)
+        self.assertEqual(len(engine), 1)
+        engine = engine[0]
+        # The engine plays both sides for a few moves, on the clock.
+        moves = []
+        for ply in range(4):
+            t.send("position startpos" + (" moves " + " ".join(moves) if moves else ""))
+            t.send("go wtime 3000 btime 3000 winc 100 binc 100")
+            line = t.expect("bestmove .*", timeout=8)
+            moves.append(re.fullmatch(r"bestmove (%s)( ponder %s)?" % (MOVE, MOVE), line).group(1))
+        self.assertTrue(legal_game(moves), moves)
+        # An analysis is stopped with a legal best move.
+        t.send("position startpos moves " + " ".join(moves))
+        t.send("go infinite")
+        time.sleep(0.5)
+        t.send("stop")
+        line = t.expect("bestmove .*", timeout=12)
+        best = re.fullmatch(r"bestmove (%s).*" % MOVE, line).group(1)
+        self.assertTrue(legal_game(moves + [best]), moves + [best])
+        # A search stopped early still answers with a legal move.
+        t.send("go wtime 60000 btime 60000")
+        time.sleep(0.3)
+        t.send("stop")
+        line = t.expect("bestmove .*", timeout=12)
+        self.assertTrue(legal_game(moves + [re.fullmatch(r"bestmove (%s).*" % MOVE, line).group(1)]))
+        self.assertEqual(t.quit(), 0)
+        for _ in range(100):
+            if process_state(engine) is None:
+                break
+            time.sleep(0.02)
+        self.assertIsNone(process_state(engine))
+        return t
+
+    @unittest.skipUnless(os.path.exists(FAIRYMAX), "fairymax is not installed")
+    def test_fairymax(self):
+        self.play(FAIRYMAX)
+
+    @unittest.skipUnless(os.path.exists(PHALANX), "phalanx is not installed")
+    def test_phalanx(self):
+        self.play(PHALANX)
+
+
+class PolyglotClient(unittest.TestCase):
+    @unittest.skipUnless(os.path.exists(POLYGLOT) and os.path.exists(FAIRYMAX), "polyglot or fairymax missing")
+    def test_polyglot_drives_tolvex_driving_fairymax(self):
+        folder = tempfile.mkdtemp(prefix="tolvex_polyglot_")
+        self.addCleanup(shutil.rmtree, folder, True)
+        with open(os.path.join(folder, "Tolvex.eng"), "w") as f:
+            f.write("[ENGINE]\nName=Fairy-Max via Tolvex\n[OPTIONS]\nProgram=%s\nStartTime=0\nLogfile=true\n" % FAIRYMAX)
+        p = subprocess.Popen([POLYGLOT, "-noini", "-ec", TOLVEX, "-ed", folder], cwd=folder, stdin=subprocess.PIPE,
+                             stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        self.addCleanup(lambda: p.poll() is None and p.kill())
+        lines = []
+
+        def send(text):
+            p.stdin.write((text + "\n").encode())
+            p.stdin.flush()
+
+        def expect(pattern, timeout):
+            deadline = time.time() + timeout
+            while time.time() < deadline:
+                raw = p.stdout.readline()
+                if not raw:
+                    break
+                line = raw.decode(errors="replace").strip()
+                lines.append(line)
+                m = re.fullmatch(pattern, line)
+                if m:
+                    return m
+            self.fail("no %r from polyglot; got %r" % (pattern, lines[-20:]))
+
+        send("xboard")
+        send("protover 2")
+        expect(r"feature .*done=1.*", 15)
+        send("new")
+        send("st 1")
+        moves = []
+        for ply in range(6):
+            send("go")
+            moves.append(expect(r"move (%s)" % MOVE, 15).group(1))
+            send("force")
+        self.assertTrue(legal_game(moves), moves)
+        send("quit")
+        self.assertEqual(p.wait(timeout=15), 0)
+        with open(os.path.join(folder, "Tolvex.log"), newline="") as f:
+            log = f.read()
+        self.assertIn("C> uci", log)
+        self.assertEqual(log.count("C< bestmove"), 6)
+
+
+if __name__ == "__main__":
+    TOLVEX = os.path.abspath(sys.argv.pop(1))
+    ENGTOOL = os.path.abspath(sys.argv.pop(1))
+    unittest.main(verbosity=2)

@@ -1,0 +1,385 @@
+#!/usr/bin/env python3
+"""tolvex with a scripted xboard engine: the exact xboard commands of the
+start sequence, of go with clocks, of moves, ponder, analysis and stop, and
+the UCI lines made from the engine's output."""
+import os
+import sys
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from tolvex_driver import Tolvex, cpu_ticks, nice_of, process_state, runnable_ns, thread_count  # noqa: E402
+
+TOLVEX = None
+
+START = ["xboard", "protover 2", "new", "level 0 5 0", "post", "hard", "accepted done"]
+
+
+class EngineCase(unittest.TestCase):
+    def start(self, script, **kw):
+        t = Tolvex(TOLVEX, script=script, **kw)
+        self.addCleanup(t.close)
+        return t
+
+    def after_start(self, t):
+        """What the engine received after its start sequence (up to its done=1)."""
+        lines = t.engine_lines()
+        self.assertIn("accepted done", lines)
+        return lines[lines.index("accepted done") + 1:]
+
+
+class EngineProtocolTest(EngineCase):
+    def test_start_sequence_features_and_early_ready(self):
+        t = self.start({"protover": ['feature reuse=0 myname="Two   Words" done=0', "@sleep 0.3",
+                                     'feature option="Style -combo a /// b" ping=1 done=1']},
+                       options={"InitString": "st 3", "Hash": "16", "HashCommand": "memory",
+                                "HashFormula": "HASH*2", "InitTime": "10"},
+                       extras="Depth=sd|spin|5|1|99")
+        t.send("uci")
+        t.expect("uciok")
+        t.send("setoption name Depth value 7")
+        began = time.time()
+        t.send("isready")
+        t.expect("readyok", timeout=8)
+        # done=1 ends the wait long before InitTime.
+        self.assertLess(time.time() - began, 3.0)
+        self.assertEqual(t.engine_lines(), [
+            "xboard", "protover 2", "new", "level 0 5 0", "st 3", "post", "memory 32", "hard", "sd 7",
+            "rejected reuse", "accepted myname", "accepted done", "accepted option", "accepted ping",
+            "accepted done"])
+        t.send("uci")
+        t.expect("id name Two Words")
+        self.assertEqual(t.quit(), 0)
+
+    def test_game_go_moves_ponder_and_ponderhit(self):
+        t = self.start({"rules": [
+            ["go", ["7 -35 250 12345 e2e4 e7e5 g1f3", "move e2e4"], "once"],
+            ["e7e5", ["5 20 100 5000 g1f3 b8c6 f1b5", "move g1f3"]],
+            ["b8c6", ["move f1b5"]],
+        ]})
+        t.handshake()
+        # A fresh engine: full set-up, the level, the clocks, the colour and go.
+        t.send("position startpos")
+        t.send("go wtime 300000 btime 300000 winc 2000 binc 2000")
+        t.expect("info depth 1 score cp 1")
+        t.expect("info depth 7 score cp -35 time 2500 nodes 12345 nps 4938 pv e2e4 e7e5 g1f3")
+        t.expect("bestmove e2e4 ponder e7e5")
+        self.assertEqual(self.after_start(t), ["new", "post", "hard", "level 0 5 2", "time 30000", "otim 30000",
+                                               "white", "go"])
+        # The engine has played e2e4: only the clocks and the reply are sent.
+        mark = len(t.engine_lines())
+        t.send("position startpos moves e2e4 e7e5")
+        t.send("go wtime 290000 btime 295000 winc 2000 binc 2000")
+        t.expect("info depth 1 score cp 1")
+        t.expect("info depth 5 score cp 20 time 1000 nodes 5000 nps 5000 pv g1f3 b8c6 f1b5")
+        t.expect("bestmove g1f3 ponder b8c6")
+        self.assertEqual(t.engine_lines()[mark:], ["time 29000", "otim 29500", "e7e5"])
+        # Pondering tells the engine nothing; the hit sends the clocks and the ponder move.
+        mark = len(t.engine_lines())
+        t.send("position startpos moves e2e4 e7e5 g1f3 b8c6")
+        t.send("go ponder wtime 280000 btime 290000 winc 2000 binc 2000")
+        t.expect("info depth 1 score cp 1")
+        self.assertEqual(t.drain(0.3), [])
+        self.assertEqual(t.engine_lines()[mark:], [])
+        seen = len(t.seen)
+        t.send("ponderhit")
+        t.expect("bestmove f1b5")
+        self.assertEqual(t.seen[seen:], ["bestmove f1b5"])  # no second "info depth 1" line
+        got = t.engine_lines()[mark:]
+        self.assertEqual(got[0], "time 28000")
+        self.assertRegex(got[1], r"^otim 29[12]\d\d$")  # the opponent's clock ran, plus the increment
+        self.assertEqual(got[2:], ["b8c6"])
+        self.assertEqual(t.quit(), 0)
+
+    def test_analysis_stop_and_thinking_stop(self):
+        t = self.start({"rules": [
+            ["analyze", ["1 10 0 100 d2d4"]],
+            ["go", []],
+            [r"\?", ["move d7d5"]],
+        ]})
+        t.handshake()
+        t.send("position startpos")
+        t.send("go infinite")
+        t.expect("info depth 1 score cp 10 time 0 nodes 100 nps 100000 pv d2d4")
+        t.send("stop")
+        t.expect("bestmove d2d4")
+        t.wait_engine("exit")
+        self.assertEqual(self.after_start(t), ["new", "post", "hard", "analyze", "exit"])
+        mark = len(t.engine_lines())
+        t.send("position startpos moves e2e4")
+        t.send("go wtime 1000 btime 1000")
+        t.wait_engine("go", start=mark)
+        began = time.time()
+        t.send("stop")
+        t.expect("bestmove d7d5", timeout=3)
+        self.assertLess(time.time() - began, 2.0)
+        self.assertEqual(t.engine_lines()[mark:], ["new", "post", "hard", "level 0 0:01 0", "force", "e2e4",
+                                                   "time 100", "otim 100", "black", "go", "?"])
+        # Idle: "stop" says nothing unless AlwaysMoveOnStop is set.
+        t.send("stop")
+        self.assertEqual(t.drain(0.3), [])
+        t.send("setoption name AlwaysMoveOnStop value true")
+        t.send("stop")
+        t.expect("bestmove [a-h][1-8][a-h][1-8]")
+        self.assertEqual(t.quit(), 0)
+
+    def test_infinite_without_analyze_and_depth_limits(self):
+        t = self.start({"rules": [["go", ["move e2e4"], "once"], ["e7e5", ["move g1f3"]], ["go", []]]},
+                       options={"Analyze": "false"})
+        t.handshake()
+        t.send("position startpos")
+        t.send("go depth 5")
+        t.expect("bestmove e2e4")
+        # Without clocks the level is a day.
+        self.assertEqual(self.after_start(t), ["new", "post", "hard", "level 0 1440 0", "sd 5", "white", "go"])
+        # The next go without depth lifts the engine's limit.
+        mark = len(t.engine_lines())
+        t.send("position startpos moves e2e4 e7e5")
+        t.send("go")
+        t.expect("bestmove g1f3")
+        self.assertEqual(t.engine_lines()[mark:], ["sd 99", "e7e5"])
+        mark = len(t.engine_lines())
+        t.send("position startpos moves d2d4")
+        t.send("go infinite")
+        t.wait_engine("go", start=mark)
+        self.assertEqual(t.engine_lines()[mark:], ["new", "post", "hard", "level 1 1440 0", "force", "d2d4",
+                                                   "time 864000", "otim 864000", "black", "go"])
+        self.assertEqual(t.quit(), 0)
+
+    def test_engine_lines_become_uci_lines(self):
+        t = self.start({"rules": [
+            ["go", ["3 9995 10 100 e2e4", "3 -9996 10 100 e2e4", "stat01: 150 30000 6 5 20 Nf3",
+                    "var:curmov=4 7 x d2d4", "junk line", "move e2e4"], "once"],
+            ["go", ["1. ... e7e5"], "once"],
+            ["go", ["resign now", "1/2-1/2 {Draw claim}", "resign"], "once"],
+            ["go", ["0-1 {Black mates}"], "once"],
+            ["go", ["move e2e5"], "once"],
+        ]}, options={"MateScore": "10000"})
+        t.handshake()
+        t.send("position startpos")
+        t.send("go wtime 60000 btime 60000")
+        t.expect("info depth 1 score cp 1")
+        self.assertEqual(t.expect("info depth 3 .*"), "info depth 3 score mate 3 time 100 nodes 100 nps 1000 pv e2e4")
+        self.assertEqual(t.expect("info .*"), "info depth 3 score mate -3 time 100 nodes 100 nps 1000 pv e2e4")
+        self.assertEqual(t.expect("info .*"),
+                         "info time 1500 nodes 30000 nps 20000 depth 6 currmovenumber 15 currmove g1f3")
+        self.assertEqual(t.expect("info .*"), "info depth 4 currmovenumber 9 currmove d2d4")
+        self.assertEqual(t.expect("bestmove .*"), "bestmove e2e4")
+        # A numbered move line is the engine's move.
+        t.send("position startpos moves e2e4")
+        t.send("go wtime 60000 btime 60000")
+        t.expect("bestmove e7e5")
+        # Resignation with White to move: the engine is told 0-1; a claimed draw is only passed on.
+        mark = len(t.engine_lines())
+        t.send("position startpos moves e2e4 e7e5")
+        t.send("go wtime 60000 btime 60000")
+        t.expect("info string 1/2-1/2 {Draw claim}")
+        t.expect("info string resign")
+        t.expect("bestmove [a-h][1-8][a-h][1-8]")
+        self.assertNotIn("info string resign now", t.seen)
+        t.wait_engine("result 0-1", start=mark)
+        # After a resignation only a new set-up asks the engine again.
+        t.send("position startpos moves e2e4 e7e5 g1f3")
+        t.send("go wtime 60000 btime 60000")
+        t.expect("bestmove [a-h][1-8][a-h][1-8]")
+        # A result claim: the engine is told the same result.
+        mark = len(t.engine_lines())
+        t.send("position startpos moves d2d4")
+        t.send("go wtime 60000 btime 60000")
+        t.expect("info string 0-1 {Black mates}")
+        t.expect("bestmove [a-h][1-8][a-h][1-8]")
+        t.wait_engine("result 0-1", start=mark)
+        # An illegal move from the engine gives no best move.
+        t.send("position startpos")
+        t.send("go wtime 60000 btime 60000")
+        t.expect("info depth 1 score cp 1")
+        self.assertEqual([l for l in t.drain(0.5) if l.startswith("bestmove")], [])
+        self.assertIn("Move discarded, illegal move from engine.", t.log())
+        self.assertEqual(t.quit(), 0)
+
+    def test_noise_hides_shallow_lines(self):
+        t = self.start({"rules": [["go", ["3 10 10 100 e2e4", "6 12 20 400 d2d4 d7d5", "move d2d4"]]]},
+                       options={"Noise": "5"})
+        t.handshake()
+        t.send("position startpos")
+        t.send("go movetime 500")
+        t.expect("info depth 3 score cp 10 time 100 nodes 100 nps 1000")
+        t.expect("info depth 6 score cp 12 time 200 nodes 400 nps 2000 pv d2d4 d7d5")
+        t.expect("bestmove d2d4 ponder d7d5")
+        # A movetime under a second still gives the engine a second.
+        self.assertEqual(self.after_start(t), ["new", "post", "hard", "level 0 1440 0", "st 1", "white", "go"])
+        self.assertEqual(t.quit(), 0)
+
+    def test_features_usermove_san_colors_and_edit_set_up(self):
+        t = self.start({"protover": ["feature usermove=1 san=1 colors=0 setboard=0 done=1"],
+                        "rules": [["go", []], [r"\?", ["move a1b1"]]]})
+        t.handshake()
+        t.send("position fen r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1 moves e8g8")
+        t.send("go")
+        t.wait_engine("go")
+        self.assertEqual(t.engine_lines()[:11], [
+            "xboard", "protover 2", "new", "level 0 5 0", "post", "hard",
+            "accepted usermove", "accepted san", "accepted colors", "accepted setboard", "accepted done"])
+        self.assertEqual(self.after_start(t), [
+            "new", "post", "hard", "force", "new", "force", "usermove a3", "edit", "#", "Ra1", "Ke1", "Rh1", "c",
+            "Ra8", "Ke8", "Rh8", "c", ".", "level 0 1440 0", "usermove O-O", "go"])
+        mark = len(t.engine_lines())
+        t.send("setoption name Edit value edit-castling")
+        t.send("position fen 4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1")
+        t.send("go")
+        t.wait_engine("go", start=mark)
+        self.assertEqual(t.engine_lines()[mark:], [
+            "?", "force", "new", "post", "hard", "force", "new", "edit", "#", "Ke1", "Pe5", "c", "Pd5", "Ke8", "c",
+            "-w00", "-w000", "-b00", "-b000", "ep d6", "c", ".", "level 0 1440 0", "go"])
+        self.assertEqual(t.quit(timeout=20), 0)
+
+    def test_setboard_engine(self):
+        t = self.start({"protover": ["feature setboard=1 done=1"], "rules": [["go", ["move a1a2"]]]})
+        t.handshake()
+        t.send("position fen 8/8/8/8/8/8/8/K1k5 w - - 0 1")
+        t.send("go")
+        t.expect("bestmove a1a2")
+        self.assertEqual(self.after_start(t), ["new", "post", "hard", "force",
+                                               "setboard 8/8/8/8/8/8/8/K1k5 w - - 0 1", "level 0 1440 0", "white",
+                                               "go"])
+        self.assertEqual(t.quit(), 0)
+
+    def test_clocks_below_zero_still_give_a_level(self):
+        t = self.start({"rules": [["go", ["move e2e4"]]]})
+        t.handshake()
+        t.send("position startpos")
+        t.send("go wtime -500 btime 1000")
+        t.expect("bestmove e2e4")
+        self.assertEqual(self.after_start(t), ["new", "post", "hard", "level 0 0:01 0", "time 0", "otim 100", "white",
+                                               "go"])
+        self.assertEqual(t.quit(), 0)
+
+    def test_priorities_follow_the_gui_and_busy_threads_count(self):
+        t = self.start({}, options={"SlowDown": "3"}, prefix=("nice", "-n", "19"))
+        t.send("uci")
+        t.expect("uciok")
+        before = thread_count(t.proc.pid)
+        t.send("isready")
+        t.expect("readyok")
+        # Started at idle priority: the engine runs at idle priority, and the
+        # adapter at normal priority where it is allowed to raise its own.
+        self.assertEqual(nice_of(t.engine_pid()), 19)
+        if os.geteuid() == 0:
+            self.assertEqual(nice_of(t.proc.pid), 0)
+        self.assertIn("S- Priority class set to idle", t.log())
+        # Two busy threads and the engine-output reader came with the engine.
+        self.assertEqual(thread_count(t.proc.pid), before + 3)
+        t.send("setoption name SlowDown value 2")
+        t.send("isready")
+        t.expect("readyok")
+        self.assertEqual(thread_count(t.proc.pid), before + 2)
+        self.assertEqual(t.quit(), 0)
+
+    def test_missing_program(self):
+        t = Tolvex(TOLVEX, program="/nonexistent/engine -x")
+        self.addCleanup(t.close)
+        t.send("uci")
+        t.expect("uciok")
+        t.send("isready")
+        t.expect("info string Error starting engine.")
+        self.assertEqual(t.wait(10), 0)
+        self.assertIn("S- Error starting server program.", t.log())
+
+    def test_engine_that_dies_ends_the_adapter(self):
+        t = self.start({"rules": [["go", ["@exit"]]]})
+        t.handshake()
+        t.send("position startpos")
+        t.send("go")
+        self.assertEqual(t.wait(10), 0)
+        self.assertIn("-- Server closed connection. Code: 109", t.log())
+
+    def test_closed_input_tells_the_engine_quit(self):
+        t = self.start({})
+        t.handshake()
+        pid = t.engine_pid()
+        t.proc.stdin.close()
+        self.assertEqual(t.wait(10), 0)
+        self.assertEqual(t.engine_lines()[-1], "quit")
+        self.assertIsNone(process_state(pid))
+
+
+
+class SlowEngineTest(EngineCase):
+    """Cases that wait seconds on purpose; they run on their own."""
+
+    def test_late_move_of_an_abandoned_search_is_not_taken(self):
+        # The engine answers "?" only after the set-up stopped waiting for it.
+        t = self.start({"protover": ["feature ping=1 done=1"], "rules": [
+            ["go", [], "once"],
+            [r"\?", ["@sleep 6", "move e2e4"], "once"],
+            ["go", ["move d7d5"]],
+        ]})
+        t.handshake()
+        t.send("position startpos")
+        t.send("go wtime 60000 btime 60000")
+        t.wait_engine("go")
+        t.send("position startpos moves e2e4")
+        t.send("go wtime 60000 btime 60000")
+        t.expect("bestmove d7d5", timeout=12)
+        self.assertNotIn("bestmove e2e4", t.seen)
+        got = t.engine_lines()
+        self.assertIn("ping 1", got)
+        self.assertLess(got.index("?"), got.index("ping 1"))
+        self.assertIn("Move discarded, it answers an abandoned search.", t.log())
+        self.assertEqual(t.quit(), 0)
+
+    def test_throttle_holds_the_engine_to_its_share(self):
+        t = self.start({"rules": [["go", ["@burn"]], [r"\?", ["move e2e4"]]]}, options={"CpuPower": "50"})
+        t.handshake()
+        pid = t.engine_pid()
+        t.send("position startpos")
+        t.send("go")
+        t.wait_engine("go")
+        hz = os.sysconf("SC_CLK_TCK")
+
+        def measure(seconds):
+            """The engine's processor share (ticks of /proc/PID/stat), the
+            share of the time it was allowed to run (on a processor or
+            waiting for one, from /proc/PID/schedstat; when that is missing,
+            from samples of its state) and the part of samples it was stopped."""
+            ticks, began, stopped, samples = cpu_ticks(pid), time.time(), 0, 0
+            sched = runnable_ns(pid)
+            while time.time() - began < seconds:
+                samples += 1
+                stopped += process_state(pid) == "T"
+                time.sleep(0.02)
+            wall = time.time() - began
+            used = (cpu_ticks(pid) - ticks) / hz / wall
+            allowed = (runnable_ns(pid) - sched) / 1e9 / wall if sched is not None else 1 - stopped / samples
+            return used, allowed, stopped / samples
+
+        # Throttled from the start, by the configuration.
+        self.assertGreater(measure(0.6)[2], 0.2)
+        t.send("setoption name CpuPower value 100")
+        time.sleep(0.1)
+        used, allowed, stopped = measure(1.0)
+        self.assertEqual(stopped, 0)
+        self.assertGreater(allowed, 0.9)
+        t.send("setoption name CpuPower value 50")
+        time.sleep(0.1)
+        used, allowed, stopped = measure(4.0)
+        # On a busy machine the engine gets less than it may; never more.
+        self.assertGreater(allowed, 0.40)
+        self.assertLess(allowed, 0.60)
+        self.assertGreater(used, 0.0)
+        self.assertLess(used, 0.60)
+        self.assertGreater(stopped, 0.40)
+        self.assertLess(stopped, 0.60)
+        # Full power: the throttle ends and leaves the engine running.
+        t.send("setoption name CpuPower value 100")
+        time.sleep(0.3)
+        self.assertEqual(measure(0.5)[2], 0)
+        # Throttled again, then quit: the engine is continued and ends.
+        t.send("setoption name CpuPower value 30")
+        time.sleep(0.3)
+        self.assertEqual(t.quit(), 0)
+        self.assertIsNone(process_state(pid))
+
+if __name__ == "__main__":
+    TOLVEX = os.path.abspath(sys.argv.pop(1))
+    unittest.main(verbosity=2)
