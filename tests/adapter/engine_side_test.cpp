@@ -5,6 +5,7 @@
 
 #include "adapter/engineproc.h"
 #include "adapter/gotrans.h"
+#include "adapter/uci.h"
 #include "adapter/xboard.h"
 #include "tests/adapter/tolvex_fixture.h"
 
@@ -115,5 +116,41 @@ TEST_F(TolvexEngineSide, LevelCommandsAndFeatures) {
                                       "setlevel 0 7", "rejected reuse", "accepted myname", "accepted option",
                                       "accepted reuse", "accepted san", "accepted usermove", "accepted setboard",
                                       "accepted analyze", "accepted ping", "accepted done"}));
+  ResetEngineProtocol();
+}
+
+TEST_F(TolvexEngineSide, PositionCommandsAndTheAdaptersOwnBestMove) {
+  ResetEngineProtocol();
+  char fen[128];
+  HandlePosition("position fen 8/8/8/8/8/8/8/K1k5 w - - 0 1 moves a1a2");
+  EXPECT_STREQ(g_gui_game.start.GetFen(fen), "8/8/8/8/8/8/8/K1k5 w - - 0 1");
+  ASSERT_EQ(g_gui_game.CountMoves(), 1);
+  EXPECT_STREQ(MoveToCoord(g_gui_game.moves[0], fen), "a1a2");
+
+  HandlePosition("position startpos moves e2e4 e7e9 e7e5 e2e2 x");
+  ASSERT_EQ(g_gui_game.CountMoves(), 2);
+  EXPECT_STREQ(MoveToCoord(g_gui_game.moves[1], fen), "e7e5");
+
+  HandlePosition("position fen rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1");
+  EXPECT_STREQ(g_gui_game.start.GetFen(fen), "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1");
+
+  // The stored best move when it is legal, else the ponder move, else the first legal one.
+  HandlePosition("position startpos moves e2e4");
+  ChessBoard board;
+  g_gui_game.ReplayOnto(board);
+  ASSERT_TRUE(ParseCoordMove(board, g_best_move, "e7e5"));
+  EmitBestMove();
+  g_best_move.from = 0x14;  // e2e4 again: not legal for Black
+  g_best_move.to = 0x34;
+  ASSERT_TRUE(ParseCoordMove(board, g_ponder_move, "d7d5"));
+  EmitBestMove();
+  g_best_move.Clear();
+  g_ponder_move.Clear();
+  EmitBestMove();
+  // Mate: UCI's null move.
+  HandlePosition("position fen 7k/5QQ1/8/8/8/8/8/K7 b - - 0 1");
+  EmitBestMove();
+  EXPECT_EQ(GuiLines(), (std::vector<std::string>{"bestmove e7e5", "bestmove d7d5", "bestmove a7a6", "bestmove 0000"}));
+  EXPECT_EQ(g_engine_state, STATE_IDLE);
   ResetEngineProtocol();
 }

@@ -1,15 +1,20 @@
 // Events, threads, priorities, child processes on pipes.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <set>
+#include <sstream>
 #include <string>
 
+#include "platform/help.h"
 #include "platform/priority.h"
 #include "platform/process.h"
 #include "platform/progdir.h"
@@ -149,4 +154,51 @@ TEST(PlatformProgDir, ProgramFolder) {
   ASSERT_FALSE(folder.empty());
   EXPECT_EQ(folder.back(), '/');
   EXPECT_EQ(ProgramPath().compare(0, folder.size(), folder), 0);
+}
+
+TEST(PlatformHelp, OpenerGetsThePathAloneAndNoDescriptors) {
+  char tmpl[] = "/tmp/help_test_XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  std::string dir = tmpl;
+  std::string out = dir + "/seen";
+  {
+    std::ofstream s(dir + "/xdg-open");
+    s << "#!/bin/sh\n{ for a in \"$@\"; do echo \"arg:$a\"; done; ls /proc/$$/fd; } > '" << out << "'\n";
+  }
+  chmod((dir + "/xdg-open").c_str(), 0755);
+  const char *old = getenv("PATH");
+  std::string saved = old ? old : "";
+  setenv("PATH", (dir + ":/usr/bin:/bin").c_str(), 1);
+  std::string message;
+  // A descriptor of ours without close-on-exec must still not reach the viewer.
+  int ours = open("/dev/null", O_RDONLY);
+  ASSERT_GE(ours, 3);
+  ASSERT_LT(ours, 10);
+  // A name with shell characters reaches the viewer as one argument.
+  EXPECT_TRUE(OpenDocument("Tolvex page; rm -rf x.html", &message)) << message;
+  std::string seen;
+  for (int i = 0; i < 200; i++) {
+    std::ifstream in(out);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    seen = ss.str();
+    if (seen.find("\n2\n") != std::string::npos || seen.find("\n2") == seen.size() - 2) break;
+    usleep(20000);
+  }
+  EXPECT_EQ(seen.substr(0, seen.find('\n') + 1), "arg:Tolvex page; rm -rf x.html\n");
+  // Descriptors 0-2, and from 10 on those the shell keeps for itself;
+  // none of ours.
+  std::set<int> fds;
+  std::istringstream lines(seen.substr(seen.find('\n') + 1));
+  for (std::string l; std::getline(lines, l);) fds.insert(atoi(l.c_str()));
+  EXPECT_TRUE(fds.count(0) && fds.count(1) && fds.count(2)) << seen;
+  for (int fd = 3; fd < 10; fd++) EXPECT_EQ(fds.count(fd), 0u) << seen;
+  close(ours);
+  setenv("PATH", dir.c_str(), 1);
+  unlink((dir + "/xdg-open").c_str());
+  EXPECT_FALSE(OpenDocument("Tolvex.html", &message));
+  EXPECT_NE(message.find("xdg-open"), std::string::npos);
+  setenv("PATH", saved.c_str(), 1);
+  std::string cmd = "rm -rf '" + dir + "'";
+  EXPECT_EQ(system(cmd.c_str()), 0);
 }
