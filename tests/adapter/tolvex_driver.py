@@ -27,7 +27,8 @@ class Tolvex:
                 json.dump(script, f)
             program = "%s %s %s %s" % (sys.executable, FAKE, os.path.join(self.dir, "script.json"),
                                        self.engine_log)
-        opts = {"StartTime": "0", "InitTime": "2", "Logfile": "true"}
+        # done=1 ends the start wait early; a slow start on a busy machine still gets its time.
+        opts = {"StartTime": "0", "InitTime": "10", "Logfile": "true"}
         if program is not None:
             opts["Program"] = program
         opts.update(options or {})
