@@ -25,7 +25,10 @@ struct Session {
   size_t next;        // next job to post
   size_t running;     // job of the running search
   int64_t start_ms;   // when the running search was posted
-  std::clock_t start_cpu;
+  // When the root search began (the start notification, after the set-up
+  // and the table clearing): the outcome's times count from here.
+  int64_t search_ms;
+  std::clock_t search_cpu;
 };
 Session* session;
 
@@ -78,8 +81,8 @@ void PostNext() {
     for (size_t k = 0; k < job.ignore.size() && k < MAX_IGNORED; k++) pb->ignore_moves[k] = job.ignore[k];
     pb->analysis_search = 0;
     session->running = i;
-    session->start_ms = plat::NowMs();
-    session->start_cpu = std::clock();
+    session->start_ms = session->search_ms = plat::NowMs();
+    session->search_cpu = std::clock();
     pb->elapsed = 0;
     pb->engine_command = ENGCMD_THINK;
     return;
@@ -92,6 +95,10 @@ void ToolNotify(int code) {
   if (code == NOTIFY_IDLE) {
     if (session->pb->engine_command == ENGCMD_NONE) PostNext();
     return;
+  }
+  if (code == NOTIFY_START) {
+    session->search_ms = plat::NowMs();
+    session->search_cpu = std::clock();
   }
   if (code == NOTIFY_PV && session->on_iteration) session->on_iteration(*session->pb, session->ctx);
 }
@@ -108,8 +115,8 @@ void ToolFinish(int reason) {
   o.nodes = pb->nodes;
   o.qnodes = QNodeCount;
   o.evals = EvalCount;
-  o.seconds = pb->elapsed;
-  o.cpu_seconds = static_cast<double>(std::clock() - session->start_cpu) / CLOCKS_PER_SEC;
+  o.seconds = static_cast<double>(plat::NowMs() - session->search_ms) / 1000.0;
+  o.cpu_seconds = static_cast<double>(std::clock() - session->search_cpu) / CLOCKS_PER_SEC;
 }
 
 }  // namespace
@@ -133,7 +140,7 @@ void SetToolDefaults(ParamBlock* pb, int32_t ttable_bytes) {
 std::vector<SearchOutcome> RunSearches(ParamBlock* pb, const std::vector<SearchJob>& jobs, IterationFn on_iteration,
                                        void* ctx) {
   std::vector<SearchOutcome> out(jobs.size());
-  Session s{pb, &jobs, &out, on_iteration, ctx, 0, 0, plat::NowMs(), std::clock()};
+  Session s{pb, &jobs, &out, on_iteration, ctx, 0, 0, plat::NowMs(), plat::NowMs(), std::clock()};
   Session* outer = session;
   session = &s;
   const EngineHooks saved = engine_hooks;

@@ -31,8 +31,8 @@ struct SearchOutcome {
   int64_t nodes = 0;
   int64_t qnodes = 0;
   int64_t evals = 0;
-  double seconds = 0;      // wall-clock time of the search
-  double cpu_seconds = 0;  // processor time of the search
+  double seconds = 0;      // wall-clock time of the root search (set-up not counted)
+  double cpu_seconds = 0;  // processor time of the root search
 };
 
 // Fills a zero-filled parameter block with the settings of a console user:
