@@ -35,3 +35,10 @@ foreach(peer RealEngines.test_fairymax RealEngines.test_phalanx PolyglotClient)
             $<TARGET_FILE:engtool> ${peer})
   set_tests_properties(adapter_real_${short} PROPERTIES LABELS adapter TIMEOUT 120)
 endforeach()
+
+# Our own chain: polyglot drives tolvex, tolvex drives velmorx -x, through a
+# whole game (skipped while velmorx does not speak xboard).
+add_test(NAME adapter_chain_velmorx
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/adapter/chain_test.py $<TARGET_FILE:tolvex>
+          $<TARGET_FILE:engtool> $<TARGET_FILE:velmorx> -x)
+set_tests_properties(adapter_chain_velmorx PROPERTIES LABELS adapter TIMEOUT 180 SKIP_RETURN_CODE 77)

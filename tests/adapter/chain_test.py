@@ -1,0 +1,150 @@
+#!/usr/bin/env python3
+"""Our own chain: polyglot (a real UCI client) drives tolvex, and tolvex
+drives an xboard engine, through a whole game from a set-up position to its
+end. engtool replays every move with the engine library's legality rules
+and tells when the side to move has none left.
+
+Usage: chain_test.py TOLVEX ENGTOOL ENGINE [ENGINE ARGUMENTS...]"""
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+TOLVEX = ENGTOOL = None
+ENGINE = []
+POLYGLOT = "/usr/games/polyglot"
+START = "8/8/8/4k3/8/8/8/4K2Q w - - 0 1"
+MAX_PLIES = 80
+
+
+def speaks_xboard(command):
+    """Whether the engine answers "protover 2" with features within a few seconds."""
+    try:
+        p = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+    except OSError:
+        return False
+    try:
+        out, _ = p.communicate(b"xboard\nprotover 2\nquit\n", timeout=10)
+    except subprocess.TimeoutExpired:
+        p.kill()
+        p.communicate()
+        return False
+    return b"feature" in out
+
+
+def play(fen, move):
+    """The FEN after a coordinate move (enough of it for engtool: placement,
+    side, castling, en passant)."""
+    rows, side, castling, _ep = fen.split()[:4]
+    board = []
+    for row in rows.split("/"):
+        line = ""
+        for c in row:
+            line += "." * int(c) if c.isdigit() else c
+        board.append(list(line))
+
+    def at(sq):
+        return board[8 - int(sq[1])][ord(sq[0]) - 97]
+
+    def put(sq, piece):
+        board[8 - int(sq[1])][ord(sq[0]) - 97] = piece
+
+    frm, to, promo = move[:2], move[2:4], move[4:]
+    piece = at(frm)
+    ep = "-"
+    if piece in "Pp" and frm[0] != to[0] and at(to) == ".":
+        put(to[0] + frm[1], ".")
+    if piece in "Pp" and abs(int(to[1]) - int(frm[1])) == 2:
+        ep = frm[0] + str((int(frm[1]) + int(to[1])) // 2)
+    if piece in "Kk" and abs(ord(to[0]) - ord(frm[0])) == 2:
+        rank = frm[1]
+        rook_from, rook_to = ("h" + rank, "f" + rank) if to[0] == "g" else ("a" + rank, "d" + rank)
+        put(rook_to, at(rook_from))
+        put(rook_from, ".")
+    put(frm, ".")
+    put(to, (promo.upper() if piece.isupper() else promo) if promo else piece)
+    for sq, rights in (("e1", "KQ"), ("h1", "K"), ("a1", "Q"), ("e8", "kq"), ("h8", "k"), ("a8", "q")):
+        if sq in (frm, to):
+            castling = "".join(c for c in castling if c not in rights)
+    rows = "/".join(re.sub(r"\.+", lambda m: str(len(m.group())), "".join(r)) for r in board)
+    return "%s %s %s %s 0 1" % (rows, "b" if side == "w" else "w", castling or "-", ep)
+
+
+def engtool(*args):
+    p = subprocess.run([ENGTOOL, *args], stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=30)
+    return p.returncode, p.stdout.decode().strip().splitlines()
+
+
+class Chain(unittest.TestCase):
+    def test_polyglot_plays_a_whole_game_through_tolvex(self):
+        if not os.path.exists(POLYGLOT):
+            self.skipTest("polyglot is not installed")
+        if not speaks_xboard(ENGINE):
+            self.skipTest("%s does not speak xboard yet" % " ".join(ENGINE))
+        folder = tempfile.mkdtemp(prefix="tolvex_chain_")
+        self.addCleanup(shutil.rmtree, folder, True)
+        program = " ".join('"%s"' % a if " " in a else a for a in ENGINE)
+        with open(os.path.join(folder, "Tolvex.eng"), "w") as f:
+            f.write("[OPTIONS]\nProgram=%s\nStartTime=0\nInitTime=10\nLogfile=true\n" % program)
+        p = subprocess.Popen([POLYGLOT, "-noini", "-ec", TOLVEX, "-ed", folder], cwd=folder, stdin=subprocess.PIPE,
+                             stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        self.addCleanup(lambda: p.poll() is None and p.kill())
+        seen = []
+
+        def send(text):
+            p.stdin.write((text + "\n").encode())
+            p.stdin.flush()
+
+        def expect(pattern, timeout):
+            deadline = time.time() + timeout
+            while time.time() < deadline:
+                raw = p.stdout.readline()
+                if not raw:
+                    break
+                line = raw.decode(errors="replace").strip()
+                seen.append(line)
+                m = re.fullmatch(pattern, line)
+                if m:
+                    return m
+            self.fail("no %r from polyglot; got %r" % (pattern, seen[-20:]))
+
+        send("xboard")
+        send("protover 2")
+        expect(r"feature .*done=1.*", 20)
+        send("new")
+        send("force")
+        send("setboard " + START)
+        send("sd 4")
+        fen, moves = START, []
+        for ply in range(MAX_PLIES):
+            send("go")
+            move = expect(r"move ([a-h][1-8][a-h][1-8][nbrq]?)", 30).group(1)
+            send("force")
+            moves.append(move)
+            rc, san = engtool("san", START, *moves)
+            self.assertEqual(rc, 0, "illegal move in %r" % moves)
+            fen = play(fen, move)
+            rc, replies = engtool("moves", fen)
+            self.assertEqual(rc, 0)
+            if not replies or not replies[-1].strip():
+                break
+        else:
+            self.fail("no result after %d plies: %r" % (MAX_PLIES, moves))
+        send("quit")
+        self.assertEqual(p.wait(timeout=20), 0)
+
+
+if __name__ == "__main__":
+    TOLVEX = os.path.abspath(sys.argv[1])
+    ENGTOOL = os.path.abspath(sys.argv[2])
+    ENGINE = sys.argv[3:]
+    del sys.argv[1:]
+    result = unittest.main(verbosity=2, exit=False).result
+    if not result.wasSuccessful():
+        sys.exit(1)
+    # CTest shows a skipped check as skipped (code 77), not as passed.
+    sys.exit(77 if result.skipped else 0)
