@@ -43,6 +43,7 @@ class EngineProtocolTest(EngineCase):
         t.expect("readyok", timeout=8)
         # done=1 ends the wait long before InitTime.
         self.assertLess(time.time() - began, 3.0)
+        t.wait_engine("accepted done", start=12)
         self.assertEqual(t.engine_lines(), [
             "xboard", "protover 2", "new", "level 0 5 0", "st 3", "post", "memory 32", "hard", "sd 7",
             "rejected reuse", "accepted myname", "accepted done", "accepted option", "accepted ping",
