@@ -319,7 +319,7 @@ TEST(PvText, WritesTheLineWithCheckMarksAndLeavesTheBoard) {
   EXPECT_STREQ(out, "exd6 O-O-O O-O Rxd6 g8=Q+");
 }
 
-TEST(PvText, WritesAtMost39Moves) {
+TEST(PvText, WritesAtMost39MovesAndStopsPast240Characters) {
   SetUpPosition("startpos");
   unsigned short pv[60] = {0};
   const unsigned short cycle[4] = {0x0625, 0x7655, 0x2506, 0x5576};  // Nf3 Nf6 Ng1 Ng8
@@ -328,4 +328,17 @@ TEST(PvText, WritesAtMost39Moves) {
   CL_GetPVstring(pv, out, 0);
   EXPECT_EQ(SplitWords(out).size(), 39u);
   EXPECT_LE(std::strlen(out), 249u);
+  // Long texts (one queen moving to and fro, each move a check): the line
+  // stops after the move that takes it past 240 characters (35 moves of
+  // "Qh4e1+" and "Qe1h4+", 244 characters); the coordinate texts of the
+  // same line fit all 39 moves.
+  SetUpPosition("8/8/2k5/8/4Q2Q/8/8/K6Q w - - 0 1");
+  unsigned short checks[50] = {0};
+  for (int i = 1; i < 49; i++) checks[i] = (i & 1) ? 0x3704 : 0x0437;  // h4e1, e1h4
+  CL_GetPVstring(checks, out, 0);
+  EXPECT_EQ(SplitWords(out).size(), 35u);
+  EXPECT_EQ(std::strlen(out), 244u);
+  EXPECT_EQ(SplitWords(out)[34], "Qh4e1+");
+  CL_GetPVstring(checks, out, 1);
+  EXPECT_EQ(SplitWords(out).size(), 39u);
 }

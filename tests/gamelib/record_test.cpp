@@ -66,6 +66,33 @@ TEST(GameRecord, NewGameListsTheOpeningMovesInGeneratorOrder) {
   EXPECT_STREQ(pgn_header.Result, "*");
 }
 
+// Generator order beyond the opening: squares from a1 up, then per man its
+// own order (pawn step, double step, captures toward +15 then +17 or -15
+// then -17, promotions Q N B R; knight and king steps in their fixed order,
+// short castling before long; sliders ray by ray). Expected lists written
+// from those rules by a separate model.
+TEST(GameRecord, LegalMovesComeInGeneratorOrder) {
+  struct Case {
+    const char* fen;
+    const char* moves;
+  } cases[] = {
+      {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+       "a1b1 a1c1 a1d1 e1f1 e1d1 e1g1 e1c1 h1g1 h1f1 a2a3 a2a4 b2b3 d2e3 d2f4 d2g5 d2h6 d2c1 e2d3 e2c4 "
+       "e2b5 e2a6 e2f1 e2d1 g2g3 g2g4 g2h3 c3a4 c3b5 c3d1 c3b1 f3g4 f3h5 f3g3 f3h3 f3e3 f3d3 f3f4 f3f5 "
+       "f3f6 d5d6 d5e6 e5c6 e5g4 e5g6 e5c4 e5d7 e5f7 e5d3"},
+      {"r3k2r/8/8/8/1pP5/8/6p1/R3K2R b KQkq c3 0 1",
+       "g2g1=Q g2g1=N g2g1=B g2g1=R g2h1=Q g2h1=N g2h1=B g2h1=R b4b3 b4c3 a8b8 a8c8 a8d8 a8a7 a8a6 a8a5 "
+       "a8a4 a8a3 a8a2 a8a1 e8f7 e8d7 e8f8 e8d8 e8e7 e8g8 e8c8 h8g8 h8f8 h8h7 h8h6 h8h5 h8h4 h8h3 h8h2 "
+       "h8h1"},
+  };
+  for (const Case& c : cases) {
+    SetUpPosition(c.fen);
+    char text[CL_LEGAL_TEXT_SIZE];
+    CL_CreateLegalMoveList(text);
+    EXPECT_STREQ(text, c.moves) << c.fen;
+  }
+}
+
 TEST(GameRecord, PromotionsAreListedQueenKnightBishopRookAndABareWordQueens) {
   SetUpPosition("k7/4P3/8/8/8/8/8/4K3 w - - 0 1");
   std::vector<uint16_t> promotions;
