@@ -3,6 +3,8 @@
 #include "engine/chesslib.h"
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -1183,11 +1185,30 @@ static uint8_t MoveMarks(const char* text) {
   return marks;
 }
 
-// The number a tag value begins with (blanks skipped), or `fallback`.
+static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The decimal number a tag value begins with (blanks skipped: sign, digits,
+// fraction, exponent), or `fallback` when there is none or it is too large
+// to hold. Hexadecimal, "inf" and "nan" are no numbers here.
 static double LeadingNumber(const char* s, double fallback) {
-  char* end = nullptr;
-  const double v = std::strtod(s, &end);
-  return end == s ? fallback : v;
+  while (*s == ' ' || *s == '\t') s++;
+  const char* p = s;
+  if (*p == '+' || *p == '-') p++;
+  const char* mantissa = p;
+  while (IsDigit(*p)) p++;
+  if (*p == '.') p++;
+  while (IsDigit(*p)) p++;
+  if (p == mantissa || (p == mantissa + 1 && *mantissa == '.')) return fallback;
+  if (*p == 'e' || *p == 'E') {
+    const char* q = p + 1;
+    if (*q == '+' || *q == '-') q++;
+    if (IsDigit(*q)) {
+      while (IsDigit(*q)) q++;
+      p = q;
+    }
+  }
+  const double v = std::strtod(std::string(s, p).c_str(), nullptr);
+  return std::isfinite(v) ? v : fallback;
 }
 
 // TimeControl value: "40/7200", "GAME/300+5", "300+5". Values that name no
@@ -1206,7 +1227,8 @@ static void ReadTimeControl(const char* value) {
     return;
   }
   tc.mode = TC_TOURNAMENT;
-  tc.moves = static_cast<int>(LeadingNumber(value, 1));
+  const double moves = LeadingNumber(value, 1);
+  tc.moves = moves >= INT_MAX ? INT_MAX : static_cast<int>(moves);
   if (!slash) tc.seconds = LeadingNumber(value, tc.seconds);  // "300+5": 300 seconds
 }
 
@@ -1374,23 +1396,32 @@ static void GoToGameStart() {
 }
 
 // A comment inside braces; braces of the text itself become parentheses so
-// that the comment ends where it should.
+// that the comment ends where it should, and a comment line that would begin
+// with ";" gets a blank in front, since readers skip such a line whole.
 static void WriteComment(FILE* f, const char* text) {
   std::fputs("\n\n{", f);
   int count = 0;
+  bool line_start = false;
   for (const char* p = text; *p; p++) {
     char c = *p;
     if (c == '{') c = '(';
     if (c == '}') c = ')';
+    if (line_start && c == ';') {
+      std::fputc(' ', f);
+      count++;
+    }
+    line_start = false;
     std::fputc(c, f);
     if (c == '\n') {
       count = 1;
+      line_start = true;
       continue;
     }
     count++;
     if (c == ' ' && count >= PGN_COMMENT_WRAP) {
       std::fputc('\n', f);
       count = 0;
+      line_start = true;
     }
   }
   std::fputs("}\n\n", f);

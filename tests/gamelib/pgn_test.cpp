@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -151,6 +152,11 @@ TEST(PgnReader, TimeControlAndClockTags) {
       {"300+5", TC_TOURNAMENT, 300, 300, 5},
       {"-", TC_AVERAGE, 7, 11, 2},  // no time control: left as it was
       {"?", TC_AVERAGE, 7, 11, 2},
+      // Only decimal numbers count; what is none keeps the old value or the default.
+      {"40/nan+inf", TC_TOURNAMENT, 40, 11, 0},
+      {"40/0x1p4", TC_TOURNAMENT, 40, 0, 0},
+      {"99999999999/60", TC_TOURNAMENT, INT_MAX, 60, 0},
+      {"1e999/60", TC_TOURNAMENT, 1, 60, 0},
   };
   for (const Case& c : cases) {
     TCstruct = tTIMECONTROL{};
@@ -166,6 +172,12 @@ TEST(PgnReader, TimeControlAndClockTags) {
     EXPECT_EQ(TCstruct.seconds, c.seconds) << c.value;
     EXPECT_EQ(TCstruct.increment, c.increment) << c.value;
   }
+  const std::string clocks =
+      dir.Write("clocks.pgn", "[Event \"x\"]\n[WhiteClock \"1e999\"]\n[BlackClock \"inf\"]\n\n1. e4 *\n");
+  TCstruct.clock[0] = TCstruct.clock[1] = 5;
+  ASSERT_EQ(CL_LoadPGN(clocks.c_str(), 1), 1);
+  EXPECT_EQ(TCstruct.clock[0], 0.0);
+  EXPECT_EQ(TCstruct.clock[1], 0.0);
 }
 
 // The collection written as one long line per game, with CR LF line ends, or
@@ -281,6 +293,18 @@ TEST(PgnWriter, WritesTheGameInItsLayout) {
   ASSERT_EQ(CL_LoadPGN(out.c_str(), 2), 1);
   EXPECT_EQ(Game->ply, 6);
   EXPECT_EQ(Comment(3), "see ( this ) and ) that");
+
+  // A comment line beginning with ";" (its own line or a wrapped one) would be
+  // skipped by the reader with its closing brace; the rest of the game must
+  // still load.
+  CL_SetComment(2, "first\n; second");
+  CL_SetComment(3, (std::string(66, 'x') + " ;" + std::string(10, 'y')).c_str());
+  const std::string semi = dir.Path("semi.pgn");
+  CL_SavePGN(semi.c_str(), 0);
+  ASSERT_EQ(CL_LoadPGN(semi.c_str(), 1), 1) << ReadFile(semi);
+  EXPECT_EQ(Game->ply, 6) << ReadFile(semi);
+  EXPECT_EQ(Comment(2), "first ; second");
+  EXPECT_EQ(Comment(3), std::string(66, 'x') + " ;" + std::string(10, 'y'));
 }
 
 TEST(PgnWriter, BlackToMoveStartAndLongLines) {
