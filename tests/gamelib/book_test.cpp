@@ -362,6 +362,48 @@ TEST_F(BookTest, VarietyChoosesByChanceAndRepeatsWithTheSameSeed) {
   }
 }
 
+// The choice against the run-time generator's sequence, worked out here from
+// the odds: x = (rand() mod 10000) / 10000, one rand() per probe (variety 0
+// too), the weights' shares plus 0.1 at variety 1, an even share mixed in by
+// 0.2 and 0.5 at varieties 3 and 4.
+TEST_F(BookTest, ChoiceFollowsTheOddsOfEachVariety) {
+  NewGame();
+  const char* moves[3] = {"e2e4", "d2d4", "c2c4"};
+  const double weights[3] = {301, 97, 53};
+  WriteBookFile("o.vbk", Sorted({After("c2c4", 53), After("e2e4", 301), After("d2d4", 97), After("g1f3", 0)}));
+  OpenBook("o.vbk");
+  uint32_t x = 4242;
+  auto rand = [&]() {
+    x = x * 214013u + 2531011u;
+    return static_cast<int>((x >> 16) & 0x7FFF);
+  };
+  plat::CrtSrand(4242);
+  const double mix[5] = {0, 0, 0, 0.2, 0.5};
+  int chosen[5][3] = {};
+  for (int probe = 0; probe < 1500; probe++) {
+    const int variety = probe % 5;
+    PB->book_variety = static_cast<int16_t>(variety);
+    const double point = (rand() % 10000) / 10000.0;
+    int expected = 0;
+    if (variety > 0) {
+      double p = 0;
+      for (int k = 0; k < 3; k++) {
+        p += (weights[k] / 451 + (variety == 1 ? 0.1 : 0)) * (1 - mix[variety]) + mix[variety] / 4;
+        if (p > point) {
+          expected = k;
+          break;
+        }
+      }
+    }
+    BookProc(BOOK_PROBE);
+    ASSERT_EQ(PB->pv[0], 1);
+    ASSERT_EQ(Coordinate(PB->pv[1]), moves[expected]) << "probe " << probe << " variety " << variety;
+    chosen[variety][expected]++;
+  }
+  EXPECT_EQ(chosen[0][0], 300) << "variety 0 always takes the heaviest";
+  EXPECT_GT(chosen[4][2], chosen[2][2]) << "the even share favours the light move";
+}
+
 TEST_F(BookTest, ProbeWithoutAUsableMoveChoosesNothing) {
   NewGame();
   // Every candidate weighs 0: no book move rather than the first pseudo-legal move.
