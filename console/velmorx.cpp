@@ -1,6 +1,4 @@
-#include <cstdio>
+// velmorx: console chess engine.
+#include "console/velmorx.h"
 
-int main() {
-  std::puts("velmorx: console chess engine (not playable yet: the engine library is being built)");
-  return 0;
-}
+int main(int argc, char** argv) { return VelmorxMain(argc, argv); }

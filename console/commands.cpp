@@ -1,0 +1,761 @@
+// velmorx input: the notify hook UI_Notify, the front-end requests and the
+// command language (console commands, xboard commands, move entry, edit
+// mode). The hook is the only place where input is read.
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <string>
+#include <unistd.h>
+
+#include "console/input.h"
+#include "console/text.h"
+#include "console/velmorx.h"
+#include "engine/book.h"
+#include "engine/chesslib.h"
+#include "engine/engine.h"
+#include "engine/velmor.h"
+#include "platform/clipboard.h"
+#include "platform/clock.h"
+
+char epd_string[256];
+char epd_id[CL_EPD_VALUE_SIZE];
+char epd_bm[CL_EPD_VALUE_SIZE];
+char epd_am[CL_EPD_VALUE_SIZE];
+char pgnfile[PATH_CHARS];
+int64_t t0 = 0;
+
+constexpr int IDLE_WAIT_MS = 15;            // idle rhythm of the engine loop
+constexpr double ANALYZE_SECONDS = 999999.0;  // time per position in "analyze" mode
+constexpr int ST_MARGIN_MS = 20;            // "st N" moves this much before N seconds
+constexpr int EDIT_LINE_CHARS = 77;
+constexpr int TEST_EPD_LINE_CHARS = 254;
+
+static const char kFeatureLine[] =
+    "feature ping=1 setboard=1 playother=0 san=1 usermove=0 time=1 draw=0 sigint=0 "
+    "sigterm=0 reuse=1 analyze=1 colors=0 ics=0 name=1 pause=0 done=1";
+
+// Parts of an input line split at "@", run one per call.
+static std::deque<std::string> split_parts;
+
+// Time control in force before "analyze", put back by "exit".
+static int saved_tc_moves;
+static double saved_tc_seconds;
+static int saved_tc_mode;
+
+// Hard limit of the running game search in milliseconds (xboard "st"), 0 none.
+static int64_t hard_limit_ms = 0;
+
+void RestartSearchClock() {
+  t0 = plat::NowMs();
+  PB->elapsed = 0;
+  PB->elapsed_ms = 0;
+}
+
+// Ends the running search. A stop is only ever raised, never lowered, so that
+// a discarded search cannot be turned back into one whose move is played.
+static void StopSearch(int how) {
+  if (PB->stop < how) PB->stop = static_cast<int16_t>(how);
+}
+
+// A command that changes the game or the mode: the running search's result
+// no longer belongs to the game and is dropped (no finish call, no move).
+static void DiscardSearch() { StopSearch(STOP_DISCARD); }
+
+// --- Front-end requests ----------------------------------------------------
+
+// The clocks a GUI reported go on the clocks of the side the engine now
+// searches for and of the other side; they hold the GUI's own charges,
+// increments and period bonuses, so they replace what was kept here.
+static void ApplyClockReports() {
+  int engine_side = Game->side;
+  if (engine_clock_report >= 0) TimeControl->clock[engine_side] = engine_clock_report;
+  if (opponent_clock_report >= 0) TimeControl->clock[engine_side ^ 1] = opponent_clock_report;
+  engine_clock_report = opponent_clock_report = -1;
+}
+
+static void PostEngine(int cmd) { PB->engine_command = static_cast<int16_t>(cmd); }
+
+void TakeRequest() {
+  int req = PB->ui_command;
+  PB->ui_command = 0;
+  switch (req) {
+    case UICMD_GO: {
+      if (boardstatus != BOARD_PLAY) break;
+      ApplyClockReports();
+      RestartSearchClock();
+      UI_UpdateParamBlock();
+      CL_GetPosition(PB->fen);
+      BookProc(BOOK_PROBE);
+      hard_limit_ms = 0;
+      if (xboard && st_limit > 0 && !PB->analysis_search && TimeControl->mode == TC_AVERAGE) {
+        hard_limit_ms = static_cast<int64_t>(st_limit * 1000) - ST_MARGIN_MS;
+        if (hard_limit_ms < 1) hard_limit_ms = 1;
+      }
+      if (PB->pv[0] == 1 && PB->analysis_search == 0 && IsLegalGameMove(PB->pv[1])) {
+        PB->score = 0;
+        UI_FinishSearch(FINISH_BOOK);
+      } else {
+        PB->pv[0] = 0;
+        PostEngine(ENGCMD_THINK);
+      }
+      break;
+    }
+    case UICMD_PONDER:
+      // The expected reply must be a legal move of the game position: the
+      // engine makes it on its board without a test of its own.
+      if (boardstatus != BOARD_PLAY || !PB->ponder || !PB->ponder_move ||
+          !IsLegalGameMove(PB->ponder_move))
+        break;
+      CL_CreateMoveStrings(PB->ponder_move, 0);
+      if (xboard)
+        UI_LogOnly("pondering %s", mvstr6);
+      else
+        UI_Print("pondering %s", mvstr6);
+      UI_UpdateParamBlock();
+      PostEngine(ENGCMD_PONDER);
+      break;
+    case UICMD_PERFT:
+      UI_NewPosition(0);
+      UI_UpdateParamBlock();
+      PostEngine(ENGCMD_PERFT);
+      break;
+    case UICMD_TEST:
+      UI_NewPosition(0);
+      UI_UpdateParamBlock();
+      PostEngine(ENGCMD_TEST);
+      break;
+    case UICMD_NEWGAME:
+      // The comment before the first move belongs to the old game.
+      CL_SetComment(0, nullptr);
+      CL_InitGame(1, 15, -1);
+      TimeControl->clock[0] = TimeControl->clock[1] = TimeControl->seconds;
+      engine_clock_report = opponent_clock_report = -1;
+      if (autoplay) {
+        CL_LoadPGN("chess.000", 1);
+        computer = Game->side;
+      }
+      UI_NewPosition(1);
+      best_score = 0;
+      break;
+    case UICMD_SETPOSITION:
+      CL_SetPosition(epd_string);
+      CL_ParseOperation(epd_string, "id ", epd_id);
+      CL_ParseOperation(epd_string, "bm ", epd_bm);
+      CL_ParseOperation(epd_string, "am ", epd_am);
+      UI_NewPosition(1);
+      break;
+    case UICMD_QUIT:
+      PostEngine(ENGCMD_QUIT);
+      break;
+    case UICMD_EVAL:
+      UI_UpdateParamBlock();
+      PostEngine(ENGCMD_EVAL);
+      break;
+    default:
+      break;
+  }
+}
+
+// --- Input -------------------------------------------------------------------
+
+// The end of input ends the program like "quit", once; a batch run (autoplay,
+// an EPD suite, a game analysis) is finished first.
+static bool quit_at_end_given = false;
+
+static bool QuitAtEndOfInput(std::string& line) {
+  if (quit_at_end_given || autoplay || analyze_epd || analyze_game) return false;
+  quit_at_end_given = true;
+  line = "quit";
+  return true;
+}
+
+// The next command line: a waiting part of the last line, or a new line.
+static bool NextLine(std::string& line) {
+  if (split_parts.empty()) {
+    std::string raw;
+    int rc = InputPollLine(raw);
+    if (rc < 0) return QuitAtEndOfInput(line);
+    if (rc != 1) return false;
+    size_t start = 0;
+    for (;;) {
+      size_t at = raw.find('@', start);
+      std::string part = raw.substr(start, at == std::string::npos ? std::string::npos : at - start);
+      if (!part.empty()) split_parts.push_back(part);
+      if (at == std::string::npos) break;
+      start = at + 1;
+    }
+    if (split_parts.empty()) return false;
+  }
+  line = split_parts.front();
+  split_parts.pop_front();
+  return true;
+}
+
+// The idle rhythm: wait for input up to the idle interval, unless a line is
+// already waiting to be run.
+static void IdleWait() {
+  if (!split_parts.empty()) return;
+  InputWait(IDLE_WAIT_MS);
+}
+
+static void EnforceHardLimit() {
+  if (hard_limit_ms <= 0 || enginestatus != ENGSTAT_THINKING || PB->stop || PB->pv[1] == 0) return;
+  if (PB->elapsed_ms >= hard_limit_ms) PB->stop = STOP_MOVENOW;
+}
+
+void UI_Notify(int code) {
+  // 1. The search clock, which the engine's time checks read.
+  int64_t ms = plat::NowMs() - t0;
+  if (ms > INT32_MAX) ms = INT32_MAX;
+  PB->elapsed_ms = static_cast<int32_t>(ms);
+  PB->elapsed = static_cast<double>(ms) / 1000.0;
+
+  // 2. Search output, and an error the engine left.
+  if (code >= 0) UI_ShowSearchInfo(code);
+  if (code == NOTIFY_IDLE) ReportEngineError();
+  if (code == NOTIFY_POLL || code == NOTIFY_PV) EnforceHardLimit();
+
+  // 3. A pending request is handed over once the engine is idle; no input is
+  // read while it waits.
+  if (PB->ui_command) {
+    if (PB->busy == 1) return;
+    TakeRequest();
+    if (!PB->engine_command) IdleWait();
+    return;
+  }
+
+  // 4. One command line.
+  plat::SleepMs(0);
+  std::string line;
+  if (NextLine(line)) {
+    UI_LogOnly("CMD: %s", line.c_str());
+    if (line.size() > MAX_LINE_CHARS) {
+      if (xboard) UI_Print("Error (command too long): %.40s...", line.c_str());
+    } else {
+      RunCommandLine(line.c_str());
+    }
+  }
+
+  // 5. A request posted by the line.
+  if (PB->busy == 1) return;
+  if (PB->ui_command) TakeRequest();
+  if (!PB->engine_command) IdleWait();
+}
+
+// --- Commands ------------------------------------------------------------------
+
+static void RequestGo() { PB->ui_command = UICMD_GO; }
+
+// The time control's mode from its moves per period.
+static int ModeFromMoves(int moves) {
+  if (moves == 0) return TC_GAME;
+  if (moves >= 2) return TC_TOURNAMENT;
+  return TC_AVERAGE;
+}
+
+static void CmdLevel(const CommandWords& w) {
+  TimeControl->moves = static_cast<int>(ParseInteger(w.w[1], -9999, 9999));
+  double base = ParseLevelBase(w.w[2]);
+  TimeControl->seconds = xboard ? base * 60.0 : base;
+  TimeControl->increment = ParseDecimal(w.w[3], 1e9);
+  TimeControl->clock[0] = TimeControl->clock[1] = TimeControl->seconds;
+  TimeControl->mode = ModeFromMoves(TimeControl->moves);
+  st_limit = 0;
+  UI_LogOnly("set level to %d %5.1f %5.1f\n", TimeControl->moves, TimeControl->seconds,
+             TimeControl->increment);
+}
+
+static void CmdSt(const CommandWords& w) {
+  TimeControl->moves = 1;
+  TimeControl->seconds = static_cast<double>(ParseInteger(w.w[1], 0, 1000000000));
+  TimeControl->mode = TC_AVERAGE;
+  TimeControl->increment = 0;
+  TimeControl->clock[0] = TimeControl->clock[1] = TimeControl->seconds;
+  if (xboard) st_limit = TimeControl->seconds;
+}
+
+static void CmdSd(const CommandWords& w) {
+  // A depth above the search's own limit limits nothing.
+  TimeControl->depth = static_cast<int>(ParseInteger(w.w[1], 1, 100));
+  // In xboard mode the depth limit comes on top of the time control in force;
+  // at the console "sd" is a fixed-depth control of its own.
+  if (!xboard) {
+    TimeControl->moves = 1;
+    TimeControl->seconds = 9999.0;
+    TimeControl->mode = TC_FIXED_DEPTH;
+  }
+}
+
+// A clock in centiseconds as seconds; a clock below zero (a GUI may report a
+// flag fall) counts as empty.
+static double ClockReport(const char* word) {
+  double v = ParseDecimal(word, 1e9) / 100.0;
+  return v < 0 ? 0 : v;
+}
+
+static void ShowHint() {
+  if (!PB->ponder_move || !IsLegalGameMove(PB->ponder_move)) return;
+  CL_CreateMoveStrings(PB->ponder_move, 0);
+  UI_Print("Hint: %s", mvstr6);
+}
+
+static void ShowStat01() {
+  char pv[256] = "";
+  if (PB->pv[1] && IsLegalGameMove(PB->pv[1])) {
+    CL_CreateMoveStrings(PB->pv[1], 0);
+    snprintf(pv, sizeof pv, "%s", mvstr6);
+  }
+  UI_Print("stat01: %.0f %lld %d %d %d %s", PB->search_time * 100, static_cast<long long>(PB->nodes),
+           PB->depth, PB->move_total - PB->move_number, PB->move_total, pv);
+}
+
+// Sets the position from FEN text after checking it; a position that no
+// game can be played from is refused and the old one kept.
+static void SetPositionFrom(const char* text) {
+  const char* bad = CheckPositionText(text);
+  if (bad) {
+    if (xboard)
+      UI_ShowMessage("tellusererror Illegal position");
+    else
+      UI_Print("Illegal position: %s", bad);
+    return;
+  }
+  snprintf(epd_string, sizeof epd_string, "%s", text);
+  PB->ui_command = UICMD_SETPOSITION;
+}
+
+static void EditMode() {
+  UI_ShowMessage("\n\n");
+  UI_ShowMessage(".                    end edit");
+  UI_ShowMessage("#                    clear board");
+  UI_ShowMessage("w  Pa2 Pb2 Kc2       white, pieces");
+  UI_ShowMessage("b  Pa7 Pb7 Kc7       black, pieces");
+  CL_GetPosition(epd_string);
+  uint16_t saved_board[128];
+  memcpy(saved_board, Game->board, sizeof saved_board);
+  int saved_side = Game->side;
+  std::string line;
+  for (;;) {
+    if (InputReadLine(line) != 1) {
+      // End of input: the edit is given up and the program ends.
+      memcpy(Game->board, saved_board, sizeof saved_board);
+      Game->side = static_cast<int16_t>(saved_side);
+      return;
+    }
+    UI_LogOnly("CMD: %s", line.c_str());
+    if (line.size() > EDIT_LINE_CHARS) line.resize(EDIT_LINE_CHARS);
+    if (line.empty()) continue;
+    if (line[0] == '.') {
+      char fen[256];
+      CL_GetPosition(fen);
+      const char* bad = CheckPositionText(fen);
+      if (bad) {
+        UI_Print("Illegal position: %s; the old position is kept", bad);
+        memcpy(Game->board, saved_board, sizeof saved_board);
+        Game->side = static_cast<int16_t>(saved_side);
+        return;
+      }
+      snprintf(epd_string, sizeof epd_string, "%s", fen);
+      PB->ui_command = UICMD_SETPOSITION;
+      return;
+    }
+    if (line[0] == '#') {
+      for (int sq = 0; sq < 128; ++sq) Game->board[sq] = 0;
+      continue;
+    }
+    CommandWords w;
+    SplitWords(line.c_str(), w);
+    int colour;
+    if (w.w[0][0] == 'w')
+      colour = 0;
+    else if (w.w[0][0] == 'b')
+      colour = 1;
+    else
+      continue;
+    Game->side = static_cast<int16_t>(colour);
+    for (int i = 1; i < MAX_WORDS && w.w[i][0]; ++i) {
+      const char* p = w.w[i];
+      if (p[1] < 'a' || p[1] > 'h' || p[2] < '1' || p[2] > '8') continue;
+      int sq = (p[2] - '1') * 16 + (p[1] - 'a');
+      const char* kinds = "pnbrqk";
+      const char* k = strchr(kinds, p[0]);
+      if (p[0] == '-')
+        Game->board[sq] = 0;
+      else if (k && p[0])
+        Game->board[sq] = static_cast<uint16_t>((k - kinds + 1) | (colour ? 0x20 : 0x10));
+    }
+  }
+}
+
+// "get": the position with the given id from "test.epd". Without the file or
+// the record the game is left as it is (setting an empty text would leave a
+// board without kings).
+static void CmdGet(const char* id) {
+  FILE* f = fopen("test.epd", "r");
+  if (!f) {
+    UI_ShowMessage("Can't load file test.epd");
+    return;
+  }
+  char want[WORD_CHARS + 16];
+  snprintf(want, sizeof want, "id \"%s\"", id);
+  char line[TEST_EPD_LINE_CHARS + 2];
+  bool found = false;
+  while (fgets(line, sizeof line, f)) {
+    if (strstr(line, want)) {
+      size_t n = strlen(line);
+      while (n > 0 && (line[n - 1] == '\n' || line[n - 1] == '\r')) line[--n] = '\0';
+      UI_ShowMessage(line);
+      found = true;
+      break;
+    }
+  }
+  fclose(f);
+  if (!found) {
+    UI_Print("No position with id \"%s\" in test.epd", id);
+    return;
+  }
+  SetPositionFrom(line);
+}
+
+static void CmdLoad(const char* file, const char* number) {
+  snprintf(pgnfile, sizeof pgnfile, "%s", file);
+  int n = number[0] ? static_cast<int>(ParseInteger(number, 1, 1000000000)) : 1;
+  int rc = CL_LoadPGN(file, n);
+  if (rc == 0) UI_Print("Can't load file %s", file);
+  else if (rc == -1) UI_Print("No moves in game %d of %s", n, file);
+  else if (rc == -2) UI_Print("Game %d of %s stops at a move that is not legal", n, file);
+  UI_NewPosition(0);
+}
+
+static void CmdPaste() {
+  std::string text, error;
+  if (!plat::ClipboardGetText(text, error)) {
+    UI_Print("Nothing pasted: %s", error.c_str());
+    UI_NewPosition(0);
+    return;
+  }
+  char name[] = "tmpXXXXXX";
+  int fd = mkstemp(name);
+  if (fd < 0) {
+    UI_Print("Nothing pasted: cannot create a temporary file");
+    UI_NewPosition(0);
+    return;
+  }
+  printf("tmpfile=%s\n\n", name);
+  fflush(stdout);
+  // Every line end of the clipboard text (CR LF, CR or LF) becomes one line end.
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '\r') {
+      out += '\n';
+      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    } else {
+      out += c;
+    }
+  }
+  out += '\n';
+  bool ok = write(fd, out.data(), out.size()) == static_cast<ssize_t>(out.size());
+  close(fd);
+  if (ok) CL_LoadPGN(name, 1);
+  unlink(name);
+  UI_NewPosition(0);
+}
+
+static void CmdMkepd(const char* file) {
+  snprintf(pgnfile, sizeof pgnfile, "%s", file);
+  for (int n = 1;; ++n) {
+    if (CL_LoadPGN(file, n) < 1 || Game->moves[0] == 0) break;
+    CL_JumpToPly(0);
+    int winning_side = -1;
+    if (strstr(pgn_header.Result, "1-0")) winning_side = 0;
+    else if (strstr(pgn_header.Result, "0-1")) winning_side = 1;
+    for (int i = 0; i < MAX_GAME_PLY && Game->moves[i]; ++i) {
+      unsigned mv = Game->moves[i];
+      if (Game->side == winning_side) {
+        char fen[256];
+        CL_GetPosition(fen);
+        CL_CreateMoveStrings(mv, 0);
+        UI_Print("%s bm %s;", fen, mvstr6);
+      }
+      if (CL_PerformMove(mv) != 0) break;
+      CL_GenerateMoveList(Game->side);
+    }
+  }
+}
+
+static void CmdBookMoves() {
+  // The probe writes its choice into the parameter block, which a running
+  // search also reports into: keep the block as it was.
+  ParamBlock saved = *PB;
+  BookProc(BOOK_PROBE);
+  *PB = saved;
+  std::string out = "book_moves ";
+  char item[32];
+  for (int i = 0; i < Game->legal_count; ++i) {
+    if (Game->book_weights[i] == 0) continue;
+    CL_CreateMoveStrings(Game->legal_moves[i], 0);
+    snprintf(item, sizeof item, "%s(%d) ", mvstr6, Game->book_weights[i]);
+    out += item;
+  }
+  UI_ShowMessage(out.c_str());
+}
+
+// Move entry: the text is matched against the legal moves of the game
+// position and played for the side to move.
+static void EnterMove(const char* word, bool explicit_move) {
+  char text[WORD_CHARS + 1];
+  snprintf(text, sizeof text, "%s", word);
+  for (size_t i = 0; text[i]; ++i) {
+    if (strchr("npqr", text[i])) text[i] = static_cast<char>(toupper(static_cast<unsigned char>(text[i])));
+    if (text[i] == 'b' && i > 0 && text[i - 1] == '=') text[i] = 'B';
+    // A bishop promotion in coordinates (f2g1b): the letter after the
+    // to-rank is a piece, never a file.
+    if (text[i] == 'b' && i >= 4 && text[i + 1] == '\0' && (text[i - 1] == '1' || text[i - 1] == '8'))
+      text[i] = 'B';
+  }
+  unsigned move = 0;
+  int index = 0;
+  int n = 0;
+  if (text[0]) {
+    CL_GenerateMoveList(Game->side);
+    n = CL_ParseMove(text, &move, &index);
+    if (n != 1 && n <= 0) {
+      text[0] = static_cast<char>(toupper(static_cast<unsigned char>(text[0])));
+      n = CL_ParseMove(text, &move, &index);
+    }
+  }
+  if (n == 1 && move) {
+    DiscardSearch();
+    CL_ClearBeyond();
+    UI_MakeMove(move);
+    return;
+  }
+  if (!xboard) return;
+  if (explicit_move || LooksLikeMove(word)) {
+    if (n > 1)
+      UI_Print("Illegal move (ambiguous): %s", word);
+    else
+      UI_Print("Illegal move: %s", word);
+  } else {
+    UI_Print("Error (unknown command): %s", word);
+  }
+}
+
+static void CmdUnknown(const char* line, const CommandWords& w) {
+  if (xboard && !LooksLikeMove(w.w[0])) {
+    UI_Print("Error (unknown command): %s", line);
+    return;
+  }
+  EnterMove(w.w[0], false);
+}
+
+void RunCommandLine(const char* line) {
+  CommandWords words;
+  SplitWords(line, words);
+  const CommandWords& w = words;
+  const char* c = w.w[0];
+  auto is = [c](const char* name) { return strcmp(c, name) == 0; };
+
+  if (is("quit")) {
+    computer = PLAYS_NONE;
+    DiscardSearch();
+    PB->ui_command = UICMD_QUIT;
+  } else if (is("xboard")) {
+  } else if (is("protover")) {
+    UI_ShowMessage(kFeatureLine);
+  } else if (is("ping")) {
+    UI_Print("pong %s", w.w[1]);
+  } else if (is("new")) {
+    computer = xboard ? PLAYS_BLACK : PLAYS_NONE;
+    DiscardSearch();
+    TimeControl->depth = 100;
+    PB->ponder_move = 0;
+    PB->ui_command = UICMD_NEWGAME;
+  } else if (is("force")) {
+    computer = PLAYS_NONE;
+    DiscardSearch();
+    if (PB->ui_command == UICMD_GO || PB->ui_command == UICMD_PONDER) PB->ui_command = 0;
+  } else if (is("mv") || is("go")) {
+    DiscardSearch();
+    PB->analysis_search = 0;
+    computer = Game->side;
+    RequestGo();
+  } else if (is("?")) {
+    StopSearch(STOP_MOVENOW);
+    PB->ui_command = 0;
+    analyze_game = 0;
+    analyze_epd = 0;
+  } else if (is(".")) {
+    if (xboard) {
+      ShowStat01();
+    } else {
+      StopSearch(STOP_MOVENOW);
+      PB->ui_command = 0;
+      analyze_game = 0;
+      analyze_epd = 0;
+    }
+  } else if (is("self")) {
+    computer = PLAYS_BOTH;
+    PB->analysis_search = 0;
+    DiscardSearch();
+    RequestGo();
+  } else if (is("undo") || is("[")) {
+    computer = PLAYS_NONE;
+    DiscardSearch();
+    PB->ui_command = 0;
+    CL_PerformUnmove();
+    UI_NewPosition(0);
+  } else if (is("remove")) {
+    // Two plies back; the engine keeps its side (the user is to move again).
+    DiscardSearch();
+    PB->ui_command = 0;
+    if (Game->ply >= 2) {
+      CL_PerformUnmove();
+      CL_PerformUnmove();
+    }
+    UI_NewPosition(0);
+  } else if (is("]")) {
+    DiscardSearch();
+    unsigned next = Game->ply < MAX_GAME_PLY ? Game->moves[Game->ply] : 0;
+    if (next && IsLegalGameMove(next)) UI_MakeMove(next);
+  } else if (is("jump")) {
+    computer = PLAYS_NONE;
+    DiscardSearch();
+    PB->ui_command = 0;
+    CL_JumpToPly(static_cast<int>(ParseInteger(w.w[1], 0, MAX_GAME_PLY - 2)));
+    UI_NewPosition(1);
+  } else if (is("level")) {
+    if (!tcflag) CmdLevel(w);
+  } else if (is("st")) {
+    CmdSt(w);
+  } else if (is("sd")) {
+    CmdSd(w);
+  } else if (is("time")) {
+    if (!tcflag) engine_clock_report = ClockReport(w.w[1]);
+  } else if (is("otim")) {
+    if (!tcflag) opponent_clock_report = ClockReport(w.w[1]);
+  } else if (is("hint")) {
+    ShowHint();
+  } else if (is("white") || is("black") || is("draw") || is("accepted") || is("rejected") ||
+             is("random") || is("computer") || is("post") || is("nopost") || is("name") ||
+             is("rating") || is("variant") || is("ics")) {
+  } else if (is("hard")) {
+    PB->ponder = 1;
+  } else if (is("easy")) {
+    PB->ponder = 0;
+    if (enginestatus == ENGSTAT_PONDERING) DiscardSearch();
+    if (PB->ui_command == UICMD_PONDER) PB->ui_command = 0;
+  } else if (is("result")) {
+    computer = PLAYS_NONE;
+    DiscardSearch();
+    if (PB->ui_command == UICMD_GO || PB->ui_command == UICMD_PONDER) PB->ui_command = 0;
+  } else if (is("analyze") || is("an")) {
+    DiscardSearch();
+    if (!analyze_pos) {
+      saved_tc_moves = TimeControl->moves;
+      saved_tc_seconds = TimeControl->seconds;
+      saved_tc_mode = TimeControl->mode;
+    }
+    PB->analysis_search = 1;
+    analyze_pos = 1;
+    computer = PLAYS_NONE;
+    TimeControl->moves = 1;
+    TimeControl->seconds = ANALYZE_SECONDS;
+    RequestGo();
+  } else if (is("exit")) {
+    if (analyze_pos) {
+      analyze_pos = 0;
+      DiscardSearch();
+      if (PB->ui_command == UICMD_GO) PB->ui_command = 0;
+      PB->analysis_search = analyze_game || analyze_epd ? 1 : 0;
+      TimeControl->moves = saved_tc_moves;
+      TimeControl->seconds = saved_tc_seconds;
+      TimeControl->mode = saved_tc_mode;
+    }
+  } else if (is("fen")) {
+    computer = PLAYS_NONE;
+    DiscardSearch();
+    SetPositionFrom(strlen(line) > 4 ? line + 4 : "");
+  } else if (is("setboard")) {
+    computer = PLAYS_NONE;
+    DiscardSearch();
+    SetPositionFrom(strlen(line) > 9 ? line + 9 : "");
+  } else if (is("edit") && !xboard) {
+    computer = PLAYS_NONE;
+    DiscardSearch();
+    EditMode();
+  } else if (is("get")) {
+    computer = PLAYS_NONE;
+    DiscardSearch();
+    CmdGet(w.w[1]);
+  } else if (is("load")) {
+    computer = PLAYS_NONE;
+    DiscardSearch();
+    CmdLoad(w.w[1], w.w[2]);
+  } else if (is("paste")) {
+    computer = PLAYS_NONE;
+    DiscardSearch();
+    CmdPaste();
+  } else if (is("save")) {
+    UI_ShowMessage("saving game...\n");
+    if (w.w[1][0]) CL_SavePGN(w.w[1], 0);
+  } else if (is("analyze_game") || is("ag")) {
+    analyze_game = 1;
+    DiscardSearch();
+    PB->analysis_search = 1;
+    CL_JumpToPly(0);
+    UI_NewPosition(0);
+    RequestGo();
+  } else if (is("mkepd")) {
+    computer = PLAYS_NONE;
+    DiscardSearch();
+    CmdMkepd(w.w[1]);
+  } else if (is("load_book")) {
+    if (strlen(w.w[1]) >= sizeof PB->book_file) {
+      UI_Print("Book file name too long: %s", w.w[1]);
+    } else {
+      snprintf(PB->book_file, sizeof PB->book_file, "%s", w.w[1]);
+      BookProc(PB->book_file[0] ? BOOK_OPEN : BOOK_CLOSE);
+    }
+  } else if (is("make_book")) {
+    computer = PLAYS_NONE;
+    DiscardSearch();
+    BookProc(BOOK_MAKE);
+  } else if (is("hash")) {
+    PB->transposition_table = static_cast<int16_t>(ParseInteger(w.w[1], -32768, 32767));
+  } else if (is("pt")) {
+    PB->persistent_ttable = static_cast<int16_t>(ParseInteger(w.w[1], -32768, 32767));
+  } else if (is("ss")) {
+    PB->search_switches = static_cast<int16_t>(ParseInteger(w.w[1], -32768, 32767));
+    UI_Print("NMP = %d", PB->search_switches & SWITCH_NULLMOVE ? 1 : 0);
+    UI_Print("LMR = %d", PB->search_switches & SWITCH_LMR ? 1 : 0);
+    UI_Print("Razoring = %d", PB->search_switches & SWITCH_RAZOR ? 1 : 0);
+  } else if (is("trace")) {
+    PB->trace = static_cast<int16_t>(ParseInteger(w.w[1], -32768, 32767));
+  } else if (is("noise")) {
+    prefs.noise = ParseDecimal(w.w[1], 1e9);
+  } else if (is("flip")) {
+    prefs.flip = !prefs.flip;
+    UI_DrawBoard();
+  } else if (is("bd")) {
+    UI_DrawBoard();
+  } else if (is("debug")) {
+    prefs.debug = static_cast<int>(ParseInteger(w.w[1], -32768, 32767));
+  } else if (is("book_moves")) {
+    CmdBookMoves();
+  } else if (is("perft")) {
+    computer = PLAYS_NONE;
+    DiscardSearch();
+    PB->ui_command = UICMD_PERFT;
+  } else if (is("test")) {
+    computer = PLAYS_NONE;
+    DiscardSearch();
+    PB->ui_command = UICMD_TEST;
+  } else if (is("move")) {
+    EnterMove(w.w[1], true);
+  } else if (c[0]) {
+    CmdUnknown(line, w);
+  }
+}

@@ -1,0 +1,317 @@
+// velmorx game flow: the copy of the game into the parameter block, moves
+// with their clock charge and announcement, the end of the game, the finish
+// hook with the resign rule and pondering, EPD suites and game analysis.
+#include <cstdlib>
+#include <cstring>
+
+#include "console/text.h"
+#include "console/velmorx.h"
+#include "engine/chesslib.h"
+#include "engine/velmor.h"
+
+int boardstatus = BOARD_PLAY;
+int best_score = 0;
+int resign_count = 0;
+int position_count = 0;
+int epd_cnt = 0;
+double solution_time = 9999.0;
+double engine_clock_report = -1;
+double opponent_clock_report = -1;
+double st_limit = 0;
+
+constexpr int RESIGN_SCORE = -900;       // a search below this counts toward resigning
+constexpr int RESIGN_MIN_PLY = 50;       // no resigning before this ply
+constexpr int SCORE_DROP = 100;          // a drop of more than this is an "Oops"
+constexpr int OOPS_MIN_PLY = 4;
+constexpr int EPD_LINE_CHARS = 254;
+constexpr double NO_SOLUTION = 9999.0;
+
+void UI_UpdateParamBlock() {
+  for (int sq = 0; sq < 128; ++sq) PB->start_board[sq] = Game->start_board[sq];
+  PB->start_side = Game->start_side;
+  int ply = Game->ply;
+  if (ply > MAX_GAME_PLY - 1) ply = MAX_GAME_PLY - 1;
+  PB->ply = static_cast<int16_t>(ply);
+  for (int i = 0; i < ply; ++i) PB->moves[i] = Game->moves[i];
+  PB->moves[ply] = 0;
+  PB->side = Game->side;
+  // The engine applies the castling rights and the en-passant square to the
+  // start position and then replays the moves, which take rights away as
+  // they go: with moves, the start position's own values are the right
+  // ones (the rights of the position now would forbid a castling already
+  // made in the game).
+  PB->ep_square = ply > 0 ? Game->start_ep : Game->ep_square;
+  PB->castling = ply > 0 ? Game->start_castling : Game->castling;
+
+  const auto* tc = TimeControl;
+  PB->tc_mode = static_cast<int16_t>(tc->mode);
+  PB->tc_moves = static_cast<int16_t>(tc->moves);
+  PB->tc_seconds = tc->seconds;
+  PB->tc_increment = tc->increment;
+  PB->tc_depth = static_cast<int16_t>(tc->depth);
+  PB->tc_nodes = static_cast<uint32_t>(tc->nodes);
+  PB->operator_time = tc->operator_time;
+  PB->clock[0] = tc->clock[0];
+  PB->clock[1] = tc->clock[1];
+}
+
+void UI_HitClock(int side) {
+  auto* tc = TimeControl;
+  if (tc->mode != TC_TOURNAMENT && tc->mode != TC_GAME) {
+    tc->clock[0] = tc->clock[1] = tc->seconds;
+    return;
+  }
+  double used = Game->ply <= 1 ? 0.0 : PB->elapsed + tc->operator_time;
+  tc->clock[side] -= used;
+  if (tc->increment > 0) tc->clock[side] += tc->increment;
+  if (tc->mode == TC_TOURNAMENT && tc->moves > 0 && Game->ply > 0 && Game->ply % (2 * tc->moves) == 0)
+    tc->clock[0] += tc->seconds, tc->clock[1] += tc->seconds;
+}
+
+bool IsLegalGameMove(unsigned move) {
+  if (!move) return false;
+  CL_GenerateMoveList(Game->side);
+  for (int i = 0; i < Game->legal_count; ++i)
+    if (Game->legal_moves[i] == move) return CL_TestLegality(move) != 0;
+  return false;
+}
+
+unsigned FirstLegalMove() {
+  CL_GenerateMoveList(Game->side);
+  for (int i = 0; i < Game->legal_count; ++i)
+    if (CL_TestLegality(Game->legal_moves[i])) return Game->legal_moves[i];
+  return 0;
+}
+
+void UI_MakeMove(unsigned move) {
+  if (!move || CL_PerformMove(move) != 0) return;
+  int mover = Game->side ^ 1;
+  UI_HitClock(mover);
+  unsigned made = Game->moves[Game->ply - 1];
+  CL_CreateMoveStrings(made, Game->move_info[Game->ply - 1]);
+  char text[16];
+  if (prefs.notation == NOTATION_XBOARD)
+    MoveXboardText(made, text);
+  else
+    snprintf(text, sizeof text, "%s", mvstr6);
+  // In xboard mode the GUI's own moves are not echoed.
+  if (mover == computer || !xboard) UI_Print("move %s", text);
+  UI_NewPosition(1);
+}
+
+// Sets up the next record of the EPD suite; false when there is none left.
+static bool SetupEpdRecord() {
+  for (;;) {
+    solution_time = NO_SOLUTION;
+    int n = epd_cnt++;
+    epd_string[0] = '\0';
+    FILE* f = fopen(epdfile, "r");
+    if (f) {
+      char line[EPD_LINE_CHARS + 2];
+      int record = 0;
+      bool too_long = false;
+      while (fgets(line, sizeof line, f)) {
+        size_t len = strlen(line);
+        bool complete = len > 0 && line[len - 1] == '\n';
+        if (!complete && !feof(f)) {
+          // A record longer than a line can hold: skip the rest of it.
+          int ch;
+          while ((ch = fgetc(f)) != EOF && ch != '\n') {
+          }
+          too_long = true;
+        }
+        while (len > 0 && (line[len - 1] == '\n' || line[len - 1] == '\r')) line[--len] = '\0';
+        if (line[0] == ';') {
+          too_long = false;
+          continue;
+        }
+        if (record++ == n) {
+          if (too_long)
+            snprintf(epd_string, sizeof epd_string, "%s", "-");
+          else
+            snprintf(epd_string, sizeof epd_string, "%s", line);
+          break;
+        }
+        too_long = false;
+      }
+      fclose(f);
+    }
+    if (strlen(epd_string) <= 8) {
+      if (!strcmp(epd_string, "-")) {
+        UI_Print("EPD record %d is too long, skipped", n + 1);
+        continue;
+      }
+      return false;
+    }
+    const char* bad = CheckPositionText(epd_string);
+    if (bad) {
+      UI_Print("EPD record %d: %s, skipped", n + 1, bad);
+      continue;
+    }
+    CL_SetPosition(epd_string);
+    CL_ParseOperation(epd_string, "id ", epd_id);
+    CL_ParseOperation(epd_string, "bm ", epd_bm);
+    CL_ParseOperation(epd_string, "am ", epd_am);
+    if (!epd_id[0]) snprintf(epd_id, sizeof epd_id, "%d", position_count);
+    UI_Print("ID# %s, best moves %s, avoid moves %s", epd_id, epd_bm, epd_am);
+    computer = Game->side;
+    return true;
+  }
+}
+
+void UI_NewPosition(int announce) {
+  // 1. A new position: no best move yet, the search clock starts again.
+  PB->pv[0] = PB->pv[1] = 0;
+  PB->ignore_moves[0] = 0;
+  ++position_count;
+  RestartSearchClock();
+
+  // 2. EPD suite: the next record.
+  if (analyze_epd && !SetupEpdRecord()) {
+    analyze_epd = 0;
+    computer = PLAYS_NONE;
+  }
+
+  // 3. State of the position.
+  CL_GenerateMoveList(Game->side);
+  int mate = CL_IsMate();
+  if (mate == 1)
+    boardstatus = BOARD_CHECKMATE;
+  else if (mate == 2)
+    boardstatus = BOARD_STALEMATE;
+  else if (CL_IsDraw())
+    boardstatus = BOARD_DRAW;
+  else
+    boardstatus = BOARD_PLAY;
+  // 4. Under a GUI the engine plays on in a drawn position: the GUI decides.
+  if (xboard && boardstatus == BOARD_DRAW) boardstatus = BOARD_PLAY;
+  // 5. At the end of the game the engine stops playing.
+  if (boardstatus != BOARD_PLAY) computer = PLAYS_NONE;
+
+  // 6. The board.
+  UI_DrawBoard();
+
+  // 7. The end of the game.
+  if (announce == 1) {
+    if (boardstatus == BOARD_DRAW) UI_ShowMessage("draw");
+    if (boardstatus == BOARD_STALEMATE) UI_ShowMessage("stalemate");
+    if (boardstatus == BOARD_CHECKMATE) UI_ShowMessage("checkmate");
+  }
+
+  // 8. A search when the engine is to move (or analyses).
+  if (computer == PLAYS_BOTH || computer == Game->side || (xboard && analyze_pos))
+    PB->ui_command = UICMD_GO;
+}
+
+void TrackEpdSolution() {
+  unsigned best = PB->pv[1];
+  bool held = false;
+  if (best && IsLegalGameMove(best)) {
+    unsigned move = 0;
+    int index = 0;
+    if (epd_am[0]) {
+      CL_GenerateMoveList(Game->side);
+      int n = CL_ParseMove(epd_am, &move, &index);
+      held = !(n == 1 && move == best);
+    } else {
+      CL_GenerateMoveList(Game->side);
+      int n = CL_ParseMove(epd_bm, &move, &index);
+      CL_CreateMoveStrings(best, 0);
+      held = (n == 1 && move == best) || (mvstr6[0] && strstr(epd_bm, mvstr6));
+    }
+  }
+  if (!held)
+    solution_time = NO_SOLUTION;
+  else if (PB->search_time < solution_time)
+    solution_time = PB->search_time;
+}
+
+// The engine's move after a game search or a book move.
+static void GameMoveSteps() {
+  int s = PB->score;
+  int ply = Game->ply;
+
+  // 1-4. Resign counter, score drops and the resign rule.
+  if (s < RESIGN_SCORE)
+    ++resign_count;
+  else
+    resign_count = 0;
+  if (s < best_score - SCORE_DROP && ply <= OOPS_MIN_PLY) {
+    best_score = s;
+  } else {
+    if (s < best_score - SCORE_DROP && ply > OOPS_MIN_PLY && best_score >= -99) {
+      char fen[256];
+      CL_GetPosition(fen);
+      UI_LogOnly("Oops: %s", fen);
+    }
+    best_score = s;
+    if (ply > RESIGN_MIN_PLY && resign_count > 1) UI_ShowMessage("resign");
+  }
+
+  // 5. The move, when it is legal in the game position of this moment. A
+  // search that found no move (stopped before its first move was searched)
+  // must still move: the first legal move stands in.
+  CL_ClearBeyond();
+  unsigned move = PB->pv[1];
+  if (!IsLegalGameMove(move)) {
+    move = 0;
+    if (boardstatus == BOARD_PLAY && (computer == Game->side || computer == PLAYS_BOTH))
+      move = FirstLegalMove();
+  }
+  if (move) UI_MakeMove(move);
+
+  // 6. Pondering on the expected reply.
+  if (PB->ponder && (Game->side ^ 1) == computer && PB->pv[2] && !PB->ui_command) {
+    PB->ponder_move = PB->pv[2];
+    PB->ui_command = UICMD_PONDER;
+  }
+
+  // 7. Autoplay makes one move per run.
+  if (autoplay) PB->ui_command = UICMD_QUIT;
+}
+
+static void AnalysisSteps() {
+  if (analyze_epd) {
+    if (solution_time < NO_SOLUTION)
+      UI_Print("Problem %s solved in %0.1f seconds\n", epd_id, solution_time);
+    else
+      UI_Print("Problem %s incorrect\n", epd_id);
+    UI_NewPosition(0);
+    return;
+  }
+  if (analyze_game) {
+    unsigned next = Game->ply < MAX_GAME_PLY ? Game->moves[Game->ply] : 0;
+    if (!next || !IsLegalGameMove(next)) {
+      analyze_game = 0;
+      return;
+    }
+    char pv[256];
+    CL_GetPVstring(PB->pv, pv, 0);
+    char text[320];
+    snprintf(text, sizeof text, "depth=%d, score=%d  %s", PB->depth, PB->score, pv);
+    UI_MakeMove(next);
+    CL_SetComment(Game->ply, text);
+    PB->ui_command = UICMD_GO;
+  }
+}
+
+void ReportEngineError() {
+  if (!xerror[0] || enginestatus == ENGSTAT_FAILED) return;
+  // A GUI must not read the text as a reply ("Illegal move ..."): a line
+  // that begins with "#" is a comment to it.
+  if (xboard)
+    UI_Print("# %s", xerror);
+  else
+    UI_ShowMessage(xerror);
+  xerror[0] = '\0';
+}
+
+void UI_FinishSearch(int reason) {
+  ReportEngineError();
+  if (reason == FINISH_PONDER || reason == FINISH_EVAL) return;
+  if (reason == FINISH_SEARCH || reason == FINISH_ANALYSIS) UI_ShowSearchInfo(3);
+  if (reason == FINISH_BOOK || reason == FINISH_SEARCH)
+    GameMoveSteps();
+  else if (reason == FINISH_ANALYSIS)
+    AnalysisSteps();
+}

@@ -1,0 +1,457 @@
+// velmorx start-up: parameter block, defaults, the settings file
+// "velmorx.ini", switches, log and banner, the hand-over to the engine loop,
+// and the quick-save game "chess.000" written at the end.
+#include <cerrno>
+#include <csignal>
+#include <cstdarg>
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+
+#include "console/input.h"
+#include "console/text.h"
+#include "console/velmorx.h"
+#include "engine/book.h"
+#include "engine/chesslib.h"
+#include "engine/engine.h"
+#include "engine/velmor.h"
+
+tCONSOLEPREFS prefs;
+int computer = PLAYS_NONE;
+int xboard = 0;
+int autoplay = 0;
+int tcflag = 0;
+char analyze_epd = 0;
+int analyze_game = 0;
+int analyze_pos = 0;
+char epdfile[PATH_CHARS];
+char prog_path[PATH_CHARS];
+char ini_file[PATH_CHARS];
+FILE* fdlog = nullptr;
+
+static const char kQuickSaveName[] = "chess.000";
+static const char kQuickSaveHeader[] = "$ Velmor quick-save format";
+static const char kLogName[] = "log";
+constexpr int QUICKSAVE_MOVES_PER_LINE = 10;
+constexpr int SETTINGS_LINE_CHARS = 126;
+constexpr int64_t DEFAULT_TTABLE_BYTES = 4096000;
+
+// --- The printing rule ---------------------------------------------------
+
+static void WriteLine(FILE* f, const char* text) {
+  fputs(text, f);
+  fputc('\n', f);
+  fflush(f);
+}
+
+void UI_ShowMessage(const char* text) {
+  WriteLine(stdout, text);
+  if (prefs.log && fdlog) WriteLine(fdlog, text);
+}
+
+void UI_Print(const char* fmt, ...) {
+  char buf[PATH_CHARS + 1024];
+  va_list ap;
+  va_start(ap, fmt);
+  vsnprintf(buf, sizeof buf, fmt, ap);
+  va_end(ap);
+  UI_ShowMessage(buf);
+}
+
+void UI_LogOnly(const char* fmt, ...) {
+  if (!prefs.log || !fdlog) return;
+  char buf[PATH_CHARS + 1024];
+  va_list ap;
+  va_start(ap, fmt);
+  vsnprintf(buf, sizeof buf, fmt, ap);
+  va_end(ap);
+  WriteLine(fdlog, buf);
+}
+
+// Text of the game library itself (the "?" of an ambiguous move text, the
+// book builder's progress): shown at the console, kept from a GUI, which
+// could take a bare "?" for a command.
+static void LibraryOutput(const char* text) {
+  if (!xboard) {
+    fputs(text, stdout);
+    fflush(stdout);
+  }
+  if (prefs.log && fdlog) {
+    fputs(text, fdlog);
+    fflush(fdlog);
+  }
+}
+
+// --- Defaults --------------------------------------------------------------
+
+static int16_t ToI16(long long v) {
+  if (v < INT16_MIN) return INT16_MIN;
+  if (v > INT16_MAX) return INT16_MAX;
+  return static_cast<int16_t>(v);
+}
+
+// Copies text into a fixed field; false (and nothing copied) when it does
+// not fit, so that a file name is never cut into another name.
+static bool CopyName(char* dst, size_t size, const char* a, const char* b) {
+  size_t la = strlen(a), lb = strlen(b);
+  if (la + lb + 1 > size) return false;
+  memcpy(dst, a, la);
+  memcpy(dst + la, b, lb + 1);
+  return true;
+}
+
+void SetDefaults() {
+  memset(&prefs, 0, sizeof prefs);
+  prefs.notation = NOTATION_SAN;
+  prefs.log = 1;
+  prefs.noise = 0.2;
+  snprintf(prefs.name, sizeof prefs.name, "%s", "Velmor");
+  computer = PLAYS_NONE;
+  xboard = autoplay = tcflag = 0;
+  analyze_epd = 0;
+  analyze_game = analyze_pos = 0;
+  epdfile[0] = '\0';
+
+  PB->start_side = PB->side = 0;
+  PB->analysis_search = 0;
+  CopyName(PB->book_file, sizeof PB->book_file, prog_path, "velmor.vbk");
+  CopyName(PB->learn_file, sizeof PB->learn_file, prog_path, "ltable.epd");
+  PB->ttable_bytes = DEFAULT_TTABLE_BYTES;
+  PB->book_variety = 2;
+  PB->book_style = 0;
+  PB->transposition_table = 1;
+  PB->learn_table = LEARN_OFF;
+  PB->persistent_ttable = 1;
+  PB->ponder = 1;
+  PB->search_switches = 0;
+  PB->check_extension = 100;
+  PB->pawn7th_extension = 50;
+  PB->capture_extension = 25;
+  PB->one_reply_extension = 50;
+  static const int16_t kPieceValues[5] = {100, 340, 340, 540, 1060};
+  memcpy(PB->piece_value, kPieceValues, sizeof kPieceValues);
+  PB->draw_score = 0;
+  PB->attention = 100;
+  PB->stop = STOP_NONE;
+  PB->mobility_weight = PB->king_safety_weight = PB->passed_pawn_weight = 0;
+
+  TimeControl->moves = 1;
+  TimeControl->seconds = 1.0;
+  TimeControl->mode = TC_AVERAGE;
+  TimeControl->depth = 100;
+  TimeControl->nodes = 0;
+  TimeControl->increment = 0.0;
+  TimeControl->operator_time = 0.0;
+}
+
+// The time-control mode that a number of moves per period stands for.
+static int ModeFromMoves(long moves) {
+  if (moves == 0) return TC_GAME;
+  if (moves >= 2) return TC_TOURNAMENT;
+  return TC_AVERAGE;
+}
+
+// --- Settings file -----------------------------------------------------------
+
+// A table size in bytes from a count of units; false when it does not fit
+// the parameter block (then the size is left as it was, with a warning).
+static bool SetTableSize(long long count, long long unit, const char* what) {
+  if (count <= 0 || count > INT32_MAX / unit) {
+    UI_Print("Warning: %s value %lld is out of range (1 to %lld); the table stays at %ld Kbytes",
+             what, count, static_cast<long long>(INT32_MAX / unit),
+             static_cast<long>(PB->ttable_bytes / 1000));
+    return false;
+  }
+  PB->ttable_bytes = static_cast<int32_t>(count * unit);
+  return true;
+}
+
+void ApplySettingLine(const char* line) {
+  if (line[0] == '#' || strlen(line) < 5) return;
+  const char* eq = strchr(line, '=');
+  if (!eq) return;
+  char key[SETTINGS_LINE_CHARS + 1];
+  size_t klen = static_cast<size_t>(eq - line);
+  if (klen >= sizeof key) klen = sizeof key - 1;
+  memcpy(key, line, klen);
+  key[klen] = '\0';
+  const char* v = eq + 1;
+  while (*v == ' ' || *v == '\t') ++v;
+  char value[SETTINGS_LINE_CHARS + 1];
+  size_t vlen = 0;
+  while (v[vlen] && v[vlen] != ' ' && v[vlen] != '\t' && vlen < sizeof value - 1) ++vlen;
+  memcpy(value, v, vlen);
+  value[vlen] = '\0';
+
+  // An empty value leaves the setting as it is.
+  if (vlen > 0) {
+    long long i = ParseInteger(value, INT32_MIN, INT32_MAX);
+    double d = ParseDecimal(value, 1e9);
+    struct I16Key {
+      const char* name;
+      int16_t* field;
+    };
+    const I16Key i16keys[] = {
+        {"book_variety", &PB->book_variety},
+        {"book_style", &PB->book_style},
+        {"ponder", &PB->ponder},
+        {"transposition_table", &PB->transposition_table},
+        {"persistent_ttable", &PB->persistent_ttable},
+        {"learn_table", &PB->learn_table},
+        {"check_extension", &PB->check_extension},
+        {"pawn7th_extension", &PB->pawn7th_extension},
+        {"capture_extension", &PB->capture_extension},
+        {"one_reply_extension", &PB->one_reply_extension},
+        {"pawn_value", &PB->piece_value[0]},
+        {"knight_value", &PB->piece_value[1]},
+        {"bishop_value", &PB->piece_value[2]},
+        {"rook_value", &PB->piece_value[3]},
+        {"queen_value", &PB->piece_value[4]},
+        {"draw_score", &PB->draw_score},
+        {"Mobility", &PB->mobility_weight},
+        {"KingSafety", &PB->king_safety_weight},
+        {"PassedPawns", &PB->passed_pawn_weight},
+    };
+    bool done = false;
+    for (const I16Key& k : i16keys)
+      if (!strcmp(key, k.name)) {
+        *k.field = ToI16(i);
+        done = true;
+      }
+    if (done) {
+    } else if (!strcmp(key, "moves")) {
+      TimeControl->moves = static_cast<int>(ParseInteger(value, -9999, 9999));
+    } else if (!strcmp(key, "seconds")) {
+      TimeControl->seconds = d;
+    } else if (!strcmp(key, "increment")) {
+      TimeControl->increment = d;
+    } else if (!strcmp(key, "operator_time")) {
+      TimeControl->operator_time = d;
+    } else if (!strcmp(key, "ttable_size")) {
+      SetTableSize(ParseInteger(value, INT64_MIN / 2, INT64_MAX / 2), 1000, "ttable_size");
+    } else if (!strcmp(key, "useNullMove")) {
+      if (i > 0) PB->search_switches |= SWITCH_NULLMOVE;
+    } else if (!strcmp(key, "useLMR")) {
+      if (i > 0) PB->search_switches |= SWITCH_LMR;
+    } else if (!strcmp(key, "useRazor")) {
+      if (i > 0) PB->search_switches |= SWITCH_RAZOR;
+    } else if (!strcmp(key, "name")) {
+      // A longer name is cut to the field.
+      size_t n = strlen(value);
+      if (n >= sizeof prefs.name) n = sizeof prefs.name - 1;
+      memcpy(prefs.name, value, n);
+      prefs.name[n] = '\0';
+    } else if (!strcmp(key, "log")) {
+      prefs.log = static_cast<int>(i);
+    }
+  }
+  TimeControl->mode = ModeFromMoves(TimeControl->moves);
+}
+
+bool ReadSettingsFile(const char* path) {
+  FILE* f = fopen(path, "r");
+  if (!f) return false;
+  PB->search_switches = 0;
+  char line[SETTINGS_LINE_CHARS + 1];
+  while (fgets(line, sizeof line, f)) {
+    size_t n = strlen(line);
+    while (n > 0 && (line[n - 1] == '\n' || line[n - 1] == '\r')) line[--n] = '\0';
+    ApplySettingLine(line);
+  }
+  fclose(f);
+  return true;
+}
+
+// --- Switches ------------------------------------------------------------------
+
+void ReadSwitches(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const char* s = argv[i];
+    bool has_value = i + 1 < argc;
+    const char* value = has_value ? argv[i + 1] : "";
+    if (!strcmp(s, "-a")) {
+      autoplay = 1;
+      PB->book_file[0] = '\0';
+      prefs.log = 0;
+      PB->ponder = 0;
+    } else if (!strcmp(s, "-x")) {
+      xboard = 1;
+    } else if (!has_value) {
+      // A value switch as the last word has no value: it is skipped.
+    } else if (!strcmp(s, "-t")) {
+      TimeControl->moves = 1;
+      TimeControl->seconds = ParseDecimal(value, 1e9);
+      TimeControl->mode = TC_AVERAGE;
+      tcflag = 1;
+      ++i;
+    } else if (!strcmp(s, "-d")) {
+      TimeControl->moves = 1;
+      TimeControl->seconds = 9999.0;
+      TimeControl->depth = static_cast<int>(ParseInteger(value, -9999, 9999));
+      TimeControl->mode = TC_FIXED_DEPTH;
+      ++i;
+    } else if (!strcmp(s, "-s")) {
+      if (strlen(value) >= sizeof epdfile)
+        UI_Print("Warning: EPD file name too long, ignored");
+      else
+        snprintf(epdfile, sizeof epdfile, "%s", value);
+      ++i;
+    } else if (!strcmp(s, "-h")) {
+      SetTableSize(ParseInteger(value, INT64_MIN / 2, INT64_MAX / 2), 1024, "-h");
+      ++i;
+    } else if (!strcmp(s, "-noise")) {
+      prefs.noise = ParseDecimal(value, 1e9);
+      ++i;
+    }
+  }
+}
+
+// --- Quick-save ------------------------------------------------------------------
+
+bool WriteQuickSave(const char* path) {
+  FILE* f = fopen(path, "w");
+  if (!f) return false;
+  fprintf(f, "%s\n", kQuickSaveHeader);
+  for (int i = 0; i < Game->ply; ++i) {
+    char text[8];
+    MoveCoordText(Game->moves[i], text);
+    fprintf(f, "%s ", text);
+    if ((i + 1) % QUICKSAVE_MOVES_PER_LINE == 0) fputc('\n', f);
+  }
+  fputs("\n\n", f);
+  fclose(f);
+  return true;
+}
+
+// --- Start-up ------------------------------------------------------------------
+
+// The program folder: the folder of the running executable, so that the
+// settings file is found however the program was started; the first argument
+// word's folder when the executable's path cannot be read.
+static void SetProgramPath(const char* argv0) {
+  prog_path[0] = '\0';
+  char exe[PATH_CHARS];
+  ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+  const char* src = argv0 ? argv0 : "";
+  if (n > 0) {
+    exe[n] = '\0';
+    src = exe;
+  }
+  const char* slash = strrchr(src, '/');
+  if (!slash) return;
+  size_t len = static_cast<size_t>(slash - src) + 1;
+  if (len >= sizeof prog_path) return;
+  memcpy(prog_path, src, len);
+  prog_path[len] = '\0';
+}
+
+int VelmorxMain(int argc, char** argv) {
+  // 1. Program folder; no pending error.
+  SetProgramPath(argc > 0 ? argv[0] : nullptr);
+  xerror[0] = '\0';
+
+  // 2. The parameter block.
+  PB = static_cast<ParamBlock*>(calloc(1, sizeof(ParamBlock)));
+  if (!PB) {
+    puts("Not enough memory!");
+    return -1;
+  }
+  // 3. The game record.
+  CL_Init();
+  if (!Game) {
+    UI_ShowMessage(xerror[0] ? xerror : "Not enough memory");
+    return -1;
+  }
+  CL_Output = LibraryOutput;
+  // 4. Interrupts from the keyboard or a GUI do not end the program; a GUI
+  // that goes away ends it through the end of its input, not through SIGPIPE.
+  signal(SIGINT, SIG_IGN);
+  signal(SIGTERM, SIG_IGN);
+  signal(SIGPIPE, SIG_IGN);
+
+  // 5. Defaults.
+  SetDefaults();
+  if (strlen(prog_path) + sizeof "velmor.vbk" > sizeof PB->book_file ||
+      strlen(prog_path) + sizeof "ltable.epd" > sizeof PB->learn_file) {
+    UI_Print("The program folder name is too long: %s", prog_path);
+    return -1;
+  }
+
+  // 6. The settings file.
+  CopyName(ini_file, sizeof ini_file, prog_path, "velmorx.ini");
+  bool ini_missing = !ReadSettingsFile(ini_file);
+  if (ini_missing) CopyName(xerror, sizeof xerror, "Can't load file ", "velmorx.ini");
+
+  // 7. The opening book.
+  if (!xerror[0]) BookProc(BOOK_OPEN);
+
+  // 8. A pending error ends the start-up.
+  if (xerror[0]) {
+    // The message names the full path, which may not fit the error field.
+    if (ini_missing)
+      UI_Print("Can't load file %s", ini_file);
+    else
+      UI_ShowMessage(xerror);
+    CL_Close();
+    return -1;
+  }
+
+  // 9. Switches.
+  ReadSwitches(argc, argv);
+
+  // 10. Xboard mode.
+  if (xboard) {
+    prefs.noise = 0.1;
+    prefs.notation = NOTATION_XBOARD;
+    setvbuf(stdout, nullptr, _IONBF, 0);
+  }
+  InputInit();
+
+  // 11. The log.
+  if (prefs.log) {
+    fdlog = fopen(kLogName, "w");
+    if (!fdlog) {
+      prefs.log = 0;
+      UI_Print("Warning: cannot create the log file \"%s\" (%s); going on without a log",
+               kLogName, strerror(errno));
+    }
+  }
+
+  // 12. Banner.
+  UI_ShowMessage("Velmor, version 1.0");
+  UI_ShowMessage("Console chess engine: its own commands, or the xboard protocol (switch -x)");
+  UI_Print("Transposition table size is %ld Kbytes\n", static_cast<long>(PB->ttable_bytes / 1000));
+
+  // 13. EPD suite.
+  if (epdfile[0]) {
+    analyze_epd = 1;
+    PB->analysis_search = 1;
+  }
+
+  // 14. Initialise and start a new game, then run the engine loop.
+  engine_hooks.notify = UI_Notify;
+  engine_hooks.finish = UI_FinishSearch;
+  RestartSearchClock();
+  PB->engine_command = ENGCMD_INIT;
+  PB->ui_command = UICMD_NEWGAME;
+  EngineProc();
+
+  // End.
+  UI_LogOnly("exit");
+  int code = 0;
+  if (enginestatus != ENGSTAT_FAILED) {
+    ReportEngineError();
+    WriteQuickSave(kQuickSaveName);
+  } else {
+    // The initialise request could not allocate the transposition table:
+    // say so, and do not report success.
+    UI_ShowMessage(xerror);
+    code = -1;
+  }
+  CL_Close();
+  if (fdlog) {
+    fclose(fdlog);
+    fdlog = nullptr;
+  }
+  return code;
+}

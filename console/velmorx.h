@@ -1,0 +1,120 @@
+// The console front-end of velmorx: state shared by its modules and the
+// functions they call in each other. The engine loop reaches it only through
+// UI_Notify and UI_FinishSearch (bound in the engine hook table at start-up).
+#pragma once
+#include <cstdint>
+#include <cstdio>
+
+// Console preferences.
+struct tCONSOLEPREFS {
+  int flip;        // board printed with rank 1 at the top
+  int notation;    // NOTATION_XBOARD: moves announced in coordinate form
+  int log;         // non-zero: the log file is open and every printed text goes into it
+  double noise;    // thinking lines are printed only from this search time on (seconds)
+  int debug;       // board printed with the evaluation breakdown
+  char name[64];   // the engine's name
+};
+
+// State of the game position, set after every position change.
+enum {
+  BOARD_PLAY = 0,
+  BOARD_CHECKMATE = 1,
+  BOARD_STALEMATE = 2,
+  BOARD_DRAW = 3,
+};
+
+// Sides the engine plays (computer).
+enum {
+  PLAYS_WHITE = 0,
+  PLAYS_BLACK = 1,
+  PLAYS_BOTH = 2,
+  PLAYS_NONE = 3,
+};
+
+constexpr int PATH_CHARS = 4096;   // file names and the program folder
+constexpr int MAX_LINE_CHARS = 200;  // longer command lines are dropped
+
+// Start-up, settings and the printing rule (startup.cpp).
+extern tCONSOLEPREFS prefs;
+extern int computer;
+extern int xboard;
+extern int autoplay;
+extern int tcflag;
+extern char analyze_epd;
+extern int analyze_game;
+extern int analyze_pos;
+extern char epdfile[PATH_CHARS];
+extern char prog_path[PATH_CHARS];
+extern char ini_file[PATH_CHARS];
+extern FILE* fdlog;
+
+int VelmorxMain(int argc, char** argv);
+// Resets the front-end state and the parameter-block defaults (start-up step
+// 5); tests call it too.
+void SetDefaults();
+// Reads a settings file; false when it cannot be opened.
+bool ReadSettingsFile(const char* path);
+// Applies one line of the settings file (line end already removed).
+void ApplySettingLine(const char* line);
+// Reads the switches (argument words after the program name).
+void ReadSwitches(int argc, char** argv);
+// Writes the quick-save game; false when the file cannot be created.
+bool WriteQuickSave(const char* path);
+
+// The printing rule: text and a line end on standard output, flushed, and
+// the same in the log when logging is on.
+void UI_ShowMessage(const char* text);
+// printf-style form of the printing rule.
+void UI_Print(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+// Logged only: the log alone, when logging is on.
+void UI_LogOnly(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+
+// Input and commands (commands.cpp).
+extern char epd_string[256];
+extern char epd_id[260];   // CL_EPD_VALUE_SIZE: CL_ParseOperation writes up to that
+extern char epd_bm[260];
+extern char epd_am[260];
+extern char pgnfile[PATH_CHARS];
+extern int64_t t0;  // search clock start, milliseconds
+
+void UI_Notify(int code);
+// Runs one command line (no "@" splitting, no length test).
+void RunCommandLine(const char* line);
+// Restarts the search clock.
+void RestartSearchClock();
+// Hands a pending front-end request over (request table).
+void TakeRequest();
+
+// Game flow (gameflow.cpp).
+extern int boardstatus;
+extern int best_score;
+extern int resign_count;
+extern int position_count;
+extern int epd_cnt;
+extern double solution_time;
+// Clocks reported by a GUI ("time", "otim") since the last search started, in
+// seconds; negative when none came. They belong to the engine and to its
+// opponent, whichever colours they play, and are put on the clocks when the
+// next search starts.
+extern double engine_clock_report;
+extern double opponent_clock_report;
+extern double st_limit;        // xboard "st": hard limit per move in seconds, 0 none
+
+void UI_UpdateParamBlock();
+void UI_HitClock(int side);
+void UI_NewPosition(int announce);
+void UI_MakeMove(unsigned move);
+void UI_FinishSearch(int reason);
+// Shows an error that the engine left for a request (a position it refused)
+// and clears it; the initialisation failure is left for the end.
+void ReportEngineError();
+// EPD solution tracking at a thinking line or the final line.
+void TrackEpdSolution();
+// The first legal move of the game position, 0 when there is none.
+unsigned FirstLegalMove();
+// True when move is a legal move of the game position.
+bool IsLegalGameMove(unsigned move);
+
+// Output (output.cpp).
+void UI_DrawBoard();
+void UI_ShowSearchInfo(int code);

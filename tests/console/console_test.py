@@ -1,0 +1,254 @@
+#!/usr/bin/env python3
+"""velmorx at the console: start-up errors, the settings file, the quick-save
+game, the board, the move-count benchmark, an EPD suite, autoplay, and bad
+input (over-long lines, junk, impossible positions, overflowing sizes, a log
+that cannot be written).
+
+usage: console_test.py BINARY"""
+
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from enginepipe import Engine, Failure, run_tests  # noqa: E402
+
+QUICKSAVE_HEADER = "$ Velmor quick-save format\n"
+
+
+def check(cond, text):
+    if not cond:
+        raise Failure(text)
+
+
+def run(args, stdin_text, cwd, timeout=60):
+    p = subprocess.run(args, input=stdin_text.encode("latin-1"), stdout=subprocess.PIPE,
+                       stderr=subprocess.STDOUT, cwd=cwd, timeout=timeout)
+    return p.returncode, p.stdout.decode("latin-1")
+
+
+def private_binary(binary, ini_text=None):
+    """A copy of the binary in a folder of its own, with the given settings
+    file (none when ini_text is None)."""
+    d = tempfile.mkdtemp(prefix="velmorx-bin-")
+    dst = os.path.join(d, "velmorx")
+    shutil.copy2(binary, dst)
+    if ini_text is not None:
+        with open(os.path.join(d, "velmorx.ini"), "w") as f:
+            f.write(ini_text)
+    return d, dst
+
+
+def default_ini(binary):
+    with open(os.path.join(os.path.dirname(binary), "velmorx.ini")) as f:
+        return f.read()
+
+
+def test_missing_settings_file(binary):
+    d, exe = private_binary(binary)
+    cwd = tempfile.mkdtemp()
+    try:
+        code, out = run([exe], "quit\n", cwd)
+        check(code == 255, "exit status %d, not 255" % code)
+        check(out.strip() == "Can't load file %s/velmorx.ini" % d, "message: %r" % out)
+        check(not os.path.exists(os.path.join(cwd, "chess.000")), "quick-save written")
+    finally:
+        shutil.rmtree(d)
+        shutil.rmtree(cwd)
+
+
+def test_quick_save(binary):
+    cwd = tempfile.mkdtemp()
+    try:
+        # 23 plies of a Ruy Lopez, some given in SAN, some as coordinates.
+        moves = ("e4 e7e5 Nf3 b8c6 f1b5 a6 Ba4 g8f6 O-O f8e7 Re1 b5 Bb3 d6 c3 O-O h3 "
+                 "Nb8 d4 Nbd7 c4 c6 cxb5").split()
+        code, out = run([binary], "\n".join(moves) + "\nquit\n", cwd)
+        check(code == 0, "exit status %d" % code)
+        with open(os.path.join(cwd, "chess.000")) as f:
+            text = f.read()
+        expect = (QUICKSAVE_HEADER +
+                  "e2e4 e7e5 g1f3 b8c6 f1b5 a7a6 b5a4 g8f6 e1g1 f8e7 \n"
+                  "f1e1 b7b5 a4b3 d7d6 c2c3 e8g8 h2h3 c6b8 d2d4 b8d7 \n"
+                  "c3c4 c7c6 c4b5 \n\n")
+        check(text == expect, "quick-save:\n%r\nexpected\n%r" % (text, expect))
+        # Console mode announces every move in SAN.
+        check("move cxb5" in out.splitlines(), "no move announcement")
+        # A game without moves: the header and two line ends.
+        code, out = run([binary], "quit\n", cwd)
+        with open(os.path.join(cwd, "chess.000")) as f:
+            check(f.read() == QUICKSAVE_HEADER + "\n\n", "empty quick-save")
+    finally:
+        shutil.rmtree(cwd)
+
+
+def test_board(binary):
+    cwd = tempfile.mkdtemp()
+    try:
+        code, out = run([binary], "bd\nflip\nquit\n", cwd)
+        lines = out.splitlines()
+        i = lines.index("fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -")
+        board = lines[i + 2:i + 10]
+        check(board == [" r n b q k b n r", " o o o o o o o o", " - + - + - + - +", " + - + - + - + -",
+                        " - + - + - + - +", " + - + - + - + -", " P P P P P P P P", " R N B Q K B N R"],
+              "board: %r" % board)
+        check(lines[i + 10:i + 12] == ["white", ""], "side line: %r" % lines[i + 10:i + 12])
+        # Flipped: rank 1 on top, an empty a1-coloured square shows "-".
+        j = len(lines) - 1 - lines[::-1].index("fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -")
+        check(lines[j + 2] == " R N B Q K B N R" and lines[j + 4] == " - + - + - + - +",
+              "flipped board: %r" % lines[j + 2:j + 10])
+        with open(os.path.join(cwd, "log")) as f:
+            log = f.read()
+        check("CMD: bd" in log and " r n b q k b n r" in log, "log lacks the board or the command")
+    finally:
+        shutil.rmtree(cwd)
+
+
+def test_move_count_benchmark(binary):
+    cwd = tempfile.mkdtemp()
+    try:
+        code, out = run([binary], "perft\n3\nquit\n", cwd)
+        check(code == 0, "exit status %d" % code)
+        check("Enter depth: " in out, "no depth prompt: %r" % out[-400:])
+        check(any(l.startswith("8902 moves in") for l in out.splitlines()), "no 8902 line: %r" % out[-400:])
+    finally:
+        shutil.rmtree(cwd)
+
+
+def test_epd_suite(binary):
+    cwd = tempfile.mkdtemp()
+    try:
+        with open(os.path.join(cwd, "suite.epd"), "w") as f:
+            f.write("; two mates in one\n")
+            f.write('6k1/5ppp/8/8/8/8/8/R6K w - - bm Ra8#; id "back rank";\n')
+            f.write('r1bqkb1r/pppp1ppp/2n2n2/4p2Q/2B1P3/8/PPPP1PPP/RNB1K1NR w KQkq - bm Qxf7#; id "scholar";\n')
+        e = Engine(binary, ("-s", "suite.epd", "-t", "1"), cwd=cwd)
+        try:
+            e.expect(lambda l: l.startswith("ID# back rank, best moves Ra8#"), 15, "first record")
+            e.expect(lambda l: l == "Problem back rank solved in 0.0 seconds", 20, "first result")
+            e.expect(lambda l: l.startswith("ID# scholar"), 15, "second record")
+            e.expect(lambda l: l == "Problem scholar solved in 0.0 seconds", 20, "second result")
+            check(e.quit() == 0, "exit status not 0")
+        finally:
+            e.cleanup()
+    finally:
+        shutil.rmtree(cwd)
+
+
+def test_autoplay(binary):
+    cwd = tempfile.mkdtemp()
+    try:
+        with open(os.path.join(cwd, "chess.000"), "w") as f:
+            f.write(QUICKSAVE_HEADER + "e2e4 e7e5 \n\n")
+        code, out = run([binary, "-a", "-t", "0.3"], "", cwd)
+        check(code == 0, "exit status %d" % code)
+        with open(os.path.join(cwd, "chess.000")) as f:
+            text = f.read()
+        lines = text.split("\n")
+        check(lines[0] == QUICKSAVE_HEADER.strip() and len(lines[1].split()) == 3,
+              "autoplay quick-save: %r" % text)
+        check(not os.path.exists(os.path.join(cwd, "log")), "autoplay wrote a log")
+    finally:
+        shutil.rmtree(cwd)
+
+
+def test_paste(binary):
+    cwd = tempfile.mkdtemp()
+    tools = tempfile.mkdtemp()
+    try:
+        # A stand-in clipboard tool under the name of a real one.
+        with open(os.path.join(tools, "xclip"), "w") as f:
+            f.write("#!/bin/sh\nprintf '[Event \"x\"]\\r\\n\\r\\n1. e4 e5\\r\\n2. Nf3 *\\r\\n'\n")
+        os.chmod(os.path.join(tools, "xclip"), 0o755)
+        env = dict(os.environ, PATH=tools + os.pathsep + os.environ.get("PATH", ""), DISPLAY=":99")
+        env.pop("WAYLAND_DISPLAY", None)
+        p = subprocess.run([binary], input=b"paste\nquit\n", stdout=subprocess.PIPE, cwd=cwd, env=env,
+                           timeout=30)
+        lines = p.stdout.decode("latin-1").splitlines()
+        check(any(l.startswith("tmpfile=tmp") for l in lines), "no tmpfile line: %r" % lines[-20:])
+        fens = [l for l in lines if l.startswith("fen ")]
+        check(fens[-1] == "fen rnbqkbnr/pppp1ppp/8/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq -",
+              "pasted game: %r" % fens[-1])
+        check(not [n for n in os.listdir(cwd) if n.startswith("tmp")], "temporary file left")
+        # Without any display there is no clipboard: a message, the game kept.
+        env.pop("DISPLAY")
+        p = subprocess.run([binary], input=b"e4\npaste\nquit\n", stdout=subprocess.PIPE, cwd=cwd, env=env,
+                           timeout=30)
+        lines = p.stdout.decode("latin-1").splitlines()
+        check(any(l.startswith("Nothing pasted: ") for l in lines), "no message: %r" % lines[-20:])
+        fens = [l for l in lines if l.startswith("fen ")]
+        check(fens[-1].startswith("fen rnbqkbnr/pppppppp/8/8/4P3/"), "game lost: %r" % fens[-1])
+    finally:
+        shutil.rmtree(cwd)
+        shutil.rmtree(tools)
+
+
+def test_bad_input(binary):
+    cwd = tempfile.mkdtemp()
+    try:
+        junk = bytes(range(1, 256)).decode("latin-1") * 30
+        text = ("x" * 50000 + "\n" + junk + "\n" +
+                "setboard 8/8/8/8/8/8/8/8 w - -\n" +
+                "fen 4k3/8/8/8/8/8/8/4K2P w - -\n" +
+                "fen 4k3/8/8/8/8/8/8/4K3 w - -\n" +
+                "e2e4@e7e5\n"
+                "jump 99999\nload /nonexistent/file.pgn 9999999999\nget nothing\n"
+                "level 99999999999 99999999:99999999 1e308\nst -5\nsd 999999\ntime nan\n"
+                "bd\nquit\n")
+        code, out = run([binary], text, cwd)
+        check(code == 0, "exit status %d" % code)
+        lines = out.splitlines()
+        check("Illegal position: not exactly one king a side" in lines, "empty board accepted")
+        check("Illegal position: a pawn on the first or last rank" in lines, "pawn on rank 1 accepted")
+        fens = [l for l in lines if l.startswith("fen ")]
+        check(fens and fens[-1] == "fen 4k3/8/8/8/8/8/8/4K3 w - -", "last position: %r" % fens[-1:])
+    finally:
+        shutil.rmtree(cwd)
+
+
+def test_overflowing_sizes_and_unwritable_log(binary):
+    ini = default_ini(binary).replace("ttable_size=32000", "ttable_size=99999999999999999999")
+    d, exe = private_binary(binary, ini)
+    cwd = tempfile.mkdtemp()
+    try:
+        os.mkdir(os.path.join(cwd, "log"))  # "log" cannot be created as a file
+        code, out = run([exe, "-h", "99999999999", "-x"], "protover 2\nping 1\nquit\n", cwd)
+        check(code == 0, "exit status %d: %s" % (code, out))
+        lines = out.splitlines()
+        check(sum(1 for l in lines if l.startswith("Warning: ttable_size value") or
+                  l.startswith("Warning: -h value")) == 2, "no size warnings: %r" % lines)
+        check("Transposition table size is 4096 Kbytes" in lines, "table size: %r" % lines)
+        check(any(l.startswith('Warning: cannot create the log file "log"') for l in lines),
+              "no log warning: %r" % lines)
+        check("pong 1" in lines, "engine did not go on without a log")
+        # "-h" within range: 16000 kilobytes of 1024 bytes, shown in thousands.
+        code, out = run([exe, "-h", "16000"], "quit\n", cwd)
+        check("Transposition table size is 16384 Kbytes" in out.splitlines(), "-h 16000: %r" % out)
+        # "-h" as the last word has no value and is skipped.
+        code, out = run([exe, "-h"], "quit\n", cwd)
+        check(code == 0 and "Transposition table size is 4096 Kbytes" in out.splitlines(), "-h alone")
+    finally:
+        shutil.rmtree(d)
+        shutil.rmtree(cwd)
+
+
+TESTS = [
+    test_missing_settings_file,
+    test_quick_save,
+    test_board,
+    test_move_count_benchmark,
+    test_epd_suite,
+    test_autoplay,
+    test_paste,
+    test_bad_input,
+    test_overflowing_sizes_and_unwritable_log,
+]
+
+if __name__ == "__main__":
+    if len(sys.argv) < 2:
+        print(__doc__)
+        sys.exit(2)
+    only = sys.argv[2:]
+    sys.exit(run_tests([t for t in TESTS if not only or t.__name__ in only], sys.argv[1]))

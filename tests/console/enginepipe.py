@@ -1,0 +1,121 @@
+"""Drives a velmorx process over pipes for the protocol tests: lines in, lines
+out with time-outs, ping/pong synchronisation, and the positions that the
+engine writes into its log."""
+
+import os
+import queue
+import shutil
+import subprocess
+import tempfile
+import threading
+import time
+
+
+class Failure(Exception):
+    pass
+
+
+class Engine:
+    def __init__(self, binary, args=("-x",), cwd=None, stdin=subprocess.PIPE):
+        self.dir = cwd or tempfile.mkdtemp(prefix="velmorx-")
+        self.own_dir = cwd is None
+        self.proc = subprocess.Popen([binary] + list(args), stdin=stdin, stdout=subprocess.PIPE,
+                                     stderr=subprocess.STDOUT, cwd=self.dir, bufsize=0)
+        self.lines = queue.Queue()
+        self.seen = []
+        self.ping = 0
+        threading.Thread(target=self._reader, daemon=True).start()
+
+    def _reader(self):
+        for raw in iter(self.proc.stdout.readline, b""):
+            self.lines.put(raw.decode("latin-1").rstrip("\n"))
+        self.lines.put(None)
+
+    def send(self, text):
+        data = text if isinstance(text, bytes) else (text + "\n").encode("latin-1")
+        self.proc.stdin.write(data)
+        self.proc.stdin.flush()
+
+    def next_line(self, timeout):
+        try:
+            line = self.lines.get(timeout=timeout)
+        except queue.Empty:
+            return False
+        if line is not None:
+            self.seen.append(line)
+        return line
+
+    def expect(self, test, timeout=10.0, what=None):
+        """Reads lines until test(line) holds; returns (line, lines before it)."""
+        end = time.monotonic() + timeout
+        before = []
+        while True:
+            left = end - time.monotonic()
+            line = self.next_line(max(left, 0)) if left > 0 else False
+            if line is False:
+                raise Failure("timed out waiting for %s; last lines: %r" % (what or test, before[-8:]))
+            if line is None:
+                raise Failure("engine ended while waiting for %s; last lines: %r" % (what or test, before[-8:]))
+            if test(line):
+                return line, before
+            before.append(line)
+
+    def expect_prefix(self, prefix, timeout=10.0):
+        return self.expect(lambda l: l.startswith(prefix), timeout, repr(prefix))
+
+    def sync(self, timeout=10.0):
+        """Sends a ping and returns the lines that came before its pong."""
+        self.ping += 1
+        self.send("ping %d" % self.ping)
+        _, before = self.expect(lambda l: l == "pong %d" % self.ping, timeout, "pong %d" % self.ping)
+        return before
+
+    def log_text(self):
+        with open(os.path.join(self.dir, "log"), encoding="latin-1") as f:
+            return f.read()
+
+    def board_fen(self):
+        """The position after "bd", from the log (xboard mode logs the board)."""
+        self.send("bd")
+        self.sync()
+        fens = [l for l in self.log_text().splitlines() if l.startswith("fen ")]
+        if not fens:
+            raise Failure("no board in the log")
+        return " ".join(fens[-1].split()[1:5])
+
+    def quit(self, timeout=10.0):
+        try:
+            self.send("quit")
+        except (BrokenPipeError, OSError):
+            pass
+        return self.wait(timeout)
+
+    def wait(self, timeout=10.0):
+        try:
+            return self.proc.wait(timeout)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+            self.proc.wait()
+            raise Failure("engine did not end within %.0f s" % timeout)
+
+    def cleanup(self):
+        if self.proc.poll() is None:
+            self.proc.kill()
+            self.proc.wait()
+        if self.own_dir:
+            shutil.rmtree(self.dir, ignore_errors=True)
+
+
+def run_tests(tests, binary):
+    """Runs each test function with the binary; prints a line per test."""
+    binary = os.path.abspath(binary)
+    failed = 0
+    for test in tests:
+        start = time.monotonic()
+        try:
+            test(binary)
+            print("ok    %-40s %5.1f s" % (test.__name__, time.monotonic() - start), flush=True)
+        except Exception as e:  # a failed check or a broken engine
+            failed += 1
+            print("FAIL  %-40s %s" % (test.__name__, e), flush=True)
+    return 1 if failed else 0

@@ -1,0 +1,138 @@
+// Text helpers of the console front-end: number words, the node-count and
+// variation layout of the thinking lines, move texts, move-like words and the
+// position check of setboard.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstring>
+#include <string>
+
+#include "console/text.h"
+
+TEST(ConsoleText, NodeCountWidthsAndUnits) {
+  struct Case {
+    long long nodes;
+    const char* text;
+  } cases[] = {
+      {1234, "    1K"},      {999999, " 1000K"},    {1000000, " 1.00M"},
+      {9999999, "10.00M"},   {12345678, " 12.3M"},  {999999999, "1000.0M"},
+      {1500000000, "  1.5B"}, {0, "    0K"},
+  };
+  for (const Case& c : cases) {
+    char out[32];
+    NodeCountText(c.nodes, out, sizeof out);
+    EXPECT_STREQ(out, c.text) << c.nodes;
+  }
+}
+
+TEST(ConsoleText, VariationWrapsAtFirstBlankFromColumn47) {
+  // 60 characters: words of 9 characters and a blank.
+  std::string pv;
+  for (int i = 0; i < 6; ++i) pv += (i ? " " : "") + std::string("abcdefghi");
+  char out[256];
+  WrapVariation(pv.c_str(), out, sizeof out);
+  // The fifth word ends at column 49, the first blank at or after 47.
+  std::string first = pv.substr(0, 49);
+  std::string expect = first + "\n" + std::string(26, ' ') + pv.substr(50);
+  EXPECT_EQ(std::string(out), expect);
+
+  char shortout[8];
+  WrapVariation(pv.c_str(), shortout, sizeof shortout);
+  EXPECT_EQ(std::strlen(shortout), 7u);
+
+  // A long variation never runs past the buffer.
+  std::string longpv;
+  for (int i = 0; i < 60; ++i) longpv += "Nf3xe5+ ";
+  char buf[255];
+  std::memset(buf, 'X', sizeof buf);
+  WrapVariation(longpv.c_str(), buf, sizeof buf);
+  EXPECT_LT(std::strlen(buf), sizeof buf);
+}
+
+TEST(ConsoleText, NumbersSaturateAndRefuseSpecialValues) {
+  EXPECT_EQ(ParseInteger("42xyz", 0, 100), 42);
+  EXPECT_EQ(ParseInteger("-7", -10, 10), -7);
+  EXPECT_EQ(ParseInteger("abc", -10, 10), 0);
+  EXPECT_EQ(ParseInteger("99999999999999999999999999", INT_MIN, INT_MAX), INT_MAX);
+  EXPECT_EQ(ParseInteger("-99999999999999999999999999", INT_MIN, INT_MAX), INT_MIN);
+  EXPECT_EQ(ParseInteger("500", 1, 100), 100);
+  EXPECT_DOUBLE_EQ(ParseDecimal("12.5", 1e9), 12.5);
+  EXPECT_DOUBLE_EQ(ParseDecimal("nan", 1e9), 0.0);
+  EXPECT_DOUBLE_EQ(ParseDecimal("inf", 1e9), 0.0);
+  EXPECT_DOUBLE_EQ(ParseDecimal("1e400", 1e9), 1.0);
+  EXPECT_DOUBLE_EQ(ParseDecimal(std::string(500, '9').c_str(), 1e9), 1e9);
+  EXPECT_DOUBLE_EQ(ParseLevelBase("5"), 5.0);
+  EXPECT_DOUBLE_EQ(ParseLevelBase("2:30"), 2.5);
+}
+
+TEST(ConsoleText, WordsAreCutAndCounted) {
+  CommandWords w;
+  std::string line = "level  40\t5 0 " + std::string(100, 'x') + " a b c d e f g h";
+  SplitWords(line.c_str(), w);
+  EXPECT_STREQ(w.w[0], "level");
+  EXPECT_STREQ(w.w[1], "40");
+  EXPECT_STREQ(w.w[2], "5");
+  EXPECT_EQ(std::strlen(w.w[4]), static_cast<size_t>(WORD_CHARS));
+  EXPECT_STREQ(w.w[9], "e");
+}
+
+TEST(ConsoleText, MoveTexts) {
+  char out[8];
+  MoveCoordText(0x1434, out);  // e2e4
+  EXPECT_STREQ(out, "e2e4");
+  MoveCoordText(0x6474 | 0x0800, out);
+  EXPECT_STREQ(out, "e7e8Q");
+  MoveCoordText(0x6474 | 0x08, out);
+  EXPECT_STREQ(out, "e7e8N");
+  MoveCoordText(0x6474 | 0x80, out);
+  EXPECT_STREQ(out, "e7e8B");
+  MoveCoordText(0x6474 | 0x88, out);
+  EXPECT_STREQ(out, "e7e8R");
+  MoveXboardText(0x6474 | 0x0800, out);
+  EXPECT_STREQ(out, "e7e8q");
+}
+
+TEST(ConsoleText, MoveLikeWords) {
+  for (const char* m : {"e2e4", "e7e8q", "e7e8=Q", "Nf3", "exd5", "O-O", "0-0-0", "Nbd2", "R1e2",
+                        "Qh4xe1+", "e8=Q", "ed", "e4", "b1-c3"})
+    EXPECT_TRUE(LooksLikeMove(m)) << m;
+  for (const char* m : {"hello", "xyzzy", "protover", "e9e4", "i2i4", "Zf3", "12345", ""})
+    EXPECT_FALSE(LooksLikeMove(m)) << m;
+}
+
+TEST(ConsoleText, PositionCheck) {
+  const char* good[] = {
+      "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+      "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1",
+      "4k3/8/8/8/8/8/8/4K3 b - -",
+      "4k3/8/8/8/8/8/8/4K3",
+      "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1 bm O-O; id \"x\";",
+  };
+  for (const char* f : good) EXPECT_EQ(CheckPositionText(f), nullptr) << f;
+  const char* bad[] = {
+      "",
+      "garbage",
+      "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP w KQkq - 0 1",            // seven ranks
+      "rnbqkbnr/pppppppp/8/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", // nine ranks
+      "rnbqkbnr/pppppppp/9/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",   // nine squares
+      "rnbqkbnr/ppppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",  // nine squares
+      "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNX w KQkq - 0 1",   // bad letter
+      "rnbq1bnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQ - 0 1",     // no black king
+      "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBKKBNR w KQkq - 0 1",   // two white kings
+      "4k3/8/8/8/8/8/8/P3K3 w - - 0 1",                             // pawn on rank 1
+      "4k2P/8/8/8/8/8/8/4K3 w - - 0 1",                             // pawn on rank 8
+      "4k3/8/8/8/8/8/8/4K2R w - - 0 1 x",                           // fine, but:
+      "4k3/8/8/8/8/8/8/4R1K1 w - - 0 1",                            // black in check, white to move
+      "4k3/8/8/8/8/8/8/4K3 x - - 0 1",                              // bad side
+      "4k3/8/8/8/8/8/8/4K3 w KQz - 0 1",                            // bad castling
+      "4k3/8/8/8/4P3/8/8/4K3 b - e4 0 1",                           // ep square not behind a pawn
+      "4k3/8/8/8/8/8/8/4K3 b - e3 0 1",                             // ep without the pawn
+      "QQQQQQQQ/QQQQQQQQ/QQQk4/8/8/8/8/4K3 w - - 0 1",              // too many men
+  };
+  int refused = 0;
+  for (const char* f : bad)
+    if (CheckPositionText(f)) ++refused;
+  // All but the one sound position in the list are refused.
+  EXPECT_EQ(refused, static_cast<int>(sizeof bad / sizeof bad[0]) - 1);
+  EXPECT_EQ(CheckPositionText("4k3/8/8/8/8/8/8/4K2R w - - 0 1 x"), nullptr);
+}
