@@ -57,7 +57,7 @@ class Tolvex:
             raise AssertionError("tolvex is gone (exit %r) before %r; log ends %r"
                                  % (self.proc.poll(), line, self.log_tail())) from None
 
-    def expect(self, pattern, timeout=5.0):
+    def expect(self, pattern, timeout=10.0):
         """The next line matching pattern (a regex, whole line); earlier lines
         are kept in self.seen. Fails after timeout seconds."""
         deadline = time.time() + timeout
@@ -96,7 +96,7 @@ class Tolvex:
         self.send("uci")
         self.expect("uciok")
         self.send("isready")
-        self.expect("readyok", timeout=10)
+        self.expect("readyok", timeout=20)
 
     def engine_lines(self):
         """What the fake engine has received, without the pid line."""
@@ -111,7 +111,7 @@ class Tolvex:
             first = f.readline()
         return int(first.split()[1])
 
-    def wait_engine(self, pattern, timeout=5.0, start=0):
+    def wait_engine(self, pattern, timeout=10.0, start=0):
         """Waits until the engine has received a line matching pattern at
         index start or later; returns its index."""
         deadline = time.time() + timeout

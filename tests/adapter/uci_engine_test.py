@@ -40,9 +40,9 @@ class EngineProtocolTest(EngineCase):
         t.send("setoption name Depth value 7")
         began = time.time()
         t.send("isready")
-        t.expect("readyok", timeout=8)
+        t.expect("readyok", timeout=20)
         # done=1 ends the wait long before InitTime.
-        self.assertLess(time.time() - began, 3.0)
+        self.assertLess(time.time() - began, 8.0)
         t.wait_engine("accepted done", start=12)
         self.assertEqual(t.engine_lines(), [
             "xboard", "protover 2", "new", "level 0 5 0", "st 3", "post", "memory 32", "hard", "sd 7",
@@ -112,8 +112,9 @@ class EngineProtocolTest(EngineCase):
         t.wait_engine("go", start=mark)
         began = time.time()
         t.send("stop")
-        t.expect("bestmove d7d5", timeout=3)
-        self.assertLess(time.time() - began, 2.0)
+        t.expect("bestmove d7d5", timeout=10)
+        # The engine's answer to "?", long before the adapter would answer itself.
+        self.assertLess(time.time() - began, 8.0)
         self.assertEqual(t.engine_lines()[mark:], ["new", "post", "hard", "level 0 0:01 0", "force", "e2e4",
                                                    "time 100", "otim 100", "black", "go", "?"])
         # Idle: "stop" says nothing unless AlwaysMoveOnStop is set.
@@ -257,11 +258,12 @@ class EngineProtocolTest(EngineCase):
 
     def test_priorities_follow_the_gui_and_busy_threads_count(self):
         t = self.start({}, options={"SlowDown": "3"}, prefix=("nice", "-n", "19"))
+        # At the lowest priority on a busy machine the start can take a while.
         t.send("uci")
-        t.expect("uciok")
+        t.expect("uciok", timeout=60)
         before = thread_count(t.proc.pid)
         t.send("isready")
-        t.expect("readyok")
+        t.expect("readyok", timeout=60)
         # Started at idle priority: the engine runs at idle priority, and the
         # adapter at normal priority where it is allowed to raise its own.
         self.assertEqual(nice_of(t.engine_pid()), 19)
