@@ -357,7 +357,7 @@ class SlowEngineTest(EngineCase):
             return used, allowed, stopped / samples
 
         # Throttled from the start, by the configuration.
-        self.assertGreater(measure(0.6)[2], 0.2)
+        self.assertLess(measure(1.0)[1], 0.8)
         t.send("setoption name CpuPower value 100")
         time.sleep(0.1)
         used, allowed, stopped = measure(1.0)
