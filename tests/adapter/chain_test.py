@@ -110,7 +110,12 @@ class Chain(unittest.TestCase):
                 m = re.fullmatch(pattern, line)
                 if m:
                     return m
-            self.fail("no %r from polyglot; got %r" % (pattern, seen[-20:]))
+            try:
+                with open(os.path.join(folder, "Tolvex.log")) as f:
+                    log = f.read().splitlines()[-25:]
+            except FileNotFoundError:
+                log = []
+            self.fail("no %r from polyglot; got %r; tolvex log ends %r" % (pattern, seen[-8:], log))
 
         send("xboard")
         send("protover 2")
@@ -142,6 +147,8 @@ if __name__ == "__main__":
     TOLVEX = os.path.abspath(sys.argv[1])
     ENGTOOL = os.path.abspath(sys.argv[2])
     ENGINE = sys.argv[3:]
+    if "/" in ENGINE[0]:
+        ENGINE[0] = os.path.abspath(ENGINE[0])
     del sys.argv[1:]
     result = unittest.main(verbosity=2, exit=False).result
     if not result.wasSuccessful():
