@@ -2,6 +2,7 @@
 // moves and the root search's end rules.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -121,6 +122,17 @@ TEST(RootSearch, ExcludedMovesAreNeverPlayed) {
   EXPECT_EQ(Text(RunOne(kings).move), "a1b1");
   kings.ignore.push_back(static_cast<uint16_t>(Move("a1b1")));
   EXPECT_EQ(RunOne(kings).move, 0u);
+
+  // An excluded capture that the first ordering puts in front must not stay
+  // the first root entry: the reported score is that of the searched moves
+  // (queens on the board, about equal), not the capture's ordering score.
+  SearchJob queens{"7k/8/8/3q4/8/8/8/K2Q4 w - -", {}, {}};
+  queens.limits.depth = 4;
+  queens.ignore = {static_cast<uint16_t>(Move("d1d5"))};
+  const SearchOutcome q = RunOne(queens);
+  EXPECT_NE(q.move, Move("d1d5"));
+  EXPECT_NE(q.move, 0u);
+  EXPECT_LT(std::abs(q.score), 300) << Text(q.move);
 }
 
 TEST(RootSearch, PositionsWithoutLegalMoves) {
