@@ -1,5 +1,6 @@
 #include "engine/engine.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -190,6 +191,23 @@ static bool LegalInPosition(int side, unsigned m) {
   return false;
 }
 
+// Is m a castling of side that the board allows, whatever the rights of
+// the history record say? The block's rights are those of the game position,
+// which has lost the right that a castling of the game used, so a castling
+// is replayed as the board has it: king and rook at home, nothing between,
+// and no attacked square on the king's way.
+static bool CastlingOnBoard(int side, unsigned m) {
+  const int k = ksq0[side];
+  const int to = MoveTo(m);
+  if (m != static_cast<unsigned>(k << 8 | to) || (to != k + 2 && to != k - 2)) return false;
+  if (board[k] != (side == WHITE ? WKING : BKING)) return false;
+  const int rook = to > k ? k + 3 : k - 4;
+  if (board[rook] != (side == WHITE ? WROOK : BROOK)) return false;
+  for (int sq = std::min(k, rook) + 1; sq < std::max(k, rook); sq++)
+    if (board[sq]) return false;
+  return MoveIsLegal(side, SqAtakd(side ^ 1, k), m) != 0;
+}
+
 int Synch() {
   int replayed = 0;
   while (replayed < PB->ply && replayed < MAX_GAME_PLY && PB->moves[replayed]) replayed++;
@@ -234,7 +252,7 @@ int Synch() {
   for (int i = 0; i < replayed; i++) {
     const int side = GameList[GameCnt].side;
     const unsigned m = PB->moves[i];
-    if (!LegalInPosition(side, m)) {
+    if (!LegalInPosition(side, m) && !CastlingOnBoard(side, m)) {
       char text[80];
       char mv[5];
       MoveText(m, mv);

@@ -444,6 +444,29 @@ TEST_F(EngineLoopTest, SynchReplaysGameMoves) {
   EXPECT_EQ(Synch(), 1);
   EXPECT_EQ(GameList[0].ep, NO_EP);
   EXPECT_EQ(GameCnt, 1);
+
+  // The rights in the block are those of the game position: a castling of
+  // the game is replayed although the position has lost that right since.
+  SetPosition("startpos");
+  const char* game[] = {"e2e4", "e7e5", "g1f3", "b8c6", "f1c4", "g8f6", "e1g1"};
+  for (int i = 0; i < 7; i++) pb_.moves[i] = static_cast<uint16_t>(Move(game[i]));
+  pb_.moves[7] = 0;
+  pb_.ply = 7;
+  pb_.side = BLACK;
+  pb_.castling = CASTLE_BK | CASTLE_BQ;
+  EXPECT_EQ(Synch(), 1) << xerror;
+  EXPECT_EQ(GameCnt, 7);
+  EXPECT_EQ(board[0x06], WKING);
+  EXPECT_EQ(board[0x05], WROOK);
+  EXPECT_EQ(GameList[GameCnt].castle_lost, CASTLE_WK | CASTLE_WQ);
+  // A castling the board does not allow is still refused: no rook on h1.
+  SetPosition("r3k2r/8/8/8/8/8/8/R3K3 w Qkq -");
+  pb_.moves[0] = static_cast<uint16_t>(Move("e1g1"));
+  pb_.moves[1] = 0;
+  pb_.ply = 1;
+  xerror[0] = 0;
+  EXPECT_EQ(Synch(), 0);
+  EXPECT_NE(xerror[0], 0);
 }
 
 // With trace on, a search writes its first plies into the file "trace".
