@@ -26,6 +26,7 @@ char pgnfile[PATH_CHARS];
 int64_t t0 = 0;
 
 constexpr int IDLE_WAIT_MS = 15;            // idle rhythm of the engine loop
+constexpr int MAX_LINES_PER_CALL = 16;      // command lines run in one call of the hook
 constexpr double ANALYZE_SECONDS = 999999.0;  // time per position in "analyze" mode
 constexpr int ST_MARGIN_MS = 20;            // "st N" moves this much before N seconds
 constexpr int EDIT_LINE_CHARS = 77;
@@ -225,21 +226,26 @@ void UI_Notify(int code) {
     return;
   }
 
-  // 4. One command line.
+  // 4, 5. Command lines, each followed at once by the request it posted
+  // when the engine is idle. Every line that is waiting is run in this call:
+  // a GUI sends "time", "otim" and its move together while the engine's
+  // clock runs. Reading stops while a request waits for the busy engine (the
+  // lines after it belong to the changed game), once a request has been
+  // handed to the engine, and after a bounded number of lines.
   plat::SleepMs(0);
   std::string line;
-  if (NextLine(line)) {
+  for (int n = 0; n < MAX_LINES_PER_CALL; ++n) {
+    if (PB->busy == 1 ? PB->ui_command != 0 : PB->engine_command != 0) break;
+    if (!NextLine(line)) break;
     UI_LogOnly("CMD: %s", line.c_str());
     if (line.size() > MAX_LINE_CHARS) {
       if (xboard) UI_Print("Error (command too long): %.40s...", line.c_str());
     } else {
       RunCommandLine(line.c_str());
     }
+    if (PB->busy != 1 && PB->ui_command) TakeRequest();
   }
-
-  // 5. A request posted by the line.
   if (PB->busy == 1) return;
-  if (PB->ui_command) TakeRequest();
   if (!PB->engine_command) IdleWait();
 }
 
@@ -485,6 +491,30 @@ static void CmdMkepd(const char* file) {
   }
 }
 
+// The book builder reads its games into the game record: the game is kept
+// aside as its start position and moves, and replayed afterwards (its
+// comments and tags do not survive the build).
+static void CmdMakeBook() {
+  static uint16_t moves[MAX_GAME_PLY];
+  char start[CL_FEN_SIZE];
+  int ply = Game->ply;
+  int count = 0;
+  while (count < MAX_GAME_PLY - 1 && Game->moves[count]) {
+    moves[count] = Game->moves[count];
+    ++count;
+  }
+  CL_JumpToPly(0);
+  CL_GetPosition(start);
+  BookProc(BOOK_MAKE);
+  CL_SetPosition(start);
+  for (int i = 0; i < count; ++i) {
+    CL_GenerateMoveList(Game->side);
+    if (CL_PerformMove(moves[i]) != 0) break;
+  }
+  CL_JumpToPly(ply);
+  UI_NewPosition(0);
+}
+
 static void CmdBookMoves() {
   // The probe writes its choice into the parameter block, which a running
   // search also reports into: keep the block as it was.
@@ -722,7 +752,7 @@ void RunCommandLine(const char* line) {
   } else if (is("make_book")) {
     computer = PLAYS_NONE;
     DiscardSearch();
-    BookProc(BOOK_MAKE);
+    CmdMakeBook();
   } else if (is("hash")) {
     PB->transposition_table = static_cast<int16_t>(ParseInteger(w.w[1], -32768, 32767));
   } else if (is("pt")) {

@@ -154,6 +154,54 @@ def test_autoplay(binary):
         shutil.rmtree(cwd)
 
 
+def test_game_files_book_and_game_analysis(binary):
+    cwd = tempfile.mkdtemp()
+    try:
+        game = '[Event "e"]\n[Result "1-0"]\n\n1. e4 e5 2. Nf3 Nc6 1-0\n\n'
+        with open(os.path.join(cwd, "book.pgn"), "w") as f:
+            f.write(game * 8)
+        e = Engine(binary, ("-t", "0.2"), cwd=cwd)
+        try:
+            e.send("d4")
+            # The book builder reads its games into the game record; the game
+            # in play is kept.
+            e.send("make_book")
+            e.send("bd")
+            e.expect(lambda l: l == "done", 20, "book built")
+            e.expect(lambda l: l == "fen rnbqkbnr/pppppppp/8/8/3P4/8/PPP1PPPP/RNBQKBNR b KQkq d3", 5, "game kept")
+            e.send("load_book book.vbk")
+            e.send("new")
+            e.send("book_moves")
+            line, _ = e.expect_prefix("book_moves", 5)
+            check(line.startswith("book_moves e4("), "book moves: %r" % line)
+            # A book move is played at once, without a search.
+            e.send("go")
+            line, before = e.expect_prefix("move ", 5)
+            check(line == "move e4" and not [l for l in before if l.startswith("N: ")], "book move: %r" % before)
+            # EPD lines of the winner's positions: two per game.
+            e.send("mkepd book.pgn")
+            e.sync()
+            epd = [l for l in e.seen if " bm " in l and l.endswith(";")]
+            check(len(epd) == 16 and epd[0].endswith("w KQkq - bm e4;"), "mkepd: %r" % epd[:3])
+            # Load, save, and the analysis of a whole game with comments.
+            e.send("load book.pgn 2")
+            e.send("save out.pgn")
+            e.send("analyze_game")
+            for _ in range(5):
+                e.expect_prefix("N: ", 20)
+            e.send("save ag.pgn")
+            e.sync()
+            check(e.quit() == 0, "exit status not 0")
+        finally:
+            e.cleanup()
+        out = open(os.path.join(cwd, "out.pgn")).read()
+        check("1. e4 e5 2. Nf3 Nc6" in out and '[Result "1-0"]' in out, "saved game: %r" % out)
+        ag = open(os.path.join(cwd, "ag.pgn")).read()
+        check(ag.count("{depth=") == 4, "analysed game: %r" % ag)
+    finally:
+        shutil.rmtree(cwd)
+
+
 def test_paste(binary):
     cwd = tempfile.mkdtemp()
     tools = tempfile.mkdtemp()
@@ -241,6 +289,7 @@ TESTS = [
     test_move_count_benchmark,
     test_epd_suite,
     test_autoplay,
+    test_game_files_book_and_game_analysis,
     test_paste,
     test_bad_input,
     test_overflowing_sizes_and_unwritable_log,

@@ -46,7 +46,9 @@ def main():
                "-matchGames", str(games),
                "-timeControl", "0:%02d" % seconds, "-timeIncrement", increment,
                "-saveGameFile", pgn, "-debugMode", "true", "-nameOfDebugFile", debug,
-               "-autoCallFlag", "true", "-testClaims", "true",
+               "-autoCallFlag", "true", "-testClaims", "true", "-ponderNextMove", "true",
+               # Settings of its own: none read from or saved to the home folder.
+               "-settingsFile", os.path.join(work, "xboardrc"), "-saveSettingsOnExit", "false",
                "-soundProgram", "", "-popupExitMessage", "false"]
         limit = games * (2 * seconds + 300 * float(increment) + 60) + 60
         try:
