@@ -44,6 +44,7 @@ extern int eng_request_code;    // ENGMSG_* code being served
 extern int64_t eng_start_tick;  // milliseconds, at the start of the request
 extern int eng_excluded;        // root moves the request leaves out
 extern int eng_side;            // side to move of the engine position
+extern int eng_root_count;      // GameCnt of the position being searched
 extern double eng_ponder_time;  // seconds spent in the last ponder search
 extern int eng_ponder_allowed;
 extern int eng_tables_exist;

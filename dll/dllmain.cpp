@@ -27,6 +27,7 @@ int eng_request_code;
 int64_t eng_start_tick;
 int eng_excluded;
 int eng_side;
+int eng_root_count;
 double eng_ponder_time;
 int eng_ponder_allowed;
 int eng_tables_exist;
@@ -273,6 +274,7 @@ static int Think() {
     pb.ponder_move = 0;
   }
   pb.ponder_key = 0;
+  eng_root_count = GameCnt;
   SelectMove();
   if (pb.stop == STOP_DISCARD)
     return 0;
@@ -314,6 +316,7 @@ static int Ponder() {
   ExtraTime = 0;
   pb.ponder_key = 0;
   pb.pv[1] = pb.pv[2] = 0;
+  eng_root_count = GameCnt;
   SelectMove();
   eng_ponder_time = pb.search_time;
   pb.ponder_key = hashbd1 ^ KeyMask(eng_side);

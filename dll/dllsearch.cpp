@@ -262,8 +262,18 @@ void eng_Report(int kind, int code, const tNODE* entry, int number) {
   eng_info.depth = (uint8_t)pb.search_iteration;
   eng_info.depth2 = (uint8_t)pb.search_iteration;
   eng_info.ply = eng_host_ply;
+  // A fail low or a fail high is reported while the root move is still made;
+  // the moves are encoded on the root position, and the move is made again
+  // for the search to go on.
+  const bool lifted = GameCnt == eng_root_count + 1;
+  tNODE made = {GameList[eng_root_count].move, 0, 0};
+  const int root_side = GameList[eng_root_count].side;
+  if (lifted)
+    UnmakeMove(root_side);
   eng_info.moves[0] = eng_EncodeMove(entry->move);
   eng_EncodePV(eng_side, 1);
+  if (lifted)
+    MakeMove(root_side, 1, &made);
   eng_info.seconds = (uint32_t)pb.search_time;
   eng_info.nodes = (uint32_t)pb.nodes;
   eng_info.nodes2 = (uint32_t)pb.nodes;
@@ -289,17 +299,17 @@ void eng_UpdateInfo(tNODE* best, uint16_t* pv) {
   pb.hash_probes = (int32_t)HashProbes;
   pb.hash_hits = (int32_t)HashCnt;
   pb.learn_hits = (int32_t)LearnCnt;
-  // The reported entry's word carries its promotion; the rest of the line
-  // follows only when it is this entry's line (a re-search report names a
-  // move whose line is not known yet).
-  pb.pv[1] = best->move;
-  int n = 1;
-  if ((pv[1] & 0x7777) == (best->move & 0x7777))
-    while (n < MAX_PV_MOVES && pv[n + 1]) {
-      pb.pv[n + 1] = pv[n + 1];
-      n++;
-    }
+  // The current best line; its first move carries the reported entry's
+  // promotion when it is that entry's move (a fail-high report names another
+  // move than the line, whose own line is not known yet).
+  int n = 0;
+  while (n < MAX_PV_MOVES && pv[n + 1]) {
+    pb.pv[n + 1] = pv[n + 1];
+    n++;
+  }
   pb.pv[n + 1] = 0;
+  if ((pv[1] & 0x7777) == (best->move & 0x7777))
+    pb.pv[1] = best->move;
 
   // 2. Extra time from the drop of the best score below the last iteration's.
   int d = pb.score - TargetScore;

@@ -2,6 +2,7 @@
 // fake clock, and the report call's extra time and filtering.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "dll/dllint.h"
@@ -46,6 +47,7 @@ class Control : public ::testing::Test {
     ctl.info = &eng_info;
     eng_control = &ctl;
     eng_side = WHITE;
+    eng_root_count = 0;
     eng_excluded = 0;
     eng_start_tick = fake_now;
     seen.clear();
@@ -183,6 +185,103 @@ TEST_F(Control, ReportsGoToTheHostUnlessStoppedOrLeftOut) {
   PB->ignore_moves[1] = 0;
   Report(25, 0);
   EXPECT_EQ(seen.size(), 2u);
+}
+
+// Engine square of a square name such as "e2".
+int Sq(const char* name) { return (name[1] - '1') * 16 + (name[0] - 'a'); }
+unsigned Move(const char* text) { return (unsigned)Sq(text) << 8 | (unsigned)Sq(text + 2); }
+
+// Loads the board field of a FEN text with the side to move.
+void LoadPlacement(const char* placement, int side) {
+  HostPosition p{};
+  int rank = 7, file = 0;
+  for (const char* c = placement; *c; c++) {
+    if (*c == '/') {
+      rank--;
+      file = 0;
+    } else if (*c >= '1' && *c <= '8') {
+      file += *c - '0';
+    } else {
+      static const char kinds[] = "pknbrq";
+      static const uint8_t codes[] = {HOST_PAWN, HOST_KING, HOST_KNIGHT, HOST_BISHOP, HOST_ROOK, HOST_QUEEN};
+      char lower = (char)(*c | 0x20);
+      uint8_t code = codes[std::strchr(kinds, lower) - kinds];
+      p.squares[(7 - rank) * 8 + file] = (uint8_t)(lower == *c ? code | HOST_BLACK : code);
+      file++;
+    }
+  }
+  p.ply = (int16_t)side;
+  p.castling = HCASTLE_WHITE_A | HCASTLE_WHITE_H | HCASTLE_BLACK_A | HCASTLE_BLACK_H;
+  ASSERT_EQ(eng_LoadPosition(&p), 0);
+}
+
+tNODE* RootEntry(unsigned move) {
+  for (tNODE* p = root; p->move != END_OF_LIST; p++)
+    if (p->move == move)
+      return p;
+  return nullptr;
+}
+
+// The root search reports a fail low or a fail high while the reported root
+// move is still made on the board; the report describes the root position
+// all the same, names the current best line, and leaves the board as it was.
+TEST_F(Control, ReportWithTheRootMoveStillMade) {
+  struct Case {
+    const char* placement;
+    int side;
+    const char* line[3];  // the best line so far
+    const char* made;     // the root move being searched again
+    uint16_t flags;
+    uint8_t made_flags;   // flag byte of the reported root move
+  } cases[] = {
+      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR", WHITE, {"e2e4", "e7e5", nullptr}, "d2d4", RF_RESEARCH, 0x01},
+      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR", WHITE, {"e2e4", "e7e5", nullptr}, "e2e4", RF_FAILLOW, 0x01},
+      {"4k3/8/8/3p4/8/2N5/8/4K3", WHITE, {"e1d2", "e8d7", nullptr}, "c3d5", RF_RESEARCH, 0x43},
+      {"r3k3/8/8/8/8/8/8/4K2R", BLACK, {"a8a1", "e1d2", "a1h1"}, "e8c8", RF_RESEARCH, 0x08},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.made);
+    LoadPlacement(c.placement, c.side);
+    GenerateAll(c.side, 1);
+    eng_side = c.side;
+    seen.clear();
+    uint16_t line[8] = {};
+    int n = 0;
+    for (const char* m : c.line)
+      if (m)
+        line[++n] = (uint16_t)Move(m);
+    tNODE* p = RootEntry(Move(c.made));
+    ASSERT_NE(p, nullptr);
+    const uint32_t root_key = hashbd1;
+    MakeMove(c.side, 1, p);
+    const uint32_t made_key = hashbd1;
+    PB->stop = 0;
+    PB->move_number = 2;
+    PB->result_flags = c.flags;
+    eng_UpdateInfo(p, line);
+    ASSERT_EQ(seen.size(), 1u);
+    const EngineInfo& r = seen[0];
+    EXPECT_EQ(r.kind, EINFO_PV);
+    EXPECT_EQ(r.moves[0].from, SquareToHost(MoveFrom(p->move)));
+    EXPECT_EQ(r.moves[0].to, SquareToHost(MoveTo(p->move)));
+    EXPECT_EQ(r.moves[0].flags, c.made_flags);
+    // The variation is the best line so far, played from the root.
+    for (int i = 1; i <= n; i++) {
+      EXPECT_EQ(PB->pv[i], line[i]) << i;
+      EXPECT_EQ(r.moves[i].from, SquareToHost(MoveFrom(line[i]))) << i;
+      EXPECT_EQ(r.moves[i].to, SquareToHost(MoveTo(line[i]))) << i;
+    }
+    EXPECT_EQ(PB->pv[n + 1], 0);
+    EXPECT_EQ(r.moves[n + 1].from | r.moves[n + 1].to, 0);
+    // The search goes on from the board it left.
+    EXPECT_EQ(GameCnt, 1);
+    EXPECT_EQ(hashbd1, made_key);
+    EXPECT_EQ(GameList[0].move, p->move);
+    EXPECT_EQ(CheckBoard(), nullptr);
+    UnmakeMove(c.side);
+    EXPECT_EQ(hashbd1, root_key);
+    EXPECT_EQ(CheckBoard(), nullptr);
+  }
 }
 
 }  // namespace

@@ -303,6 +303,13 @@ TEST_F(Host, ThinkAtDepthLimitReportsLinesIterationsAndTheMove) {
     EXPECT_EQ(r.nodes, r.nodes2);
     EXPECT_EQ(r.move_total, 20);
     EXPECT_TRUE(InList(r.moves[0], OpeningMoves(false)));
+    // Every report, re-searches too, names the mover of its root move and a
+    // variation of the start position.
+    EXPECT_EQ(r.moves[0].flags, r.moves[0].from >= Sq("a2") ? HOST_PAWN : HOST_KNIGHT) << "kind " << r.kind;
+    EXPECT_TRUE(InList(r.moves[1], OpeningMoves(false))) << "kind " << r.kind;
+    if (r.depth > 1) {
+      EXPECT_TRUE(InList(r.moves[2], OpeningMoves(true))) << "kind " << r.kind;
+    }
   }
   EXPECT_EQ(best.move_number, 1);
   EXPECT_EQ(best.depth, 4);
@@ -320,6 +327,42 @@ TEST_F(Host, ThinkAtDepthLimitReportsLinesIterationsAndTheMove) {
   EXPECT_LT(QuitAndJoin(), 3000);
   EXPECT_EQ(thread_result, 0);
   EXPECT_EQ(Flags(ctl), 0u);
+}
+
+// The flag byte of a move of the position: the mover's kind, the capture
+// bits by the man on the to-square (no castling or promotion expected here).
+uint8_t FlagsIn(const std::vector<uint8_t>& squares, const HostMove& m) {
+  uint8_t mover = squares[m.from] & 7, taken = squares[m.to];
+  uint8_t flags = mover;
+  if ((taken & 7) != 0 && (taken & 7) != 4)
+    flags |= mover == HOST_PAWN ? HMF_PAWN_CAPTURE : HMF_CAPTURE;
+  return flags;
+}
+
+TEST_F(Host, EveryReportDescribesTheRootPosition) {
+  // A middle game whose search re-searches root moves after fail highs and
+  // fail lows; each report still names its root move as a move of this
+  // position, and its variation starts from here.
+  const char* placement = "r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP1B1PPP/R2QKB1R";
+  SetGame(placement, 0, {});
+  start.castling = HCASTLE_WHITE_A | HCASTLE_WHITE_H;
+  for (HostClock& c : clocks)
+    c.depth = 7;
+  StartEngine();
+  ASSERT_EQ(Post(ENGMSG_THINK), ENG_OK);
+  ASSERT_TRUE(WaitFor(EINFO_BESTMOVE, 60000));
+  std::vector<uint8_t> squares = SquaresAfter(placement, {});
+  int named = 0;
+  for (const EngineInfo& r : Reports()) {
+    if (r.moves[0].from == r.moves[0].to)
+      continue;
+    named++;
+    EXPECT_TRUE(WhiteOn(squares, r.moves[0].from)) << "kind " << r.kind;
+    EXPECT_EQ(r.moves[0].flags, FlagsIn(squares, r.moves[0])) << "kind " << r.kind << " depth " << int(r.depth);
+    EXPECT_TRUE(WhiteOn(squares, r.moves[1].from)) << "kind " << r.kind;
+    EXPECT_EQ(r.moves[1].flags & 0x7F, FlagsIn(squares, r.moves[1])) << "kind " << r.kind;
+  }
+  EXPECT_GT(named, 7);
 }
 
 TEST_F(Host, RequestIsTakenWithin150Ms) {
