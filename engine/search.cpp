@@ -54,7 +54,9 @@ constexpr int ASPIRATION = 75;
 constexpr int MAX_ITERATION = 57;
 constexpr int ROOT_UNSEARCHED = -11000;
 constexpr int ROOT_ILLEGAL = -20000;
-constexpr int IGNORE_WORDS = 20;        // words of ignore_moves looked at
+// Words of ignore_moves looked at: the whole 0-terminated list (the shell
+// lists at most 20 moves, the shared library up to 31).
+constexpr int IGNORE_WORDS = static_cast<int>(sizeof(ParamBlock::ignore_moves) / sizeof(uint16_t));
 constexpr int LEARN_MIN_ITERATION = 5;
 constexpr int LEARN_MAX_GAMECNT = 99;
 constexpr int EASY_MIN_ITERATION = 4;

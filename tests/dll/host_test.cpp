@@ -394,23 +394,51 @@ TEST_F(Host, QuitWhileIdleEndsTheThreadWithin250Ms) {
 }
 
 TEST_F(Host, LeavingOutAllRootMovesButOneReturnsThatOne) {
-  root = OpeningMoves(false);
-  HostMove keep = HM("b1c3", HOST_KNIGHT);
-  for (HostMove& m : root)
-    if (!SameMove(m, keep))
-      m.from |= HOST_MOVE_EXCLUDE;
-  root.push_back(HostMove{0, 0, 0});
-  ctl.root_moves = root.data();
+  // White's 29 moves after 1.e4 e5, the strong ones last in the list.
+  std::vector<HostMove> after_e4_e5;
+  for (const char* m : {"a2a3", "a2a4", "b2b3", "b2b4", "c2c3", "c2c4", "d2d3", "f2f3", "f2f4", "g2g3", "g2g4",
+                        "h2h3", "h2h4"})
+    after_e4_e5.push_back(HM(m, HOST_PAWN));
+  for (const char* m : {"b1a3", "g1h3", "g1e2"})
+    after_e4_e5.push_back(HM(m, HOST_KNIGHT));
+  after_e4_e5.push_back(HM("e1e2", HOST_KING));
+  for (const char* m : {"d1e2", "d1f3", "d1g4", "d1h5"})
+    after_e4_e5.push_back(HM(m, HOST_QUEEN));
+  for (const char* m : {"f1e2", "f1d3", "f1a6", "f1b5", "f1c4"})
+    after_e4_e5.push_back(HM(m, HOST_BISHOP));
+  after_e4_e5.push_back(HM("d2d4", HOST_PAWN));
+  after_e4_e5.push_back(HM("b1c3", HOST_KNIGHT));
+  after_e4_e5.push_back(HM("g1f3", HOST_KNIGHT));
+  ASSERT_EQ(after_e4_e5.size(), 29u);
+
+  struct Case {
+    std::vector<HostMove> played, moves;
+    HostMove keep;
+  } cases[] = {
+      {{}, OpeningMoves(false), HM("b1c3", HOST_KNIGHT)},
+      // More moves left out than the shell ever lists.
+      {{HM("e2e4", HOST_PAWN), HM("e7e5", HOST_PAWN)}, after_e4_e5, HM("f1a6", HOST_BISHOP)},
+  };
   for (HostClock& c : clocks)
     c.depth = 3;
   StartEngine();
-  ASSERT_EQ(Post(ENGMSG_THINK), ENG_OK);
-  EngineInfo best{};
-  ASSERT_TRUE(WaitFor(EINFO_BESTMOVE, 60000, &best));
-  EXPECT_TRUE(SameMove(best.moves[0], keep));
-  EXPECT_EQ(best.move_total, 1);
-  for (const EngineInfo& r : Reports())
-    EXPECT_TRUE(SameMove(r.moves[0], keep)) << "report of kind " << r.kind;
+  for (Case& c : cases) {
+    SetGame(kStart, 0, c.played);
+    root = c.moves;
+    for (HostMove& m : root)
+      if (!SameMove(m, c.keep))
+        m.from |= HOST_MOVE_EXCLUDE;
+    root.push_back(HostMove{0, 0, 0});
+    ctl.root_moves = root.data();
+    ClearReports();
+    ASSERT_EQ(Post(ENGMSG_THINK), ENG_OK);
+    EngineInfo best{};
+    ASSERT_TRUE(WaitFor(EINFO_BESTMOVE, 60000, &best));
+    EXPECT_TRUE(SameMove(best.moves[0], c.keep)) << int(best.moves[0].from) << "-" << int(best.moves[0].to);
+    EXPECT_EQ(best.move_total, 1);
+    for (const EngineInfo& r : Reports())
+      EXPECT_TRUE(SameMove(r.moves[0], c.keep)) << "report of kind " << r.kind;
+  }
 }
 
 TEST_F(Host, OddPlyIsSearchedForBlack) {
