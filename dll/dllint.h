@@ -62,6 +62,8 @@ void eng_UpdateInfo(tNODE* best, uint16_t* pv);
 void eng_TraceMove(int move, int ply, int value);
 void eng_Report(int kind, int code, const tNODE* entry, int number);
 void eng_EncodePV(int side, int index);
+// Entries of the root list (pseudo-legal moves), its end marker not counted.
+int eng_RootMoveCount();
 
 // Codecs between host records and the engine.
 HostMove eng_EncodeMove(unsigned move);

@@ -289,6 +289,8 @@ static int Think() {
       // position: the report names no move rather than an illegal one.
       tNODE none = {0, 0, 0};
       pb.score = root[0].score;
+      // No report of this search has counted the root list.
+      pb.move_total = (int16_t)eng_RootMoveCount();
       eng_Report(EINFO_BESTMOVE, eng_request_code, &none, 1);
     }
     pb.ponder_move = pb.pv[2];

@@ -284,16 +284,20 @@ void eng_Report(int kind, int code, const tNODE* entry, int number) {
     callback(eng_control);
 }
 
+int eng_RootMoveCount() {
+  int total = 0;
+  while (root[total].move != END_OF_LIST)
+    total++;
+  return total;
+}
+
 void eng_UpdateInfo(tNODE* best, uint16_t* pv) {
   ParamBlock& pb = *PB;
   if (pb.stop || !pv[1] || IsExcluded(best->move))
     return;
 
   // 1. Counters and the variation.
-  int total = 0;
-  while (root[total].move != END_OF_LIST)
-    total++;
-  pb.move_total = (int16_t)total;
+  pb.move_total = (int16_t)eng_RootMoveCount();
   pb.current_move = best->move;
   pb.score = root[0].score;
   pb.hash_probes = (int32_t)HashProbes;

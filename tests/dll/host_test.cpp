@@ -482,17 +482,26 @@ TEST_F(Host, NoLegalMoveIsReportedAsNoMove) {
     const char* placement;
     int ply;
     uint8_t score_hi;
+    int move_total;  // the root list, every move of it illegal
   } cases[] = {
-      {"rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR", 4, 0xFF},  // White is mated
-      {"7k/5Q2/6K1/8/8/8/8/8", 1, 0x00},                               // Black is stalemated
+      {"rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR", 4, 0xFF, 19},  // White is mated
+      {"7k/5Q2/6K1/8/8/8/8/8", 1, 0x00, 3},                               // Black is stalemated
   };
+  for (HostClock& c : clocks)
+    c.depth = 1;
   StartEngine();
   for (const Case& c : cases) {
+    // A search of the start position first, whose count must not show.
+    SetGame(kStart, 0, {});
+    ClearReports();
+    ASSERT_EQ(Post(ENGMSG_THINK), ENG_OK);
+    ASSERT_TRUE(WaitFor(EINFO_BESTMOVE, 60000));
     SetGame(c.placement, c.ply, {});
     ClearReports();
     ASSERT_EQ(Post(ENGMSG_THINK), ENG_OK);
     EngineInfo best{};
     ASSERT_TRUE(WaitFor(EINFO_BESTMOVE, 60000, &best)) << c.placement;
+    EXPECT_EQ(best.move_total, c.move_total) << c.placement;
     EXPECT_EQ(best.moves[0].from, best.moves[0].to) << c.placement;
     EXPECT_EQ(best.moves[0].from | best.moves[0].flags | best.moves[1].from | best.moves[1].to, 0);
     EXPECT_EQ(best.score_hi, c.score_hi) << c.placement;
