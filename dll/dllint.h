@@ -89,6 +89,10 @@ int eng_CheckPosition(const HostPosition* pos);
 // it names a pawn that has just advanced two squares; else changes nothing.
 void eng_SetEnPassant(int code, int side);
 
+// Time control of the side to move from the host's clocks, then the target
+// times (no limit for a ponder or analyse request).
+void eng_SetTimeControl(const EngineControl* c, int side);
+
 // Settings.
 void eng_Defaults();
 // Applies eng_options: 0, ENG_ERR_HASHSIZE or ENG_ERR_NOMEMORY.

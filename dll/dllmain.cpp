@@ -164,8 +164,7 @@ static int ReplayMoves(const HostGame* g, int count, int side) {
   return side;
 }
 
-// Time control of the side to move from the host's clocks.
-static void SetTimeControl(const EngineControl* c, int side) {
+void eng_SetTimeControl(const EngineControl* c, int side) {
   ParamBlock& pb = *PB;
   const HostClock& white = c->clocks[WHITE];
   const HostClock& own = c->clocks[side];
@@ -250,7 +249,7 @@ static int SetUpRequest(const EngineControl* c, int code) {
   static constexpr int status_of[5] = {ENGSTAT_READY, ENGSTAT_READY, ENGSTAT_THINKING,
                                        ENGSTAT_PONDERING, ENGSTAT_ANALYZING};
   enginestatus = status_of[eng_state];
-  SetTimeControl(c, side);
+  eng_SetTimeControl(c, side);
   return 0;
 }
 

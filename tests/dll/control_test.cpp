@@ -187,6 +187,84 @@ TEST_F(Control, ReportsGoToTheHostUnlessStoppedOrLeftOut) {
   EXPECT_EQ(seen.size(), 2u);
 }
 
+TEST_F(Control, TimeControlFromTheHostClocks) {
+  struct Case {
+    int side, kind, moves, seconds, depth, to_go;
+    int mode, tc_moves;
+    double tc_seconds;
+    int tc_depth;
+  } cases[] = {
+      {WHITE, HCLOCK_GAME, 40, 600, 9, 12, TC_GAME, 0, 600, 60},
+      {WHITE, HCLOCK_PERIOD, 40, 600, 9, 12, TC_TOURNAMENT, 40, 600, 60},
+      // No moves to go: the rest of the game, whatever the kind.
+      {WHITE, HCLOCK_PERIOD, 40, 600, 9, 0, TC_GAME, 0, 600, 60},
+      {WHITE, HCLOCK_DEPTH, 40, 600, 9, 0, TC_GAME, 0, 600, 60},
+      {WHITE, HCLOCK_AVERAGE, 40, 600, 9, 12, TC_AVERAGE, 1, 10, 60},
+      {WHITE, HCLOCK_AVERAGE, 40, 90, 9, 12, TC_AVERAGE, 1, 1.5, 60},
+      {WHITE, HCLOCK_DEPTH, 40, 600, 9, 12, TC_AVERAGE, 40, 600, 9},
+      {WHITE, 0, 40, 600, 9, 12, TC_AVERAGE, 1, NO_TIME_LIMIT, 60},
+      {WHITE, 4, 40, 600, 9, 12, TC_AVERAGE, 1, NO_TIME_LIMIT, 60},
+      // Black to move: Black's records.
+      {BLACK, HCLOCK_PERIOD, 30, 900, 9, 5, TC_TOURNAMENT, 30, 900, 60},
+      {BLACK, HCLOCK_DEPTH, 30, 900, 6, 5, TC_AVERAGE, 30, 900, 6},
+      {BLACK, HCLOCK_GAME, 30, 900, 6, 5, TC_GAME, 0, 900, 60},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "side " << c.side << " kind " << c.kind << " to go " << c.to_go);
+    HostClock clocks[2]{};
+    HostClockState states[2]{};
+    // The other side's records would give another mode.
+    const int other = c.side ^ 1;
+    clocks[other].kind = HCLOCK_AVERAGE;
+    clocks[other].moves = 77;
+    clocks[other].seconds = 7;
+    clocks[other].depth = 3;
+    states[other].moves_to_go = 0;
+    clocks[c.side].kind = (int16_t)c.kind;
+    clocks[c.side].moves = (int16_t)c.moves;
+    clocks[c.side].seconds = c.seconds;
+    clocks[c.side].depth = (int16_t)c.depth;
+    states[c.side].moves_to_go = (int16_t)c.to_go;
+    // Operator time and increment come from White's record alone.
+    clocks[WHITE].operator_time = 2;
+    clocks[WHITE].increment = 3;
+    clocks[BLACK].operator_time = 11;
+    clocks[BLACK].increment = 13;
+    states[WHITE].used = 100;
+    states[WHITE].limit = 400;
+    states[BLACK].used = -20;
+    states[BLACK].limit = 250;
+    ctl.clocks = clocks;
+    ctl.clock_states = states;
+    PB->side = (int16_t)c.side;
+    PB->tc_nodes = 99;
+    for (int state : {ENGSTATE_THINK, ENGSTATE_PONDER, ENGSTATE_ANALYZE}) {
+      eng_state = state;
+      enginestatus = state == ENGSTATE_THINK ? ENGSTAT_THINKING
+                     : state == ENGSTATE_PONDER ? ENGSTAT_PONDERING
+                                                : ENGSTAT_ANALYZING;
+      eng_SetTimeControl(&ctl, c.side);
+      EXPECT_EQ(PB->tc_mode, c.mode);
+      EXPECT_EQ(PB->tc_moves, c.tc_moves);
+      EXPECT_EQ(PB->tc_seconds, c.tc_seconds);
+      EXPECT_EQ(PB->tc_depth, c.tc_depth);
+      EXPECT_EQ(PB->tc_nodes, 0u);
+      EXPECT_EQ(PB->operator_time, 2.0);
+      EXPECT_EQ(PB->tc_increment, 3.0);
+      EXPECT_EQ(PB->clock[WHITE], 300.0);
+      EXPECT_EQ(PB->clock[BLACK], 270.0);
+      if (state == ENGSTATE_THINK) {
+        EXPECT_LT(TargetTime, NO_TIME_LIMIT);
+      } else {
+        EXPECT_EQ(TargetTime, NO_TIME_LIMIT);
+        EXPECT_EQ(MaxTime, NO_TIME_LIMIT);
+        EXPECT_EQ(PB->target_time, NO_TIME_LIMIT);
+      }
+    }
+  }
+  enginestatus = ENGSTAT_NONE;
+}
+
 // Engine square of a square name such as "e2".
 int Sq(const char* name) { return (name[1] - '1') * 16 + (name[0] - 'a'); }
 unsigned Move(const char* text) { return (unsigned)Sq(text) << 8 | (unsigned)Sq(text + 2); }
