@@ -1245,11 +1245,24 @@ static void ReadTag(const std::string& line) {
   const std::string name = first[0] == '[' ? first + 1 : first;
   const size_t q1 = line.find('"');
   if (q1 == std::string::npos) return;
-  const size_t q2 = line.find('"', q1 + 1);
-  std::string value = line.substr(q1 + 1, q2 == std::string::npos ? std::string::npos : q2 - q1 - 1);
-  if (q2 == std::string::npos) {
-    // No closing quote: the value runs to the end of the line, less its bracket.
-    while (!value.empty() && (value.back() == ']' || value.back() == ' ')) value.pop_back();
+  // The value ends at the first double quote that no backslash escapes;
+  // inside it a backslash before '"' or '\\' stands for that character.
+  std::string value;
+  bool closed = false;
+  for (size_t i = q1 + 1; i < line.size() && !closed; i++) {
+    const bool escaped = line[i] == '\\' && i + 1 < line.size() && (line[i + 1] == '"' || line[i + 1] == '\\');
+    if (escaped) value.push_back(line[++i]);
+    else if (line[i] == '"') closed = true;
+    else value.push_back(line[i]);
+  }
+  if (!closed) {
+    // Files written without escapes may end a value in a backslash: then the
+    // value runs up to the next double quote, or to the end of the line less
+    // its bracket when there is none.
+    const size_t q2 = line.find('"', q1 + 1);
+    value = line.substr(q1 + 1, q2 == std::string::npos ? std::string::npos : q2 - q1 - 1);
+    if (q2 == std::string::npos)
+      while (!value.empty() && (value.back() == ']' || value.back() == ' ')) value.pop_back();
   }
   tPGNHEADER& h = pgn_header;
   if (name == "Title") StoreTag(h.Title, sizeof h.Title, 79, value);
@@ -1268,6 +1281,17 @@ static void ReadTag(const std::string& line) {
     CL_SetPosition(value.c_str());
     pgn_header = kept;
   }
+}
+
+// The brace-comment depth after a line of move text that is not read
+// token by token (games passed over, copied lines).
+static int CommentDepthAfter(const std::string& line, int depth) {
+  for (char c : line) {
+    if (c == ';' && depth == 0) break;
+    if (c == '{') depth++;
+    else if (c == '}' && depth > 0) depth--;
+  }
+  return depth;
 }
 
 int CL_LoadPGN(const char* file, int n) {
@@ -1301,7 +1325,15 @@ int CL_LoadPGN(const char* file, int n) {
   // 2. Line by line.
   std::string line;
   while (!done && CL_ReadLine(f, line)) {
-    if (!line.empty() && line[0] == ';') continue;
+    // Lines that begin with ";" are skipped: rest-of-line comments and diagram
+    // lines. Inside a brace comment (a diagram there, or a comment that
+    // another program wrapped before a ";") a "}" on such a line still ends
+    // the comment, and the moves after it are read.
+    if (!line.empty() && line[0] == ';') {
+      const size_t close = comment_depth > 0 ? line.find('}') : std::string::npos;
+      if (close == std::string::npos) continue;
+      line.erase(0, close);
+    }
 
     // 3. Tag lines; those before the first "[Event " belong to game 1. Tags
     // that follow the moves of game n open the next game.
@@ -1314,8 +1346,12 @@ int CL_LoadPGN(const char* file, int n) {
       continue;
     }
 
-    // 4. Move text of game n.
-    if (game < n && n > 1) continue;
+    // 4. Move text of game n; the comments of the games before it are
+    // followed, so that a comment line beginning with "[" is no tag line.
+    if (game < n && n > 1) {
+      comment_depth = CommentDepthAfter(line, comment_depth);
+      continue;
+    }
     if (game > n) break;
     for (char* t = NextWord(line.c_str()); t && !done; t = NextWord(nullptr)) {
       const std::string token = t;
@@ -1398,10 +1434,14 @@ static void GoToGameStart() {
 // A comment inside braces; braces of the text itself become parentheses so
 // that the comment ends where it should, and a comment line that would begin
 // with ";" gets a blank in front, since readers skip such a line whole.
-static void WriteComment(FILE* f, const char* text) {
+// A diagram goes inside the braces in front of the text: its lines begin with
+// ";", so our reader skips them, and readers that know no rest-of-line
+// comments take them as comment text instead of failing on them.
+static void WriteComment(FILE* f, const char* text, bool diagram) {
   std::fputs("\n\n{", f);
+  if (diagram) CL_WriteDGM(f);
   int count = 0;
-  bool line_start = false;
+  bool line_start = diagram;
   for (const char* p = text; *p; p++) {
     char c = *p;
     if (c == '{') c = '(';
@@ -1427,6 +1467,26 @@ static void WriteComment(FILE* f, const char* text) {
   std::fputs("}\n\n", f);
 }
 
+// A tag line; '"' and '\\' in the value get a backslash in front, so that
+// the value ends at its own closing quote for every reader.
+static void WriteTag(FILE* f, const char* name, const char* value) {
+  std::fprintf(f, "[%s \"", name);
+  for (const char* p = value; *p; p++) {
+    if (*p == '"' || *p == '\\') std::fputc('\\', f);
+    std::fputc(*p, f);
+  }
+  std::fputs("\"]\n", f);
+}
+
+// The game termination marker: the Result tag when it is one of the four
+// results that may end a move text, otherwise "*" (result unknown); readers
+// take any other text there as moves and drop a game that has none.
+static const char* TerminationMarker(const char* result) {
+  for (const char* r : {"1-0", "0-1", "1/2-1/2", "*"})
+    if (!std::strcmp(result, r)) return r;
+  return "*";
+}
+
 void CL_SavePGN(const char* file, int /*flags*/) {
   if (!Game || !file) return;
   FILE* f = std::fopen(file, "a");
@@ -1438,10 +1498,14 @@ void CL_SavePGN(const char* file, int /*flags*/) {
   if (!position_only) GoToGameStart();
 
   // 2. The seven tags.
-  std::fprintf(f, "[Event \"%s\"]\n[Site \"%s\"]\n[Date \"%s\"]\n[Round \"%s\"]\n", pgn_header.Event,
-               pgn_header.Site, pgn_header.Date, pgn_header.Round);
-  std::fprintf(f, "[White \"%s\"]\n[Black \"%s\"]\n[Result \"%s\"]\n", pgn_header.White, pgn_header.Black,
-               pgn_header.Result);
+  const tPGNHEADER& h = pgn_header;
+  WriteTag(f, "Event", h.Event);
+  WriteTag(f, "Site", h.Site);
+  WriteTag(f, "Date", h.Date);
+  WriteTag(f, "Round", h.Round);
+  WriteTag(f, "White", h.White);
+  WriteTag(f, "Black", h.Black);
+  WriteTag(f, "Result", h.Result);
 
   // 3. Any other start position goes into a FEN tag, with a valid move number.
   if (!IsStandardStart(Game->board, Game->side, Game->castling, Game->ep_square)) {
@@ -1457,8 +1521,7 @@ void CL_SavePGN(const char* file, int /*flags*/) {
   for (int i = Game->ply; i < MAX_GAME_PLY; i++) {
     const char* comment = Game->comments[i];
     if (comment) {
-      if (std::strstr(comment, "*DIAGRAM*")) CL_WriteDGM(f);
-      WriteComment(f, comment);
+      WriteComment(f, comment, std::strstr(comment, "*DIAGRAM*") != nullptr);
       line = 0;
       after_comment = true;
     }
@@ -1484,7 +1547,7 @@ void CL_SavePGN(const char* file, int /*flags*/) {
   }
 
   // 5. The result and the end of the game.
-  if (pgn_header.Result[0]) std::fprintf(f, "%s\n", pgn_header.Result);
+  std::fprintf(f, "%s\n", TerminationMarker(pgn_header.Result));
   std::fputs("\n\n\n", f);
   std::fclose(f);
 
@@ -1505,11 +1568,16 @@ void CL_CopyPGN(const char* src, const char* dst, unsigned from, unsigned to) {
     return;
   }
   unsigned game = 0;
+  int comment_depth = 0;  // a comment line beginning with "[" is no tag line
   std::string line;
   while (CL_ReadLine(in, line)) {
-    if (!line.empty() && line[0] == '[' && line.find("[Event ") != std::string::npos) {
-      game++;
-      if (game > to) break;
+    if (!line.empty() && line[0] == '[' && comment_depth == 0) {
+      if (line.find("[Event ") != std::string::npos) {
+        game++;
+        if (game > to) break;
+      }
+    } else {
+      comment_depth = CommentDepthAfter(line, comment_depth);
     }
     if (game >= from) std::fprintf(out, "%s\n", line.c_str());
   }

@@ -283,10 +283,19 @@ TEST(PgnWriter, WritesTheGameInItsLayout) {
             "[Event \"E\"]\n[Site \"?\"]\n[Date \"?\"]\n[Round \"?\"]\n[White \"W\"]\n[Black \"B\"]\n"
             "[Result \"*\"]\n\n"
             "1. e4 e5 2. Nf3? \n\n{A comment}\n\n"
-            "2... Nc6?? 3. Bb5 a6 \n\n"
+            "2... Nc6?? 3. Bb5 a6 \n\n{\n\n"
             "; r - b q k b n r\n; - p p p - p p p\n; p - n - - - - -\n; - B - - p - - -\n"
             "; - - - - P - - -\n; - - - - - N - -\n; P P P P - P P P\n; R N B Q K - - R\n\n"
-            "\n\n{*DIAGRAM* after a6}\n\n*\n\n\n\n");
+            "*DIAGRAM* after a6}\n\n*\n\n\n\n");
+  // The diagram stands inside the comment's braces and is not read back as its text.
+  ASSERT_EQ(CL_LoadPGN(out.c_str(), 1), 1);
+  EXPECT_EQ(Comment(6), "*DIAGRAM* after a6");
+  CL_SetComment(6, "*DIAGRAM*\n; after a6");
+  std::remove(out.c_str());
+  CL_SavePGN(out.c_str(), 0);
+  ASSERT_EQ(CL_LoadPGN(out.c_str(), 1), 1) << ReadFile(out);
+  EXPECT_EQ(Comment(6), "*DIAGRAM* ; after a6") << "a comment line after the diagram keeps its \";\"";
+  CL_SetComment(6, "*DIAGRAM* after a6");
   // A comment holding braces is written so that it still ends where it should.
   CL_SetComment(3, "see {this} and }that");
   CL_SavePGN(out.c_str(), 0);
@@ -305,6 +314,73 @@ TEST(PgnWriter, WritesTheGameInItsLayout) {
   EXPECT_EQ(Game->ply, 6) << ReadFile(semi);
   EXPECT_EQ(Comment(2), "first ; second");
   EXPECT_EQ(Comment(3), std::string(66, 'x') + " ;" + std::string(10, 'y'));
+}
+
+// Tag values with double quotes and backslashes are written escaped and
+// read back whole; files written without escapes read as before.
+TEST(PgnWriter, EscapesQuotesAndBackslashesInTags) {
+  TempDir dir;
+  NewGame();
+  ASSERT_EQ(CL_PerformMove(Coord("e2e4")), 0);
+  std::strcpy(pgn_header.Event, "The \"Immortal\" game");
+  std::strcpy(pgn_header.White, "C:\\games\\");
+  std::strcpy(pgn_header.Black, "\\\"");
+  std::strcpy(pgn_header.Site, "\"");
+  const tPGNHEADER tags = pgn_header;
+  const std::string out = dir.Path("escaped.pgn");
+  CL_SavePGN(out.c_str(), 0);
+  const std::string text = ReadFile(out);
+  EXPECT_NE(text.find("[Event \"The \\\"Immortal\\\" game\"]\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("[Site \"\\\"\"]\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("[White \"C:\\\\games\\\\\"]\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("[Black \"\\\\\\\"\"]\n"), std::string::npos) << text;
+  CL_InitGame(CL_STARTPOS, 15, -1);
+  ASSERT_EQ(CL_LoadPGN(out.c_str(), 1), 1);
+  EXPECT_EQ(std::memcmp(&tags, &pgn_header, sizeof tags), 0)
+      << pgn_header.Event << " | " << pgn_header.Site << " | " << pgn_header.White << " | " << pgn_header.Black;
+  EXPECT_EQ(Game->ply, 1);
+
+  // Values as files without escapes hold them.
+  struct Case {
+    const char* line;
+    const char* value;
+  } cases[] = {
+      {"[White \"C:\\\"]", "C:\\"},               // a value ending in a backslash
+      {"[White \"C:\\games\\\"]", "C:\\games\\"},
+      {"[White \"a\\b\"]", "a\\b"},                // a backslash before another character
+      {"[White \"Bob \"X\" Smith\"]", "Bob "},       // an unescaped quote ends the value
+      {"[White \"a\\\\b\"]", "a\\b"},              // an escaped backslash
+      {"[White \"say \\\"hi\\\"\"]", "say \"hi\""},
+      {"[White \"open\\\"", "open\\"},             // no closing quote at all
+  };
+  for (const Case& c : cases) {
+    const std::string file = dir.Write("old.pgn", std::string("[Event \"e\"]\n") + c.line + "\n\n1. e4 *\n");
+    ASSERT_EQ(CL_LoadPGN(file.c_str(), 1), 1) << c.line;
+    EXPECT_STREQ(pgn_header.White, c.value) << c.line;
+  }
+}
+
+// The move text ends in one of the four game termination markers, whatever
+// the Result tag holds; the tag itself is kept.
+TEST(PgnWriter, EndsTheMoveTextWithAResult) {
+  TempDir dir;
+  const struct {
+    const char* result;
+    const char* marker;
+  } cases[] = {{"1-0", "1-0"}, {"0-1", "0-1"}, {"1/2-1/2", "1/2-1/2"}, {"*", "*"},
+               {"", "*"},      {"?", "*"},     {"1-0 (time)", "*"}};
+  for (const auto& c : cases) {
+    NewGame();
+    ASSERT_EQ(CL_PerformMove(Coord("d2d4")), 0);
+    std::strcpy(pgn_header.Result, c.result);
+    const std::string out = dir.Path("result.pgn");
+    std::remove(out.c_str());
+    CL_SavePGN(out.c_str(), 0);
+    const std::string text = ReadFile(out);
+    EXPECT_NE(text.find(std::string("\n1. d4 ") + c.marker + "\n\n\n\n"), std::string::npos) << text;
+    ASSERT_EQ(CL_LoadPGN(out.c_str(), 1), 1) << text;
+    EXPECT_STREQ(pgn_header.Result, c.result);
+  }
 }
 
 TEST(PgnWriter, BlackToMoveStartAndLongLines) {
@@ -376,6 +452,10 @@ TEST(PgnReader, EdgeCasesOfTheMoveText) {
       {"no moves at all", -1, 0, -1, nullptr},
       {"", -1, 0, -1, nullptr},
       {"{an open comment 1. e4 e5", -1, 0, -1, nullptr},
+      // Another program wrapped a comment before a ";" or a "[": the line is
+      // still comment, and moves after its "}" are read.
+      {"1. e4 {see the\n; line} e5 2. Nf3", 1, 3, 1, "see the"},
+      {"1. e4 {see the\n[Event \"x\"] tag} e5", 1, 2, 1, "see the [Event \"x\"] tag"},
   };
   CL_Init();
   for (const Case& c : cases) {
@@ -457,4 +537,19 @@ TEST(PgnCopy, CopiesARangeOfGames) {
   EXPECT_EQ(ReadFile(all), original);
   CL_CopyPGN(dir.Path("none.pgn").c_str(), all.c_str(), 1, 2);
   EXPECT_EQ(ReadFile(all), original);
+
+  // A comment line beginning with "[Event " opens no game, for the copier
+  // and for the reader looking for a later game.
+  const std::string wrapped =
+      dir.Write("wrapped.pgn",
+                "[Event \"one\"]\n\n1. e4 {a comment that\n[Event \"x\"] wraps\n; here} e5 *\n\n"
+                "[Event \"two\"]\n\n1. d4 *\n\n[Event \"three\"]\n\n1. c4 *\n");
+  const std::string second = dir.Path("second.pgn");
+  CL_CopyPGN(wrapped.c_str(), second.c_str(), 2, 2);
+  EXPECT_EQ(ReadFile(second), "[Event \"two\"]\n\n1. d4 *\n\n");
+  ASSERT_EQ(CL_LoadPGN(wrapped.c_str(), 2), 1);
+  EXPECT_STREQ(pgn_header.Event, "two");
+  ASSERT_EQ(CL_LoadPGN(wrapped.c_str(), 3), 1);
+  EXPECT_STREQ(pgn_header.Event, "three");
+  EXPECT_EQ(CL_LoadPGN(wrapped.c_str(), 4), -1);
 }
