@@ -28,7 +28,11 @@ int64_t t0 = 0;
 constexpr int IDLE_WAIT_MS = 15;            // idle rhythm of the engine loop
 constexpr int MAX_LINES_PER_CALL = 16;      // command lines run in one call of the hook
 constexpr double ANALYZE_SECONDS = 999999.0;  // time per position in "analyze" mode
-constexpr int ST_MARGIN_MS = 20;            // "st N" moves this much before N seconds
+// "st N": the move comes this much before N seconds, so that it reaches the
+// GUI in time: a fiftieth of N, at least 50 ms and at most a second.
+constexpr int ST_MARGIN_MIN_MS = 50;
+constexpr int ST_MARGIN_MAX_MS = 1000;
+constexpr int ST_MARGIN_PARTS = 50;
 constexpr int EDIT_LINE_CHARS = 77;
 constexpr int TEST_EPD_LINE_CHARS = 254;
 
@@ -90,7 +94,11 @@ void TakeRequest() {
       BookProc(BOOK_PROBE);
       hard_limit_ms = 0;
       if (xboard && st_limit > 0 && !PB->analysis_search && TimeControl->mode == TC_AVERAGE) {
-        hard_limit_ms = static_cast<int64_t>(st_limit * 1000) - ST_MARGIN_MS;
+        int64_t limit = static_cast<int64_t>(st_limit * 1000);
+        int64_t margin = limit / ST_MARGIN_PARTS;
+        if (margin < ST_MARGIN_MIN_MS) margin = ST_MARGIN_MIN_MS;
+        if (margin > ST_MARGIN_MAX_MS) margin = ST_MARGIN_MAX_MS;
+        hard_limit_ms = limit - margin;
         if (hard_limit_ms < 1) hard_limit_ms = 1;
       }
       if (PB->pv[0] == 1 && PB->analysis_search == 0 && IsLegalGameMove(PB->pv[1])) {

@@ -380,6 +380,18 @@ def test_st_one_second(binary):
             e.expect(is_move, 5, "move")
             used = time.monotonic() - t
             check(used < 1.2, "st 1 answered after %.3f s" % used)
+        # A GUI flags the engine the moment N seconds have passed: "st N"
+        # moves before that.
+        e.send("new")
+        e.send("force")
+        e.send("setboard r1b1k2r/ppppqppp/2n2n2/2b1p3/2B1P3/2NP1N2/PPP2PPP/R1BQK2R w KQkq - 0 1")
+        e.send("st 2")
+        e.sync()
+        t = time.monotonic()
+        e.send("go")
+        e.expect(is_move, 5, "move")
+        used = time.monotonic() - t
+        check(used < 2.0, "st 2 answered after %.3f s" % used)
         # "sd" limits the depth on top of "st"; "new" removes the limit.
         e.send("new")
         e.send("st 1")
