@@ -17,6 +17,9 @@ import minichess  # noqa: E402
 from enginepipe import Engine, Failure, run_tests  # noqa: E402
 
 MOVE = re.compile(r"^move (\S+)$")
+# Seconds added to every time bound: a sanitizer build searches many times
+# slower, so the engine's polls (and its stops) come later.
+SLACK = float(os.environ.get("VELMORX_TIME_SLACK", "0"))
 
 
 def check(cond, text):
@@ -254,7 +257,7 @@ def test_move_now(binary):
         t = time.monotonic()
         e.send("?")
         line, _ = e.expect(is_move, 5, "move after ?")
-        check(time.monotonic() - t < 2, "? took too long")
+        check(time.monotonic() - t < 2 + SLACK, "? took too long")
         pos = minichess.Position().play("e2e4")
         check(minichess.normalise_move(line.split()[1]) in pos.legal(), "illegal move %s" % line)
         check(e.quit() == 0, "exit status not 0")
@@ -291,7 +294,7 @@ def test_analyze_and_exit(binary):
         t = time.monotonic()
         e.send("go")
         e.expect(is_move, 5, "move after exit and go")
-        check(time.monotonic() - t < 1.5, "go after exit took %.2f s" % (time.monotonic() - t))
+        check(time.monotonic() - t < 1.5 + SLACK, "go after exit took %.2f s" % (time.monotonic() - t))
         check(e.quit() == 0, "exit status not 0")
     finally:
         e.cleanup()
@@ -349,7 +352,7 @@ def test_clocks(binary):
         e.send("go")
         e.expect(is_move, 10, "move")
         used = time.monotonic() - t
-        check(used < 1.0, "2 s on the clock but %.2f s used" % used)
+        check(used < 1.0 + SLACK, "2 s on the clock but %.2f s used" % used)
         # A whole-game control with increment (level 0 2:30 10).
         e.send("new")
         e.send("level 0 0:30 0")
@@ -359,7 +362,7 @@ def test_clocks(binary):
         e.send("go")
         e.expect(is_move, 10, "move")
         used = time.monotonic() - t
-        check(used < 3.0, "30 s game but %.2f s for the first move" % used)
+        check(used < 3.0 + SLACK, "30 s game but %.2f s for the first move" % used)
         check(e.quit() == 0, "exit status not 0")
     finally:
         e.cleanup()
@@ -379,7 +382,7 @@ def test_st_one_second(binary):
             e.send("go")
             e.expect(is_move, 5, "move")
             used = time.monotonic() - t
-            check(used < 1.2, "st 1 answered after %.3f s" % used)
+            check(used < 1.2 + SLACK, "st 1 answered after %.3f s" % used)
         # A GUI flags the engine the moment N seconds have passed: "st N"
         # moves before that.
         e.send("new")
@@ -391,7 +394,7 @@ def test_st_one_second(binary):
         e.send("go")
         e.expect(is_move, 5, "move")
         used = time.monotonic() - t
-        check(used < 2.0, "st 2 answered after %.3f s" % used)
+        check(used < 2.0 + SLACK, "st 2 answered after %.3f s" % used)
         # "sd" limits the depth on top of "st"; "new" removes the limit.
         e.send("new")
         e.send("st 1")
