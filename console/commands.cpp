@@ -29,10 +29,11 @@ constexpr int IDLE_WAIT_MS = 15;            // idle rhythm of the engine loop
 constexpr int MAX_LINES_PER_CALL = 16;      // command lines run in one call of the hook
 constexpr double ANALYZE_SECONDS = 999999.0;  // time per position in "analyze" mode
 // "st N": the move comes this much before N seconds, so that it reaches the
-// GUI in time: a fiftieth of N, at least 50 ms and at most a second.
-constexpr int ST_MARGIN_MIN_MS = 50;
-constexpr int ST_MARGIN_MAX_MS = 1000;
-constexpr int ST_MARGIN_PARTS = 50;
+// GUI in time even on a loaded machine, where the search polls seldom: a
+// twentieth of N, at least 100 ms and at most two seconds.
+constexpr int ST_MARGIN_MIN_MS = 100;
+constexpr int ST_MARGIN_MAX_MS = 2000;
+constexpr int ST_MARGIN_PARTS = 20;
 constexpr int EDIT_LINE_CHARS = 77;
 constexpr int TEST_EPD_LINE_CHARS = 254;
 
