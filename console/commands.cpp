@@ -41,7 +41,7 @@ static const char kFeatureLine[] =
     "feature ping=1 setboard=1 playother=0 san=1 usermove=0 time=1 draw=0 sigint=0 "
     "sigterm=0 reuse=1 analyze=1 colors=0 ics=0 name=1 pause=0 done=1";
 
-// Parts of an input line split at "@", run one per call.
+// Parts of an input line split at "@", each run as a line of its own.
 static std::deque<std::string> split_parts;
 
 // Time control in force before "analyze", put back by "exit".
@@ -112,8 +112,8 @@ void TakeRequest() {
       break;
     }
     case UICMD_PONDER:
-      // The expected reply must be a legal move of the game position: the
-      // engine makes it on its board without a test of its own.
+      // The expected reply must be a legal move of the game position, which
+      // may have changed since the search that expected it.
       if (boardstatus != BOARD_PLAY || !PB->ponder || !PB->ponder_move ||
           !IsLegalGameMove(PB->ponder_move))
         break;

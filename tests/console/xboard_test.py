@@ -405,6 +405,12 @@ def test_st_one_second(binary):
         line, before = e.expect(is_move, 5, "move")
         depths = [int(l.split()[0]) for l in before if re.match(r"^\s*\d+\s+-?\d+\s+\d+\s+\d+", l)]
         check(depths and max(depths) <= 2, "sd 2 searched deeper: %r" % depths)
+        e.send("new")
+        e.send("st 1")
+        e.send("go")
+        line, before = e.expect(is_move, 5, "move")
+        depths = [int(l.split()[0]) for l in before if re.match(r"^\s*\d+\s+-?\d+\s+\d+\s+\d+", l)]
+        check(depths and max(depths) > 2, "the depth limit outlived new: %r" % depths)
         check(e.quit() == 0, "exit status not 0")
     finally:
         e.cleanup()
