@@ -7,6 +7,7 @@ that cannot be written).
 usage: console_test.py BINARY"""
 
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -126,10 +127,15 @@ def test_epd_suite(binary):
             f.write('r1bqkb1r/pppp1ppp/2n2n2/4p2Q/2B1P3/8/PPPP1PPP/RNB1K1NR w KQkq - bm Qxf7#; id "scholar";\n')
         e = Engine(binary, ("-s", "suite.epd", "-t", "1"), cwd=cwd)
         try:
+            # A mate in one is shown from the first report on: solved at once
+            # (a slow build may take a tenth of a second to report).
+            solved = re.compile(r"^Problem (.*) solved in 0\.[0-5] seconds$")
             e.expect(lambda l: l.startswith("ID# back rank, best moves Ra8#"), 15, "first record")
-            e.expect(lambda l: l == "Problem back rank solved in 0.0 seconds", 20, "first result")
+            line, _ = e.expect(lambda l: l.startswith("Problem "), 20, "first result")
+            check(solved.match(line) and "back rank" in line, "first result: %r" % line)
             e.expect(lambda l: l.startswith("ID# scholar"), 15, "second record")
-            e.expect(lambda l: l == "Problem scholar solved in 0.0 seconds", 20, "second result")
+            line, _ = e.expect(lambda l: l.startswith("Problem "), 20, "second result")
+            check(solved.match(line) and "scholar" in line, "second result: %r" % line)
             check(e.quit() == 0, "exit status not 0")
         finally:
             e.cleanup()
