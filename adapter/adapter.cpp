@@ -37,6 +37,10 @@ int TolvexMain(int argc, char **argv) {
   if (g_remembered_class != plat::NORMAL_PRIORITY_CLASS) plat::SetOwnPriorityClass(plat::NORMAL_PRIORITY_CLASS);
   if (g_opt.priority != 0) plat::SetThreadPriorityOf(static_cast<int>(gettid()), 0);
 
+  // 8. comes first: a ShowThinkingMove line of the configuration starts the
+  // ticker, which must not find its callback still being set.
+  g_ticker.SetCallback(ThinkingMoveTick);
+
   // 6. The configuration file named by the arguments.
   std::string name;
   for (int i = 1; i < argc; i++) name += std::string(" ") + argv[i];
@@ -45,9 +49,8 @@ int TolvexMain(int argc, char **argv) {
     ReadConfigFile(Trim(name));
   }
 
-  // 7.-10. The start event, the ticker, the GUI reader and the wait slots.
+  // 7., 9., 10. The start event, the GUI reader and the wait slots.
   CreateStartEvent();
-  g_ticker.SetCallback(ThinkingMoveTick);
   gui_reader.Setup(0, HandleGuiLine, 0);
   gui_reader.Start(plat::THREAD_PRIORITY_NORMAL);
   SetWaitSlot1(&gui_reader.Done());

@@ -9,7 +9,8 @@ velmor_test(platform_process_tests platform SOURCES platform/sync_process_test.c
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 add_test(NAME adapter_uci_startup
   COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/adapter/uci_startup_test.py $<TARGET_FILE:tolvex>)
-set_tests_properties(adapter_uci_startup PROPERTIES LABELS adapter TIMEOUT 60)
+# Also run by `make tsan`: the start-up threads (GUI reader, ticker) meet there.
+set_tests_properties(adapter_uci_startup PROPERTIES LABELS "adapter;tsan" TIMEOUT 60)
 
 # The adapter with a scripted xboard engine; the two slow cases run on their own.
 add_test(NAME adapter_engine_protocol

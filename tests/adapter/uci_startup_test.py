@@ -6,6 +6,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 TOLVEX = None
@@ -79,6 +80,18 @@ class StartupTest(unittest.TestCase):
         self.assertEqual(lines, ["id name Fake Engine", "id author Nobody",
                                  "option name Hash type spin default 2 min 0 max 1024",
                                  "option name Ponder type check default true", "uciok"])
+
+    def test_ticker_started_by_the_configuration(self):
+        # The ticker runs from the configuration on, before the GUI reader starts.
+        self.write("Tolvex.eng", "[OPTIONS]\nShowThinkingMove=true\n")
+        p = subprocess.Popen([TOLVEX], cwd=self.dir, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                             stderr=subprocess.PIPE)
+        p.stdin.write(b"uci\n")
+        p.stdin.flush()
+        time.sleep(1.5)  # at least one tick
+        out, err = p.communicate(b"quit\n", timeout=20)
+        self.assertEqual(p.returncode, 0, err.decode())
+        self.assertIn("option name ShowThinkingMove type check default true", out.decode().splitlines())
 
     def test_configuration_named_by_the_arguments(self):
         self.write("my engine.eng", "[ENGINE]\nNAME=From Args\n")
