@@ -36,15 +36,32 @@ int Calculator::NextToken() {
       break;
   }
   if (isdigit(static_cast<unsigned char>(c)) || c == '.') {
-    const char *start = input_.c_str() + pos_ - 1;
-    char *end = nullptr;
-    number_ = strtod(start, &end);
-    if (end == start) {
+    // A decimal number: digits, a fraction, an exponent (no hexadecimal form).
+    size_t start = pos_ - 1, end = start, size = input_.size();
+    auto digits = [&] {
+      while (end < size && isdigit(static_cast<unsigned char>(input_[end]))) end++;
+    };
+    digits();
+    if (end < size && input_[end] == '.') {
+      end++;
+      digits();
+    }
+    if (end < size && (input_[end] == 'e' || input_[end] == 'E')) {
+      size_t e = end + 1;
+      if (e < size && (input_[e] == '+' || input_[e] == '-')) e++;
+      if (e < size && isdigit(static_cast<unsigned char>(input_[e]))) {
+        end = e;
+        digits();
+      }
+    }
+    std::string text = input_.substr(start, end - start);
+    pos_ = end;
+    if (text == ".") {
       // A lone "." reads as the number 0.
       number_ = 0;
       Fail("bad number");
     } else {
-      pos_ += static_cast<size_t>(end - start) - 1;
+      number_ = strtod(text.c_str(), nullptr);
     }
     if (!std::isfinite(number_)) {
       number_ = 0;
@@ -102,14 +119,10 @@ double Calculator::Primary(int depth) {
       NextToken();
       return v;
     }
-    case kEnd:
-    case ';':
-      Fail("missing operand");
-      return 0;
     default:
-      // Any other operator: it counts as 0 and is passed over.
-      Fail("unexpected operator");
-      NextToken();
+      // A missing primary counts as 0; the token that stands in its place
+      // (an operator, ";" or the end) is left to the caller, so "+5" is 5.
+      Fail("missing operand");
       return 0;
   }
 }

@@ -32,6 +32,8 @@ TEST(TolvexHash, FormulaTable) {
       {"HASH*1e12", 64, 2147483647},  // clamped to the int range
       {"-(HASH)*1e12", 64, -2147483647 - 1},
       {"1.5+1.5", 0, 3},
+      {"HASH*1E3", 2, 2000},
+      {".5*HASH", 10, 5},
   };
   for (const Case &c : cases) EXPECT_EQ(HashFromFormula(c.formula, c.hash), c.want) << c.formula << " with " << c.hash;
 }
@@ -48,6 +50,10 @@ TEST(TolvexHash, MalformedExpressionsGiveAValueAndAnError) {
       {"HASH $ 2", 2},   // an unknown character ends the statement
       {".", 0},
       {"UNKNOWN+1", 1},  // unknown names read as 0
+      {"+5", 5},         // a missing primary is 0 and the "+" still adds
+      {"HASH*+2", 2},    // HASH*0, then +2
+      {"-", 0},
+      {"0X10", 0},       // numbers are decimal: 0, then a stray name
   };
   for (const Case &c : cases) {
     std::string error;
