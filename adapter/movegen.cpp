@@ -485,14 +485,18 @@ char *ChessBoard::MoveToText(const ChessMove &move, char *out, MoveTextForm form
     if (type != 6) {
       MoveList list;
       gen.GenerateLegalMoves(*this, list);
-      bool other = false, same_file = false;
+      bool other = false, same_file = false, same_rank = false;
       for (int i = 0; i < list.count; i++) {
         const ChessMove &x = list.moves[i];
         if (x.to != m.to || x.from == m.from || squares[x.from] != piece) continue;
         other = true;
         if ((x.from & 7) == (m.from & 7)) same_file = true;
+        if ((x.from >> 4) == (m.from >> 4)) same_rank = true;
       }
-      if (other) *o++ = same_file ? static_cast<char>('1' + (m.from >> 4)) : static_cast<char>('a' + (m.from & 7));
+      // The file when it tells the pieces apart, else the rank; a third
+      // piece sharing the rank as well (after a promotion) needs both.
+      if (other && (!same_file || same_rank)) *o++ = static_cast<char>('a' + (m.from & 7));
+      if (same_file) *o++ = static_cast<char>('1' + (m.from >> 4));
     }
   }
   if (m.flags & MF_CAPTURE) *o++ = 'x';

@@ -207,7 +207,10 @@ static std::string San(const char *fen, const char *coord) {
   ChessMove m;
   char out[16];
   if (!ParseCoordMove(b, m, coord)) return "bad";
-  return b.MoveToText(m, out, FORM_SAN);
+  std::string san = b.MoveToText(m, out, FORM_SAN);
+  // What is written must read back as the same move.
+  if (!san.empty() && !(b.ParseMoveText(out) == m)) return "unreadable " + san;
+  return san;
 }
 
 TEST(TolvexChess, WritingSan) {
@@ -221,6 +224,11 @@ TEST(TolvexChess, WritingSan) {
       {kStartFen, "e2e5", ""},  // not legal: nothing written
       {"4k3/8/8/8/8/5N2/8/1N2K3 w - -", "b1d2", "Nbd2"},
       {"4k3/8/8/8/8/R7/8/R3K3 w - -", "a1a2", "R1a2"},
+      // A third piece on the same rank: file and rank, so the text reads back.
+      {"1Q2Q3/8/k7/8/8/8/1Q6/K7 w - -", "b8e5", "Qb8e5"},
+      {"1Q2Q3/8/k7/8/8/8/1Q6/K7 w - -", "e8e5", "Qee5"},
+      {"1Q2Q3/8/k7/8/8/8/1Q6/K7 w - -", "b2e5", "Q2e5"},
+      {"8/7k/8/N7/6N1/N2KN3/8/8 w - -", "a3c4", "Na3c4"},
       {"rnbqkbnr/ppp2ppp/4p3/3pP3/8/8/PPPP1PPP/RNBQKBNR w KQkq d6", "e5d6", "exd6"},
       {"3r4/4Pk2/8/8/8/8/8/4K3 w - -", "e7d8n", "exd8=N+"},
       {"3k4/4P3/8/8/8/8/8/4K3 w - -", "e7e8q", "e8=Q+"},
