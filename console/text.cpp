@@ -115,7 +115,9 @@ void WrapVariation(const char* text, char* out, size_t size) {
   size_t o = 0;
   int col = 0;
   for (const char* p = text; *p; ++p) {
-    if (*p == ' ' && col >= WRAP_COLUMN) {
+    // col characters stand before this one on its line: it is the
+    // (col + 1)-th.
+    if (*p == ' ' && col + 1 >= WRAP_COLUMN) {
       // A line end and the indent must fit whole, else the text is cut here.
       if (o + 1 + WRAP_INDENT >= size) break;
       out[o++] = '\n';

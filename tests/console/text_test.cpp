@@ -36,6 +36,29 @@ TEST(ConsoleText, VariationWrapsAtFirstBlankFromColumn47) {
   std::string expect = first + "\n" + std::string(26, ' ') + pv.substr(50);
   EXPECT_EQ(std::string(out), expect);
 
+  // A blank that is itself the 47th character ends the line; one that is the
+  // 46th does not. Continuation lines count from their own first character.
+  struct Case {
+    int first_blank;  // 1-based place of the first blank
+    int split;        // characters on the first line, 0 for no split
+  } cases[] = {{47, 46}, {46, 0}, {48, 47}};
+  for (const Case& c : cases) {
+    std::string text = std::string(c.first_blank - 1, 'a') + " " + std::string(10, 'b') + " c";
+    WrapVariation(text.c_str(), out, sizeof out);
+    std::string want = text;
+    if (c.split) want = text.substr(0, c.split) + "\n" + std::string(26, ' ') + text.substr(c.split + 1);
+    if (!c.split) {
+      // The next blank, after the b's, is past the 47th character.
+      size_t b = text.find(' ', c.first_blank);
+      want = text.substr(0, b) + "\n" + std::string(26, ' ') + text.substr(b + 1);
+    }
+    EXPECT_EQ(std::string(out), want) << c.first_blank;
+  }
+  std::string two_wraps = std::string(46, 'a') + " " + std::string(46, 'b') + " " + std::string(46, 'c') + " d";
+  WrapVariation(two_wraps.c_str(), out, sizeof out);
+  EXPECT_EQ(std::string(out), std::string(46, 'a') + "\n" + std::string(26, ' ') + std::string(46, 'b') + "\n" +
+                                  std::string(26, ' ') + std::string(46, 'c') + "\n" + std::string(26, ' ') + "d");
+
   char shortout[8];
   WrapVariation(pv.c_str(), shortout, sizeof shortout);
   EXPECT_EQ(std::strlen(shortout), 7u);

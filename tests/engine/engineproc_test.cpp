@@ -339,6 +339,41 @@ TEST_F(EngineLoopTest, EvaluationAndRequestsPostedInItsFinishCall) {
   EXPECT_EQ(fe_.log, (std::vector<std::string>{"idle", "finish 9", "idle", "finish 9", "idle", "finish 9", "idle"}));
 }
 
+// The evaluation request leaves the per-square breakdown of the game position
+// (the debug board and the shell's evaluation report read it), also after a
+// search has evaluated other positions.
+TEST_F(EngineLoopTest, EvaluationRequestFillsTheSquareBreakdown) {
+  std::vector<std::vector<int16_t>> seen;
+  fe_.on_finish = [&](int reason) {
+    if (reason == FINISH_EVAL) seen.emplace_back(std::begin(pb_.square_eval), std::end(pb_.square_eval));
+  };
+  fe_.on_poll = [&](int n) {
+    if (n >= 3) pb_.stop = STOP_MOVENOW;
+  };
+  for (auto& v : pb_.square_eval) v = 0;
+  Requests({[&] { Post(ENGCMD_EVAL); }, [&] { Post(ENGCMD_THINK); }, [&] { Post(ENGCMD_EVAL); }});
+  Run();
+  ASSERT_EQ(seen.size(), 2u);
+  for (const auto& sq : seen) {
+    int men = 0, nonzero = 0;
+    for (int s = 0; s < 0x78; s++) {
+      if (s & 0x88) continue;
+      if (pb_.start_board[s]) {
+        men++;
+        if (sq[s]) nonzero++;
+      } else {
+        EXPECT_EQ(sq[s], 0) << "empty square " << s;
+      }
+    }
+    EXPECT_EQ(men, 32);
+    EXPECT_EQ(nonzero, 32);  // every man of the start position has a term
+    EXPECT_EQ(sq[0x01], sq[0x71]);  // the knights of both sides mirror each other
+    EXPECT_EQ(pb_.knights[WHITE], sq[0x01] + sq[0x06]);
+    EXPECT_EQ(pb_.kings[BLACK], sq[0x74]);
+  }
+  EXPECT_EQ(seen[0], seen[1]);
+}
+
 TEST_F(EngineLoopTest, CaptureListOfTheStartPositionIsEmpty) {
   int pipefd[2];
   ASSERT_EQ(pipe(pipefd), 0);
