@@ -532,9 +532,10 @@ template <int S> void ScoreKing() {
         if (stm == S) INFO[currply].ext_flags |= EXT_QUEEN_CONTACT;
       }
     }
-    index = defects + 2 * CountBits(attackers & M_MINORS) + 3 * CountBits(attackers & M_ROOKS);
+    // The attacker kinds are counted by their byte and nibble of the word.
+    index = defects + 2 * bitcnt[(attackers & M_MINORS) >> 8] + 3 * bitcnt[(attackers & M_ROOKS) >> 16];
     if (attackers & M_QUEENS)
-      index += 3 * CountBits(attackers & M_QUEENS);
+      index += 3 * bitcnt[(attackers & M_QUEENS) >> 20];
     else if (attackers & ATK_XRAY)
       index += 3;
     index = std::min(index, MAX_KING_INDEX);
@@ -718,75 +719,91 @@ inline int Sq88(int bit) { return ((bit >> 3) << 4) | (bit & 7); }
 // ---------------------------------------------------------------------------
 // Attack functions
 
-void KnightAtaks(int square, uint32_t* map, uint32_t bit) {
-  for (int i = 0; Offset[KNIGHT][i]; i++) {
-    const int s = square + Offset[KNIGHT][i];
+namespace {
+// Steps of the leapers, and of each line kind; fixed in number so the loops
+// over them unroll.
+constexpr int KNIGHT_STEPS[8] = {14, -14, 18, -18, 31, -31, 33, -33};
+constexpr int KING_STEPS[8] = {1, -1, 16, -16, 15, -15, 17, -17};
+
+inline void MarkSteps(const int (&steps)[8], int square, uint32_t* map, uint32_t bit) {
+#pragma GCC unroll 8
+  for (int i = 0; i < 8; i++) {
+    const int s = square + steps[i];
     if (!(s & 0x88)) map[s] |= bit;
   }
 }
 
-void KingAtaks(int square, uint32_t* map) {
-  for (int i = 0; Offset[KING][i]; i++) {
-    const int s = square + Offset[KING][i];
-    if (!(s & 0x88)) map[s] |= ATK_KING;
+// One line of a bishop or rook: a friendly man of the kinds in Through (same
+// colour) lets the line (and the count) run on behind it; any other man is
+// marked and ends it. Returns the squares counted.
+template <int D, int Through> inline int SliderRay(int square, int colour, uint32_t* map, uint32_t bit) {
+  int m = 0;
+  for (int s = square + D; !(s & 0x88); s += D) {
+    map[s] |= bit;
+    const int w = board[s];
+    if (w && !((w & 0x30) == colour && (w & Through))) break;
+    m++;
   }
+  return m;
 }
 
-namespace {
-// Bishop and rook: a friendly slider of the same line kind lets the ray (and
-// the mobility count) run on behind it; any other man is marked and ends it.
-template <int Kind> void SliderAtaks(int square, int* mob, uint32_t* map, uint32_t bit) {
+template <int Kind> inline int SliderMarks(int square, uint32_t* map, uint32_t bit) {
   const int colour = board[square] & 0x30;
-  const int through = Kind | QUEEN_BIT;
-  const int* dirs = Kind == BISHOP_BIT ? Offset[BISHOP] : Offset[ROOK];
+  constexpr int T = Kind | QUEEN_BIT;
+  if constexpr (Kind == BISHOP_BIT)
+    return SliderRay<15, T>(square, colour, map, bit) + SliderRay<-15, T>(square, colour, map, bit) +
+           SliderRay<17, T>(square, colour, map, bit) + SliderRay<-17, T>(square, colour, map, bit);
+  else
+    return SliderRay<1, T>(square, colour, map, bit) + SliderRay<-1, T>(square, colour, map, bit) +
+           SliderRay<16, T>(square, colour, map, bit) + SliderRay<-16, T>(square, colour, map, bit);
+}
+
+// One line of a queen: only empty squares count. Behind a friendly man of the
+// kinds in Through the line goes on with the x-ray bit, up to and including
+// the next man.
+template <int D, int Through> inline int QueenRay(int square, int colour, uint32_t* map, uint32_t bit) {
   int m = 0;
-  for (int i = 0; dirs[i]; i++) {
-    const int d = dirs[i];
-    for (int s = square + d; !(s & 0x88); s += d) {
-      map[s] |= bit;
-      const int w = board[s];
-      if (w && !((w & 0x30) == colour && (w & through))) break;
+  for (int s = square + D; !(s & 0x88); s += D) {
+    map[s] |= bit;
+    const int w = board[s];
+    if (!w) {
       m++;
+      continue;
     }
+    if ((w & 0x30) == colour && (w & Through)) {
+      for (s += D; !(s & 0x88); s += D) {
+        map[s] |= ATK_XRAY;
+        if (board[s]) break;
+      }
+    }
+    break;
   }
-  *mob = m;
+  return m;
+}
+
+inline int QueenMarks(int square, uint32_t* map, uint32_t bit) {
+  const int colour = board[square] & 0x30;
+  constexpr int R = ROOK_BIT | QUEEN_BIT, B = BISHOP_BIT | QUEEN_BIT;
+  return QueenRay<1, R>(square, colour, map, bit) + QueenRay<-1, R>(square, colour, map, bit) +
+         QueenRay<16, R>(square, colour, map, bit) + QueenRay<-16, R>(square, colour, map, bit) +
+         QueenRay<15, B>(square, colour, map, bit) + QueenRay<-15, B>(square, colour, map, bit) +
+         QueenRay<17, B>(square, colour, map, bit) + QueenRay<-17, B>(square, colour, map, bit);
 }
 }  // namespace
 
+void KnightAtaks(int square, uint32_t* map, uint32_t bit) { MarkSteps(KNIGHT_STEPS, square, map, bit); }
+
+void KingAtaks(int square, uint32_t* map) { MarkSteps(KING_STEPS, square, map, ATK_KING); }
+
 void BishopAtaks(int square, int* mob, uint32_t* map, uint32_t bit) {
-  SliderAtaks<BISHOP_BIT>(square, mob, map, bit);
+  *mob = SliderMarks<BISHOP_BIT>(square, map, bit);
 }
 
 void RookAtaks(int square, int* mob, uint32_t* map, uint32_t bit) {
-  SliderAtaks<ROOK_BIT>(square, mob, map, bit);
+  *mob = SliderMarks<ROOK_BIT>(square, map, bit);
 }
 
-// Only empty squares count as mobility. Behind a friendly slider of the line's
-// kind the ray goes on with the x-ray bit, up to and including the next man.
-void QueenAtaks(int square, int* mob, uint32_t* map, uint32_t bit) {
-  const int colour = board[square] & 0x30;
-  int m = 0;
-  for (int i = 0; Offset[QUEEN][i]; i++) {
-    const int d = Offset[QUEEN][i];
-    const int through = (i < 4 ? ROOK_BIT : BISHOP_BIT) | QUEEN_BIT;
-    for (int s = square + d; !(s & 0x88); s += d) {
-      map[s] |= bit;
-      const int w = board[s];
-      if (!w) {
-        m++;
-        continue;
-      }
-      if ((w & 0x30) == colour && (w & through)) {
-        for (s += d; !(s & 0x88); s += d) {
-          map[s] |= ATK_XRAY;
-          if (board[s]) break;
-        }
-      }
-      break;
-    }
-  }
-  *mob = m;
-}
+void QueenAtaks(int square, int* mob, uint32_t* map, uint32_t bit) { *mob = QueenMarks(square, map, bit); }
 
 // ---------------------------------------------------------------------------
 
@@ -905,19 +922,19 @@ int ScorePosition() {
       const int sq = PieceList[s][slot];
       switch (PieceType(board[sq])) {
         case KNIGHT:
-          KnightAtaks(sq, map, nbit);
+          MarkSteps(KNIGHT_STEPS, sq, map, nbit);
           nbit = NextBit(nbit, ATK_KNIGHT_LAST);
           break;
         case BISHOP:
-          BishopAtaks(sq, &mobility[sq], map, bbit);
+          mobility[sq] = SliderMarks<BISHOP_BIT>(sq, map, bbit);
           bbit = NextBit(bbit, ATK_BISHOP_LAST);
           break;
         case ROOK:
-          RookAtaks(sq, &mobility[sq], map, rbit);
+          mobility[sq] = SliderMarks<ROOK_BIT>(sq, map, rbit);
           rbit = NextBit(rbit, ATK_ROOK_LAST);
           break;
         case QUEEN:
-          QueenAtaks(sq, &mobility[sq], map, qbit);
+          mobility[sq] = QueenMarks(sq, map, qbit);
           qbit = NextBit(qbit, ATK_QUEEN_LAST);
           break;
         default:
@@ -925,8 +942,8 @@ int ScorePosition() {
       }
     }
   }
-  KingAtaks(WKsq, atkw);
-  KingAtaks(BKsq, atkb);
+  MarkSteps(KING_STEPS, WKsq, atkw, ATK_KING);
+  MarkSteps(KING_STEPS, BKsq, atkb, ATK_KING);
 
   // 4-6. Pawns, pieces, kings.
   ScorePawns<WHITE>();
