@@ -93,8 +93,13 @@ static inline int Adjust(int v) {
 // to p; on equal scores the entry at p stays.
 static inline void PickBest(tNODE* p) {
   tNODE* best = p;
-  for (tNODE* q = p + 1; q->move != END_OF_LIST; q++)
-    if (q->score > best->score) best = q;
+  int top = p->score;
+  for (tNODE* q = p + 1; q->move != END_OF_LIST; q++) {
+    if (q->score > top) {
+      best = q;
+      top = q->score;
+    }
+  }
   if (best != p) std::swap(*p, *best);
 }
 
@@ -561,7 +566,8 @@ int FW_Search(int side, int ply, int depth, int alpha, int beta, int in_check, i
   for (tNODE* p = ip.list; p->move != END_OF_LIST; p++) {
     PickBest(p);
     const unsigned m = p->move;
-    if (!MoveIsLegal(side, in_check, m)) continue;
+    // In check prescore has already tested every move and cleared the illegal ones.
+    if (in_check ? m == 0 : !MoveIsLegal(side, 0, m)) continue;
     ip.moves_searched++;
     ip.move_score = p->score;
     MakeMove(side, ply, p);
