@@ -266,6 +266,64 @@ static inline tNODE* EndList(tNODE* c, int ply) {
   return c;
 }
 
+// What the piece generators produce: every move; captures and the quiet moves
+// that may give check; captures only.
+enum { GEN_ALL, GEN_CHECKS, GEN_CAPTURES };
+
+// Moves of the piece of type Type on f, in the order of its steps: captures
+// of enemy men, and by Mode moves to empty squares. GEN_CHECKS takes the empty
+// squares from which the piece would stand on a line or jump to the enemy
+// king on e (for a slider not along the line it already shares with it).
+template <int Type, int Mode> static inline tNODE* PieceMoves(tNODE* c, int f, int enemy, int e) {
+  constexpr int steps = Type == BISHOP || Type == ROOK ? 4 : 8;
+  constexpr int kind = piece_bit[Type];
+  const uint16_t fm = static_cast<uint16_t>(f << 8);
+  auto quiet = [&](int t) { *c++ = {static_cast<uint16_t>(fm | t), static_cast<int16_t>(-Type), 0}; };
+  auto capture = [&](int t, int v) {
+    *c++ = {static_cast<uint16_t>(fm | t), static_cast<int16_t>(capture_value[PieceType(v)] - Type), 0};
+  };
+  if constexpr (Type == KNIGHT || Type == KING) {
+#pragma GCC unroll 8
+    for (int i = 0; i < steps; i++) {
+      const int t = f + Offset[Type][i];
+      if (!OnBoard(t)) continue;
+      const int v = board[t];
+      if (v & enemy)
+        capture(t, v);
+      else if (!v && (Mode == GEN_ALL || (Mode == GEN_CHECKS && (DiffTable[t - e] & kind))))
+        quiet(t);
+    }
+  } else {
+    const int origin_dir = Mode == GEN_CHECKS ? DirTable[e - f] : 0;
+#pragma GCC unroll 8
+    for (int i = 0; i < steps; i++) {
+      const int d = Offset[Type][i];
+      for (int t = f + d; OnBoard(t); t += d) {
+        const int v = board[t];
+        if (!v) {
+          if (Mode == GEN_ALL || (Mode == GEN_CHECKS && (DiffTable[t - e] & kind) && DirTable[e - t] != origin_dir))
+            quiet(t);
+          continue;
+        }
+        if (v & enemy) capture(t, v);
+        break;
+      }
+    }
+  }
+  return c;
+}
+
+template <int Mode> static inline tNODE* AnyPieceMoves(tNODE* c, int f, int enemy, int e) {
+  switch (PieceType(board[f])) {
+    case KNIGHT: return PieceMoves<KNIGHT, Mode>(c, f, enemy, e);
+    case BISHOP: return PieceMoves<BISHOP, Mode>(c, f, enemy, e);
+    case ROOK: return PieceMoves<ROOK, Mode>(c, f, enemy, e);
+    case QUEEN: return PieceMoves<QUEEN, Mode>(c, f, enemy, e);
+    case KING: return PieceMoves<KING, Mode>(c, f, enemy, e);
+    default: return c;
+  }
+}
+
 void GenerateAll(int side, int ply) {
   tNODE* c = INFO[ply].list;
   const int enemy = color_bit[side ^ 1];
@@ -289,35 +347,7 @@ void GenerateAll(int side, int ply) {
   board[ep] ^= enemy;
 
   // 2. Pieces, the king last.
-  for (int i = PieceCnt[side] - 1; i >= 0; i--) {
-    const int f = list[i];
-    const int type = PieceType(board[f]);
-    const uint16_t fm = static_cast<uint16_t>(f << 8);
-    if (type == KNIGHT || type == KING) {
-      for (const int* d = Offset[type]; *d; d++) {
-        const int t = f + *d;
-        if (!OnBoard(t)) continue;
-        const int v = board[t];
-        if (!v)
-          *c++ = {static_cast<uint16_t>(fm | t), static_cast<int16_t>(-type), 0};
-        else if (v & enemy)
-          *c++ = {static_cast<uint16_t>(fm | t), static_cast<int16_t>(capture_value[PieceType(v)] - type), 0};
-      }
-    } else {
-      for (const int* d = Offset[type]; *d; d++) {
-        for (int t = f + *d; OnBoard(t); t += *d) {
-          const int v = board[t];
-          if (!v) {
-            *c++ = {static_cast<uint16_t>(fm | t), static_cast<int16_t>(-type), 0};
-            continue;
-          }
-          if (v & enemy)
-            *c++ = {static_cast<uint16_t>(fm | t), static_cast<int16_t>(capture_value[PieceType(v)] - type), 0};
-          break;
-        }
-      }
-    }
-  }
+  for (int i = PieceCnt[side] - 1; i >= 0; i--) c = AnyPieceMoves<GEN_ALL>(c, list[i], enemy, 0);
 
   // 3. Castling; attacked squares are left to MoveIsLegal.
   const int k = list[0];
@@ -366,38 +396,10 @@ void GenerateSome(int side, int ply, int checks) {
   pgen[pc1] = keep1;
 
   // 2. Pieces: captures, and with checks quiet moves that may give check.
-  for (int i = PieceCnt[side] - 1; i >= 0; i--) {
-    const int f = list[i];
-    const int w = board[f];
-    const int type = PieceType(w);
-    const uint16_t fm = static_cast<uint16_t>(f << 8);
-    if (type == KNIGHT || type == KING) {
-      for (const int* d = Offset[type]; *d; d++) {
-        const int t = f + *d;
-        if (!OnBoard(t)) continue;
-        const int v = board[t];
-        if (v & enemy)
-          *c++ = {static_cast<uint16_t>(fm | t), static_cast<int16_t>(capture_value[PieceType(v)] - type), 0};
-        else if (!v && checks && (DiffTable[t - e] & w))
-          *c++ = {static_cast<uint16_t>(fm | t), static_cast<int16_t>(-type), 0};
-      }
-    } else {
-      const int origin_dir = DirTable[e - f];
-      for (const int* d = Offset[type]; *d; d++) {
-        for (int t = f + *d; OnBoard(t); t += *d) {
-          const int v = board[t];
-          if (!v) {
-            if (checks && (DiffTable[t - e] & w) && DirTable[e - t] != origin_dir)
-              *c++ = {static_cast<uint16_t>(fm | t), static_cast<int16_t>(-type), 0};
-            continue;
-          }
-          if (v & enemy)
-            *c++ = {static_cast<uint16_t>(fm | t), static_cast<int16_t>(capture_value[PieceType(v)] - type), 0};
-          break;
-        }
-      }
-    }
-  }
+  if (checks)
+    for (int i = PieceCnt[side] - 1; i >= 0; i--) c = AnyPieceMoves<GEN_CHECKS>(c, list[i], enemy, e);
+  else
+    for (int i = PieceCnt[side] - 1; i >= 0; i--) c = AnyPieceMoves<GEN_CAPTURES>(c, list[i], enemy, e);
 
   EndList(c, ply);
 }
