@@ -288,6 +288,30 @@ def test_overflowing_sizes_and_unwritable_log(binary):
         shutil.rmtree(cwd)
 
 
+def test_table_allocation_failure(binary):
+    """A transposition table that cannot be allocated ends the program with
+    its message and exit status 255, and without a quick-save."""
+    with open(binary, "rb") as f:
+        if b"__asan_init" in f.read():
+            return  # the sanitizer's own memory does not fit the address-space limit
+    import resource
+
+    def limit():
+        resource.setrlimit(resource.RLIMIT_AS, (512 << 20, 512 << 20))
+
+    cwd = tempfile.mkdtemp()
+    try:
+        p = subprocess.run([binary, "-h", "1000000"], input=b"quit\n", stdout=subprocess.PIPE,
+                           stderr=subprocess.STDOUT, cwd=cwd, timeout=60, preexec_fn=limit)
+        out = p.stdout.decode("latin-1").splitlines()
+        check(p.returncode == 255, "exit status %d: %r" % (p.returncode, out))
+        check("Transposition table size is 1024000 Kbytes" in out, "banner: %r" % out)
+        check(out[-1] == "Not enough memory for transposition table", "message: %r" % out)
+        check(not os.path.exists(os.path.join(cwd, "chess.000")), "quick-save written")
+    finally:
+        shutil.rmtree(cwd)
+
+
 TESTS = [
     test_missing_settings_file,
     test_quick_save,
@@ -299,6 +323,7 @@ TESTS = [
     test_paste,
     test_bad_input,
     test_overflowing_sizes_and_unwritable_log,
+    test_table_allocation_failure,
 ]
 
 if __name__ == "__main__":
