@@ -52,6 +52,11 @@ static int saved_tc_mode;
 // Hard limit of the running game search in milliseconds (xboard "st"), 0 none.
 static int64_t hard_limit_ms = 0;
 
+// Depth limit in force before the first "sd" (100, or the switch "-d"): an
+// xboard "new" removes the limit of "sd" and puts this one back. -1: no "sd"
+// since.
+static int depth_before_sd = -1;
+
 void RestartSearchClock() {
   t0 = plat::NowMs();
   PB->elapsed = 0;
@@ -87,7 +92,10 @@ void TakeRequest() {
   PB->ui_command = 0;
   switch (req) {
     case UICMD_GO: {
-      if (boardstatus != BOARD_PLAY) break;
+      if (boardstatus != BOARD_PLAY) {
+        PassFinishedPosition();
+        break;
+      }
       ApplyClockReports();
       RestartSearchClock();
       UI_UpdateParamBlock();
@@ -147,6 +155,8 @@ void TakeRequest() {
       }
       UI_NewPosition(1);
       best_score = 0;
+      // An autoplay game that is over has no move to make: the run ends.
+      if (autoplay && PB->ui_command != UICMD_GO) PB->ui_command = UICMD_QUIT;
       break;
     case UICMD_SETPOSITION:
       CL_SetPosition(epd_string);
@@ -170,11 +180,13 @@ void TakeRequest() {
 // --- Input -------------------------------------------------------------------
 
 // The end of input ends the program like "quit", once; a batch run (autoplay,
-// an EPD suite, a game analysis) is finished first.
+// an EPD suite, a game analysis) is finished first, as long as it goes on (a
+// search runs or is asked for): one that has stopped is not waited for.
 static bool quit_at_end_given = false;
 
 static bool QuitAtEndOfInput(std::string& line) {
-  if (quit_at_end_given || autoplay || analyze_epd || analyze_game) return false;
+  if (quit_at_end_given) return false;
+  if ((autoplay || analyze_epd || analyze_game) && (PB->busy == 1 || PB->ui_command)) return false;
   quit_at_end_given = true;
   line = "quit";
   return true;
@@ -187,9 +199,11 @@ static bool NextLine(std::string& line) {
     int rc = InputPollLine(raw);
     if (rc < 0) return QuitAtEndOfInput(line);
     if (rc != 1) return false;
+    // "@" and a NUL byte end a command line as a line end does.
+    static const std::string kLineEnds("@\0", 2);
     size_t start = 0;
     for (;;) {
-      size_t at = raw.find('@', start);
+      size_t at = raw.find_first_of(kLineEnds, start);
       std::string part = raw.substr(start, at == std::string::npos ? std::string::npos : at - start);
       if (!part.empty()) split_parts.push_back(part);
       if (at == std::string::npos) break;
@@ -291,6 +305,7 @@ static void CmdSt(const CommandWords& w) {
 }
 
 static void CmdSd(const CommandWords& w) {
+  if (depth_before_sd < 0) depth_before_sd = TimeControl->depth;
   // A depth above the search's own limit limits nothing.
   TimeControl->depth = static_cast<int>(ParseInteger(w.w[1], 1, 100));
   // In xboard mode the depth limit comes on top of the time control in force;
@@ -609,7 +624,12 @@ void RunCommandLine(const char* line) {
   } else if (is("new")) {
     computer = xboard ? PLAYS_BLACK : PLAYS_NONE;
     DiscardSearch();
-    TimeControl->depth = 100;
+    // A GUI's new game has no depth limit of "sd"; at the console "sd" is a
+    // fixed-depth control, kept until the next "sd" like every other one.
+    if (xboard && depth_before_sd >= 0) {
+      TimeControl->depth = depth_before_sd;
+      depth_before_sd = -1;
+    }
     PB->ponder_move = 0;
     PB->ui_command = UICMD_NEWGAME;
   } else if (is("force")) {

@@ -198,8 +198,9 @@ void UI_NewPosition(int announce) {
     if (boardstatus == BOARD_CHECKMATE) UI_ShowMessage("checkmate");
   }
 
-  // 8. A search when the engine is to move (or analyses).
-  if (computer == PLAYS_BOTH || computer == Game->side || (xboard && analyze_pos))
+  // 8. A search when the engine is to move (or analyses). A suite's record
+  // asks for one even when its game is over, so that the suite goes on.
+  if (computer == PLAYS_BOTH || computer == Game->side || (xboard && analyze_pos) || analyze_epd)
     PB->ui_command = UICMD_GO;
 }
 
@@ -291,6 +292,24 @@ static void AnalysisSteps() {
     snprintf(text, sizeof text, "depth=%d, score=%d  %s", PB->depth, PB->score, pv);
     UI_MakeMove(next);
     CL_SetComment(Game->ply, text);
+    PB->ui_command = UICMD_GO;
+  }
+}
+
+void PassFinishedPosition() {
+  if (analyze_epd) {
+    // No move can be shown in a mate, a stalemate or a drawn position.
+    UI_Print("Problem %s incorrect\n", epd_id);
+    UI_NewPosition(0);
+    return;
+  }
+  if (analyze_game) {
+    unsigned next = Game->ply < MAX_GAME_PLY ? Game->moves[Game->ply] : 0;
+    if (!next || !IsLegalGameMove(next)) {
+      analyze_game = 0;
+      return;
+    }
+    UI_MakeMove(next);
     PB->ui_command = UICMD_GO;
   }
 }

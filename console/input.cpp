@@ -11,14 +11,12 @@ constexpr std::size_t INPUT_LINE_CHARS = 1024;
 
 void InputInit() {}
 
-// A line as the reader gave it. A NUL byte ends a command line too: the
-// rest of the line after it is dropped.
+// A line as the reader gave it, NUL bytes included (they end command lines,
+// like "@").
 static void TakeText(const char* buf, std::size_t len, std::string& line) {
   std::size_t n = len < INPUT_LINE_CHARS - 1 ? len : INPUT_LINE_CHARS - 1;
   line.assign(buf, n);
-  std::size_t nul = line.find('\0');
-  if (nul != std::string::npos) line.resize(nul);
-  else if (len > n) line.push_back('~');  // cut: still longer than any command
+  if (len > n) line.push_back('~');  // cut: still longer than any command
 }
 
 int InputPollLine(std::string& line) {

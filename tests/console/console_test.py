@@ -160,6 +160,59 @@ def test_autoplay(binary):
         shutil.rmtree(cwd)
 
 
+def test_batch_runs_pass_finished_positions(binary):
+    """A position whose game is over cannot be searched: a suite, a game
+    analysis and an autoplay run go on past it or end, and the end of input
+    then ends the program."""
+    cwd = tempfile.mkdtemp()
+    try:
+        with open(os.path.join(cwd, "suite.epd"), "w") as f:
+            f.write('k7/8/1Q6/8/8/8/8/7K b - - id "stalemate";\n')
+            f.write('6k1/5ppp/8/8/8/8/8/R6K w - - bm Ra8#; id "back rank";\n')
+        code, out = run([binary, "-s", "suite.epd", "-t", "0.3"], "", cwd, timeout=30)
+        lines = out.splitlines()
+        check(code == 0, "suite: exit status %d" % code)
+        check("Problem stalemate incorrect" in lines, "stalemate record: %r" % lines[-20:])
+        check(any(l.startswith("Problem back rank solved in") for l in lines), "record after it: %r" % lines[-20:])
+
+        # A game that ends in mate: every move is commented, then the run ends.
+        with open(os.path.join(cwd, "mate.pgn"), "w") as f:
+            f.write('[Event "x"]\n[Result "0-1"]\n\n1. f3 e5 2. g4 Qh4# 0-1\n\n')
+        code, out = run([binary, "-t", "0.2"], "load mate.pgn\nanalyze_game\n", cwd, timeout=30)
+        check(code == 0, "game analysis: exit status %d" % code)
+        check(sum(1 for l in out.splitlines() if l.startswith("N: ")) == 4, "game analysis: %r" % out[-300:])
+
+        # Autoplay of a game that is over: no move, the game kept.
+        game = QUICKSAVE_HEADER + "f2f3 e7e5 g2g4 d8h4 \n\n"
+        with open(os.path.join(cwd, "chess.000"), "w") as f:
+            f.write(game)
+        code, out = run([binary, "-a", "-t", "0.2"], "", cwd, timeout=30)
+        check(code == 0, "autoplay: exit status %d" % code)
+        with open(os.path.join(cwd, "chess.000")) as f:
+            check(f.read() == game, "autoplay changed a finished game")
+    finally:
+        shutil.rmtree(cwd)
+
+
+def test_depth_limit_outlives_new_game(binary):
+    # At the console "sd" is a fixed-depth control: "new" keeps it, so "go"
+    # searches to that depth and moves.
+    cwd = tempfile.mkdtemp()
+    try:
+        e = Engine(binary, (), cwd=cwd)
+        try:
+            e.send("sd 3")
+            e.send("new")
+            e.send("go")
+            line, before = e.expect_prefix("move ", 20)
+            check(any(l.startswith("N: ") for l in before), "no search before %r" % line)
+            check(e.quit() == 0, "exit status not 0")
+        finally:
+            e.cleanup()
+    finally:
+        shutil.rmtree(cwd)
+
+
 def test_game_files_book_and_game_analysis(binary):
     cwd = tempfile.mkdtemp()
     try:
@@ -320,6 +373,8 @@ TESTS = [
     test_epd_suite,
     test_autoplay,
     test_game_files_book_and_game_analysis,
+    test_batch_runs_pass_finished_positions,
+    test_depth_limit_outlives_new_game,
     test_paste,
     test_bad_input,
     test_overflowing_sizes_and_unwritable_log,

@@ -414,6 +414,22 @@ def test_st_one_second(binary):
         check(e.quit() == 0, "exit status not 0")
     finally:
         e.cleanup()
+    # The depth of the switch "-d" is no "sd" limit: "new" puts it back.
+    e = start(binary, "-d", "2")
+    try:
+        for sd in (None, "sd 4"):
+            if sd:
+                e.send(sd)
+            e.send("new")
+            e.send("st 1")
+            e.send("post")
+            e.send("go")
+            line, before = e.expect(is_move, 5, "move")
+            depths = [int(l.split()[0]) for l in before if re.match(r"^\s*\d+\s+-?\d+\s+\d+\s+\d+", l)]
+            check(depths and max(depths) <= 2, "-d 2 after %s: %r" % (sd or "new", depths))
+        check(e.quit() == 0, "exit status not 0")
+    finally:
+        e.cleanup()
 
 
 def test_bad_input(binary):
@@ -432,6 +448,10 @@ def test_bad_input(binary):
         e.send(b"\x00\x00\xff\xfe@@@\r\n")
         e.send("ping 9")
         e.expect(lambda l: l == "pong 9", 10, "pong after junk")
+        # A NUL byte ends a command line as a line end does.
+        e.send(b"ping 10\x00ping 11\n")
+        e.expect(lambda l: l == "pong 10", 5, "pong 10")
+        e.expect(lambda l: l == "pong 11", 5, "pong 11 after a NUL byte")
         # The game is still as it was: the start position.
         check(e.board_fen() == minichess.START, "position after junk: %s" % e.board_fen())
         # Binary junk made no move and no claim.
