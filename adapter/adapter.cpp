@@ -46,7 +46,7 @@ int TolvexMain(int argc, char **argv) {
   for (int i = 1; i < argc; i++) name += std::string(" ") + argv[i];
   {
     StateGuard lk(g_state_lock);
-    ReadConfigFile(Trim(name));
+    ReadConfigFile(Trim(name), argc > 0 && argv[0] ? argv[0] : "");
   }
 
   // 7., 9., 10. The start event, the GUI reader and the wait slots.

@@ -369,9 +369,11 @@ void ReadPreSetupFile(const std::string &name) {
   }
 }
 
-bool ReadConfigFile(const std::string &file_name) {
+bool ReadConfigFile(const std::string &file_name, const std::string &invoked_as) {
   std::string name = file_name;
-  if (name.empty()) name = BaseName(plat::ProgramPath()) + ".eng";
+  // The name the program was started by, so that a link named after an
+  // engine finds that engine's configuration as a renamed copy would.
+  if (name.empty()) name = BaseName(invoked_as.empty() ? plat::ProgramPath() : invoked_as) + ".eng";
   TextFile f;
   if (!f.Open(name, TextFile::kRead, false, TextFile::kOpenExisting, false) &&
       !f.Open(kConfigFileName, TextFile::kRead, false, TextFile::kOpenExisting, false))

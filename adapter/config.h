@@ -75,7 +75,7 @@ extern bool g_visible_filter;
 // Restores every default and empties the lists (start-up and tests).
 void ResetOptions();
 
-bool ReadConfigFile(const std::string &file_name);
+bool ReadConfigFile(const std::string &file_name, const std::string &invoked_as = "");
 void ParseVisibleList(const std::string &text);
 bool IsOptionVisible(const std::string &name);
 void HandleSetOption(const std::string &line);

@@ -107,6 +107,12 @@ class StartupTest(unittest.TestCase):
         self.write("myadapter.eng", "[ENGINE]\nNAME=By Program Name\n")
         rc, lines = self.run_tolvex("uci\nquit\n", program=copy)
         self.assertEqual(lines[0], "id name By Program Name")
+        # A link named after an engine finds that engine's configuration too.
+        link = os.path.join(self.dir, "linkedadapter")
+        os.symlink(TOLVEX, link)
+        self.write("linkedadapter.eng", "[ENGINE]\nNAME=By Link Name\n")
+        rc, lines = self.run_tolvex("uci\nquit\n", program=link)
+        self.assertEqual(lines[0], "id name By Link Name")
 
     def test_logfile_holds_version_and_gui_lines(self):
         rc, lines = self.run_tolvex("uci\nsetoption name Logfile value true\nuci\nquit\n")
