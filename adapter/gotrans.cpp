@@ -23,6 +23,7 @@ int g_level_inc = 0;
 CountDown g_move_clock;
 CountDown g_opp_clock;
 GameRecord g_engine_game;
+bool g_analysed_since_play = false;
 
 // An infinite search gets clocks of a day (in ms).
 static constexpr int kInfiniteTime = 8640000;
@@ -40,6 +41,7 @@ void ResetGoState() {
   g_move_clock.Reset();
   g_opp_clock.Reset();
   g_engine_game.Clear();
+  g_analysed_since_play = false;
 }
 
 void SendDepth(int depth) {
@@ -239,6 +241,7 @@ void HandleGo(StateGuard &lk, const std::string &line, bool from_ponderhit) {
     }
     SendToEngine("new");
     force_mode = false;
+    g_analysed_since_play = false;
     SendPost();
     SendHardness();
     if (g_opt.show_thinking_move) g_poll_state = 1;
@@ -271,6 +274,8 @@ void HandleGo(StateGuard &lk, const std::string &line, bool from_ponderhit) {
         force_mode = true;
       }
       SendToEngine(block);
+      // The edit block for White to move begins with "new", which leaves force mode.
+      if (g_opt.edit != 0 && g_engine_game.start.side == 0) force_mode = false;
     }
     if (p.infinite && !g_opt.analyze) {
       SendLevel(1, 86400, 0);
@@ -332,7 +337,9 @@ void HandleGo(StateGuard &lk, const std::string &line, bool from_ponderhit) {
   while (first < count && first < n && g_gui_game.moves[first] == g_engine_game.moves[first]) first++;
   int to_send = count - first;
   if (!force_mode) {
-    if (to_send > 1 || (to_send == 1 && p.infinite && g_opt.analyze)) {
+    // An engine that may still be in force mode after an analysis would not
+    // answer the move by itself.
+    if (to_send > 1 || (to_send == 1 && ((p.infinite && g_opt.analyze) || g_analysed_since_play))) {
       SendToEngine("force");
       force_mode = true;
     } else if (to_send <= 0) {
@@ -364,6 +371,10 @@ void HandleGo(StateGuard &lk, const std::string &line, bool from_ponderhit) {
       if (!p.searchmoves.empty()) g_engine_state = STATE_ANALYZING;
     }
   }
+  if (g_engine_state == STATE_ANALYZING)
+    g_analysed_since_play = true;
+  else if (force_mode)
+    g_analysed_since_play = false;
   g_move_clock.Start();
   g_move_clock.Set(g_own_time >= 0 ? g_own_time : 0);
   g_searching = true;

@@ -21,6 +21,9 @@ extern CountDown g_move_clock;
 extern CountDown g_opp_clock;
 // The position and moves the engine has been told.
 extern GameRecord g_engine_game;
+// The engine has analysed since it last played: after "exit" it may stay in
+// force mode, so the next game search must start it with "go" itself.
+extern bool g_analysed_since_play;
 
 void ResetGoState();
 // Both run on the GUI-input thread with the state lock held in lk; their

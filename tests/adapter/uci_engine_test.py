@@ -125,6 +125,36 @@ class EngineProtocolTest(EngineCase):
         t.expect("bestmove [a-h][1-8][a-h][1-8]")
         self.assertEqual(t.quit(), 0)
 
+    def test_game_search_after_an_analysis_starts_the_engine_itself(self):
+        # After "exit" an engine may stay in force mode: the move alone would not start it.
+        t = self.start({"rules": [["go", ["move e2e4"], "once"], ["analyze", ["1 10 0 100 e7e5"]],
+                                  ["go", ["move g8f6"]], ["d2d4", ["move b8c6"]]]})
+        t.handshake()
+        t.send("position startpos")
+        t.send("go wtime 60000 btime 60000")
+        t.expect("bestmove e2e4")
+        for moves, sent in (("e2e4", ["analyze"]), ("e2e4 e7e5", ["force", "e7e5", "analyze"])):
+            mark = len(t.engine_lines())
+            t.send("position startpos moves " + moves)
+            t.send("go infinite")
+            t.expect("info depth 1 score cp 10 .*")
+            t.send("stop")
+            t.expect("bestmove .*")
+            t.wait_engine("exit", start=mark)
+            self.assertEqual(t.engine_lines()[mark:], sent + ["exit"])
+        mark = len(t.engine_lines())
+        t.send("position startpos moves e2e4 e7e5 b1c3")
+        t.send("go wtime 59000 btime 59000")
+        t.expect("bestmove g8f6")
+        self.assertEqual(t.engine_lines()[mark:], ["force", "b1c3", "time 5900", "otim 5900", "black", "go"])
+        # Having played, the engine answers a move by itself again.
+        mark = len(t.engine_lines())
+        t.send("position startpos moves e2e4 e7e5 b1c3 g8f6 d2d4")
+        t.send("go wtime 58000 btime 58000")
+        t.expect("bestmove b8c6")
+        self.assertEqual(t.engine_lines()[mark:], ["time 5800", "otim 5800", "d2d4"])
+        self.assertEqual(t.quit(), 0)
+
     def test_infinite_without_analyze_and_depth_limits(self):
         t = self.start({"rules": [["go", ["move e2e4"], "once"], ["e7e5", ["move g1f3"]], ["go", []]]},
                        options={"Analyze": "false"})
@@ -233,6 +263,14 @@ class EngineProtocolTest(EngineCase):
         self.assertEqual(t.engine_lines()[mark:], [
             "?", "force", "new", "post", "hard", "force", "new", "edit", "#", "Ke1", "Pe5", "c", "Pd5", "Ke8", "c",
             "-w00", "-w000", "-b00", "-b000", "ep d6", "c", ".", "level 0 1440 0", "go"])
+        # Moves after that block: the engine is put back in force mode before them.
+        mark = len(t.engine_lines())
+        t.send("position fen 4k3/8/8/8/8/8/8/4K2R w K - 0 1 moves h1h2 e8e7")
+        t.send("go")
+        t.wait_engine("go", start=mark)
+        self.assertEqual(t.engine_lines()[mark:], [
+            "?", "force", "new", "post", "hard", "force", "new", "edit", "#", "Ke1", "Rh1", "c", "Ke8", "c",
+            "+w00", "-w000", "-b00", "-b000", "c", ".", "level 0 1440 0", "force", "usermove Rh2", "usermove Ke7", "go"])
         self.assertEqual(t.quit(timeout=20), 0)
 
     def test_setboard_engine(self):
