@@ -155,6 +155,63 @@ class EngineProtocolTest(EngineCase):
         self.assertEqual(t.engine_lines()[mark:], ["time 5800", "otim 5800", "d2d4"])
         self.assertEqual(t.quit(), 0)
 
+    def test_analysis_steps_back_with_undo_and_forward_with_moves(self):
+        t = self.start({"rules": [["analyze", ["1 10 0 100 a7a6"]]]})
+        t.handshake()
+        t.wait_engine("accepted done")
+        steps = [("e2e4 e7e5 g1f3", ["new", "post", "hard", "force", "e2e4", "e7e5", "g1f3", "analyze"]),
+                 ("e2e4", ["force", "undo", "undo", "analyze"]),
+                 ("e2e4 d7d5", ["force", "d7d5", "analyze"]),
+                 # Another game: set up afresh.
+                 ("d2d4", ["new", "post", "hard", "force", "d2d4", "analyze"])]
+        for moves, sent in steps:
+            mark = len(t.engine_lines())
+            t.send("position startpos moves " + moves)
+            t.send("go infinite")
+            t.expect("info depth 1 score cp 10 .*")
+            t.send("stop")
+            t.expect("bestmove .*")
+            t.wait_engine("exit", start=mark)
+            self.assertEqual(t.engine_lines()[mark:], sent + ["exit"], moves)
+        self.assertEqual(t.quit(), 0)
+
+    def test_opponent_white_scores_and_thinking_move_ticks(self):
+        t = self.start({"rules": [["go", ["5 40 100 1000 e7e5 g1f3", "@sleep 2.5", "move e7e5"]]]},
+                       options={"UCI_Opponent": "GM 2700 computer Deep Thought", "WhiteScore": "true",
+                                "ShowThinkingMove": "true"})
+        t.handshake()
+        t.send("position startpos moves e2e4")
+        t.send("go wtime 60000 btime 60000")
+        # Black is to move: the engine's White score is turned round.
+        t.expect("info depth 5 score cp -40 time 1000 nodes 1000 nps 1000 pv e7e5 g1f3")
+        t.expect("bestmove e7e5 ponder g1f3", timeout=15)
+        got = self.after_start(t)
+        self.assertEqual(got[:11], ["new", "post", "hard", "rating 0 2700", "name Deep Thought", "computer",
+                                    "level 0 1 0", "force", "e2e4", "time 6000", "otim 6000"])
+        self.assertEqual(got[11:13], ["black", "go"])
+        # While the engine thinks after its first line, it is asked for its status each second.
+        self.assertIn(".", got[13:])
+        self.assertEqual(t.quit(), 0)
+
+    def test_level_follows_the_gui_clock_when_the_engine_lags(self):
+        for extend, expected in (("Progressive", ["level 0 1 0", "time 40000", "otim 30000", "e7e5"]),
+                                 ("Failsafe", ["new", "post", "hard", "level 0 6 0", "force", "e2e4", "e7e5",
+                                               "time 40000", "otim 30000", "white", "go"])):
+            t = self.start({"rules": [["go", ["move e2e4"]], ["e7e5", ["move g1f3"]]]},
+                           options={"LevelExtend": extend})
+            t.handshake()
+            t.send("position startpos")
+            t.send("go wtime 300000 btime 300000")
+            t.expect("bestmove e2e4")
+            # The GUI's clock is now 100 s ahead of what the engine believes it has.
+            mark = len(t.engine_lines())
+            t.send("position startpos moves e2e4 e7e5")
+            t.send("go wtime 400000 btime 300000")
+            t.wait_engine(expected[-1], start=mark)
+            self.assertEqual(t.engine_lines()[mark:], expected, extend)
+            self.assertEqual(t.quit(), 0)
+            t.close()
+
     def test_infinite_without_analyze_and_depth_limits(self):
         t = self.start({"rules": [["go", ["move e2e4"], "once"], ["e7e5", ["move g1f3"]], ["go", []]]},
                        options={"Analyze": "false"})
