@@ -2,7 +2,9 @@
 // moves, the two move generators and the legality test.
 #include "engine/mvgen.h"
 
+#include <algorithm>
 #include <cassert>
+#include <cstdlib>
 #include <cstdio>
 
 #include "engine/ataks.h"
@@ -452,6 +454,61 @@ int MoveIsLegal(int side, int in_check, unsigned move) {
   if (ep) board[vsq] = vword;
   if (vslot >= 0) PieceList[vside][vslot] = to;
   return !attacked;
+}
+
+// Whether the man w on f attacks s, the board as it stands.
+static inline bool ManAttacks(int f, int w, int s) {
+  if (!(DiffTable[f - s] & w)) return false;
+  if (w & (KNIGHT_BIT | KING_BIT)) return true;
+  const int step = DirTable[f - s];
+  for (int t = f + step; t != s; t += step)
+    if (board[t]) return false;
+  return true;
+}
+
+void FindChecks(int side, tCHECKS* checks) {
+  const int enemy = side ^ 1;
+  const int k = KingSq[side];
+  int count = 0, checker = -1;
+  auto found = [&](int sq) {
+    if (count++ == 0) checker = sq;
+  };
+  const int pawn = PAWN_BIT | color_bit[enemy] | PAWN;
+  for (int sq : {k + pawn_offs[side] - 1, k + pawn_offs[side] + 1})
+    if (OnBoard(sq) && board[sq] == pawn) found(sq);
+  for (int i = PieceCnt[enemy] - 1; i >= 0 && count < 2; i--) {
+    const int f = PieceList[enemy][i];
+    if (ManAttacks(f, board[f], k)) found(f);
+  }
+  checks->king = k;
+  checks->count = std::min(count, 2);
+  checks->checker = checker;
+}
+
+// A move of a man other than the king answers a single check by taking the
+// checker or by standing between it and the king; two checks only a king move
+// answers. The man must also not uncover its own king, which the pin test of
+// MoveIsLegal decides. King moves and en-passant captures are played out.
+int EvasionIsLegal(int side, const tCHECKS& checks, unsigned move) {
+  if (move == 0) return 0;
+  const int k = checks.king;
+  const int from = MoveFrom(move);
+  const int to = MoveTo(move);
+  const bool ep = to == GameList[GameCnt].ep && PieceType(board[from]) == PAWN;
+  if (from == k || ep) return MoveIsLegal(side, 1, move);
+  if (!DiffTable[to - k] || checks.count != 1) return 0;
+  const int c = checks.checker;
+  if (to != c && (DirTable[k - to] != DirTable[k - c] || std::abs(to - k) >= std::abs(c - k))) return 0;
+
+  if (!(DiffTable[from - k] & SLIDER_BITS)) return 1;
+  const int step = DirTable[k - from];
+  for (int t = k + step;; t += step) {
+    if (!OnBoard(t) || t == to) return 1;
+    if (t == from) continue;
+    const int w = board[t];
+    if (!w) continue;
+    return (w & color_bit[side]) || !(w & DiffTable[t - k] & SLIDER_BITS);
+  }
 }
 
 const char* CheckBoard() {

@@ -154,6 +154,17 @@ void GenerateSome(int side, int ply, int checks);
 void AddPawnMove(int from, int to);
 int MoveIsLegal(int side, int in_check, unsigned move);
 
+// The checks against a side's king, found once for testing many moves.
+struct tCHECKS {
+  int king;     // square of the king in check
+  int count;    // enemy men attacking it (2 means two or more)
+  int checker;  // square of the first one found
+};
+void FindChecks(int side, tCHECKS* checks);
+// The answer of MoveIsLegal(side, 1, move) for the position FindChecks
+// looked at, without playing moves that cannot answer the check.
+int EvasionIsLegal(int side, const tCHECKS& checks, unsigned move);
+
 // Consistency check of every incremental structure against the board: null
 // when it holds, else a description of the first fault. Make and unmake run
 // it in debug builds.

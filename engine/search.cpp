@@ -162,9 +162,11 @@ int prescore(int side, int ply, int in_check) {
     }
     return n;
   }
+  tCHECKS checks;
+  FindChecks(side, &checks);
   for (tNODE* p = ip.list; p->move != END_OF_LIST; p++) {
     const unsigned m = p->move;
-    if (!MoveIsLegal(side, 1, m)) {
+    if (!EvasionIsLegal(side, checks, m)) {
       p->move = 0;
       p->score = ORDER_ILLEGAL;
       continue;

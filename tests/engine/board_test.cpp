@@ -16,8 +16,9 @@ struct EngineGeneration {
 
 // Walks the legal-move tree. At every node the incremental state must equal
 // a fresh CreatePieceList of the same board and the keys of the history
-// record; every pseudo-legal move's MoveIsLegal answer must equal making it
-// and asking SqAtakd; every unmake must restore the node exactly.
+// record; every pseudo-legal move's MoveIsLegal answer (and in check
+// EvasionIsLegal's) must equal making it and asking SqAtakd; every unmake
+// must restore the node exactly.
 struct Walker {
   uint64_t leaves = 0;
   int faults = 0;
@@ -63,12 +64,18 @@ struct Walker {
     }
     GenerateAll(side, ply);
     const bool in_check = SqAtakd(side ^ 1, KingSq[side]);
+    tCHECKS checks;
+    if (in_check) FindChecks(side, &checks);
     for (tNODE* p = INFO[ply].list; p->move != END_OF_LIST; p++) {
       const BoardState before = BoardState::Take();
       const bool legal = MoveIsLegal(side, in_check, p->move);
       if (legal != LegalByPlaying(side, ply, in_check, p->move)) {
         char t[6];
         Fault(std::string("MoveIsLegal disagrees on ") + MoveText(p->move, t));
+      }
+      if (in_check && static_cast<bool>(EvasionIsLegal(side, checks, p->move)) != legal) {
+        char t[6];
+        Fault(std::string("EvasionIsLegal disagrees on ") + MoveText(p->move, t));
       }
       if (!legal) continue;
       MakeMove(side, ply, p);
@@ -100,6 +107,11 @@ const WalkCase walk_cases[] = {
     {"r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - -", 3, 89890},
     {"8/8/1k6/2b5/2pP4/8/5K2/8 b - d3", 4, 0},
     {"2K2r2/4P3/8/8/8/8/8/3k4 w - -", 4, 0},
+    // Many checks: double checks, blocks, captures of the checker, pinned men.
+    {"8/8/2k5/5q2/5n2/8/5K2/8 b - -", 4, 23527},
+    {"r3k2r/8/3Q4/8/8/5q2/8/R3K2R b KQkq -", 3, 0},
+    // Double check where a pawn could take one checker and a knight block the other.
+    {"4r2k/8/8/8/1b6/P7/2N5/4K3 w - -", 2, 0},
 };
 
 }  // namespace
