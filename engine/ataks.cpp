@@ -64,17 +64,19 @@ int Atakr(int side, int s) {
   if (OnBoard(p) && board[p] == fpawn[side]) return p;
   p += 2;
   if (OnBoard(p) && board[p] == fpawn[side]) return p;
-  // The scratch entry outranks every type, so any attacker replaces it.
-  board[127] = 7;
-  int best = 127;
+  // The first attacker found of the lowest type; 7 outranks every type. A
+  // hidden entry (127, an empty square) and a man on s itself attack nothing.
+  int best = 127, best_type = 7;
   const int* list = PieceList[side];
   for (int i = PieceCnt[side] - 1; i >= 0; i--) {
     const int f = list[i];
-    if (f == 127 || f == -1 || f == s) continue;
+    if (f < 0) continue;
     const int w = board[f];
-    if (Attacks(f, w, s) && PieceType(w) < PieceType(board[best])) best = f;
+    if (Attacks(f, w, s) && PieceType(w) < best_type) {
+      best = f;
+      best_type = PieceType(w);
+    }
   }
-  board[127] = 0;
   return best;
 }
 
