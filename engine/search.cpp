@@ -418,8 +418,10 @@ int Search(int side, int ply, int depth, int alpha, int beta, int type, uint16_t
     if (alpha >= beta) return alpha;
   }
 
-  // 6. Check and static evaluation.
+  // 6. Check and static evaluation. A node that will probe the table has its
+  // bucket fetched into the cache while the evaluation runs.
   const int in_check = SqAtakd(opp, KingSq[side]);
+  if (depth > 0 || in_check) PrefetchTTable(side);
   const int e = evaluate(side, ply, depth, alpha, beta);
 
   // 7. Extension reasons.

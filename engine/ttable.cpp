@@ -161,6 +161,10 @@ void StoreInTTable(int side, int score, int depth, int alpha, int beta, int move
   e->age = int16_t(ttage);
 }
 
+void PrefetchTTable(int side) {
+  if (hashtable[side]) __builtin_prefetch(hashtable[side] + hashbd1 % ttblsz);
+}
+
 tHASH* ProbeTTable(int side) {
   if (!PB->transposition_table || !wtable)
     return nullptr;

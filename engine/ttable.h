@@ -60,6 +60,9 @@ void StoreInTTable(int side, int score, int depth, int alpha, int beta, int move
 // The learn or transposition entry of the current position with side to
 // move, or null.
 tHASH* ProbeTTable(int side);
+// Starts loading the bucket of the current position into the cache; a hint
+// only, nothing is read or changed.
+void PrefetchTTable(int side);
 void StoreInLTable(int side, int score, int depth, int alpha, int beta, int move);
 // Saves the learn table to the raw learn file in LEARN_FILE mode, when it
 // changed. 1 saved, 0 nothing to save, -1 the file could not be written (the
