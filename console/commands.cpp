@@ -115,6 +115,7 @@ void TakeRequest() {
         UI_FinishSearch(FINISH_BOOK);
       } else {
         PB->pv[0] = 0;
+        think_is_analysis = PB->analysis_search != 0;
         PostEngine(ENGCMD_THINK);
       }
       break;

@@ -18,6 +18,7 @@ double solution_time = 9999.0;
 double engine_clock_report = -1;
 double opponent_clock_report = -1;
 double st_limit = 0;
+bool think_is_analysis = false;
 
 constexpr int RESIGN_SCORE = -900;       // a search below this counts toward resigning
 constexpr int RESIGN_MIN_PLY = 50;       // no resigning before this ply
@@ -328,6 +329,13 @@ void ReportEngineError() {
 void UI_FinishSearch(int reason) {
   ReportEngineError();
   if (reason == FINISH_PONDER || reason == FINISH_EVAL) return;
+  // The finish reason follows the analysis flag as it is when the search
+  // ends, which "exit", "go" or "analyze" change while it runs. Such a search
+  // was discarded; should its result come all the same, it belongs to a mode
+  // that is gone: an analysis never plays its move, and a game search
+  // stopped for an analysis plays nothing either.
+  if ((reason == FINISH_SEARCH || reason == FINISH_ANALYSIS) && (reason == FINISH_ANALYSIS) != think_is_analysis)
+    return;
   if (reason == FINISH_SEARCH || reason == FINISH_ANALYSIS) UI_ShowSearchInfo(3);
   if (reason == FINISH_BOOK || reason == FINISH_SEARCH)
     GameMoveSteps();

@@ -99,6 +99,9 @@ extern double solution_time;
 extern double engine_clock_report;
 extern double opponent_clock_report;
 extern double st_limit;        // xboard "st": hard limit per move in seconds, 0 none
+// The last think request was posted as an analysis (its finish call never
+// plays a move on the game record).
+extern bool think_is_analysis;
 
 void UI_UpdateParamBlock();
 void UI_HitClock(int side);

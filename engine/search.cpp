@@ -714,7 +714,7 @@ void SelectMove() {
   if (SqAtakd(s, KingSq[o])) {
     root[0] = {0, 10000, 0};
     root[1] = {END_OF_LIST, END_SCORE, 0};
-    PB->stop = STOP_MOVENOW;
+    if (!PB->stop) PB->stop = STOP_MOVENOW;
     PB->pv[1] = 0;
   } else {
     // 2. A search that continues a ponder search reports at once.
@@ -850,11 +850,15 @@ void SelectMove() {
         best > PB->eval + EASY_MARGIN && PB->search_time >= EASY_MIN_TIME)
       PB->easy_move = 1;
 
-    // 3.9. Stop rules.
-    if (best >= MATE - iteration || best < iteration - MATE || (PB->result_flags & RF_STALEMATE) ||
-        PB->tc_depth <= iteration || iteration > MAX_ITERATION)
-      PB->stop = STOP_MOVENOW;
+    // 3.9. Stop rules. A stop the front-end raised is kept as it is: a search
+    // it discarded (the game or the mode changed) must not turn into one
+    // whose result is delivered, just because its last iteration ended too.
     if (PB->stop) break;
+    if (best >= MATE - iteration || best < iteration - MATE || (PB->result_flags & RF_STALEMATE) ||
+        PB->tc_depth <= iteration || iteration > MAX_ITERATION) {
+      PB->stop = STOP_MOVENOW;
+      break;
+    }
 
     // 3.10. Iteration complete.
     if (iteration <= SHALLOW_ITERATIONS) shallow_score = best;

@@ -208,6 +208,60 @@ TEST_F(EngineLoopTest, StopValuesDuringAThink) {
   }
 }
 
+// A stop raised in the iteration at which the search would end by itself
+// (depth limit, a mate seen far enough) is kept: a discarded search gets no finish call, an aborted one keeps its
+// value, also in analysis and pondering.
+TEST_F(EngineLoopTest, StopRaisedInTheLastIterationIsKept) {
+  struct Case {
+    const char* fen;
+    int depth;      // tc_depth
+    int iteration;  // the stop comes at the first poll of this iteration; 0: at the start notification
+    int request;
+    int analysis;
+  } cases[] = {
+      {"startpos", 6, 6, ENGCMD_THINK, 0},
+      {"startpos", 6, 6, ENGCMD_THINK, 1},
+      // White is mated in three: the mate score comes in iteration 2, the
+      // search ends after iteration 7.
+      {"r3k2r/pppq1p1p/4bn2/6p1/2n5/2N1pPK1/PPP3PP/6RR w kq - 0 1", 60, 7, ENGCMD_THINK, 1},
+      {"r3k2r/pppq1p1p/4bn2/6p1/2n5/2N1pPK1/PPP3PP/6RR w kq - 0 1", 60, 7, ENGCMD_THINK, 0},
+      {"startpos", 6, 6, ENGCMD_PONDER, 0},
+      // Stopped before the search begins.
+      {"startpos", 6, 0, ENGCMD_THINK, 0},
+  };
+  for (const Case& c : cases) {
+    for (int stop : {STOP_ABORT, STOP_DISCARD}) {
+      SCOPED_TRACE(std::string(c.fen) + " stop " + std::to_string(stop) + " request " +
+                   std::to_string(c.request) + " analysis " + std::to_string(c.analysis));
+      fe_ = FrontEnd{};
+      SetPosition(c.fen);
+      pb_.tc_depth = static_cast<int16_t>(c.depth);
+      pb_.analysis_search = static_cast<int16_t>(c.analysis);
+      pb_.ponder_move = static_cast<uint16_t>(Move("e2e4"));
+      bool raised = false;
+      auto raise = [&] {
+        if (raised || pb_.search_iteration != c.iteration) return;
+        pb_.stop = static_cast<int16_t>(stop);
+        raised = true;
+      };
+      fe_.on_poll = [&](int) { raise(); };
+      fe_.on_start = [&](int) { raise(); };
+      int stop_at_finish = -1;
+      fe_.on_finish = [&](int) { stop_at_finish = pb_.stop; };
+      Requests({[&] { Post(c.request); }});
+      Run();
+      ASSERT_TRUE(raised);
+      EXPECT_EQ(pb_.stop, stop);
+      const bool finished = Logged(fe_.log, "finish 1") || Logged(fe_.log, "finish 2") || Logged(fe_.log, "finish 3");
+      // Only a think that is aborted (not discarded) is finished.
+      EXPECT_EQ(finished, c.request == ENGCMD_THINK && stop == STOP_ABORT);
+      if (finished) {
+        EXPECT_EQ(stop_at_finish, STOP_ABORT);
+      }
+    }
+  }
+}
+
 TEST_F(EngineLoopTest, PonderThenPonderHitContinuesTheSearch) {
   pb_.ponder_move = static_cast<uint16_t>(Move("e2e4"));
   int ponder_status = 0, start_iteration = -1;
