@@ -340,17 +340,18 @@ void eng_TraceMove(int, int, int) {}
 
 void eng_Poll() {
   ParamBlock& pb = *PB;
-  // 1. Node limit.
-  if (pb.tc_mode == TC_FIXED_NODES && pb.nodes > (int64_t)pb.tc_nodes) {
+  // 1. Node limit; a stop already raised (a quit, a new request) is kept.
+  if (!pb.stop && pb.tc_mode == TC_FIXED_NODES && pb.nodes > (int64_t)pb.tc_nodes) {
     pb.stop = STOP_MOVENOW;
     return;
   }
   // 2. The host's flags: acknowledge a tick, stop for a new request or quit.
+  // A quit outranks a new request, so a later poll never lowers it.
   std::atomic_ref<uint32_t> flags = HostFlags(eng_control);
   uint32_t f = flags.load(std::memory_order_acquire);
   if (f & ECTL_TICK)
     flags.fetch_and(~(uint32_t)ECTL_TICK, std::memory_order_acq_rel);
-  if (f & ECTL_REQUEST)
+  if ((f & ECTL_REQUEST) && pb.stop != STOP_DISCARD)
     pb.stop = STOP_ABORT;
   if (f & ECTL_QUIT)
     pb.stop = STOP_DISCARD;
