@@ -570,6 +570,12 @@ static void EnterMove(const char* word, bool explicit_move) {
     if (text[i] == 'b' && i >= 4 && text[i + 1] == '\0' && (text[i - 1] == '1' || text[i - 1] == '8'))
       text[i] = 'B';
   }
+  // A full record takes no move, and a move text cannot even be matched
+  // there (matching plays the move to learn its check marks).
+  if (Game->ply >= MAX_GAME_PLY - 1 && (explicit_move || LooksLikeMove(word))) {
+    GameRecordFull();
+    return;
+  }
   unsigned move = 0;
   int index = 0;
   int n = 0;

@@ -84,8 +84,26 @@ unsigned FirstLegalMove() {
   return 0;
 }
 
+// The game record holds MAX_GAME_PLY - 1 moves. A move past that cannot be
+// kept, and dropping it unheard would leave a GUI and velmorx on different
+// positions (the GUI waiting for a move, or taking the next one for the wrong
+// side), so the game ends here: a GUI gets an error line and a resignation.
+void GameRecordFull() {
+  if (xboard) {
+    UI_Print("Error (game too long): the record holds %d moves", MAX_GAME_PLY - 1);
+    UI_ShowMessage("resign");
+  } else {
+    UI_Print("Game too long: the record holds %d moves", MAX_GAME_PLY - 1);
+  }
+}
+
 void UI_MakeMove(unsigned move) {
-  if (!move || CL_PerformMove(move) != 0) return;
+  if (!move) return;
+  if (Game->ply >= MAX_GAME_PLY - 1) {
+    GameRecordFull();
+    return;
+  }
+  if (CL_PerformMove(move) != 0) return;
   int mover = Game->side ^ 1;
   UI_HitClock(mover);
   unsigned made = Game->moves[Game->ply - 1];

@@ -107,6 +107,8 @@ void UI_UpdateParamBlock();
 void UI_HitClock(int side);
 void UI_NewPosition(int announce);
 void UI_MakeMove(unsigned move);
+// Says that the game record has no room for another move (and resigns to a GUI).
+void GameRecordFull();
 void UI_FinishSearch(int reason);
 // A search request for a position that cannot be searched (the game is
 // over there): an EPD suite counts the record as not solved and goes on, a

@@ -214,6 +214,33 @@ def test_force_undo_remove(binary):
         e.cleanup()
 
 
+def test_game_longer_than_the_record(binary):
+    """The record keeps 599 moves; a move past them ends the game with an
+    error line and a resignation, never a silent drop that leaves the GUI on
+    another position, nor a move for the wrong side."""
+    shuffle = ("g1f3", "g8f6", "f3g1", "f6g8")
+    e = start(binary)
+    try:
+        e.send("new")
+        e.send("force")
+        for i in range(599):
+            e.send(shuffle[i % 4])
+        after = minichess.Position().play("g1f3").play("g8f6").play("f3g1")
+        check(e.board_fen() == after.fen(), "after 599 moves: %s" % e.board_fen())
+        # Black's 300th move does not fit.
+        e.send("f6g8")
+        line, _ = e.expect(lambda l: l.startswith("Error (game too long)"), 10, "error line")
+        e.expect(lambda l: l == "resign", 10, "resignation")
+        # Asked to move there, the engine resigns instead of moving.
+        e.send("st 1")
+        e.send("go")
+        e.expect(lambda l: l == "resign" or is_move(l), 10, "resignation")
+        check(not [l for l in e.seen if is_move(l)], "a move from a full record: %r" % e.seen)
+        check(e.quit() == 0, "exit status not 0")
+    finally:
+        e.cleanup()
+
+
 def test_stopped_searches_play_no_move(binary):
     e = start(binary)
     try:
@@ -483,6 +510,7 @@ TESTS = [
     test_long_games_at_depth_one,
     test_special_moves,
     test_force_undo_remove,
+    test_game_longer_than_the_record,
     test_stopped_searches_play_no_move,
     test_move_now,
     test_analyze_and_exit,
