@@ -290,6 +290,17 @@ static void GameMoveSteps() {
   if (autoplay) PB->ui_command = UICMD_QUIT;
 }
 
+// The game's next move during a game analysis; 0, and the analysis over,
+// at the game's end or at a stored move that is not legal here.
+static unsigned NextAnalysedMove() {
+  unsigned next = Game->ply < MAX_GAME_PLY ? Game->moves[Game->ply] : 0;
+  if (!next || !IsLegalGameMove(next)) {
+    analyze_game = 0;
+    return 0;
+  }
+  return next;
+}
+
 static void AnalysisSteps() {
   if (analyze_epd) {
     if (solution_time < NO_SOLUTION)
@@ -300,11 +311,8 @@ static void AnalysisSteps() {
     return;
   }
   if (analyze_game) {
-    unsigned next = Game->ply < MAX_GAME_PLY ? Game->moves[Game->ply] : 0;
-    if (!next || !IsLegalGameMove(next)) {
-      analyze_game = 0;
-      return;
-    }
+    unsigned next = NextAnalysedMove();
+    if (!next) return;
     char pv[256];
     CL_GetPVstring(PB->pv, pv, 0);
     char text[320];
@@ -323,11 +331,8 @@ void PassFinishedPosition() {
     return;
   }
   if (analyze_game) {
-    unsigned next = Game->ply < MAX_GAME_PLY ? Game->moves[Game->ply] : 0;
-    if (!next || !IsLegalGameMove(next)) {
-      analyze_game = 0;
-      return;
-    }
+    unsigned next = NextAnalysedMove();
+    if (!next) return;
     UI_MakeMove(next);
     PB->ui_command = UICMD_GO;
   }
