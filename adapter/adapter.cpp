@@ -56,6 +56,9 @@ int TolvexMain(int argc, char **argv) {
   SetWaitSlot1(&gui_reader.Done());
 
   std::string message;
+  // Ending because the engine could not be started, or because the wait
+  // failed, is a failure: the exit status says so (1), every other end is 0.
+  int status = 0;
   for (bool waiting = true; waiting;) {
     switch (WaitSlots(kMirrorPeriodMs)) {
       case WAIT_TIMEOUT:
@@ -66,6 +69,7 @@ int TolvexMain(int argc, char **argv) {
           CloseStartEvent(&g_engine_reader.Done());
         } else {
           CloseStartEvent(nullptr);
+          if (g_engine_start_failed) status = 1;
           waiting = false;
         }
         break;
@@ -79,6 +83,7 @@ int TolvexMain(int argc, char **argv) {
         break;
       case WAIT_FAILED:
         message = "Waitloop failed.";
+        status = 1;
         waiting = false;
         break;
     }
@@ -100,7 +105,7 @@ int TolvexMain(int argc, char **argv) {
   // An engine that did not end when told is given its last chance here.
   if (EngineRuns()) g_server.Terminate(false);
   LogClose();
-  return 0;
+  return status;
 }
 
 }  // namespace tolvex

@@ -19,6 +19,8 @@ void CreateStartEvent() {
   slot0 = start_event;
 }
 
+std::atomic<bool> g_engine_start_failed{false};
+
 bool SignalStartEvent() {
   std::lock_guard<std::mutex> g(slot_lock);
   if (!start_event) return false;

@@ -7,6 +7,7 @@
 #pragma once
 #include <chrono>
 #include <condition_variable>
+#include <atomic>
 #include <mutex>
 
 #include "platform/sync.h"
@@ -32,6 +33,9 @@ inline void StateChanged() { g_state_cv.notify_all(); }
 void CreateStartEvent();
 // Signals the start event if it is still held; false when it is not.
 bool SignalStartEvent();
+// Set when "isready" could not start the engine: the adapter then ends with
+// a failing exit status.
+extern std::atomic<bool> g_engine_start_failed;
 bool StartEventHeld();
 // Empties slot 0 (the next wait of the main loop then fails).
 void EmptyWaitSlot0();

@@ -127,6 +127,7 @@ bool HandleGuiLine(const std::string &raw, int) {
     LogEndBuffering();
     if (!EngineRuns() && !StartEngine(lk)) {
       SendToGui("info string Error starting engine.");
+      g_engine_start_failed = true;
       SignalStartEvent();
       return false;
     }

@@ -380,7 +380,8 @@ class EngineProtocolTest(EngineCase):
         t.expect("uciok")
         t.send("isready")
         t.expect("info string Error starting engine.")
-        self.assertEqual(t.wait(10), 0)
+        # The adapter ends, and its exit status reports the failure.
+        self.assertEqual(t.wait(10), 1)
         self.assertIn("S- Error starting server program.", t.log())
 
     def test_engine_that_dies_ends_the_adapter(self):

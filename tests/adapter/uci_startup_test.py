@@ -140,7 +140,7 @@ class StartupTest(unittest.TestCase):
         p.stdin.flush()
         out = p.stdout.readline().decode().strip()
         self.assertEqual(out, "info string Error starting engine.")
-        self.assertEqual(p.wait(timeout=10), 0)
+        self.assertEqual(p.wait(timeout=10), 1)
         p.stdin.close()
         p.stdout.close()
 
