@@ -1552,8 +1552,9 @@ void CL_SavePGN(const char* file, int /*flags*/) {
   std::fclose(f);
 
   // 6. The record as it was.
+  // A full record (599 moves) comes back whole: the record takes every one.
   GoToGameStart();
-  for (int i = 0; i < saved_ply && i < MAX_REPLAY_PLY; i++)
+  for (int i = 0; i < saved_ply; i++)
     if (CL_PerformMove(Game->moves[i]) != 0) break;
   CL_GenerateMoveList(Game->side);
 }

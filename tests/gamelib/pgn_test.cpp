@@ -269,6 +269,26 @@ TEST(PgnWriter, SaveThenLoadRoundTrips) {
   EXPECT_EQ(ReadFile(dir.Path("saved1.pgn")).find("SetUp"), std::string::npos);
 }
 
+TEST(PgnWriter, AFullRecordIsSavedAndKeptWhole) {
+  // 599 moves, as many as the record holds: saving must leave the record at
+  // its last move and write every move.
+  TempDir dir;
+  NewGame();
+  const char* shuffle[4] = {"g1f3", "g8f6", "f3g1", "f6g8"};
+  for (int i = 0; i < MAX_GAME_PLY - 1; i++) {
+    ASSERT_EQ(CL_PerformMove(Coord(shuffle[i % 4])), 0) << "move " << i;
+    CL_GenerateMoveList(Game->side);
+  }
+  const GameSnapshot before = GameSnapshot::Take();
+  const std::vector<uint16_t> moves = Moves();
+  const std::string file = dir.Path("full.pgn");
+  CL_SavePGN(file.c_str(), 0);
+  EXPECT_TRUE(GameSnapshot::Take() == before);
+  EXPECT_EQ(Game->ply, MAX_GAME_PLY - 1);
+  ASSERT_EQ(CL_LoadPGN(file.c_str(), 1), 1);
+  EXPECT_EQ(Moves(), moves);
+}
+
 TEST(PgnWriter, WritesTheGameInItsLayout) {
   TempDir dir;
   const std::string src = dir.Write("in.pgn",
