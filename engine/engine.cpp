@@ -333,8 +333,14 @@ void TraceMove(int move, int ply, int val) {
 // ---------------------------------------------------------------------------
 // Requests
 
+// A learn file that could not be written (or was refused and is kept) is
+// said at the console: the learning of this run is not in it.
+static void StoreLearning() {
+  if (StoreLearnTable() < 0) plat::ConsolePrintf("%s\n", xerror);
+}
+
 static void DoInit() {
-  StoreLearnTable();
+  StoreLearning();
   KillTTable();
   InitBoardTables();
   InitializeEval();
@@ -344,6 +350,7 @@ static void DoInit() {
     enginestatus = ENGSTAT_FAILED;
     return;
   }
+  if (LearnFileRefused()) plat::ConsolePrintf("%s\n", xerror);
   enginestatus = ENGSTAT_READY;
   PB->engine_command = ENGCMD_NONE;
 }
@@ -540,7 +547,7 @@ void EngineProc() {
       if (enginestatus == ENGSTAT_FAILED) return;
     }
     if (PB->engine_command == ENGCMD_QUIT) {
-      StoreLearnTable();
+      StoreLearning();
       KillTTable();
       return;
     }

@@ -287,13 +287,26 @@ static bool ReplaceFile(const char* name, const uint8_t* data, size_t size) {
   return ok;
 }
 
+// Set when the raw learn file was there but refused (wrong size, unreadable):
+// it is never written over, so what it holds is not lost to an empty table.
+static bool learn_file_refused = false;
+
+bool LearnFileRefused() { return learn_file_refused; }
+
 int StoreLearnTable() {
   if (!PB || PB->learn_table != LEARN_FILE || !ltable || !lflag)
     return 0;
+  if (learn_file_refused) {
+    std::snprintf(xerror, sizeof xerror, "Learn file %s not saved: the file there could not be loaded",
+                  LEARN_FILE_NAME);
+    return -1;
+  }
   for (int i = 0; i < ltblsz; i++)
     EncodeEntry(learn_buffer + size_t(i) * LEARN_RECORD_BYTES, ltable[i]);
-  if (!ReplaceFile(LEARN_FILE_NAME, learn_buffer, size_t(LEARN_FILE_BYTES)))
+  if (!ReplaceFile(LEARN_FILE_NAME, learn_buffer, size_t(LEARN_FILE_BYTES))) {
+    std::snprintf(xerror, sizeof xerror, "Cannot write learn file %s", LEARN_FILE_NAME);
     return -1;
+  }
   lflag = 0;
   return 1;
 }
@@ -474,8 +487,14 @@ static int LoadEpdLearnFile() {
 int LoadLearnTable() {
   if (!ltable)
     return 0;
-  if (PB->learn_table == LEARN_FILE)
-    return LoadRawLearnFile();
+  if (PB->learn_table == LEARN_FILE) {
+    const int n = LoadRawLearnFile();
+    learn_file_refused = n < 0;
+    if (n < 0)
+      std::snprintf(xerror, sizeof xerror, "Learn file %s refused: not %ld bytes, or unreadable; it is left as it is",
+                    LEARN_FILE_NAME, LEARN_FILE_BYTES);
+    return n;
+  }
   if (PB->learn_table == LEARN_EPD)
     return LoadEpdLearnFile();
   return 0;

@@ -65,12 +65,16 @@ tHASH* ProbeTTable(int side);
 void PrefetchTTable(int side);
 void StoreInLTable(int side, int score, int depth, int alpha, int beta, int move);
 // Saves the learn table to the raw learn file in LEARN_FILE mode, when it
-// changed. 1 saved, 0 nothing to save, -1 the file could not be written (the
-// old file is then left as it was).
+// changed. 1 saved, 0 nothing to save, -1 the file could not be written, or
+// the file there was refused at loading (the old file is then left as it was
+// and xerror says why).
 int StoreLearnTable();
 // Fills the learn table from the raw learn file or the EPD learn file. The
 // number of entries stored, 0 when there is no file, -1 when a raw learn file
-// has the wrong size or cannot be read (the table is then left unchanged).
+// has the wrong size or cannot be read (the table is then left unchanged,
+// xerror says so, and the file is not saved over).
 int LoadLearnTable();
+// True after a raw learn file was refused by the last load.
+bool LearnFileRefused();
 // The learn step after a search of a deliverable that raised learn_flag.
 void LearnPosition();

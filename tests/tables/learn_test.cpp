@@ -101,10 +101,19 @@ TEST_F(LearnFile, FilesOfTheWrongSizeAreRefused) {
       EXPECT_EQ(uint16_t(ltable[i].score), 0xD508) << size;
       EXPECT_EQ(ltable[i].flags, 0) << size;
     }
+    EXPECT_TRUE(LearnFileRefused()) << size;
+    EXPECT_NE(std::string(xerror).find("velmor.lrn refused"), std::string::npos) << xerror;
+    // What is learned now is not saved over the refused file, which stays as it was.
+    hashbd1 = 3;
+    hashbd2 = 4;
+    StoreInLTable(1, 5, 5, -9999, 9999, 0);
+    EXPECT_EQ(StoreLearnTable(), -1) << size;
+    EXPECT_EQ(ReadFile("velmor.lrn"), data) << size;
     KillTTable();
   }
   WriteFile("velmor.lrn", good);
   ASSERT_EQ(InitTTable(), 1);
+  EXPECT_FALSE(LearnFileRefused());
   EXPECT_EQ(ltable[3].score, 42);
   EXPECT_EQ(ltable[3].flags, 9);
   EXPECT_EQ(ltable[0].score, 0);  // the file's own records, not empty ones
@@ -127,7 +136,9 @@ TEST_F(LearnFile, FailedSaveKeepsTheOldFileAndTheChanges) {
   hashbd1 = 3;
   hashbd2 = 4;
   StoreInLTable(1, 5, 5, -9999, 9999, 0);
+  xerror[0] = '\0';
   EXPECT_EQ(StoreLearnTable(), -1);
+  EXPECT_EQ(std::string(xerror), "Cannot write learn file velmor.lrn");
   EXPECT_EQ(lflag, 1);
   EXPECT_EQ(Files(), std::vector<std::string>{"velmor.lrn"});  // no temporary left
   EXPECT_EQ(ReadFile("velmor.lrn/keep"), "old");
