@@ -427,7 +427,7 @@ static bool MergeRuns(Run& newer, Run& older) {
   return ok;
 }
 
-void WriteBook() {
+bool WriteBook() {
   Run buffer, run;
   buffer.records = build_records;
   buffer.count = build_count;
@@ -435,21 +435,41 @@ void WriteBook() {
   const bool ok = MergeRuns(buffer, run);
   if (run.file) std::fclose(run.file);
   // Renaming over the old run replaces it in one step.
-  if (ok && std::rename(BUILD_MERGE, BUILD_RUN) == 0) Print(".");
+  if (!ok || std::rename(BUILD_MERGE, BUILD_RUN) != 0) {
+    std::remove(BUILD_MERGE);
+    return false;
+  }
+  Print(".");
+  return true;
 }
 
-void MergeBook() {
+bool MergeBook() {
   Run book, run;
   run.file = std::fopen(BUILD_RUN, "rb");
-  if (!run.file) return;
+  if (!run.file) return true;
   book.file = std::fopen(BUILD_BOOK, "rb");
   Print("\nmerging...");
   const bool ok = MergeRuns(run, book);
   std::fclose(run.file);
   if (book.file) std::fclose(book.file);
   // The merged book replaces the old one in one step; only then does the run go.
-  if (ok && std::rename(BUILD_MERGE, BUILD_BOOK) == 0) std::remove(BUILD_RUN);
+  const bool done = ok && std::rename(BUILD_MERGE, BUILD_BOOK) == 0;
+  if (done) std::remove(BUILD_RUN);
+  else std::remove(BUILD_MERGE);
   Print("\n");
+  return done;
+}
+
+// Set when a run or the book could not be written: the build stops there
+// rather than go on dropping the positions it cannot keep.
+static bool build_failed = false;
+
+// Writes the buffer out as a run and empties it; a failure stops the build
+// with the buffer kept.
+static void FlushBuffer() {
+  if (build_failed) return;
+  if (WriteBook()) build_count = 0;
+  else build_failed = true;
 }
 
 // Adds the current position to the sorted buffer, or raises its weight.
@@ -465,8 +485,8 @@ static void StorePosition(uint16_t increment) {
   }
   if (build_count == BOOK_BUILD_RECORDS) {
     // A full buffer goes out as a run before the game ends.
-    WriteBook();
-    build_count = 0;
+    FlushBuffer();
+    if (build_failed) return;
     i = 0;
   }
   std::memmove(&build_records[i + 1], &build_records[i], (build_count - i) * sizeof(tBOOKREC));
@@ -504,6 +524,7 @@ void CreateBook() {
   winner = 2;
   int games = 0, comment_depth = 0, variation_depth = 0;
   bool end = false;
+  build_failed = false;
   CL_InitGame(CL_STARTPOS, 15, -1);
 
   std::string line;
@@ -521,10 +542,10 @@ void CreateBook() {
       CL_InitGame(CL_STARTPOS, 15, -1);
       games++;
       if (games % BUILD_GAMES_PER_RUN == 0) {
-        WriteBook();
-        build_count = 0;
-        if (games % BUILD_GAMES_PER_MERGE == 0) MergeBook();
+        FlushBuffer();
+        if (!build_failed && games % BUILD_GAMES_PER_MERGE == 0 && !MergeBook()) build_failed = true;
       }
+      if (build_failed) break;
       comment_depth = variation_depth = 0;
       end = false;
     } else if (Game->ply > BUILD_MAX_PLY) {
@@ -561,9 +582,12 @@ void CreateBook() {
 
   // 9. The last run, and the book.
   std::fclose(f);
-  WriteBook();
-  build_count = 0;
-  MergeBook();
+  FlushBuffer();
+  if (!build_failed && !MergeBook()) build_failed = true;
+  if (build_failed) {
+    Print("\nCannot write the book files (tmp.vbk, tmp__0.vbk, book.vbk): book building stopped\n");
+    return;
+  }
 
   // 10, 11. Rare positions go.
   PruneBook();
@@ -572,10 +596,12 @@ void CreateBook() {
 
 // ---- Requests ----
 
+int book_status = BOOKFILE_NONE;
+
 int BookProc(int command) {
   switch (command) {
     case BOOK_OPEN:
-      InitBook();
+      book_status = InitBook();
       plat::CrtSrand(static_cast<uint32_t>(std::time(nullptr)) & 0xFFFF);
       LoadUserBook();
       break;

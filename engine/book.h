@@ -69,6 +69,8 @@ extern int winner;    // the builder's decisive side: 0 white, 1 black, 2 none
 extern tUSERBOOK userbook[USERBOOK_SIZE];
 extern int ucnt;
 
+// What the last BOOK_OPEN found (BOOKFILE_*), for a front-end to report.
+extern int book_status;
 int BookProc(int command);  // BOOK_OPEN, BOOK_CLOSE, BOOK_PROBE, BOOK_MAKE; returns 0
 void UpdatePosHash();
 uint16_t BookRecordKey();   // the record key of hashkey and the side to move
@@ -77,8 +79,8 @@ int InitBook();             // BOOKFILE_* result
 void GetCandidates();
 void LoadUserBook();
 void CreateBook();
-void WriteBook();
-void MergeBook();
+bool WriteBook();  // the buffer merged into the run "tmp.vbk"; false when that failed
+bool MergeBook();  // the run merged into "book.vbk"; false when that failed
 
 // The file record, field by field.
 void EncodeBookRecord(const tBOOKREC& r, unsigned char out[BOOK_RECORD_BYTES]);

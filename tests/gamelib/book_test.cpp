@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -217,6 +218,30 @@ TEST_F(BookTest, BuildsTheBookOfThreeGames) {
   // Building again extends the book.
   BookProc(BOOK_MAKE);
   for (const Rec& r : ReadBookFile("book.vbk")) EXPECT_EQ(r.weight, 12);
+}
+
+TEST_F(BookTest, ABuildThatCannotWriteStopsAndSaysSo) {
+  // A folder where the merge output goes: no run can be written. The build
+  // must say so and leave the book that is there as it was.
+  WriteBookFile("book.vbk", {{0x1000, 1, 0, 9}});
+  auto bytes = [](const char* name) {
+    std::ifstream in(name, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  };
+  const std::string before = bytes("book.vbk");
+  std::filesystem::create_directory("tmp__0.vbk");
+  Write("book.pgn", "[Result \"1/2-1/2\"]\n1. e4 e5 2. Nf3 1/2-1/2\n");
+  BookProc(BOOK_MAKE);
+  EXPECT_NE(printed().find("book building stopped"), std::string::npos) << printed();
+  EXPECT_EQ(bytes("book.vbk"), before);
+
+  // With the way clear the same games build.
+  std::filesystem::remove("tmp__0.vbk");
+  printed().clear();
+  BookProc(BOOK_MAKE);
+  EXPECT_EQ(printed(), ".\nmerging...\npruning...\ndone\n");
 }
 
 TEST_F(BookTest, OneWonGameIsPrunedAndADrawnGameWeighsEveryMove) {
