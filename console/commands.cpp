@@ -540,6 +540,15 @@ static void CmdMakeBook() {
   UI_NewPosition(0);
 }
 
+void OpenBook() {
+  BookProc(BOOK_OPEN);
+  const char* why = book_status == BOOKFILE_TRUNCATED ? "its size is not a whole number of records"
+                    : book_status == BOOKFILE_UNSORTED ? "its records are out of order"
+                    : book_status == BOOKFILE_NOMEM    ? "not enough memory"
+                                                       : nullptr;
+  if (why) UI_Print("Book file %s not used: %s", PB->book_file, why);
+}
+
 static void CmdBookMoves() {
   // The probe writes its choice into the parameter block, which a running
   // search also reports into: keep the block as it was.
@@ -783,7 +792,10 @@ void RunCommandLine(const char* line) {
       UI_Print("Book file name too long: %s", w.w[1]);
     } else {
       snprintf(PB->book_file, sizeof PB->book_file, "%s", w.w[1]);
-      BookProc(PB->book_file[0] ? BOOK_OPEN : BOOK_CLOSE);
+      if (PB->book_file[0])
+        OpenBook();
+      else
+        BookProc(BOOK_CLOSE);
     }
   } else if (is("make_book")) {
     computer = PLAYS_NONE;

@@ -383,7 +383,7 @@ int VelmorxMain(int argc, char** argv) {
   if (ini_missing) CopyName(xerror, sizeof xerror, "Can't load file ", "velmorx.ini");
 
   // 7. The opening book.
-  if (!xerror[0]) BookProc(BOOK_OPEN);
+  if (!xerror[0]) OpenBook();
 
   // 8. A pending error ends the start-up.
   if (xerror[0]) {

@@ -107,6 +107,9 @@ void UI_UpdateParamBlock();
 void UI_HitClock(int side);
 void UI_NewPosition(int announce);
 void UI_MakeMove(unsigned move);
+// Opens the book named in the parameter block; a file that is there but
+// unusable is reported (the engine then plays without a book).
+void OpenBook();
 // Says that the game record has no room for another move (and resigns to a GUI).
 void GameRecordFull();
 void UI_FinishSearch(int reason);

@@ -228,6 +228,12 @@ def test_game_files_book_and_game_analysis(binary):
             e.send("bd")
             e.expect(lambda l: l == "done", 20, "book built")
             e.expect(lambda l: l == "fen rnbqkbnr/pppppppp/8/8/3P4/8/PPP1PPPP/RNBQKBNR b KQkq d3", 5, "game kept")
+            # A book file that is there but unusable is said, not silently dropped.
+            with open(os.path.join(cwd, "cut.vbk"), "wb") as f:
+                f.write(open(os.path.join(cwd, "book.vbk"), "rb").read()[:-3])
+            e.send("load_book cut.vbk")
+            e.expect(lambda l: l == "Book file cut.vbk not used: its size is not a whole number of records", 5,
+                     "refused book")
             e.send("load_book book.vbk")
             e.send("new")
             e.send("book_moves")
