@@ -107,6 +107,38 @@ def test_board(binary):
         shutil.rmtree(cwd)
 
 
+def test_edit_navigation_and_get(binary):
+    """Stepping through the game ("[", "]", "jump"), edit mode (a sound board
+    is set, an impossible one refused with the old one kept) and "get"."""
+    cwd = tempfile.mkdtemp()
+    try:
+        with open(os.path.join(cwd, "test.epd"), "w") as f:
+            f.write('8/8/8/4k3/8/8/3QK3/8 w - - bm Qd5; id "p1";\n')
+        script = ("e4\ne5\nNf3\n[\n[\nbd\n]\nbd\njump 0\nbd\n"
+                  "edit\n#\nw ka1 qb2\nb kh8\n.\nbd\n"
+                  "edit\n#\nw ka1\n.\nbd\n"
+                  "get p1\nbd\nget nosuch\nbd\nquit\n")
+        code, out = run([binary], script, cwd)
+        check(code == 0, "exit status %d" % code)
+        fens = [l[4:] for l in out.splitlines() if l.startswith("fen ")]
+        want = ["rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3",
+                "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e6",
+                "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -",
+                "7k/8/8/8/8/8/1Q6/K7 b - -",
+                "7k/8/8/8/8/8/1Q6/K7 b - -",
+                "8/8/8/4k3/8/8/3QK3/8 w - -",
+                "8/8/8/4k3/8/8/3QK3/8 w - -"]
+        # The board is shown after every change as well as on "bd": the
+        # wanted positions must come in this order.
+        it = iter(fens)
+        check(all(any(f == w for f in it) for w in want), "positions: %r" % fens)
+        check(fens[-1] == want[-1], "last position: %r" % fens[-1])
+        check(any(l.startswith("Illegal position: ") and l.endswith("the old position is kept")
+                  for l in out.splitlines()), "no refusal of a board without a black king")
+    finally:
+        shutil.rmtree(cwd)
+
+
 def test_move_count_benchmark(binary):
     cwd = tempfile.mkdtemp()
     try:
@@ -375,6 +407,7 @@ TESTS = [
     test_missing_settings_file,
     test_quick_save,
     test_board,
+    test_edit_navigation_and_get,
     test_move_count_benchmark,
     test_epd_suite,
     test_autoplay,
