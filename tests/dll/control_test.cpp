@@ -138,6 +138,10 @@ TEST_F(Control, HostFlagsStopTheSearch) {
   ctl.flags = ECTL_QUIT | ECTL_REQUEST;
   PollAt(300);
   EXPECT_EQ(PB->stop, STOP_DISCARD);
+  // A later poll that sees only the request keeps the quit.
+  ctl.flags = ECTL_REQUEST;
+  PollAt(400);
+  EXPECT_EQ(PB->stop, STOP_DISCARD);
 }
 
 TEST_F(Control, ExtraTimeByScoreDrop) {
