@@ -28,9 +28,10 @@ int64_t t0 = 0;
 constexpr int IDLE_WAIT_MS = 15;            // idle rhythm of the engine loop
 constexpr int MAX_LINES_PER_CALL = 16;      // command lines run in one call of the hook
 constexpr double ANALYZE_SECONDS = 999999.0;  // time per position in "analyze" mode
-// "st N": the move comes this much before N seconds, so that it reaches the
-// GUI in time even on a loaded machine, where the search polls seldom: a
-// twentieth of N, at least 100 ms and at most two seconds.
+// "st N", and a level of one move per period: the move comes this much before
+// N seconds (or before the clock the GUI reported runs out), so that it
+// reaches the GUI in time even on a loaded machine, where the search polls
+// seldom: a twentieth of the limit, at least 100 ms and at most two seconds.
 constexpr int ST_MARGIN_MIN_MS = 100;
 constexpr int ST_MARGIN_MAX_MS = 2000;
 constexpr int ST_MARGIN_PARTS = 20;
@@ -49,7 +50,8 @@ static int saved_tc_moves;
 static double saved_tc_seconds;
 static int saved_tc_mode;
 
-// Hard limit of the running game search in milliseconds (xboard "st"), 0 none.
+// Hard limit of the running game search in milliseconds (xboard "st", or the
+// engine's clock under a level of one move per period), 0 none.
 static int64_t hard_limit_ms = 0;
 
 // Depth limit in force before the first "sd" (100, or the switch "-d"): an
@@ -102,8 +104,16 @@ void TakeRequest() {
       CL_GetPosition(PB->fen);
       BookProc(BOOK_PROBE);
       hard_limit_ms = 0;
-      if (xboard && st_limit > 0 && !PB->analysis_search && TimeControl->mode == TC_AVERAGE) {
-        int64_t limit = static_cast<int64_t>(st_limit * 1000);
+      if (xboard && !PB->analysis_search && TimeControl->mode == TC_AVERAGE) {
+        // The per-move target is the period's seconds, whatever is left on
+        // the clock: a GUI that counts "level 1 N 0" as one move in N seconds
+        // flags a move that comes after its clock ran out. The clock is the
+        // one the GUI reported with "time" (the period's seconds when none
+        // came), and "st" limits on top of it.
+        double limit_s = TimeControl->clock[Game->side];
+        if (st_limit > 0 && st_limit < limit_s) limit_s = st_limit;
+        if (limit_s < 0) limit_s = 0;
+        int64_t limit = static_cast<int64_t>(limit_s * 1000);
         int64_t margin = limit / ST_MARGIN_PARTS;
         if (margin < ST_MARGIN_MIN_MS) margin = ST_MARGIN_MIN_MS;
         if (margin > ST_MARGIN_MAX_MS) margin = ST_MARGIN_MAX_MS;

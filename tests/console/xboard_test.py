@@ -390,6 +390,23 @@ def test_clocks(binary):
         e.expect(is_move, 10, "move")
         used = time.monotonic() - t
         check(used < 3.0 + SLACK, "30 s game but %.2f s for the first move" % used)
+        # One move per period: the period's seconds are the target, but the
+        # move must come before the clock the GUI reported runs out (xboard
+        # -mps 1 flags it the moment it does).
+        for level, clock in (("level 1 0:02 0", 200), ("level 1 0:05 0", 150)):
+            e.send("new")
+            e.send("force")
+            e.send("setboard r1b1k2r/ppppqppp/2n2n2/2b1p3/2B1P3/2NP1N2/PPP2PPP/R1BQK2R w KQkq - 0 1")
+            e.send(level)
+            e.send("time %d" % clock)
+            e.send("otim %d" % clock)
+            e.sync()
+            t = time.monotonic()
+            e.send("go")
+            e.expect(is_move, 10, "move")
+            used = time.monotonic() - t
+            check(used < clock / 100.0 + SLACK, "%s with %.1f s on the clock: moved after %.2f s"
+                  % (level, clock / 100.0, used))
         check(e.quit() == 0, "exit status not 0")
     finally:
         e.cleanup()
