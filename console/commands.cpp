@@ -287,13 +287,6 @@ void UI_Notify(int code) {
 
 static void RequestGo() { PB->ui_command = UICMD_GO; }
 
-// The time control's mode from its moves per period.
-static int ModeFromMoves(int moves) {
-  if (moves == 0) return TC_GAME;
-  if (moves >= 2) return TC_TOURNAMENT;
-  return TC_AVERAGE;
-}
-
 static void CmdLevel(const CommandWords& w) {
   TimeControl->moves = static_cast<int>(ParseInteger(w.w[1], -9999, 9999));
   double base = ParseLevelBase(w.w[2]);

@@ -144,8 +144,7 @@ void SetDefaults() {
   TimeControl->operator_time = 0.0;
 }
 
-// The time-control mode that a number of moves per period stands for.
-static int ModeFromMoves(long moves) {
+int ModeFromMoves(long moves) {
   if (moves == 0) return TC_GAME;
   if (moves >= 2) return TC_TOURNAMENT;
   return TC_AVERAGE;

@@ -56,6 +56,9 @@ void SetDefaults();
 bool ReadSettingsFile(const char* path);
 // Applies one line of the settings file (line end already removed).
 void ApplySettingLine(const char* line);
+// The time-control mode that a number of moves per period stands for: 0 the
+// whole game, 1 (or a negative count) seconds per move, 2 or more a period.
+int ModeFromMoves(long moves);
 // Reads the switches (argument words after the program name).
 void ReadSwitches(int argc, char** argv);
 // Writes the quick-save game; false when the file cannot be created.
