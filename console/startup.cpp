@@ -6,7 +6,7 @@
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
-#include <unistd.h>
+#include <string>
 
 #include "console/input.h"
 #include "console/text.h"
@@ -15,6 +15,7 @@
 #include "engine/chesslib.h"
 #include "engine/engine.h"
 #include "engine/velmor.h"
+#include "platform/progdir.h"
 
 tCONSOLEPREFS prefs;
 int computer = PLAYS_NONE;
@@ -329,13 +330,8 @@ bool WriteQuickSave(const char* path) {
 // word's folder when the executable's path cannot be read.
 static void SetProgramPath(const char* argv0) {
   prog_path[0] = '\0';
-  char exe[PATH_CHARS];
-  ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-  const char* src = argv0 ? argv0 : "";
-  if (n > 0) {
-    exe[n] = '\0';
-    src = exe;
-  }
+  std::string exe = plat::ProgramPath();
+  const char* src = !exe.empty() ? exe.c_str() : argv0 ? argv0 : "";
   const char* slash = strrchr(src, '/');
   if (!slash) return;
   size_t len = static_cast<size_t>(slash - src) + 1;
