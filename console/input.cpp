@@ -9,8 +9,6 @@
 // marked by one extra character, so the caller sees them as too long.
 constexpr std::size_t INPUT_LINE_CHARS = 1024;
 
-void InputInit() {}
-
 // A line as the reader gave it, NUL bytes included (they end command lines,
 // like "@").
 static void TakeText(const char* buf, std::size_t len, std::string& line) {

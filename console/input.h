@@ -4,7 +4,6 @@
 #pragma once
 #include <string>
 
-void InputInit();
 // Takes one complete line when one is waiting: 1 with the line, 0 when
 // none, -1 at the end of input (every line taken).
 int InputPollLine(std::string& line);

@@ -8,7 +8,6 @@
 #include <cstring>
 #include <string>
 
-#include "console/input.h"
 #include "console/text.h"
 #include "console/velmorx.h"
 #include "engine/book.h"
@@ -400,7 +399,6 @@ int VelmorxMain(int argc, char** argv) {
     prefs.notation = NOTATION_XBOARD;
     setvbuf(stdout, nullptr, _IONBF, 0);
   }
-  InputInit();
 
   // 11. The log.
   if (prefs.log) {
