@@ -145,14 +145,10 @@ void TakeRequest() {
       PostEngine(ENGCMD_PONDER);
       break;
     case UICMD_PERFT:
-      UI_NewPosition(0);
-      UI_UpdateParamBlock();
-      PostEngine(ENGCMD_PERFT);
-      break;
     case UICMD_TEST:
       UI_NewPosition(0);
       UI_UpdateParamBlock();
-      PostEngine(ENGCMD_TEST);
+      PostEngine(req == UICMD_PERFT ? ENGCMD_PERFT : ENGCMD_TEST);
       break;
     case UICMD_NEWGAME:
       // The comment before the first move belongs to the old game.
@@ -651,7 +647,7 @@ void RunCommandLine(const char* line) {
     }
     PB->ponder_move = 0;
     PB->ui_command = UICMD_NEWGAME;
-  } else if (is("force")) {
+  } else if (is("force") || is("result")) {
     computer = PLAYS_NONE;
     DiscardSearch();
     if (PB->ui_command == UICMD_GO || PB->ui_command == UICMD_PONDER) PB->ui_command = 0;
@@ -660,20 +656,14 @@ void RunCommandLine(const char* line) {
     PB->analysis_search = 0;
     computer = Game->side;
     RequestGo();
-  } else if (is("?")) {
+  } else if (is("?") || (is(".") && !xboard)) {
+    // Move now (and end a batch run); to a GUI "." asks for the search state.
     StopSearch(STOP_MOVENOW);
     PB->ui_command = 0;
     analyze_game = 0;
     analyze_epd = 0;
   } else if (is(".")) {
-    if (xboard) {
-      ShowStat01();
-    } else {
-      StopSearch(STOP_MOVENOW);
-      PB->ui_command = 0;
-      analyze_game = 0;
-      analyze_epd = 0;
-    }
+    ShowStat01();
   } else if (is("self")) {
     computer = PLAYS_BOTH;
     PB->analysis_search = 0;
@@ -725,10 +715,6 @@ void RunCommandLine(const char* line) {
     PB->ponder = 0;
     if (enginestatus == ENGSTAT_PONDERING) DiscardSearch();
     if (PB->ui_command == UICMD_PONDER) PB->ui_command = 0;
-  } else if (is("result")) {
-    computer = PLAYS_NONE;
-    DiscardSearch();
-    if (PB->ui_command == UICMD_GO || PB->ui_command == UICMD_PONDER) PB->ui_command = 0;
   } else if (is("analyze") || is("an")) {
     DiscardSearch();
     if (!analyze_pos) {
