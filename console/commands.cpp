@@ -87,6 +87,13 @@ static void ApplyClockReports() {
   engine_clock_report = opponent_clock_report = -1;
 }
 
+void SetEpdPosition() {
+  CL_SetPosition(epd_string);
+  CL_ParseOperation(epd_string, "id ", epd_id);
+  CL_ParseOperation(epd_string, "bm ", epd_bm);
+  CL_ParseOperation(epd_string, "am ", epd_am);
+}
+
 static void PostEngine(int cmd) { PB->engine_command = static_cast<int16_t>(cmd); }
 
 void TakeRequest() {
@@ -166,10 +173,7 @@ void TakeRequest() {
       if (autoplay && PB->ui_command != UICMD_GO) PB->ui_command = UICMD_QUIT;
       break;
     case UICMD_SETPOSITION:
-      CL_SetPosition(epd_string);
-      CL_ParseOperation(epd_string, "id ", epd_id);
-      CL_ParseOperation(epd_string, "bm ", epd_bm);
-      CL_ParseOperation(epd_string, "am ", epd_am);
+      SetEpdPosition();
       UI_NewPosition(1);
       break;
     case UICMD_QUIT:

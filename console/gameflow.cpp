@@ -167,10 +167,7 @@ static bool SetupEpdRecord() {
       UI_Print("EPD record %d: %s, skipped", n + 1, bad);
       continue;
     }
-    CL_SetPosition(epd_string);
-    CL_ParseOperation(epd_string, "id ", epd_id);
-    CL_ParseOperation(epd_string, "bm ", epd_bm);
-    CL_ParseOperation(epd_string, "am ", epd_am);
+    SetEpdPosition();
     if (!epd_id[0]) snprintf(epd_id, sizeof epd_id, "%d", position_count);
     UI_Print("ID# %s, best moves %s, avoid moves %s", epd_id, epd_bm, epd_am);
     computer = Game->side;

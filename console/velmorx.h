@@ -83,6 +83,9 @@ extern int64_t t0;  // search clock start, milliseconds
 void UI_Notify(int code);
 // Runs one command line (no "@" splitting, no length test).
 void RunCommandLine(const char* line);
+// Sets the game position from epd_string and reads its "id", "bm" and "am"
+// operations into epd_id, epd_bm and epd_am.
+void SetEpdPosition();
 // Restarts the search clock.
 void RestartSearchClock();
 // Hands a pending front-end request over (request table).
