@@ -226,12 +226,11 @@ void TrackEpdSolution() {
   if (best && IsLegalGameMove(best)) {
     unsigned move = 0;
     int index = 0;
+    CL_GenerateMoveList(Game->side);
     if (epd_am[0]) {
-      CL_GenerateMoveList(Game->side);
       int n = CL_ParseMove(epd_am, &move, &index);
       held = !(n == 1 && move == best);
     } else {
-      CL_GenerateMoveList(Game->side);
       int n = CL_ParseMove(epd_bm, &move, &index);
       CL_CreateMoveStrings(best, 0);
       held = (n == 1 && move == best) || (mvstr6[0] && strstr(epd_bm, mvstr6));
