@@ -437,8 +437,7 @@ static void CmdGet(const char* id) {
   bool found = false;
   while (fgets(line, sizeof line, f)) {
     if (strstr(line, want)) {
-      size_t n = strlen(line);
-      while (n > 0 && (line[n - 1] == '\n' || line[n - 1] == '\r')) line[--n] = '\0';
+      TrimLineEnd(line);
       UI_ShowMessage(line);
       found = true;
       break;

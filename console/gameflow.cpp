@@ -139,7 +139,7 @@ static bool SetupEpdRecord() {
           }
           too_long = true;
         }
-        while (len > 0 && (line[len - 1] == '\n' || line[len - 1] == '\r')) line[--len] = '\0';
+        TrimLineEnd(line);
         if (line[0] == ';') {
           too_long = false;
           continue;

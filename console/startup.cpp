@@ -253,8 +253,7 @@ bool ReadSettingsFile(const char* path) {
   PB->search_switches = 0;
   char line[SETTINGS_LINE_CHARS + 1];
   while (fgets(line, sizeof line, f)) {
-    size_t n = strlen(line);
-    while (n > 0 && (line[n - 1] == '\n' || line[n - 1] == '\r')) line[--n] = '\0';
+    TrimLineEnd(line);
     ApplySettingLine(line);
   }
   fclose(f);

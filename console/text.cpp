@@ -24,6 +24,11 @@ void SplitWords(const char* line, CommandWords& words) {
   }
 }
 
+void TrimLineEnd(char* line) {
+  size_t n = strlen(line);
+  while (n > 0 && (line[n - 1] == '\n' || line[n - 1] == '\r')) line[--n] = '\0';
+}
+
 long long ParseInteger(const char* text, long long lo, long long hi) {
   const char* p = text;
   while (IsBlank(*p)) ++p;

@@ -17,6 +17,10 @@ struct CommandWords {
 // Splits line at blanks (and tabs) into words; longer words are cut.
 void SplitWords(const char* line, CommandWords& words);
 
+// Removes the line end (CR and LF characters) from the end of a line as
+// fgets gave it.
+void TrimLineEnd(char* line);
+
 // A decimal integer with an optional sign; reading stops at the first other
 // character; no digits give 0. Saturates at lo and hi instead of overflowing.
 long long ParseInteger(const char* text, long long lo, long long hi);
