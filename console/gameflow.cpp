@@ -128,22 +128,18 @@ static bool SetupEpdRecord() {
     if (f) {
       char line[EPD_LINE_CHARS + 2];
       int record = 0;
-      bool too_long = false;
       while (fgets(line, sizeof line, f)) {
         size_t len = strlen(line);
         bool complete = len > 0 && line[len - 1] == '\n';
-        if (!complete && !feof(f)) {
+        bool too_long = !complete && !feof(f);
+        if (too_long) {
           // A record longer than a line can hold: skip the rest of it.
           int ch;
           while ((ch = fgetc(f)) != EOF && ch != '\n') {
           }
-          too_long = true;
         }
         TrimLineEnd(line);
-        if (line[0] == ';') {
-          too_long = false;
-          continue;
-        }
+        if (line[0] == ';') continue;
         if (record++ == n) {
           if (too_long)
             snprintf(epd_string, sizeof epd_string, "%s", "-");
@@ -151,7 +147,6 @@ static bool SetupEpdRecord() {
             snprintf(epd_string, sizeof epd_string, "%s", line);
           break;
         }
-        too_long = false;
       }
       fclose(f);
     }
