@@ -128,13 +128,6 @@ static void VariationText(char* out, size_t size) {
 }
 
 void UI_ShowSearchInfo(int code) {
-  // A poll prints nothing: the variation is not needed.
-  if (code == NOTIFY_POLL) return;
-  char pv[256];
-  VariationText(pv, sizeof pv);
-  char wrapped[256];
-  WrapVariation(pv, wrapped, sizeof wrapped);
-
   // Search start: the header.
   if (code == NOTIFY_START) {
     long secs = 0;
@@ -156,7 +149,10 @@ void UI_ShowSearchInfo(int code) {
   if (analyze_epd && !(PB->result_flags & RF_RESEARCH)) TrackEpdSolution();
   if (code == NOTIFY_PV && PB->search_time < prefs.noise) return;
 
-  // The thinking line.
+  // The thinking line. The variation is made only here, for a line that is
+  // printed: a poll, the header and a line under the noise level need none.
+  char pv[256];
+  VariationText(pv, sizeof pv);
   if (xboard) {
     UI_Print("%2d %5d %6.0f %7" PRId64 "   %s", PB->depth, PB->score, PB->search_time * 100,
              static_cast<int64_t>(PB->nodes), pv);
@@ -165,6 +161,8 @@ void UI_ShowSearchInfo(int code) {
     double seconds = PB->search_time - 60.0 * minutes;
     char nodes[32];
     NodeCountText(PB->nodes, nodes, sizeof nodes);
+    char wrapped[256];
+    WrapVariation(pv, wrapped, sizeof wrapped);
     const char* flag = " ";
     const char* shown = wrapped;
     if (PB->result_flags & RF_NEWITERATION) {
