@@ -369,12 +369,15 @@ static void EditMode() {
   uint16_t saved_board[128];
   memcpy(saved_board, Game->board, sizeof saved_board);
   int saved_side = Game->side;
+  auto restore = [&] {
+    memcpy(Game->board, saved_board, sizeof saved_board);
+    Game->side = static_cast<int16_t>(saved_side);
+  };
   std::string line;
   for (;;) {
     if (InputReadLine(line) != 1) {
       // End of input: the edit is given up and the program ends.
-      memcpy(Game->board, saved_board, sizeof saved_board);
-      Game->side = static_cast<int16_t>(saved_side);
+      restore();
       return;
     }
     UI_LogOnly("CMD: %s", line.c_str());
@@ -386,8 +389,7 @@ static void EditMode() {
       const char* bad = CheckPositionText(fen);
       if (bad) {
         UI_Print("Illegal position: %s; the old position is kept", bad);
-        memcpy(Game->board, saved_board, sizeof saved_board);
-        Game->side = static_cast<int16_t>(saved_side);
+        restore();
         return;
       }
       snprintf(epd_string, sizeof epd_string, "%s", fen);
