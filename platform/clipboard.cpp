@@ -24,9 +24,10 @@ static const char* const kWlPaste[] = {"wl-paste", "--no-newline", "--type", "te
 static const char* const kXclip[] = {"xclip", "-selection", "clipboard", "-out", nullptr};
 static const char* const kXsel[] = {"xsel", "--clipboard", "--output", nullptr};
 static const ClipboardTool kDefaultTools[] = {kWlPaste, kXclip, kXsel};
+constexpr int kDefaultToolCount = static_cast<int>(sizeof kDefaultTools / sizeof kDefaultTools[0]);
 
 static const ClipboardTool* tool_list = kDefaultTools;
-static int tool_count = 3;
+static int tool_count = kDefaultToolCount;
 
 void SetClipboardTools(const ClipboardTool* tools, int count) {
   if (tools) {
@@ -34,7 +35,7 @@ void SetClipboardTools(const ClipboardTool* tools, int count) {
     tool_count = count;
   } else {
     tool_list = kDefaultTools;
-    tool_count = 3;
+    tool_count = kDefaultToolCount;
   }
 }
 
