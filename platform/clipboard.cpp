@@ -58,8 +58,9 @@ static bool FindInPath(const char* name) {
   return false;
 }
 
-// Runs one tool and collects its standard output. 1: text read; 0: the tool
-// ran but gave nothing usable (reason in error); -1: it could not be started.
+// Runs one tool and collects its standard output. 1: text read; 0: the
+// clipboard holds no text; -1: the tool could not be started, hung, gave too
+// much or failed. The reason of 0 and -1 is in error.
 static int RunTool(const char* const* argv, std::string& text, std::string& error) {
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) {
@@ -114,15 +115,15 @@ static int RunTool(const char* const* argv, std::string& text, std::string& erro
   }
   if (timed_out) {
     error = std::string(argv[0]) + " did not answer";
-    return 0;
+    return -1;
   }
   if (too_long) {
     error = "the clipboard text is too long";
-    return 0;
+    return -1;
   }
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
     error = std::string(argv[0]) + " could not read the clipboard";
-    return 0;
+    return -1;
   }
   if (text.empty()) {
     error = "the clipboard holds no text";
@@ -151,7 +152,8 @@ bool ClipboardGetText(std::string& text, std::string& error) {
     int rc = RunTool(argv, text, reason);
     if (rc == 1) return true;
     error = reason;
-    if (rc == 0 && reason == "the clipboard holds no text") return false;
+    // An empty clipboard is an answer: no other tool is asked.
+    if (rc == 0) return false;
   }
   if (!any_tried && tool_list == kDefaultTools && !wayland && !x11)
     error = "no clipboard: neither a Wayland nor an X display is set";
