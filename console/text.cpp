@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/mvgen.h"
+
 static bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 void SplitWords(const char* line, CommandWords& words) {
@@ -78,18 +80,18 @@ double ParseLevelBase(const char* text) {
 }
 
 static char PromotionLetter(unsigned move) {
-  if (move & 0x0800) return 'Q';
-  switch (move & 0x88) {
-    case 0x08: return 'N';
-    case 0x80: return 'B';
-    case 0x88: return 'R';
+  if (move & MOVE_QUEEN_PROMO) return 'Q';
+  switch (move & (MOVE_KNIGHT_PROMO | MOVE_BISHOP_PROMO)) {
+    case MOVE_KNIGHT_PROMO: return 'N';
+    case MOVE_BISHOP_PROMO: return 'B';
+    case MOVE_ROOK_PROMO: return 'R';
     default: return 0;
   }
 }
 
 void MoveCoordText(unsigned move, char* out) {
-  unsigned from = (move >> 8) & 0x77;
-  unsigned to = move & 0x77;
+  unsigned from = static_cast<unsigned>(MoveFrom(move));
+  unsigned to = static_cast<unsigned>(MoveTo(move));
   out[0] = static_cast<char>('a' + (from & 7));
   out[1] = static_cast<char>('1' + (from >> 4));
   out[2] = static_cast<char>('a' + (to & 7));
