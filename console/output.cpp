@@ -13,6 +13,15 @@
 // Square character by piece type (index 0: no piece).
 static const char kPieceLetters[] = " PNBRQK";
 
+// Text for the person at the console: shown there, and only logged under a
+// GUI, which would read it as commands.
+static void ShowAtConsole(const char* text) {
+  if (xboard)
+    UI_LogOnly("%s", text);
+  else
+    UI_ShowMessage(text);
+}
+
 void UI_DrawBoard() {
   // 1. Debug: the evaluation parts of the game position.
   if (prefs.debug) {
@@ -28,13 +37,8 @@ void UI_DrawBoard() {
     CL_CreateMoveStrings(Game->moves[Game->ply], 0);
     fen += std::string(" bm ") + mvstr6 + ";";
   }
-  if (xboard) {
-    UI_LogOnly("%s", fen.c_str());
-    UI_LogOnly("%s", "");
-  } else {
-    UI_ShowMessage(fen.c_str());
-    UI_ShowMessage("");
-  }
+  ShowAtConsole(fen.c_str());
+  ShowAtConsole("");
 
   // 3. Eight rows; screen row 7 is the top one.
   for (int y = 7; y >= 0; --y) {
@@ -65,18 +69,11 @@ void UI_DrawBoard() {
         row += cell;
       }
     }
-    if (xboard)
-      UI_LogOnly("%s", row.c_str());
-    else
-      UI_ShowMessage(row.c_str());
+    ShowAtConsole(row.c_str());
   }
 
   // 4. Side to move.
-  const char* side = Game->side ? "black\n" : "white\n";
-  if (xboard)
-    UI_LogOnly("%s", side);
-  else
-    UI_ShowMessage(side);
+  ShowAtConsole(Game->side ? "black\n" : "white\n");
 
   // 5. Debug: the evaluation breakdown, in both modes.
   if (prefs.debug) {
@@ -138,10 +135,7 @@ void UI_ShowSearchInfo(int code) {
     char line[128];
     snprintf(line, sizeof line, "\nMove# %d   Clock= %.2ld:%.2ld:%.2ld   Target= %7.1f",
              PB->ply / 2 + 1, secs / 3600, secs / 60 % 60, secs % 60, PB->target_time);
-    if (xboard)
-      UI_LogOnly("%s", line);
-    else
-      UI_ShowMessage(line);
+    ShowAtConsole(line);
     return;
   }
   if (code != NOTIFY_PV && code != 3) return;
@@ -191,13 +185,9 @@ void UI_ShowSearchInfo(int code) {
     snprintf(line, sizeof line,
              "N: %" PRId64 "  Q: %0.1f%%  E: %0.1f%%  H: %0.1f%%/%d%%  L: %ld  NPS= %ldK  CPU= %0.1fs\n",
              nodes, q, e, h, PB->hash_fill, static_cast<long>(PB->learn_hits), nps / 1000, t);
-    if (xboard) {
-      UI_LogOnly("%s", line);
-      if (!analyze_pos)
-        UI_Print("tellics kibitz score=%0.2f, depth=%d, time=%0.1f, nps=%ldK, (%s)", PB->score / 100.0,
-                 PB->depth, t, nps / 1000, pv);
-    } else {
-      UI_ShowMessage(line);
-    }
+    ShowAtConsole(line);
+    if (xboard && !analyze_pos)
+      UI_Print("tellics kibitz score=%0.2f, depth=%d, time=%0.1f, nps=%ldK, (%s)", PB->score / 100.0,
+               PB->depth, t, nps / 1000, pv);
   }
 }
