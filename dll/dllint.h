@@ -77,6 +77,9 @@ inline int SquareToHost(int sq) { return (7 - (sq >> 4)) * 8 + (sq & 7); }
 // position (a pawn move to the last rank without a promotion mark becomes a
 // queen promotion); the root list and the search's lists are left alone.
 bool eng_FindMove(int side, unsigned* move);
+// Makes a move of side at the ply when it leaves side's king safe; else the
+// board is left as it was and false returned.
+bool eng_MakeIfLegal(int side, int ply, unsigned move);
 // Engine piece word of a host square code, 0 for empty.
 int eng_PieceFromHost(uint8_t code);
 // Fills the engine board, castling rights and piece lists from a host

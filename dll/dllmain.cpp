@@ -9,7 +9,6 @@
 #include <new>
 
 #include "dll/dllint.h"
-#include "engine/ataks.h"
 #include "engine/mvgen.h"
 #include "engine/search.h"
 #include "engine/timectl.h"
@@ -151,14 +150,8 @@ static int ReplayMoves(const HostGame* g, int count, int side) {
     const uint8_t* p = g->move_buffer + g->move_offsets[i];
     HostMove hm = {p[0], p[1], p[2]};
     unsigned move = eng_DecodeMove(hm);
-    if (!eng_FindMove(side, &move))
+    if (!eng_FindMove(side, &move) || !eng_MakeIfLegal(side, 0, move))
       break;
-    tNODE node = {(uint16_t)move, 0, 0};
-    MakeMove(side, 0, &node);
-    if (SqAtakd(side ^ 1, KingSq[side])) {
-      UnmakeMove(side);
-      break;
-    }
     side ^= 1;
   }
   return side;
@@ -303,14 +296,8 @@ static int Ponder() {
   if (!eng_ponder_allowed || !pb.ponder_move)
     return 1;
   unsigned move = pb.ponder_move;
-  if (!eng_FindMove(eng_side, &move))
+  if (!eng_FindMove(eng_side, &move) || !eng_MakeIfLegal(eng_side, 0, move))
     return 1;
-  tNODE node = {(uint16_t)move, 0, 0};
-  MakeMove(eng_side, 0, &node);
-  if (SqAtakd(eng_side ^ 1, KingSq[eng_side])) {
-    UnmakeMove(eng_side);
-    return 1;
-  }
   eng_side ^= 1;
   InitSearch();
   pb.search_time = 0;

@@ -219,6 +219,16 @@ bool eng_FindMove(int side, unsigned* move) {
   return found;
 }
 
+bool eng_MakeIfLegal(int side, int ply, unsigned move) {
+  tNODE node = {(uint16_t)move, 0, 0};
+  MakeMove(side, ply, &node);
+  if (SqAtakd(side ^ 1, KingSq[side])) {
+    UnmakeMove(side);
+    return false;
+  }
+  return true;
+}
+
 static bool IsExcluded(unsigned move) {
   for (int i = 0; i < MAX_IGNORED && PB->ignore_moves[i]; i++)
     if (PB->ignore_moves[i] == move)
@@ -238,12 +248,8 @@ void eng_EncodePV(int side, int index) {
     return;
   PB->pv[index] = (uint16_t)m;
   HostMove hm = eng_EncodeMove(m);
-  tNODE node = {(uint16_t)m, 0, 0};
-  MakeMove(side, index, &node);
-  if (SqAtakd(side ^ 1, KingSq[side])) {
-    UnmakeMove(side);
+  if (!eng_MakeIfLegal(side, index, m))
     return;
-  }
   if (SqAtakd(side, KingSq[side ^ 1]))
     hm.flags |= HMF_CHECK;
   eng_info.moves[index] = hm;
