@@ -103,3 +103,6 @@ int eng_ApplyOptions();
 // Table size in bytes for a size in kilobytes: at least MIN_TABLE_BYTES;
 // -1 when it does not fit the parameter block's byte count.
 int64_t eng_TableBytes(uint32_t kilobytes);
+// The same for the size that options ask for: their own when use_hash_kb is
+// set, else the control block's default.
+int64_t eng_RequestedTableBytes(const EngineOptions& options, const EngineControl* control);

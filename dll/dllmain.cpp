@@ -138,7 +138,7 @@ static int CheckRequest(const EngineControl* c) {
   if (k == ENG_MAX_ROOT_ENTRIES)
     return ENG_ERR_MOVELIST;
   EngineOptions o = *c->options;
-  if (eng_TableBytes(o.use_hash_kb ? o.hash_kb : c->default_hash_kb) < 0)
+  if (eng_RequestedTableBytes(o, c) < 0)
     return ENG_ERR_HASHSIZE;
   return 0;
 }

@@ -424,11 +424,14 @@ int64_t eng_TableBytes(uint32_t kilobytes) {
   return bytes;
 }
 
+int64_t eng_RequestedTableBytes(const EngineOptions& options, const EngineControl* control) {
+  return eng_TableBytes(options.use_hash_kb ? options.hash_kb : control->default_hash_kb);
+}
+
 int eng_ApplyOptions() {
   ParamBlock& pb = *PB;
   const EngineOptions& o = eng_options;
-  uint32_t kilobytes = o.use_hash_kb ? o.hash_kb : eng_control->default_hash_kb;
-  int64_t bytes = eng_TableBytes(kilobytes);
+  int64_t bytes = eng_RequestedTableBytes(o, eng_control);
   if (bytes < 0)
     return ENG_ERR_HASHSIZE;
 
