@@ -3,48 +3,29 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <string>
 
 #include "dll/dllint.h"
 #include "engine/mvgen.h"
 #include "engine/search.h"
+#include "tests/dll/host_board.h"
 
 namespace {
 
-// Host square of a square name such as "e2".
-int HostSq(const char* name) { return (7 - (name[1] - '1')) * 8 + (name[0] - 'a'); }
-// Engine square of a square name.
-int Sq(const char* name) { return (name[1] - '1') * 16 + (name[0] - 'a'); }
-unsigned Move(const char* from, const char* to) { return (unsigned)Sq(from) << 8 | (unsigned)Sq(to); }
+using dlltest::EngineSq;
+using dlltest::HostSq;
+using dlltest::kStart;
+
+unsigned Move(const char* from, const char* to) { return (unsigned)EngineSq(from) << 8 | (unsigned)EngineSq(to); }
 
 // A host position from the board field of a FEN text.
 HostPosition FromFen(const char* placement, int ply = 0, int castling = 0, int ep = 0) {
   HostPosition p{};
-  int rank = 7, file = 0;
-  for (const char* c = placement; *c; c++) {
-    if (*c == '/') {
-      rank--;
-      file = 0;
-    } else if (*c >= '1' && *c <= '8') {
-      file += *c - '0';
-    } else {
-      static const std::string kinds = "pknbrq";
-      static const uint8_t codes[] = {HOST_PAWN, HOST_KING, HOST_KNIGHT, HOST_BISHOP, HOST_ROOK, HOST_QUEEN};
-      char lower = (char)(*c | 0x20);
-      uint8_t code = codes[kinds.find(lower)];
-      if (lower == *c)
-        code |= HOST_BLACK;
-      p.squares[(7 - rank) * 8 + file] = code;
-      file++;
-    }
-  }
+  dlltest::SetPlacement(p, placement);
   p.ply = (int16_t)ply;
   p.castling = (uint8_t)castling;
   p.en_passant = (uint8_t)ep;
   return p;
 }
-
-const char* kStart = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR";
 
 class Codec : public ::testing::Test {
  protected:
@@ -83,10 +64,10 @@ TEST(HostMoveDecode, TableOfCases) {
 }
 
 TEST(HostSquares, NumberedFromA8) {
-  EXPECT_EQ(HostToSquare(0), Sq("a8"));
-  EXPECT_EQ(HostToSquare(7), Sq("h8"));
-  EXPECT_EQ(HostToSquare(56), Sq("a1"));
-  EXPECT_EQ(HostToSquare(63), Sq("h1"));
+  EXPECT_EQ(HostToSquare(0), EngineSq("a8"));
+  EXPECT_EQ(HostToSquare(7), EngineSq("h8"));
+  EXPECT_EQ(HostToSquare(56), EngineSq("a1"));
+  EXPECT_EQ(HostToSquare(63), EngineSq("h1"));
   for (int h = 0; h < 64; h++)
     EXPECT_EQ(SquareToHost(HostToSquare(h)), h);
 }
@@ -137,8 +118,8 @@ TEST_F(Codec, StartPositionOnTheEngineBoard) {
   EXPECT_EQ(GameList[0].side, WHITE);
   EXPECT_EQ(GameList[0].castle_lost, 0);
   EXPECT_EQ(GameList[0].ep, NO_EP);
-  EXPECT_EQ(KingSq[WHITE], Sq("e1"));
-  EXPECT_EQ(KingSq[BLACK], Sq("e8"));
+  EXPECT_EQ(KingSq[WHITE], EngineSq("e1"));
+  EXPECT_EQ(KingSq[BLACK], EngineSq("e8"));
   EXPECT_EQ(PawnCnt[WHITE], 8);
   EXPECT_EQ(CheckBoard(), nullptr);
   EXPECT_EQ(GameList[0].key1, hashbd1);
@@ -192,11 +173,11 @@ TEST_F(Codec, EnPassantCode) {
   // advanced two squares, and the square passed over is on the sixth rank.
   Load(FromFen("4k3/8/8/3pP3/8/8/8/4K3", 0, 0));
   eng_SetEnPassant(4, WHITE);
-  EXPECT_EQ(GameList[0].ep, Sq("d6"));
+  EXPECT_EQ(GameList[0].ep, EngineSq("d6"));
   // Black to move: the third rank.
   Load(FromFen("4k3/8/8/8/3Pp3/8/8/4K3", 1, 0));
   eng_SetEnPassant(4, BLACK);
-  EXPECT_EQ(GameList[0].ep, Sq("d3"));
+  EXPECT_EQ(GameList[0].ep, EngineSq("d3"));
   // Codes that name no such pawn leave no en-passant square.
   struct Bad {
     const char* placement;
@@ -235,7 +216,7 @@ TEST_F(Codec, PositionsTheBoardCannotHoldAreRefused) {
   }
   // A refused position leaves the engine board as it was.
   EXPECT_EQ(hashbd1, key);
-  EXPECT_EQ(board[Sq("e1")], WKING);
+  EXPECT_EQ(board[EngineSq("e1")], WKING);
   // Sixteen men a side is the most.
   HostPosition full = FromFen("QQQQk3/QQQQ4/QQQ5/QQQQ4/8/8/8/4K3");
   EXPECT_EQ(eng_CheckPosition(&full), 0);
@@ -342,7 +323,7 @@ TEST_F(Codec, VariationWithPromotionAndCheck) {
   // The board is back where it was.
   EXPECT_EQ(hashbd1, key);
   EXPECT_EQ(GameCnt, 0);
-  EXPECT_EQ(board[Sq("e7")], WPAWN);
+  EXPECT_EQ(board[EngineSq("e7")], WPAWN);
   EXPECT_EQ(CheckBoard(), nullptr);
 }
 
@@ -355,7 +336,7 @@ TEST_F(Codec, VariationEndsAtAMoveIntoCheck) {
   PB->pv[2] = (uint16_t)Move("e8", "d8");
   eng_EncodePV(WHITE, 1);
   EXPECT_EQ(eng_info.moves[1].from | eng_info.moves[1].to | eng_info.moves[1].flags, 0);
-  EXPECT_EQ(board[Sq("e2")], WKNIGHT);
+  EXPECT_EQ(board[EngineSq("e2")], WKNIGHT);
   EXPECT_EQ(GameCnt, 0);
   EXPECT_EQ(CheckBoard(), nullptr);
 }

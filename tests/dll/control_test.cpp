@@ -2,7 +2,6 @@
 // fake clock, and the report call's extra time and filtering.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <vector>
 
 #include "dll/dllint.h"
@@ -10,6 +9,7 @@
 #include "engine/search.h"
 #include "engine/timectl.h"
 #include "platform/clock.h"
+#include "tests/dll/host_board.h"
 
 namespace {
 
@@ -269,29 +269,15 @@ TEST_F(Control, TimeControlFromTheHostClocks) {
   enginestatus = ENGSTAT_NONE;
 }
 
-// Engine square of a square name such as "e2".
-int Sq(const char* name) { return (name[1] - '1') * 16 + (name[0] - 'a'); }
-unsigned Move(const char* text) { return (unsigned)Sq(text) << 8 | (unsigned)Sq(text + 2); }
+// Engine move of a coordinate text such as "e2e4".
+unsigned Move(const char* text) {
+  return (unsigned)dlltest::EngineSq(text) << 8 | (unsigned)dlltest::EngineSq(text + 2);
+}
 
 // Loads the board field of a FEN text with the side to move.
 void LoadPlacement(const char* placement, int side) {
   HostPosition p{};
-  int rank = 7, file = 0;
-  for (const char* c = placement; *c; c++) {
-    if (*c == '/') {
-      rank--;
-      file = 0;
-    } else if (*c >= '1' && *c <= '8') {
-      file += *c - '0';
-    } else {
-      static const char kinds[] = "pknbrq";
-      static const uint8_t codes[] = {HOST_PAWN, HOST_KING, HOST_KNIGHT, HOST_BISHOP, HOST_ROOK, HOST_QUEEN};
-      char lower = (char)(*c | 0x20);
-      uint8_t code = codes[std::strchr(kinds, lower) - kinds];
-      p.squares[(7 - rank) * 8 + file] = (uint8_t)(lower == *c ? code | HOST_BLACK : code);
-      file++;
-    }
-  }
+  dlltest::SetPlacement(p, placement);
   p.ply = (int16_t)side;
   p.castling = HCASTLE_WHITE_A | HCASTLE_WHITE_H | HCASTLE_BLACK_A | HCASTLE_BLACK_H;
   ASSERT_EQ(eng_LoadPosition(&p), 0);

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "dll/velmor5.h"
+#include "tests/dll/host_board.h"
 
 namespace {
 
@@ -49,37 +50,15 @@ const Library& Lib() {
 long Ms(Clock::duration d) { return (long)std::chrono::duration_cast<std::chrono::milliseconds>(d).count(); }
 
 // Host square of a square name such as "e2".
-uint8_t Sq(const char* name) { return (uint8_t)((7 - (name[1] - '1')) * 8 + (name[0] - 'a')); }
+uint8_t Sq(const char* name) { return (uint8_t)dlltest::HostSq(name); }
 
 // "e2e4" with the moving piece's kind code as the flag byte.
 HostMove HM(const std::string& text, uint8_t flags) {
   return HostMove{Sq(text.c_str()), Sq(text.c_str() + 2), flags};
 }
 
-void SetPlacement(HostPosition& p, const char* placement) {
-  for (uint8_t& s : p.squares)
-    s = 0;
-  int rank = 7, file = 0;
-  for (const char* c = placement; *c; c++) {
-    if (*c == '/') {
-      rank--;
-      file = 0;
-    } else if (*c >= '1' && *c <= '8') {
-      file += *c - '0';
-    } else {
-      static const std::string kinds = "pknbrq";
-      static const uint8_t codes[] = {HOST_PAWN, HOST_KING, HOST_KNIGHT, HOST_BISHOP, HOST_ROOK, HOST_QUEEN};
-      char lower = (char)(*c | 0x20);
-      uint8_t code = codes[kinds.find(lower)];
-      if (lower == *c)
-        code |= HOST_BLACK;
-      p.squares[(7 - rank) * 8 + file] = code;
-      file++;
-    }
-  }
-}
-
-const char* kStart = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR";
+using dlltest::kStart;
+using dlltest::SetPlacement;
 
 // The squares after the moves, played by their from and to squares alone
 // (enough for quiet opening moves).
