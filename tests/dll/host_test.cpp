@@ -187,6 +187,16 @@ class Host : public ::testing::Test {
     self = nullptr;
   }
 
+  // The kind (0: no limit) or the depth limit of both clocks.
+  void SetKind(int16_t kind) {
+    for (HostClock& c : clocks)
+      c.kind = kind;
+  }
+  void SetDepth(int16_t depth) {
+    for (HostClock& c : clocks)
+      c.depth = depth;
+  }
+
   void StartEngine() {
     engine = std::thread([this] { thread_result = Lib().start(nullptr, &ctl); });
   }
@@ -325,8 +335,7 @@ TEST_F(Host, EveryReportDescribesTheRootPosition) {
   const char* placement = "r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP1B1PPP/R2QKB1R";
   SetGame(placement, 0, {});
   start.castling = HCASTLE_WHITE_A | HCASTLE_WHITE_H;
-  for (HostClock& c : clocks)
-    c.depth = 7;
+  SetDepth(7);
   StartEngine();
   ASSERT_EQ(Post(ENGMSG_THINK), ENG_OK);
   ASSERT_TRUE(WaitFor(EINFO_BESTMOVE, 60000));
@@ -398,8 +407,7 @@ TEST_F(Host, LeavingOutAllRootMovesButOneReturnsThatOne) {
       // More moves left out than the shell ever lists.
       {{HM("e2e4", HOST_PAWN), HM("e7e5", HOST_PAWN)}, after_e4_e5, HM("f1a6", HOST_BISHOP)},
   };
-  for (HostClock& c : clocks)
-    c.depth = 3;
+  SetDepth(3);
   StartEngine();
   for (Case& c : cases) {
     SetGame(kStart, 0, c.played);
@@ -427,8 +435,7 @@ TEST_F(Host, OddPlyIsSearchedForBlack) {
       SetGame(kStart, 0, {HM("e2e4", HOST_PAWN)});
     else
       SetGame(kAfterE4, 1, {});
-    for (HostClock& c : clocks)
-      c.depth = 3;
+    SetDepth(3);
     ClearReports();
     StartEngine();
     ASSERT_EQ(Post(ENGMSG_THINK), ENG_OK);
@@ -445,8 +452,7 @@ TEST_F(Host, OddPlyIsSearchedForBlack) {
 TEST_F(Host, IllegalMoveEndsTheReplay) {
   // After 1.e4 e5 the third move is not legal; White is to move before it.
   SetGame(kStart, 0, {HM("e2e4", HOST_PAWN), HM("e7e5", HOST_PAWN), HM("e1e3", HOST_KING), HM("d7d5", HOST_PAWN)});
-  for (HostClock& c : clocks)
-    c.depth = 2;
+  SetDepth(2);
   StartEngine();
   ASSERT_EQ(Post(ENGMSG_THINK), ENG_OK);
   EngineInfo best{};
@@ -466,8 +472,7 @@ TEST_F(Host, NoLegalMoveIsReportedAsNoMove) {
       {"rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR", 4, 0xFF, 19},  // White is mated
       {"7k/5Q2/6K1/8/8/8/8/8", 1, 0x00, 3},                               // Black is stalemated
   };
-  for (HostClock& c : clocks)
-    c.depth = 1;
+  SetDepth(1);
   StartEngine();
   for (const Case& c : cases) {
     // A search of the start position first, whose count must not show.
@@ -489,8 +494,7 @@ TEST_F(Host, NoLegalMoveIsReportedAsNoMove) {
 }
 
 TEST_F(Host, NewRequestStopsAThinkWithoutAMove) {
-  for (HostClock& c : clocks)
-    c.kind = 0;  // no limit
+  SetKind(0);  // no limit
   StartEngine();
   ASSERT_EQ(Post(ENGMSG_THINK), ENG_OK);
   ASSERT_TRUE(WaitFor(EINFO_ITERATION, 60000));
@@ -500,8 +504,7 @@ TEST_F(Host, NewRequestStopsAThinkWithoutAMove) {
 }
 
 TEST_F(Host, QuitDuringASearchEndsTheThread) {
-  for (HostClock& c : clocks)
-    c.kind = 0;  // no limit
+  SetKind(0);  // no limit
   StartEngine();
   ASSERT_EQ(Post(ENGMSG_ANALYZE), ENG_OK);
   ASSERT_TRUE(WaitFor(EINFO_ITERATION, 60000));
@@ -522,8 +525,7 @@ TEST_F(Host, QuitDuringASearchEndsTheThread) {
 TEST_F(Host, DefaultTableSizeIsRaisedToTheLeast) {
   options.use_hash_kb = 0;
   ctl.default_hash_kb = 2;
-  for (HostClock& c : clocks)
-    c.depth = 2;
+  SetDepth(2);
   StartEngine();
   ASSERT_EQ(Post(ENGMSG_THINK), ENG_OK);
   EngineInfo best{};
@@ -533,8 +535,7 @@ TEST_F(Host, DefaultTableSizeIsRaisedToTheLeast) {
 
 TEST_F(Host, PonderOnTheExpectedReplyThenThink) {
   options.ponder = 1;
-  for (HostClock& c : clocks)
-    c.depth = 3;
+  SetDepth(3);
   StartEngine();
   ASSERT_EQ(Post(ENGMSG_THINK), ENG_OK);
   EngineInfo best{};
@@ -544,8 +545,7 @@ TEST_F(Host, PonderOnTheExpectedReplyThenThink) {
 
   // The host plays the move and lets the engine ponder on the expected reply.
   SetGame(kStart, 0, {mine});
-  for (HostClock& c : clocks)
-    c.kind = 0;  // a ponder search has no limit anyway
+  SetKind(0);  // a ponder search has no limit anyway
   ClearReports();
   ASSERT_EQ(Post(ENGMSG_PONDER), ENG_OK);
   ASSERT_TRUE(WaitFor(EINFO_ITERATION, 60000));
@@ -558,10 +558,8 @@ TEST_F(Host, PonderOnTheExpectedReplyThenThink) {
   // The reply comes: the think goes on from the ponder search, whose first
   // iteration is done.
   SetGame(kStart, 0, {mine, reply});
-  for (HostClock& c : clocks) {
-    c.kind = HCLOCK_DEPTH;
-    c.depth = 4;
-  }
+  SetKind(HCLOCK_DEPTH);
+  SetDepth(4);
   ClearReports();
   ASSERT_EQ(Post(ENGMSG_THINK), ENG_OK);
   ASSERT_TRUE(WaitFor(EINFO_BESTMOVE, 60000, &best));
@@ -574,15 +572,13 @@ TEST_F(Host, PonderOnTheExpectedReplyThenThink) {
   HostMove second = best.moves[0];
   HostMove expected = best.moves[2];
   SetGame(kStart, 0, {mine, reply, second});
-  for (HostClock& c : clocks)
-    c.kind = 0;
+  SetKind(0);
   ClearReports();
   ASSERT_EQ(Post(ENGMSG_PONDER), ENG_OK);
   ASSERT_TRUE(WaitFor(EINFO_ITERATION, 60000));
   HostMove other = SameMove(expected, HM("a7a6", HOST_PAWN)) ? HM("h7h6", HOST_PAWN) : HM("a7a6", HOST_PAWN);
   SetGame(kStart, 0, {mine, reply, second, other});
-  for (HostClock& c : clocks)
-    c.kind = HCLOCK_DEPTH;
+  SetKind(HCLOCK_DEPTH);
   ClearReports();
   ASSERT_EQ(Post(ENGMSG_THINK), ENG_OK);
   ASSERT_TRUE(WaitFor(EINFO_BESTMOVE, 60000, &best));
@@ -592,8 +588,7 @@ TEST_F(Host, PonderOnTheExpectedReplyThenThink) {
 
 TEST_F(Host, PonderIsANoOpWhenNotAllowed) {
   options.ponder = 0;
-  for (HostClock& c : clocks)
-    c.depth = 2;
+  SetDepth(2);
   StartEngine();
   ASSERT_EQ(Post(ENGMSG_THINK), ENG_OK);
   ASSERT_TRUE(WaitFor(EINFO_BESTMOVE, 60000));
@@ -637,8 +632,7 @@ TEST_F(Host, NullPointersAreRefused) {
   EXPECT_EQ(CountKind(EINFO_BESTMOVE), 0);
   // The engine goes on serving good requests.
   game.move_buffer = buffer.data();
-  for (HostClock& c : clocks)
-    c.depth = 1;
+  SetDepth(1);
   EXPECT_EQ(Post(ENGMSG_THINK), ENG_OK);
   EXPECT_TRUE(WaitFor(EINFO_BESTMOVE, 60000));
 }
@@ -661,8 +655,7 @@ TEST_F(Host, BadRequestCodeWrittenByTheHostIsDropped) {
   while ((Flags(ctl) & ECTL_REQUEST) && Ms(Clock::now() - t0) < 2000)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   EXPECT_EQ(Flags(ctl) & ECTL_REQUEST, 0u);
-  for (HostClock& c : clocks)
-    c.depth = 1;
+  SetDepth(1);
   EXPECT_EQ(Post(ENGMSG_THINK), ENG_OK);
   EXPECT_TRUE(WaitFor(EINFO_BESTMOVE, 60000));
 }
@@ -674,8 +667,7 @@ TEST_F(Host, RootListWithoutAnEndIsRefused) {
   EXPECT_EQ(Post(ENGMSG_THINK), ENG_ERR_MOVELIST);
   // The end entry in the last place looked at is found.
   endless[ENG_MAX_ROOT_ENTRIES - 1] = HostMove{5, 5, 0};
-  for (HostClock& c : clocks)
-    c.depth = 1;
+  SetDepth(1);
   EXPECT_EQ(Post(ENGMSG_THINK), ENG_OK);
   EXPECT_TRUE(WaitFor(EINFO_BESTMOVE, 60000));
 }
@@ -724,8 +716,7 @@ TEST_F(Host, TableSizeThatOverflowsIsRefused) {
   options.hash_kb = 4u * 1024 * 1024;
   EXPECT_EQ(Post(ENGMSG_THINK), ENG_ERR_HASHSIZE);
   options.hash_kb = 2048;
-  for (HostClock& c : clocks)
-    c.depth = 1;
+  SetDepth(1);
   EXPECT_EQ(Post(ENGMSG_THINK), ENG_OK);
   EngineInfo best{};
   ASSERT_TRUE(WaitFor(EINFO_BESTMOVE, 60000, &best));
@@ -744,8 +735,7 @@ TEST_F(Host, RequestWithoutAGameWaitsABoundedTime) {
   EXPECT_EQ(Flags(ctl) & ECTL_REQUEST, 0u) << "the request is withdrawn";
   // Once the game is there, requests are served again.
   game.start = &start;
-  for (HostClock& c : clocks)
-    c.depth = 1;
+  SetDepth(1);
   EXPECT_EQ(Post(ENGMSG_THINK), ENG_OK);
   EXPECT_TRUE(WaitFor(EINFO_BESTMOVE, 60000));
 }
@@ -767,8 +757,7 @@ TEST_F(Host, QuitAnswersAPosterStillWaiting) {
 }
 
 TEST_F(Host, RequestPostedBeforeTheThreadStartsIsServed) {
-  for (HostClock& c : clocks)
-    c.depth = 2;
+  SetDepth(2);
   std::atomic<int> result{INT_MIN};
   std::thread poster([&] { result = Post(ENGMSG_THINK); });
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -795,8 +784,7 @@ TEST_F(Host, CallbackMayQuitButNotRequest) {
       quit_result = Lib().post(ENGMSG_QUIT, c);
     }
   };
-  for (HostClock& c : clocks)
-    c.kind = 0;
+  SetKind(0);
   StartEngine();
   ASSERT_EQ(Post(ENGMSG_ANALYZE), ENG_OK);
   engine.join();  // the quit from the callback ends the thread
