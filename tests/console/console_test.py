@@ -14,14 +14,9 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from enginepipe import Engine, Failure, run_tests  # noqa: E402
+from enginepipe import Engine, check, main  # noqa: E402
 
 QUICKSAVE_HEADER = "$ Velmor quick-save format\n"
-
-
-def check(cond, text):
-    if not cond:
-        raise Failure(text)
 
 
 def run(args, stdin_text, cwd, timeout=60):
@@ -421,8 +416,4 @@ TESTS = [
 ]
 
 if __name__ == "__main__":
-    if len(sys.argv) < 2:
-        print(__doc__)
-        sys.exit(2)
-    only = sys.argv[2:]
-    sys.exit(run_tests([t for t in TESTS if not only or t.__name__ in only], sys.argv[1]))
+    main(TESTS, __doc__)

@@ -6,6 +6,7 @@ import os
 import queue
 import shutil
 import subprocess
+import sys
 import tempfile
 import threading
 import time
@@ -13,6 +14,11 @@ import time
 
 class Failure(Exception):
     pass
+
+
+def check(cond, text):
+    if not cond:
+        raise Failure(text)
 
 
 class Engine:
@@ -119,3 +125,13 @@ def run_tests(tests, binary):
             failed += 1
             print("FAIL  %-40s %s" % (test.__name__, e), flush=True)
     return 1 if failed else 0
+
+
+def main(tests, usage):
+    """The command line of a test script: BINARY [TEST NAMES...]; without
+    names every test runs."""
+    if len(sys.argv) < 2:
+        print(usage)
+        sys.exit(2)
+    only = sys.argv[2:]
+    sys.exit(run_tests([t for t in tests if not only or t.__name__ in only], sys.argv[1]))

@@ -14,8 +14,8 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import minichess  # noqa: E402
-from enginepipe import Failure, run_tests  # noqa: E402
-from xboard_test import check, is_move, start  # noqa: E402
+from enginepipe import check, main  # noqa: E402
+from xboard_test import is_move, start  # noqa: E402
 
 # White is mated in three. The analysis shows the mate from iteration 2 on
 # and ends by itself after iteration 7, a few tenths of a second in.
@@ -108,8 +108,4 @@ TESTS = [
 ]
 
 if __name__ == "__main__":
-    if len(sys.argv) < 2:
-        print(__doc__)
-        sys.exit(2)
-    only = sys.argv[2:]
-    sys.exit(run_tests([t for t in TESTS if not only or t.__name__ in only], sys.argv[1]))
+    main(TESTS, __doc__)

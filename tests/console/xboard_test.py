@@ -14,17 +14,12 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import minichess  # noqa: E402
-from enginepipe import Engine, Failure, run_tests  # noqa: E402
+from enginepipe import Engine, check, main  # noqa: E402
 
 MOVE = re.compile(r"^move (\S+)$")
 # Seconds added to every time bound: a sanitizer build searches many times
 # slower, so the engine's polls (and its stops) come later.
 SLACK = float(os.environ.get("VELMORX_TIME_SLACK", "0"))
-
-
-def check(cond, text):
-    if not cond:
-        raise Failure(text)
 
 
 def start(binary, *extra):
@@ -539,8 +534,4 @@ TESTS = [
 ]
 
 if __name__ == "__main__":
-    if len(sys.argv) < 2:
-        print(__doc__)
-        sys.exit(2)
-    only = sys.argv[2:]
-    sys.exit(run_tests([t for t in TESTS if not only or t.__name__ in only], sys.argv[1]))
+    main(TESTS, __doc__)
