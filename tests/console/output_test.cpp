@@ -12,6 +12,7 @@
 #include "console/velmorx.h"
 #include "engine/chesslib.h"
 #include "engine/velmor.h"
+#include "tests/console/console_fixture.h"
 
 namespace {
 
@@ -30,11 +31,7 @@ std::string ReadAll(FILE* f) {
 class Output : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!PB) PB = static_cast<ParamBlock*>(calloc(1, sizeof(ParamBlock)));
-    memset(PB, 0, sizeof *PB);
-    if (!Game) CL_Init();
-    prog_path[0] = '\0';
-    SetDefaults();
+    consoletest::ResetConsole();
     CL_InitGame(1, 15, -1);
     PB->pv[0] = 0;
     PB->pv[1] = E2E4;

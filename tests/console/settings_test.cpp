@@ -11,17 +11,14 @@
 #include "console/velmorx.h"
 #include "engine/chesslib.h"
 #include "engine/velmor.h"
+#include "tests/console/console_fixture.h"
 
 namespace {
 
 class Settings : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!PB) PB = static_cast<ParamBlock*>(calloc(1, sizeof(ParamBlock)));
-    memset(PB, 0, sizeof *PB);
-    if (!Game) CL_Init();
-    prog_path[0] = '\0';
-    SetDefaults();
+    consoletest::ResetConsole();
   }
   void Lines(std::vector<const char*> lines) {
     PB->search_switches = 0;
