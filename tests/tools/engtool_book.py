@@ -2,24 +2,11 @@
 """engtool book: a book file as text, and the book moves of a position."""
 import os
 import struct
-import subprocess
 import sys
 import tempfile
 
-TOOL = sys.argv[1]
-failures = 0
-
-
-def run(*args):
-    p = subprocess.run([TOOL, *args], capture_output=True, text=True, timeout=60)
-    return p.returncode, p.stdout.splitlines(), p.stderr
-
-
-def check(cond, what):
-    global failures
-    if not cond:
-        failures += 1
-        print("FAIL:", what)
+import engtool_run
+from engtool_run import check, run
 
 
 def key_table():
@@ -109,5 +96,5 @@ with tempfile.TemporaryDirectory() as d:
         rc, out, err = run("book", *args)
         check(rc != 0 and msg in err, f"book {args} -> {rc} {out} {err!r}")
 
-print(f"{failures} failed" if failures else "engtool book: all checks passed")
-sys.exit(1 if failures else 0)
+print(f"{engtool_run.failures} failed" if engtool_run.failures else "engtool book: all checks passed")
+sys.exit(1 if engtool_run.failures else 0)

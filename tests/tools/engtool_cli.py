@@ -1,23 +1,9 @@
 #!/usr/bin/env python3
 """engtool from the command line: answers on the last line, clear errors."""
-import subprocess
 import sys
 
-TOOL = sys.argv[1]
-failures = 0
-
-
-def run(*args):
-    p = subprocess.run([TOOL, *args], capture_output=True, text=True, timeout=60)
-    return p.returncode, p.stdout.splitlines(), p.stderr
-
-
-def check(cond, what):
-    global failures
-    if not cond:
-        failures += 1
-        print("FAIL:", what)
-
+import engtool_run
+from engtool_run import check, run
 
 rc, out, _ = run("perft", "startpos", "3")
 check(rc == 0 and out[-1] == "8902", f"perft startpos 3 -> {rc} {out}")
@@ -51,4 +37,4 @@ check(rc == 2 and "usage" in err, "unknown command")
 rc, _, err = run("perft", "startpos")
 check(rc == 2 and "usage" in err, "missing depth")
 
-sys.exit(1 if failures else 0)
+sys.exit(1 if engtool_run.failures else 0)
