@@ -11,8 +11,10 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
 import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from tolvex_driver import Polyglot  # noqa: E402
 
 TOLVEX = ENGTOOL = None
 ENGINE = []
@@ -88,34 +90,22 @@ class Chain(unittest.TestCase):
         folder = tempfile.mkdtemp(prefix="tolvex_chain_")
         self.addCleanup(shutil.rmtree, folder, True)
         program = " ".join('"%s"' % a if " " in a else a for a in ENGINE)
-        with open(os.path.join(folder, "Tolvex.eng"), "w") as f:
-            f.write("[OPTIONS]\nProgram=%s\nStartTime=0\nInitTime=10\nLogfile=true\n" % program)
-        p = subprocess.Popen([POLYGLOT, "-noini", "-ec", TOLVEX, "-ed", folder], cwd=folder, stdin=subprocess.PIPE,
-                             stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        pg = Polyglot(POLYGLOT, TOLVEX, folder,
+                      "[OPTIONS]\nProgram=%s\nStartTime=0\nInitTime=10\nLogfile=true\n" % program)
+        p = pg.proc
         self.addCleanup(lambda: p.poll() is None and p.kill())
-        seen = []
-
-        def send(text):
-            p.stdin.write((text + "\n").encode())
-            p.stdin.flush()
+        send = pg.send
 
         def expect(pattern, timeout):
-            deadline = time.time() + timeout
-            while time.time() < deadline:
-                raw = p.stdout.readline()
-                if not raw:
-                    break
-                line = raw.decode(errors="replace").strip()
-                seen.append(line)
-                m = re.fullmatch(pattern, line)
-                if m:
-                    return m
+            m = pg.read_until(pattern, timeout)
+            if m:
+                return m
             try:
                 with open(os.path.join(folder, "Tolvex.log")) as f:
                     log = f.read().splitlines()[-25:]
             except FileNotFoundError:
                 log = []
-            self.fail("no %r from polyglot; got %r; tolvex log ends %r" % (pattern, seen[-8:], log))
+            self.fail("no %r from polyglot; got %r; tolvex log ends %r" % (pattern, pg.lines[-8:], log))
 
         send("xboard")
         send("protover 2")

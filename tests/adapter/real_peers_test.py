@@ -15,7 +15,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from tolvex_driver import Tolvex, process_state  # noqa: E402
+from tolvex_driver import Polyglot, Tolvex, process_state  # noqa: E402
 
 TOLVEX = None
 ENGTOOL = None
@@ -96,29 +96,18 @@ class PolyglotClient(unittest.TestCase):
     def test_polyglot_drives_tolvex_driving_fairymax(self):
         folder = tempfile.mkdtemp(prefix="tolvex_polyglot_")
         self.addCleanup(shutil.rmtree, folder, True)
-        with open(os.path.join(folder, "Tolvex.eng"), "w") as f:
-            f.write("[ENGINE]\nName=Fairy-Max via Tolvex\n[OPTIONS]\nProgram=%s\nStartTime=0\nLogfile=true\n" % FAIRYMAX)
-        p = subprocess.Popen([POLYGLOT, "-noini", "-ec", TOLVEX, "-ed", folder], cwd=folder, stdin=subprocess.PIPE,
-                             stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        pg = Polyglot(POLYGLOT, TOLVEX, folder,
+                      "[ENGINE]\nName=Fairy-Max via Tolvex\n[OPTIONS]\nProgram=%s\nStartTime=0\nLogfile=true\n"
+                      % FAIRYMAX)
+        p = pg.proc
         self.addCleanup(lambda: p.poll() is None and p.kill())
-        lines = []
-
-        def send(text):
-            p.stdin.write((text + "\n").encode())
-            p.stdin.flush()
+        send = pg.send
 
         def expect(pattern, timeout):
-            deadline = time.time() + timeout
-            while time.time() < deadline:
-                raw = p.stdout.readline()
-                if not raw:
-                    break
-                line = raw.decode(errors="replace").strip()
-                lines.append(line)
-                m = re.fullmatch(pattern, line)
-                if m:
-                    return m
-            self.fail("no %r from polyglot; got %r" % (pattern, lines[-20:]))
+            m = pg.read_until(pattern, timeout)
+            if m:
+                return m
+            self.fail("no %r from polyglot; got %r" % (pattern, pg.lines[-20:]))
 
         send("xboard")
         send("protover 2")

@@ -160,6 +160,38 @@ class Tolvex:
         shutil.rmtree(self.dir, ignore_errors=True)
 
 
+class Polyglot:
+    """polyglot, a real UCI client that speaks xboard on its own side, with
+    tolvex as its engine in folder, whose Tolvex.eng gets eng_text."""
+
+    def __init__(self, polyglot, tolvex, folder, eng_text):
+        with open(os.path.join(folder, "Tolvex.eng"), "w") as f:
+            f.write(eng_text)
+        self.proc = subprocess.Popen([polyglot, "-noini", "-ec", tolvex, "-ed", folder], cwd=folder,
+                                     stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        self.lines = []
+
+    def send(self, text):
+        self.proc.stdin.write((text + "\n").encode())
+        self.proc.stdin.flush()
+
+    def read_until(self, pattern, timeout):
+        """The match of the next line that matches pattern as a whole; None
+        once timeout seconds have passed or polyglot has ended. Every line
+        read is kept in self.lines."""
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            raw = self.proc.stdout.readline()
+            if not raw:
+                break
+            line = raw.decode(errors="replace").strip()
+            self.lines.append(line)
+            m = re.fullmatch(pattern, line)
+            if m:
+                return m
+        return None
+
+
 def process_state(pid):
     """The state letter of a process (R, S, T, Z, ...), or None when it is gone."""
     try:
