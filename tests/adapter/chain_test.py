@@ -6,14 +6,16 @@ and tells when the side to move has none left.
 
 Usage: chain_test.py TOLVEX ENGTOOL ENGINE [ENGINE ARGUMENTS...]"""
 import os
-import re
 import shutil
 import subprocess
 import sys
 import tempfile
 import unittest
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.join(HERE, "..", "console"))
+import minichess  # noqa: E402
 from tolvex_driver import Polyglot  # noqa: E402
 
 TOLVEX = ENGTOOL = None
@@ -36,44 +38,6 @@ def speaks_xboard(command):
         p.communicate()
         return False
     return b"feature" in out
-
-
-def play(fen, move):
-    """The FEN after a coordinate move (enough of it for engtool: placement,
-    side, castling, en passant)."""
-    rows, side, castling, _ep = fen.split()[:4]
-    board = []
-    for row in rows.split("/"):
-        line = ""
-        for c in row:
-            line += "." * int(c) if c.isdigit() else c
-        board.append(list(line))
-
-    def at(sq):
-        return board[8 - int(sq[1])][ord(sq[0]) - 97]
-
-    def put(sq, piece):
-        board[8 - int(sq[1])][ord(sq[0]) - 97] = piece
-
-    frm, to, promo = move[:2], move[2:4], move[4:]
-    piece = at(frm)
-    ep = "-"
-    if piece in "Pp" and frm[0] != to[0] and at(to) == ".":
-        put(to[0] + frm[1], ".")
-    if piece in "Pp" and abs(int(to[1]) - int(frm[1])) == 2:
-        ep = frm[0] + str((int(frm[1]) + int(to[1])) // 2)
-    if piece in "Kk" and abs(ord(to[0]) - ord(frm[0])) == 2:
-        rank = frm[1]
-        rook_from, rook_to = ("h" + rank, "f" + rank) if to[0] == "g" else ("a" + rank, "d" + rank)
-        put(rook_to, at(rook_from))
-        put(rook_from, ".")
-    put(frm, ".")
-    put(to, (promo.upper() if piece.isupper() else promo) if promo else piece)
-    for sq, rights in (("e1", "KQ"), ("h1", "K"), ("a1", "Q"), ("e8", "kq"), ("h8", "k"), ("a8", "q")):
-        if sq in (frm, to):
-            castling = "".join(c for c in castling if c not in rights)
-    rows = "/".join(re.sub(r"\.+", lambda m: str(len(m.group())), "".join(r)) for r in board)
-    return "%s %s %s %s 0 1" % (rows, "b" if side == "w" else "w", castling or "-", ep)
 
 
 def engtool(*args):
@@ -114,7 +78,7 @@ class Chain(unittest.TestCase):
         send("force")
         send("setboard " + START)
         send("sd 4")
-        fen, moves = START, []
+        position, moves = minichess.Position(START), []
         for ply in range(MAX_PLIES):
             send("go")
             move = expect(r"move ([a-h][1-8][a-h][1-8][nbrq]?)", 30).group(1)
@@ -122,8 +86,8 @@ class Chain(unittest.TestCase):
             moves.append(move)
             rc, san = engtool("san", START, *moves)
             self.assertEqual(rc, 0, "illegal move in %r" % moves)
-            fen = play(fen, move)
-            rc, replies = engtool("moves", fen)
+            position = position.play(move)
+            rc, replies = engtool("moves", position.fen())
             self.assertEqual(rc, 0)
             if not replies or not replies[-1].strip():
                 break
