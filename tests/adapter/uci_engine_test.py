@@ -27,6 +27,18 @@ class EngineCase(unittest.TestCase):
         self.assertIn("accepted done", lines)
         return lines[lines.index("accepted done") + 1:]
 
+    def analyse_and_stop(self, t, moves, sent):
+        """An analysis of the start position after moves, stopped once the
+        engine has shown a line: the engine got the lines sent and "exit"."""
+        mark = len(t.engine_lines())
+        t.send("position startpos moves " + moves)
+        t.send("go infinite")
+        t.expect("info depth 1 score cp 10 .*")
+        t.send("stop")
+        t.expect("bestmove .*")
+        t.wait_engine("exit", start=mark)
+        self.assertEqual(t.engine_lines()[mark:], sent + ["exit"], moves)
+
 
 class EngineProtocolTest(EngineCase):
     def test_start_sequence_features_and_early_ready(self):
@@ -134,14 +146,7 @@ class EngineProtocolTest(EngineCase):
         t.send("go wtime 60000 btime 60000")
         t.expect("bestmove e2e4")
         for moves, sent in (("e2e4", ["analyze"]), ("e2e4 e7e5", ["force", "e7e5", "analyze"])):
-            mark = len(t.engine_lines())
-            t.send("position startpos moves " + moves)
-            t.send("go infinite")
-            t.expect("info depth 1 score cp 10 .*")
-            t.send("stop")
-            t.expect("bestmove .*")
-            t.wait_engine("exit", start=mark)
-            self.assertEqual(t.engine_lines()[mark:], sent + ["exit"])
+            self.analyse_and_stop(t, moves, sent)
         mark = len(t.engine_lines())
         t.send("position startpos moves e2e4 e7e5 b1c3")
         t.send("go wtime 59000 btime 59000")
@@ -165,14 +170,7 @@ class EngineProtocolTest(EngineCase):
                  # Another game: set up afresh.
                  ("d2d4", ["new", "post", "hard", "force", "d2d4", "analyze"])]
         for moves, sent in steps:
-            mark = len(t.engine_lines())
-            t.send("position startpos moves " + moves)
-            t.send("go infinite")
-            t.expect("info depth 1 score cp 10 .*")
-            t.send("stop")
-            t.expect("bestmove .*")
-            t.wait_engine("exit", start=mark)
-            self.assertEqual(t.engine_lines()[mark:], sent + ["exit"], moves)
+            self.analyse_and_stop(t, moves, sent)
         self.assertEqual(t.quit(), 0)
 
     def test_opponent_white_scores_and_thinking_move_ticks(self):
