@@ -36,16 +36,6 @@ void InitializeAttacks() {
   }
 }
 
-// Whether the man on f (word w) attacks s, the board as it stands.
-static inline bool Attacks(int f, int w, int s) {
-  if (!(DiffTable[f - s] & w)) return false;
-  if (w & (KNIGHT_BIT | KING_BIT)) return true;
-  const int step = DirTable[f - s];
-  for (int t = f + step; t != s; t += step)
-    if (board[t]) return false;
-  return true;
-}
-
 int SqAtakd(int side, int s) {
   int p = s - 1 + po[side ^ 1];
   if (OnBoard(p) && board[p] == fpawn[side]) return 1;
@@ -54,7 +44,7 @@ int SqAtakd(int side, int s) {
   const int* list = PieceList[side];
   for (int i = PieceCnt[side] - 1; i >= 0; i--) {
     const int f = list[i];
-    if (Attacks(f, board[f], s)) return 1;
+    if (ManAttacks(f, board[f], s)) return 1;
   }
   return 0;
 }
@@ -72,7 +62,7 @@ int Atakr(int side, int s) {
     const int f = list[i];
     if (f < 0) continue;
     const int w = board[f];
-    if (Attacks(f, w, s) && PieceType(w) < best_type) {
+    if (ManAttacks(f, w, s) && PieceType(w) < best_type) {
       best = f;
       best_type = PieceType(w);
     }

@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 
+#include "engine/mvgen.h"
+
 // Both tables are indexed by a difference a - b of two on-board 0x88 squares
 // (-119 .. 119); the pointers stand at the middle of 255 entries.
 // DiffTable[a - b]: kind bits of the men that could attack from a to b on an
@@ -23,6 +25,16 @@ inline constexpr int swap_value[7] = {0, 100, 330, 330, 530, 1040, 5000};
 
 // Fills DiffTable, DirTable and bitcnt.
 void InitializeAttacks();
+
+// Whether the man on f (word w) attacks s, the board as it stands.
+inline bool ManAttacks(int f, int w, int s) {
+  if (!(DiffTable[f - s] & w)) return false;
+  if (w & (KNIGHT_BIT | KING_BIT)) return true;
+  const int step = DirTable[f - s];
+  for (int t = f + step; t != s; t += step)
+    if (board[t]) return false;
+  return true;
+}
 
 // 1 when side attacks square, else 0.
 int SqAtakd(int side, int square);

@@ -456,16 +456,6 @@ int MoveIsLegal(int side, int in_check, unsigned move) {
   return !attacked;
 }
 
-// Whether the man w on f attacks s, the board as it stands.
-static inline bool ManAttacks(int f, int w, int s) {
-  if (!(DiffTable[f - s] & w)) return false;
-  if (w & (KNIGHT_BIT | KING_BIT)) return true;
-  const int step = DirTable[f - s];
-  for (int t = f + step; t != s; t += step)
-    if (board[t]) return false;
-  return true;
-}
-
 void FindChecks(int side, tCHECKS* checks) {
   const int enemy = side ^ 1;
   const int k = KingSq[side];
