@@ -303,18 +303,11 @@ static bool MovePlausible(int side, unsigned hm) {
       if (to == from + fwd - 1 || to == from + fwd + 1) return target || to == GameList[GameCnt].ep;
       return false;
     }
-    case KNIGHT:
-      return (DiffTable[from - to] & KNIGHT_BIT) != 0;
     case KING:
-      if (DiffTable[from - to] & KING_BIT) return true;
+      if (ManAttacks(from, w, to)) return true;
       return (to == from + 2 || to == from - 2) && (Rank(from) == 0 || Rank(from) == 7);
-    default: {
-      if (!(DiffTable[from - to] & (w & 0x3F00))) return false;
-      const int step = DirTable[from - to];
-      for (int sq = from + step; sq != to; sq += step)
-        if (board[sq]) return false;
-      return true;
-    }
+    default:
+      return ManAttacks(from, w, to);
   }
 }
 
