@@ -406,6 +406,21 @@ void GenerateSome(int side, int ply, int checks) {
   EndList(c, ply);
 }
 
+// Pin test of a move from `from` to `to` of a man other than side's king on
+// k: 1 when the move uncovers no enemy slider on the line from k through
+// `from` (only a man on a line from the king can be pinned).
+static inline int NotPinned(int side, int k, int from, int to) {
+  if (!(DiffTable[from - k] & SLIDER_BITS)) return 1;
+  const int step = DirTable[k - from];
+  for (int t = k + step;; t += step) {
+    if (!OnBoard(t) || t == to) return 1;
+    if (t == from) continue;
+    const int w = board[t];
+    if (!w) continue;
+    return (w & color_bit[side]) || !(w & DiffTable[t - k] & SLIDER_BITS);
+  }
+}
+
 int MoveIsLegal(int side, int in_check, unsigned move) {
   if (move == 0) return 0;
   const int k = KingSq[side];
@@ -418,16 +433,7 @@ int MoveIsLegal(int side, int in_check, unsigned move) {
   if (in_check) {
     if (!DiffTable[to - k]) return 0;
   } else if (!king && !ep) {
-    // Pin test: only a man on a line from the king can be pinned.
-    if (!(DiffTable[from - k] & SLIDER_BITS)) return 1;
-    const int step = DirTable[k - from];
-    for (int t = k + step;; t += step) {
-      if (!OnBoard(t) || t == to) return 1;
-      if (t == from) continue;
-      const int w = board[t];
-      if (!w) continue;
-      return (w & color_bit[side]) || !(w & DiffTable[t - k] & SLIDER_BITS);
-    }
+    return NotPinned(side, k, from, to);
   }
 
   if (king && (to == from + 2 || to == from - 2)) {
@@ -478,7 +484,7 @@ void FindChecks(int side, tCHECKS* checks) {
 // A move of a man other than the king answers a single check by taking the
 // checker or by standing between it and the king; two checks only a king move
 // answers. The man must also not uncover its own king, which the pin test of
-// MoveIsLegal decides. King moves and en-passant captures are played out.
+// MoveIsLegal (NotPinned) decides. King moves and en-passant captures are played out.
 int EvasionIsLegal(int side, const tCHECKS& checks, unsigned move) {
   if (move == 0) return 0;
   const int k = checks.king;
@@ -489,16 +495,7 @@ int EvasionIsLegal(int side, const tCHECKS& checks, unsigned move) {
   if (!DiffTable[to - k] || checks.count != 1) return 0;
   const int c = checks.checker;
   if (to != c && (DirTable[k - to] != DirTable[k - c] || std::abs(to - k) >= std::abs(c - k))) return 0;
-
-  if (!(DiffTable[from - k] & SLIDER_BITS)) return 1;
-  const int step = DirTable[k - from];
-  for (int t = k + step;; t += step) {
-    if (!OnBoard(t) || t == to) return 1;
-    if (t == from) continue;
-    const int w = board[t];
-    if (!w) continue;
-    return (w & color_bit[side]) || !(w & DiffTable[t - k] & SLIDER_BITS);
-  }
+  return NotPinned(side, k, from, to);
 }
 
 const char* CheckBoard() {
