@@ -467,6 +467,8 @@ static void DoCaptureList() {
   PB->engine_command = ENGCMD_NONE;
 }
 
+// Adds to PB->nodes the legal move sequences of d plies (d >= 1) from the
+// position with side to move, its move list made at ply.
 static void Enumerate(int side, int ply, int d) {
   GenerateAll(side, ply);
   const int in_check = SqAtakd(side ^ 1, KingSq[side]);
@@ -513,19 +515,7 @@ static void DoPerft() {
   } else if (const int d = ReadPerftDepth()) {
     plat::ConsoleWrite("Running move-count benchmark...\n");
     const std::clock_t t0 = std::clock();
-    const int side = GameList[GameCnt].side;
-    GenerateAll(side, 1);
-    const int in_check = SqAtakd(side ^ 1, KingSq[side]);
-    for (tNODE* p = INFO[1].list; p->move != END_OF_LIST; p++) {
-      if (!MoveIsLegal(side, in_check, p->move)) continue;
-      if (d == 1) {
-        PB->nodes++;
-        continue;
-      }
-      MakeMove(side, 1, p);
-      Enumerate(side ^ 1, 2, d - 1);
-      UnmakeMove(side);
-    }
+    Enumerate(GameList[GameCnt].side, 1, d);
     const double secs = static_cast<double>(std::clock() - t0) / CLOCKS_PER_SEC;
     plat::ConsolePrintf("\n%lld moves in %5.2f seconds.\n\n", static_cast<long long>(PB->nodes), secs);
   }
