@@ -270,17 +270,21 @@ int Synch() {
   return 1;
 }
 
-void Query() {
-  if (enginestatus != ENGSTAT_READY) return;
-  if (!Synch()) {
+// The game position's evaluation and material into PB; zeros when the
+// position is refused.
+static void EvaluateGamePosition() {
+  if (Synch()) {
+    PB->eval = static_cast<int16_t>(evaluate(GameList[GameCnt].side, 1, 1, -9999, 9999));
+    PB->mtl[0] = static_cast<int16_t>(mtl[0]);
+    PB->mtl[1] = static_cast<int16_t>(mtl[1]);
+  } else {
     PB->eval = 0;
     PB->mtl[0] = PB->mtl[1] = 0;
-    return;
   }
-  const int side = GameList[GameCnt].side;
-  PB->eval = static_cast<int16_t>(evaluate(side, 1, 1, -9999, 9999));
-  PB->mtl[0] = static_cast<int16_t>(mtl[0]);
-  PB->mtl[1] = static_cast<int16_t>(mtl[1]);
+}
+
+void Query() {
+  if (enginestatus == ENGSTAT_READY) EvaluateGamePosition();
 }
 
 void GetHashInfo(int* score, int* depth, int* bound, char* move) {
@@ -434,14 +438,7 @@ static void DoPonder() {
 }
 
 static void DoEval() {
-  if (Synch()) {
-    PB->eval = static_cast<int16_t>(evaluate(GameList[GameCnt].side, 1, 1, -9999, 9999));
-    PB->mtl[0] = static_cast<int16_t>(mtl[0]);
-    PB->mtl[1] = static_cast<int16_t>(mtl[1]);
-  } else {
-    PB->eval = 0;
-    PB->mtl[0] = PB->mtl[1] = 0;
-  }
+  EvaluateGamePosition();
   PB->engine_command = ENGCMD_NONE;
   Finish(FINISH_EVAL);
 }
