@@ -38,6 +38,3 @@ void GetHashInfo(int* score, int* depth, int* bound, char* move);
 // The search trace file "trace": ply -1 opens it, -2 closes it; any other
 // call writes one node (move, its ply, depth + 1) when PB->trace is on.
 void TraceMove(int move, int ply, int val);
-
-// The deepest move-count benchmark the fixed move store always holds.
-constexpr int PERFT_MAX_DEPTH = 12;

@@ -52,6 +52,10 @@ constexpr int NO_EP = 127;  // ep field when there is no en-passant square
 // more when pseudo-legal, plus the end marker and a null move) beyond that.
 constexpr int MAX_TREE_USED = 2800;
 constexpr int TREE_SIZE = 3000 + 512;
+// The deepest move count (perft) that the store and the per-ply records always
+// hold: a full list per ply.
+// The console's move-count benchmark and engtool's perft keep to it.
+constexpr int PERFT_MAX_DEPTH = 12;
 
 // History records: a whole game of MAX_GAME_PLY moves plus the deepest search
 // path (null moves included) fits.

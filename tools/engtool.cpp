@@ -56,14 +56,14 @@ static bool ParseDepth(const char* s, int& depth) {
   for (const char* p = s; *p; p++)
     if (*p < '0' || *p > '9') return false;
   depth = std::atoi(s);
-  return depth >= 1 && depth <= MAX_PERFT_DEPTH;
+  return depth >= 1 && depth <= PERFT_MAX_DEPTH;
 }
 
 static int CountMoves(bool divide, int argc, char** argv) {
   if (argc < 4) return Usage();
   int depth;
   if (!ParseDepth(argv[argc - 1], depth))
-    return Fail("depth must be a number from 1 to " + std::to_string(MAX_PERFT_DEPTH));
+    return Fail("depth must be a number from 1 to " + std::to_string(PERFT_MAX_DEPTH));
   std::string err;
   if (!LoadPosition(JoinFen(argv, 2, argc - 1), err)) return Fail(err);
 

@@ -5,9 +5,6 @@
 #include <cstdint>
 #include <string>
 
-// Largest perft depth the move store and the per-ply records allow.
-constexpr int MAX_PERFT_DEPTH = 12;
-
 // Builds the engine's tables (once) and sets the engine board to the
 // position of fen (at least four fields) or "startpos". Returns true, or
 // false with the reason in err and the board left as it was.
