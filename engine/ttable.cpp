@@ -119,10 +119,13 @@ void CheckTTable() {
   PB->hash_fill = int16_t(fill > 100 ? 100 : fill);
 }
 
+// The bucket of the current position in side's table.
+static inline tHASH* Bucket(int side) { return hashtable[side] + hashbd1 % ttblsz; }
+
 void StoreInTTable(int side, int score, int depth, int alpha, int beta, int move) {
   if (!PB->transposition_table || !wtable)
     return;
-  tHASH* bucket = hashtable[side] + hashbd1 % ttblsz;
+  tHASH* bucket = Bucket(side);
 
   // The same position (by its check key) is overwritten unless it holds an
   // exact score of a deeper search.
@@ -162,7 +165,7 @@ void StoreInTTable(int side, int score, int depth, int alpha, int beta, int move
 }
 
 void PrefetchTTable(int side) {
-  if (hashtable[side]) __builtin_prefetch(hashtable[side] + hashbd1 % ttblsz);
+  if (hashtable[side]) __builtin_prefetch(Bucket(side));
 }
 
 tHASH* ProbeTTable(int side) {
@@ -178,7 +181,7 @@ tHASH* ProbeTTable(int side) {
     }
   }
 
-  tHASH* bucket = hashtable[side] + hashbd1 % ttblsz;
+  tHASH* bucket = Bucket(side);
   for (int i = 0; i < TT_BUCKET; i++) {
     if (bucket[i].key1 == hashbd1 && bucket[i].key2 == hashbd2) {
       HashCnt++;
