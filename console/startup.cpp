@@ -100,7 +100,7 @@ static bool CopyName(char* dst, size_t size, const char* a, const char* b) {
   return true;
 }
 
-void SetDefaults() {
+bool SetDefaults() {
   memset(&prefs, 0, sizeof prefs);
   prefs.notation = NOTATION_SAN;
   prefs.log = 1;
@@ -114,8 +114,8 @@ void SetDefaults() {
 
   PB->start_side = PB->side = 0;
   PB->analysis_search = 0;
-  CopyName(PB->book_file, sizeof PB->book_file, prog_path, "velmor.vbk");
-  CopyName(PB->learn_file, sizeof PB->learn_file, prog_path, "ltable.epd");
+  bool book_fits = CopyName(PB->book_file, sizeof PB->book_file, prog_path, "velmor.vbk");
+  bool learn_fits = CopyName(PB->learn_file, sizeof PB->learn_file, prog_path, "ltable.epd");
   PB->ttable_bytes = DEFAULT_TTABLE_BYTES;
   PB->book_variety = 2;
   PB->book_style = 0;
@@ -142,6 +142,7 @@ void SetDefaults() {
   TimeControl->nodes = 0;
   TimeControl->increment = 0.0;
   TimeControl->operator_time = 0.0;
+  return book_fits && learn_fits;
 }
 
 int ModeFromMoves(long moves) {
@@ -363,9 +364,7 @@ int VelmorxMain(int argc, char** argv) {
   signal(SIGPIPE, SIG_IGN);
 
   // 5. Defaults.
-  SetDefaults();
-  if (strlen(prog_path) + sizeof "velmor.vbk" > sizeof PB->book_file ||
-      strlen(prog_path) + sizeof "ltable.epd" > sizeof PB->learn_file) {
+  if (!SetDefaults()) {
     UI_Print("The program folder name is too long: %s", prog_path);
     return -1;
   }

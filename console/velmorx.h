@@ -50,8 +50,9 @@ extern FILE* fdlog;
 
 int VelmorxMain(int argc, char** argv);
 // Resets the front-end state and the parameter-block defaults (start-up step
-// 5); tests call it too.
-void SetDefaults();
+// 5); tests call it too. False when the program folder is too long for the
+// default book or learn file name (that name is then left as it was).
+bool SetDefaults();
 // Reads a settings file; false when it cannot be opened.
 bool ReadSettingsFile(const char* path);
 // Applies one line of the settings file (line end already removed).
