@@ -743,14 +743,12 @@ void RunCommandLine(const char* line) {
       TimeControl->seconds = saved_tc_seconds;
       TimeControl->mode = saved_tc_mode;
     }
-  } else if (is("fen")) {
+  } else if (is("fen") || is("setboard")) {
     computer = PLAYS_NONE;
     DiscardSearch();
-    SetPositionFrom(strlen(line) > 4 ? line + 4 : "");
-  } else if (is("setboard")) {
-    computer = PLAYS_NONE;
-    DiscardSearch();
-    SetPositionFrom(strlen(line) > 9 ? line + 9 : "");
+    // The position is the rest of the line after the command word and a blank.
+    size_t skip = strlen(c) + 1;
+    SetPositionFrom(strlen(line) > skip ? line + skip : "");
   } else if (is("edit") && !xboard) {
     computer = PLAYS_NONE;
     DiscardSearch();
