@@ -1,7 +1,5 @@
 #include "console/input.h"
 
-#include <poll.h>
-
 #include "platform/clock.h"
 #include "platform/console.h"
 
@@ -42,8 +40,7 @@ void InputWait(int ms) {
     return;
   }
   if (plat::ConsoleInputWaiting()) return;
-  // Nothing complete yet: wait on standard input itself, so that a line that
+  // Nothing complete yet: wait on the input itself, so that a line that
   // arrives now is taken at once rather than after the whole interval.
-  struct pollfd p = {0, POLLIN, 0};
-  poll(&p, 1, ms);
+  plat::ConsoleWaitReadable(ms);
 }

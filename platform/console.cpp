@@ -119,6 +119,11 @@ bool ConsoleInputWaiting() {
   return std::memchr(raw, '\n', raw_len) || eof_seen;
 }
 
+void ConsoleWaitReadable(int timeout_ms) {
+  pollfd p{in_fd, POLLIN, 0};
+  poll(&p, 1, timeout_ms);
+}
+
 bool ConsoleAtEof() { return eof_seen && raw_len == 0 && !discarding; }
 
 void ConsoleWrite(const char* text) {

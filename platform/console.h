@@ -27,6 +27,10 @@ int ConsoleReadLine(char* buf, std::size_t size, std::size_t* len = nullptr);
 // True when a complete line (or the end of input) is waiting; does not wait.
 bool ConsoleInputWaiting();
 
+// Waits at most timeout_ms for the input to become readable, without reading:
+// a line that arrives meanwhile is taken at once by the next poll.
+void ConsoleWaitReadable(int timeout_ms);
+
 // True once the end of input has been seen and every line has been taken.
 bool ConsoleAtEof();
 
