@@ -54,20 +54,28 @@ def check_then_move(e, pos, what):
           % (what, mv, e.board_fen(), after.fen()))
 
 
+def race(binary, lines, fen, ms, what):
+    """An analysis of MATED with lines sent during it and then "exit", each
+    ms after the one before; the GUI then expects the position fen."""
+    e = start(binary)
+    try:
+        e.send("setboard " + MATED)
+        e.send("analyze")
+        for line in lines:
+            time.sleep(ms / 1000)
+            e.send(line)
+        time.sleep(ms / 1000)
+        e.send("exit")
+        settle(e, what)
+        check_then_move(e, minichess.Position(fen), what)
+        check(e.quit() == 0, "%s: exit status not 0" % what)
+    finally:
+        e.cleanup()
+
+
 def test_exit_racing_the_end_of_an_analysis(binary):
     for ms in range(0, 550, 50):
-        what = "exit at %d ms" % ms
-        e = start(binary)
-        try:
-            e.send("setboard " + MATED)
-            e.send("analyze")
-            time.sleep(ms / 1000)
-            e.send("exit")
-            settle(e, what)
-            check_then_move(e, minichess.Position(MATED), what)
-            check(e.quit() == 0, "%s: exit status not 0" % what)
-        finally:
-            e.cleanup()
+        race(binary, [], MATED, ms, "exit at %d ms" % ms)
 
 
 # Commands during the analysis of MATED, each followed by "exit": the lines
@@ -85,21 +93,7 @@ CASES = [
 def test_commands_racing_an_analysis(binary):
     for name, lines, fen in CASES:
         for ms in (0, 100, 200, 300):
-            what = "%s at %d ms" % (name, ms)
-            e = start(binary)
-            try:
-                e.send("setboard " + MATED)
-                e.send("analyze")
-                for line in lines:
-                    time.sleep(ms / 1000)
-                    e.send(line)
-                time.sleep(ms / 1000)
-                e.send("exit")
-                settle(e, what)
-                check_then_move(e, minichess.Position(fen), what)
-                check(e.quit() == 0, "%s: exit status not 0" % what)
-            finally:
-                e.cleanup()
+            race(binary, lines, fen, ms, "%s at %d ms" % (name, ms))
 
 
 TESTS = [
