@@ -34,13 +34,7 @@ class Control : public ::testing::Test {
     InitBoardTables();
     InitHashKeys();
     HostPosition start{};
-    const uint8_t back[8] = {HOST_ROOK, HOST_KNIGHT, HOST_BISHOP, HOST_QUEEN, HOST_KING, HOST_BISHOP, HOST_KNIGHT, HOST_ROOK};
-    for (int f = 0; f < 8; f++) {
-      start.squares[f] = back[f] | HOST_BLACK;
-      start.squares[8 + f] = HOST_PAWN | HOST_BLACK;
-      start.squares[48 + f] = HOST_PAWN;
-      start.squares[56 + f] = back[f];
-    }
+    dlltest::SetPlacement(start, dlltest::kStart);
     ASSERT_EQ(eng_LoadPosition(&start), 0);
     GenerateAll(WHITE, 1);
     ctl.callback = Record;
