@@ -24,6 +24,7 @@ constexpr int RESIGN_SCORE = -900;       // a search below this counts toward re
 constexpr int RESIGN_MIN_PLY = 50;       // no resigning before this ply
 constexpr int SCORE_DROP = 100;          // a drop of more than this is an "Oops"
 constexpr int OOPS_MIN_PLY = 4;
+static_assert(OOPS_MIN_PLY < RESIGN_MIN_PLY, "the resign rule never applies within the first OOPS_MIN_PLY plies");
 constexpr int EPD_LINE_CHARS = 254;
 constexpr double NO_SOLUTION = 9999.0;
 
@@ -247,17 +248,13 @@ static void GameMoveSteps() {
     ++resign_count;
   else
     resign_count = 0;
-  if (s < best_score - SCORE_DROP && ply <= OOPS_MIN_PLY) {
-    best_score = s;
-  } else {
-    if (s < best_score - SCORE_DROP && ply > OOPS_MIN_PLY && best_score >= -99) {
-      char fen[256];
-      CL_GetPosition(fen);
-      UI_LogOnly("Oops: %s", fen);
-    }
-    best_score = s;
-    if (ply > RESIGN_MIN_PLY && resign_count > 1) UI_ShowMessage("resign");
+  if (s < best_score - SCORE_DROP && ply > OOPS_MIN_PLY && best_score >= -99) {
+    char fen[256];
+    CL_GetPosition(fen);
+    UI_LogOnly("Oops: %s", fen);
   }
+  best_score = s;
+  if (ply > RESIGN_MIN_PLY && resign_count > 1) UI_ShowMessage("resign");
 
   // 5. The move, when it is legal in the game position of this moment. A
   // search that found no move (stopped before its first move was searched)
