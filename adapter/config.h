@@ -54,6 +54,9 @@ struct Options {
 
 extern Options g_opt;
 
+// Whether a text setting is unset: empty, or the "<empty>" of the defaults.
+inline bool IsEmptySetting(const std::string &s) { return s.empty() || s == "<empty>"; }
+
 // Types of extra options.
 enum ExtraType { EXTRA_SPIN = 1, EXTRA_BUTTON = 2, EXTRA_CHECK = 3, EXTRA_COMBO = 4, EXTRA_STRING = 5 };
 

@@ -221,9 +221,9 @@ void ApplySlowDown() {
 
 bool StartEngine(std::unique_lock<std::mutex> &lk) {
   if (EngineRuns()) return true;
-  if (g_opt.program.empty() || g_opt.program == "<empty>") return false;
+  if (IsEmptySetting(g_opt.program)) return false;
   std::string command = Trim(g_opt.program);
-  if (g_opt.hash_on_commandline && !g_opt.hash_command.empty() && g_opt.hash_command != "<empty>") {
+  if (g_opt.hash_on_commandline && !IsEmptySetting(g_opt.hash_command)) {
     std::string error, hash;
     int n = HashFromFormula(g_opt.hash_formula, g_opt.hash, &error);
     if (!error.empty()) LogLine("HashFormula: " + error, "S-");

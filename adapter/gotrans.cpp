@@ -246,7 +246,7 @@ void HandleGo(StateGuard &lk, const std::string &line, bool from_ponderhit) {
     SendHardness();
     if (g_opt.show_thinking_move) g_poll_state = 1;
     must_force = !white || count > 0;
-    if (g_opt.uci_opponent != "<empty>" && !g_opt.uci_opponent.empty()) {
+    if (!IsEmptySetting(g_opt.uci_opponent)) {
       const std::string &o = g_opt.uci_opponent;
       g_opt.computer = GetToken(o, 3) == "computer";
       std::string rating = GetToken(o, 2);

@@ -73,8 +73,6 @@ void ResetEngineProtocol() {
   g_awaited_pong = 0;
 }
 
-static bool IsEmptySetting(const std::string &s) { return s.empty() || s == "<empty>"; }
-
 void SendHash() {
   if (!EngineRuns() || g_opt.hash_on_commandline || IsEmptySetting(g_opt.hash_command)) return;
   std::string error, command;
