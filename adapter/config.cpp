@@ -1,5 +1,6 @@
 #include "adapter/config.h"
 
+#include "adapter/calculator.h"
 #include "adapter/engineproc.h"
 #include "adapter/log.h"
 #include "adapter/text.h"
@@ -66,6 +67,13 @@ bool FormatOrLog(const std::string &tmpl, char conversion, const std::string &va
               " is allowed): " + tmpl,
           "--");
   return false;
+}
+
+bool FormatHashCommand(std::string *out) {
+  std::string error;
+  int n = HashFromFormula(g_opt.hash_formula, g_opt.hash, &error);
+  if (!error.empty()) LogLine("HashFormula: " + error, "S-");
+  return FormatOrLog(g_opt.hash_command, 'i', std::to_string(n), out);
 }
 
 void ParseVisibleList(const std::string &text) {

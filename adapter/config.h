@@ -97,6 +97,10 @@ bool FormatCommand(const std::string &tmpl, char conversion, const std::string &
 std::string WithConversion(const std::string &tmpl, const char *conversion);
 // Fills a template; logs and returns false when it is refused.
 bool FormatOrLog(const std::string &tmpl, char conversion, const std::string &value, std::string *out);
+// The hash command for the Hash setting, its number worked out by the hash
+// formula; a formula problem is logged, and a refused template logs and
+// returns false.
+bool FormatHashCommand(std::string *out);
 
 // Name of the help page.
 extern const char *const kHelpPage;

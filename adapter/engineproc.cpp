@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include "adapter/calculator.h"
 #include "adapter/config.h"
 #include "adapter/log.h"
 #include "adapter/state.h"
@@ -224,10 +223,8 @@ bool StartEngine(std::unique_lock<std::mutex> &lk) {
   if (IsEmptySetting(g_opt.program)) return false;
   std::string command = Trim(g_opt.program);
   if (g_opt.hash_on_commandline && !IsEmptySetting(g_opt.hash_command)) {
-    std::string error, hash;
-    int n = HashFromFormula(g_opt.hash_formula, g_opt.hash, &error);
-    if (!error.empty()) LogLine("HashFormula: " + error, "S-");
-    if (FormatOrLog(g_opt.hash_command, 'i', std::to_string(n), &hash)) command += " " + hash;
+    std::string hash;
+    if (FormatHashCommand(&hash)) command += " " + hash;
   }
   LogLine("Starting server: " + command, "S-");
   g_priority_mirror = false;

@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <vector>
 
-#include "adapter/calculator.h"
 #include "adapter/config.h"
 #include "adapter/engineproc.h"
 #include "adapter/gotrans.h"
@@ -75,10 +74,8 @@ void ResetEngineProtocol() {
 
 void SendHash() {
   if (!EngineRuns() || g_opt.hash_on_commandline || IsEmptySetting(g_opt.hash_command)) return;
-  std::string error, command;
-  int n = HashFromFormula(g_opt.hash_formula, g_opt.hash, &error);
-  if (!error.empty()) LogLine("HashFormula: " + error, "S-");
-  if (FormatOrLog(g_opt.hash_command, 'i', std::to_string(n), &command)) SendToEngine(command);
+  std::string command;
+  if (FormatHashCommand(&command)) SendToEngine(command);
 }
 
 void SendPost() {
