@@ -160,7 +160,7 @@ void HandleGo(StateGuard &lk, const std::string &line, bool from_ponderhit) {
   GoParams p = ReadGoLine(line);
   int count = g_gui_game.CountMoves();
   int n = g_engine_game.CountMoves();
-  bool white = (count % 2 == 0) == (g_gui_game.start.side == 0);
+  bool white = GuiWhiteToMove();
   g_own_time = white ? p.wtime : p.btime;
   g_opp_time = white ? p.btime : p.wtime;
 
@@ -389,7 +389,7 @@ void HandlePonderHit(StateGuard &lk) {
   }
   if (g_depth_limit > 0) line += " depth " + std::to_string(g_depth_limit);
   if (g_own_time >= 0) {
-    bool white = (g_gui_game.CountMoves() % 2 == 0) == (g_gui_game.start.side == 0);
+    bool white = GuiWhiteToMove();
     line += (white ? " wtime " : " btime ") + std::to_string(g_own_time);
     int64_t opp = int64_t{g_opp_clock.Read()} + 1000LL * g_level_inc;
     if (opp != 0) {

@@ -39,6 +39,11 @@ void SendToGui(const std::string &line) {
   }
 }
 
+bool GuiWhiteToMove() {
+  int count = g_gui_game.CountMoves();
+  return (count % 2 == 0) == (g_gui_game.start.side == 0);
+}
+
 void HandlePosition(const std::string &line) {
   g_searching = false;
   g_gui_game.Clear();

@@ -9,6 +9,8 @@ namespace tolvex {
 
 // The start position and moves of the last "position" command.
 extern GameRecord g_gui_game;
+// Whether White is to move after the GUI's game.
+bool GuiWhiteToMove();
 // The GUI-send lock: every write to the GUI.
 extern plat::Lock g_gui_send_lock;
 // Where lines to the GUI go (standard output; tests may change it).

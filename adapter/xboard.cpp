@@ -258,11 +258,6 @@ void ThinkingMoveTick() {
   if (lk.owns_lock() && g_poll_state == 2) SendToEngine(".");
 }
 
-static bool GuiWhiteToMove() {
-  int count = g_gui_game.CountMoves();
-  return (count % 2 == 0) == (g_gui_game.start.side == 0);
-}
-
 static std::string Coord(const ChessMove &m) {
   char buf[8];
   return MoveToCoord(m, buf);
