@@ -251,16 +251,8 @@ void HandleGo(StateGuard &lk, const std::string &line, bool from_ponderhit) {
       g_opt.computer = GetToken(o, 3) == "computer";
       std::string rating = GetToken(o, 2);
       if (rating != "none" && ReadInt(rating) != 0) SendToEngine("rating 0 " + std::to_string(ReadInt(rating)));
-      if (g_name_feature && !GetToken(o, 4).empty()) {
-        std::string name;
-        for (int k = 4;; k++) {
-          std::string w = GetToken(o, k);
-          if (w.empty()) break;
-          if (!name.empty()) name += ' ';
-          name += w;
-        }
-        SendToEngine("name " + name);
-      }
+      std::string name = JoinTokens(o, 4);
+      if (g_name_feature && !name.empty()) SendToEngine("name " + name);
     }
     if (EngineRuns() && g_opt.computer) SendToEngine("computer");
     g_engine_game.start.CopyFrom(g_gui_game.start);

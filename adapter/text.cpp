@@ -24,6 +24,17 @@ std::string GetToken(const std::string &text, int n, const char *delims) {
   }
 }
 
+std::string JoinTokens(const std::string &text, int first) {
+  std::string joined;
+  for (int k = first;; k++) {
+    std::string w = GetToken(text, k);
+    if (w.empty()) break;
+    if (!joined.empty()) joined += ' ';
+    joined += w;
+  }
+  return joined;
+}
+
 std::string Trim(const std::string &text, const char *set) {
   size_t b = 0, e = text.size();
   while (b < e && IsOneOf(text[b], set)) b++;

@@ -11,6 +11,9 @@ extern const char *const kWhite;
 // The n-th token (n from 1) of text, tokens being maximal runs of characters
 // not in delims; empty when there are fewer than n.
 std::string GetToken(const std::string &text, int n, const char *delims = kWhite);
+// The tokens of text (blank-separated) from the first-th on, joined by one
+// blank; empty when there are fewer than first.
+std::string JoinTokens(const std::string &text, int first);
 // text without the characters of set at both ends.
 std::string Trim(const std::string &text, const char *set = kWhite);
 std::string ToUpper(const std::string &text);

@@ -177,14 +177,7 @@ void ParseFeature(const std::string &line) {
       StateChanged();
     } else if (name == "myname") {
       // The words of the name, joined by one blank.
-      std::string joined;
-      for (int k = 1;; k++) {
-        std::string w = GetToken(value, k);
-        if (w.empty()) break;
-        if (!joined.empty()) joined += ' ';
-        joined += w;
-      }
-      g_opt.name = joined;
+      g_opt.name = JoinTokens(value, 1);
     }
     SendToEngine((name == "reuse" && value != "1" ? "rejected " : "accepted ") + name);
   }
