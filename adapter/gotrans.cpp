@@ -97,8 +97,6 @@ static int ClockValue(const std::string &text) {
 
 static GoParams ReadGoLine(const std::string &line) {
   GoParams p;
-  ChessBoard board;
-  g_gui_game.ReplayOnto(board);
   for (int i = 2;; i++) {
     std::string tok = GetToken(line, i);
     if (tok.empty()) break;
@@ -114,14 +112,19 @@ static GoParams ReadGoLine(const std::string &line) {
     else if (tok == "ponder") p.ponder = true;
     else if (tok == "infinite") p.infinite = true;
     else if (tok == "searchmoves" && (!g_opt.search.empty() || !g_opt.discard.empty())) {
+      // Only the move list needs the GUI's position: it is replayed here, not on every "go".
+      ChessBoard board;
+      g_gui_game.ReplayOnto(board);
       MoveGenerator gen;
       MoveList legal, given;
       gen.GenerateLegalMoves(board, legal);
       for (;;) {
         ChessMove m;
         std::string t = GetToken(line, i + 1);
-        if (!ParseCoordMove(board, m, t.c_str()) || legal.Find(m) >= legal.count) break;
-        given.Add(legal.moves[legal.Find(m)]);
+        if (!ParseCoordMove(board, m, t.c_str())) break;
+        int at = legal.Find(m);
+        if (at >= legal.count) break;
+        given.Add(legal.moves[at]);
         i++;
       }
       const std::string &tmpl = g_opt.search.empty() ? g_opt.discard : g_opt.search;
