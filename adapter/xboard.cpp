@@ -131,7 +131,6 @@ void ParseFeature(const std::string &line) {
     while (i < line.size() && line[i] != '=' && !IsOneOf(line[i], kWhite)) i++;
     std::string name = line.substr(start, i - start);
     std::string value;
-    bool quoted = false;
     if (i < line.size() && line[i] == '=') {
       i++;
       if (i < line.size() && line[i] == '"') {
@@ -140,15 +139,12 @@ void ParseFeature(const std::string &line) {
         if (close == std::string::npos) close = line.size();
         value = line.substr(i + 1, close - i - 1);
         i = close < line.size() ? close + 1 : close;
-        quoted = true;
       } else {
         size_t vs = i;
         while (i < line.size() && !IsOneOf(line[i], kWhite)) i++;
         value = line.substr(vs, i - vs);
       }
     }
-    name = Trim(name);
-    if (!quoted) value = Trim(value);
     if (name.empty()) continue;
 
     if (name == "setboard") {
