@@ -119,12 +119,18 @@ bool TextFile::WriteLine(const std::string &text) {
   return Write(out.data(), out.size());
 }
 
-void LogStart() {
-  plat::LockGuard g(g_log_lock);
-  log_buffering = true;
+// Drops the buffer and ends buffering; the log lock is held.
+static void DropBuffer() {
+  log_buffering = false;
   log_buffer.clear();
   log_buffer_bytes = 0;
   log_buffer_dropped = 0;
+}
+
+void LogStart() {
+  plat::LockGuard g(g_log_lock);
+  DropBuffer();
+  log_buffering = true;
   log_clock.Start();
 }
 
@@ -148,14 +154,6 @@ void LogLine(const std::string &text, const char *prefix) {
   }
   log_file.Write(stamp, strlen(stamp));
   log_file.WriteLine(text);
-}
-
-// Drops the buffer and ends buffering; the log lock is held.
-static void DropBuffer() {
-  log_buffering = false;
-  log_buffer.clear();
-  log_buffer_bytes = 0;
-  log_buffer_dropped = 0;
 }
 
 void LogSetFile(bool on) {
