@@ -106,6 +106,13 @@ static void ApplyCpuPower(double percent) {
   if (EngineRuns()) SetEngineCpuPower(percent);
 }
 
+// Sets an integer setting; true when that changed it.
+static bool SetIfChanged(int &setting, int value) {
+  if (value == setting) return false;
+  setting = value;
+  return true;
+}
+
 void HandleSetOption(const std::string &line) {
   if (GetToken(line, 3).empty()) return;
   std::string name, value;
@@ -159,23 +166,12 @@ void HandleSetOption(const std::string &line) {
   } else if (key == "PROTOCOL") {
     o.protocol = ReadInt(value);
   } else if (key == "HASH") {
-    int v = ReadInt(value);
-    if (v != o.hash) {
-      o.hash = v;
-      if (EngineRuns()) SendHash();
-    }
+    // SendHash and SendPost do nothing while no engine runs.
+    if (SetIfChanged(o.hash, ReadInt(value))) SendHash();
   } else if (key == "NOISE") {
-    int v = ReadInt(value);
-    if (v != o.noise) {
-      o.noise = v;
-      if (EngineRuns()) SendPost();
-    }
+    if (SetIfChanged(o.noise, ReadInt(value))) SendPost();
   } else if (key == "SLOWDOWN") {
-    int v = ReadInt(value);
-    if (v != o.slow_down) {
-      o.slow_down = v;
-      ApplySlowDown();
-    }
+    if (SetIfChanged(o.slow_down, ReadInt(value))) ApplySlowDown();
   } else if (key == "HASHFORMULA") {
     o.hash_formula = up;
   } else if (key == "EDIT") {
