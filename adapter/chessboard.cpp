@@ -12,6 +12,17 @@ const char *const kStartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQk
 // FEN letters by piece code.
 static const char kFenLetters[] = " PNBRQKpnbrqk";
 
+int PieceTypeOfLetter(char letter) {
+  switch (letter) {
+    case 'N': return 2;
+    case 'B': return 3;
+    case 'R': return 4;
+    case 'Q': return 5;
+    case 'K': return 6;
+    default: return 0;
+  }
+}
+
 int MoveList::Find(const ChessMove &move) const {
   for (int i = 0; i < count; i++)
     if (moves[i] == move) return i;
@@ -202,15 +213,7 @@ bool ParseCoordMove(const BasicBoard &board, ChessMove &move, const char *text) 
   move.from = from;
   move.to = to;
   if (text[4]) {
-    int type = 0;
-    switch (toupper(static_cast<unsigned char>(text[4]))) {
-      case 'N': type = 2; break;
-      case 'B': type = 3; break;
-      case 'R': type = 4; break;
-      case 'Q': type = 5; break;
-      case 'K': type = 6; break;
-      default: break;
-    }
+    int type = PieceTypeOfLetter(static_cast<char>(toupper(static_cast<unsigned char>(text[4]))));
     move.promotion = type ? MakePiece(type, board.side) : 0;
     move.flags |= MF_PROMOTION;
   }

@@ -38,6 +38,8 @@ inline bool IsBlackPiece(int piece) { return piece >= 7 && piece <= 12; }
 // The piece of a type (1 pawn .. 6 king) in a colour (0 white, 1 black).
 inline int MakePiece(int type, int side) { return type + 6 * side; }
 inline bool OnBoard(int square) { return (square & 0x88) == 0; }
+// The piece type (2 knight .. 6 king) of a letter N B R Q K; 0 for any other.
+int PieceTypeOfLetter(char letter);
 
 class ChessMove {
  public:

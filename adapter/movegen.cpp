@@ -347,16 +347,8 @@ bool MoveGenerator::IsLegal(const ChessBoard &board, const ChessMove &move) {
 bool ChessBoard::IsPieceLetter(char c) { return c == 'B' || c == 'K' || c == 'N' || c == 'Q' || c == 'R'; }
 
 int ChessBoard::PieceFromLetter(char letter) const {
-  int type = 0;
-  switch (letter) {
-    case 'N': type = 2; break;
-    case 'B': type = 3; break;
-    case 'R': type = 4; break;
-    case 'Q': type = 5; break;
-    case 'K': type = 6; break;
-    default: return 0;
-  }
-  return MakePiece(type, side);
+  int type = PieceTypeOfLetter(letter);
+  return type ? MakePiece(type, side) : 0;
 }
 
 char ChessBoard::PieceLetter(int piece) {
