@@ -213,6 +213,13 @@ void MoveGenerator::GenerateMoves(const ChessBoard &board, MoveList &list) {
   }
 }
 
+bool MoveGenerator::CastlingCrossesCheck(const ChessBoard &board, const ChessMove &move, int king,
+                                         int side) const {
+  // The square between the king's start and its destination.
+  int passed = (move.from > move.to ? move.from : move.to) - 1;
+  return IsAttacked(board, king, 1 - side) || IsAttacked(board, passed, 1 - side);
+}
+
 void MoveGenerator::GenerateLegalMoves(const ChessBoard &board, MoveList &list) {
   GenerateMoves(board, list);
   int side = board.side;
@@ -223,10 +230,7 @@ void MoveGenerator::GenerateLegalMoves(const ChessBoard &board, MoveList &list) 
   for (int i = 0; i < list.count; i++) {
     ChessMove &m = list.moves[i];
     bool legal = true;
-    if (m.flags & MF_CASTLING) {
-      int passed = (m.from > m.to ? m.from : m.to) - 1;
-      if (IsAttacked(work, king, 1 - side) || IsAttacked(work, passed, 1 - side)) legal = false;
-    }
+    if ((m.flags & MF_CASTLING) && CastlingCrossesCheck(work, m, king, side)) legal = false;
     if (legal) {
       DoMove(work, m);
       legal = !IsAttacked(work, m.from == king ? m.to : king, 1 - side);
@@ -331,10 +335,7 @@ bool MoveGenerator::IsLegal(const ChessBoard &board, const ChessMove &move) {
   int piece = board.squares[move.from];
   if (piece == EMPTY) return false;
   int side = SideOf(piece);
-  if (move.flags & MF_CASTLING) {
-    int passed = (move.from > move.to ? move.from : move.to) - 1;
-    if (IsAttacked(board, move.from, 1 - side) || IsAttacked(board, passed, 1 - side)) return false;
-  }
+  if ((move.flags & MF_CASTLING) && CastlingCrossesCheck(board, move, move.from, side)) return false;
   ChessBoard work;
   work.CopyFrom(board);
   ChessMove m = move;

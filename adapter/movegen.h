@@ -34,6 +34,9 @@ class MoveGenerator {
 
  private:
   void Append(const ChessBoard &board, MoveList &list, int from, int to, uint8_t flags);
+  // Whether a castling move of side starts with its king (on king) attacked
+  // or passes an attacked square.
+  bool CastlingCrossesCheck(const ChessBoard &board, const ChessMove &move, int king, int side) const;
   ChessMove scratch_;
 };
 
