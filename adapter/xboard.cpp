@@ -481,15 +481,12 @@ bool HandleEngineLine(const std::string &raw, int) {
     g_engine_game.ReplayOnto(g_work_board);
     g_hint_move = g_work_board.ParseMoveText(GetToken(line, 2).c_str());
     g_hint_agrees = g_hint_move == g_expected_ponder;
-  } else if (line == "resign") {
+  } else if (line == "resign" || t1 == "1-0" || t1 == "0-1") {
     g_poll_state = 0;
     SendToGui("info string " + line);
-    SendToEngine(GuiWhiteToMove() ? "result 0-1" : "result 1-0");
-    ResultClaimed();
-  } else if (t1 == "1-0" || t1 == "0-1") {
-    g_poll_state = 0;
-    SendToGui("info string " + line);
-    SendToEngine("result " + t1);
+    // A resignation loses the game for the side to move.
+    std::string result = line == "resign" ? (GuiWhiteToMove() ? "0-1" : "1-0") : t1;
+    SendToEngine("result " + result);
     ResultClaimed();
   } else if (t1 == "1/2-1/2") {
     g_poll_state = 0;
