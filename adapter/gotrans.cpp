@@ -74,6 +74,13 @@ void SendLevel(int moves, int seconds, int increment) {
   SendToEngine(buf);
 }
 
+void SendKeptLevel(int moves, int minutes, int increment) {
+  SendLevel(moves, minutes * 60, increment);
+  g_level_moves = moves;
+  g_level_minutes = minutes;
+  g_level_inc = increment;
+}
+
 static std::string MoveText(const ChessBoard &board, const ChessMove &m) {
   char buf[16];
   if (g_san_moves)
@@ -273,10 +280,7 @@ void HandleGo(StateGuard &lk, const std::string &line, bool from_ponderhit) {
       if (g_opt.edit != 0 && g_engine_game.start.side == 0) force_mode = false;
     }
     if (p.infinite && !g_opt.analyze) {
-      SendLevel(1, 86400, 0);
-      g_level_moves = 1;
-      g_level_minutes = 1440;
-      g_level_inc = 0;
+      SendKeptLevel(1, 1440, 0);
     }
     g_move_clock.Reset();
     g_opp_clock.Reset();

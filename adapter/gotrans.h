@@ -31,6 +31,8 @@ void ResetGoState();
 void HandleGo(std::unique_lock<std::mutex> &lk, const std::string &line, bool from_ponderhit);
 void HandlePonderHit(std::unique_lock<std::mutex> &lk);
 void SendLevel(int moves, int seconds, int increment);
+// Sends a level of whole minutes and keeps it as the last level sent.
+void SendKeptLevel(int moves, int minutes, int increment);
 void SendDepth(int depth);
 void SendMoveTime(int ms);
 

@@ -94,10 +94,7 @@ void SendQueuedLines() {
 void RunStartSequence(std::unique_lock<std::mutex> &lk) {
   SendToEngine(g_opt.protocol == 1 ? "xboard" : "xboard\nprotover 2");
   SendToEngine("new");
-  SendLevel(0, 300, 0);
-  g_level_moves = 0;
-  g_level_minutes = 5;
-  g_level_inc = 0;
+  SendKeptLevel(0, 5, 0);
   if (!IsEmptySetting(g_opt.init_string)) SendToEngine(g_opt.init_string);
   SendPost();
   SendHash();
