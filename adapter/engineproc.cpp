@@ -268,8 +268,7 @@ void QuitEngine(std::unique_lock<std::mutex> &lk) {
   g_server.SetPriorityClass(plat::NORMAL_PRIORITY_CLASS);
   g_server.SetThreadPriority(0);
   if (g_engine_state == STATE_THINKING) {
-    SendToEngine("?");
-    StateWait(lk, kQuitThinkWaitMs, [] { return g_engine_state != STATE_THINKING; });
+    MoveNowAndWait(lk, kQuitThinkWaitMs);
   } else if (g_engine_state == STATE_ANALYZING) {
     SendToEngine("exit");
   }

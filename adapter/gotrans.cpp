@@ -242,8 +242,7 @@ void HandleGo(StateGuard &lk, const std::string &line, bool from_ponderhit) {
     g_poll_state = 0;
     if (g_engine_state == STATE_THINKING) {
       g_stop_move = true;
-      SendToEngine("?");
-      if (!StateWait(lk, kSetupWaitMs, [] { return g_engine_state != STATE_THINKING; })) SendPingForDiscard();
+      if (!MoveNowAndWait(lk, kSetupWaitMs)) SendPingForDiscard();
       SendToEngine("force");
       force_mode = true;
     } else if (g_engine_state == STATE_ANALYZING) {

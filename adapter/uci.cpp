@@ -147,8 +147,7 @@ bool HandleGuiLine(const std::string &raw, int) {
     g_poll_state = 0;
     switch (g_engine_state) {
       case STATE_THINKING:
-        SendToEngine("?");
-        if (!StateWait(lk, kStopWaitMs, [] { return g_engine_state != STATE_THINKING; })) {
+        if (!MoveNowAndWait(lk, kStopWaitMs)) {
           EmitBestMove();
           // The move of the abandoned search may still come: it must not
           // answer the next search.

@@ -232,6 +232,11 @@ void ClearBestMoves(bool reset) {
   }
 }
 
+bool MoveNowAndWait(StateGuard &lk, int ms) {
+  SendToEngine("?");
+  return StateWait(lk, ms, [] { return g_engine_state != STATE_THINKING; });
+}
+
 void SendPingForDiscard() {
   if (!g_ping_feature || !EngineRuns()) return;
   g_awaited_pong = ++ping_counter;

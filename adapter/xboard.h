@@ -62,6 +62,10 @@ std::string SendPositionSetup(int edit_mode, const std::string &fen);
 bool HandleEngineLine(const std::string &line, int user_data);
 void ThinkingMoveTick();
 void ClearBestMoves(bool reset);
+// Tells the thinking engine to move now ("?") and waits up to ms, the state
+// lock (held in lk) released meanwhile, until it is no longer thinking;
+// false when it still is.
+bool MoveNowAndWait(std::unique_lock<std::mutex> &lk, int ms);
 // Sends "ping" when the engine knows it, so that an answer still due from
 // an abandoned search is known by the "pong" that follows it.
 void SendPingForDiscard();
