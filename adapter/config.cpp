@@ -78,11 +78,9 @@ bool FormatHashCommand(std::string *out) {
 
 void ParseVisibleList(const std::string &text) {
   g_visible_filter = true;
-  for (int i = 1;; i++) {
-    std::string part = GetToken(text, i, ",");
-    if (part.empty()) break;
-    part = Trim(part);
-    if (!part.empty()) g_visible_names.push_back(part);
+  for (const std::string &part : SplitTokens(text, ",")) {
+    std::string name = Trim(part);
+    if (!name.empty()) g_visible_names.push_back(name);
   }
 }
 
@@ -243,13 +241,10 @@ void HandleSetOption(const std::string &line) {
 
 void DefineExtraOption(const std::string &name, const std::string &definition) {
   if (name.empty()) return;
-  std::string field[64];
-  int count = 0;
-  for (int i = 1; count < 64; i++) {
-    std::string f = GetToken(definition, i, "|");
-    if (f.empty()) break;
-    field[++count - 1] = f;
-  }
+  // Fields past the 64th are not read.
+  std::vector<std::string> field = SplitTokens(definition, "|");
+  if (field.size() > 64) field.resize(64);
+  int count = static_cast<int>(field.size());
   if (count < 2) return;
   ExtraOption x;
   x.name = name;
@@ -321,12 +316,7 @@ void ApplyExtraOption(const std::string &name, const std::string &value) {
     }
     case EXTRA_COMBO: {
       if (value.empty()) return;
-      std::vector<std::string> choices;
-      for (int i = 1;; i++) {
-        std::string c = GetToken(x->low, i, "|");
-        if (c.empty()) break;
-        choices.push_back(c);
-      }
+      std::vector<std::string> choices = SplitTokens(x->low, "|");
       std::string v = value;
       bool is_choice = false;
       for (const std::string &c : choices) is_choice = is_choice || c == v;
@@ -465,11 +455,7 @@ void AnnounceExtraOptions() {
       case EXTRA_CHECK: line += " type check default " + x.def; break;
       case EXTRA_COMBO:
         line += " type combo default " + x.def;
-        for (int i = 1;; i++) {
-          std::string c = GetToken(x.low, i, "|");
-          if (c.empty()) break;
-          line += " var " + c;
-        }
+        for (const std::string &c : SplitTokens(x.low, "|")) line += " var " + c;
         break;
       case EXTRA_STRING: line += " type string default " + x.def; break;
       default: continue;

@@ -24,6 +24,15 @@ std::string GetToken(const std::string &text, int n, const char *delims) {
   }
 }
 
+std::vector<std::string> SplitTokens(const std::string &text, const char *delims) {
+  std::vector<std::string> tokens;
+  for (int k = 1;; k++) {
+    std::string t = GetToken(text, k, delims);
+    if (t.empty()) return tokens;
+    tokens.push_back(t);
+  }
+}
+
 std::string JoinTokens(const std::string &text, int first) {
   std::string joined;
   for (int k = first;; k++) {

@@ -2,6 +2,7 @@
 // escape decoding, booleans and integers.
 #pragma once
 #include <string>
+#include <vector>
 
 namespace tolvex {
 
@@ -11,6 +12,8 @@ extern const char *const kWhite;
 // The n-th token (n from 1) of text, tokens being maximal runs of characters
 // not in delims; empty when there are fewer than n.
 std::string GetToken(const std::string &text, int n, const char *delims = kWhite);
+// Every token of text, in order (tokens as for GetToken).
+std::vector<std::string> SplitTokens(const std::string &text, const char *delims = kWhite);
 // The tokens of text (blank-separated) from the first-th on, joined by one
 // blank; empty when there are fewer than first.
 std::string JoinTokens(const std::string &text, int first);

@@ -23,6 +23,8 @@ TEST(TolvexText, GetTokenAndTrim) {
       {"setoption name Hash value 64", 5, kWhite, "64"},
   };
   for (const Case &c : cases) EXPECT_EQ(GetToken(c.text, c.n, c.delims), c.want) << c.text << " #" << c.n;
+  EXPECT_EQ(SplitTokens("a||b c|", "|"), (std::vector<std::string>{"a", "b c"}));
+  EXPECT_TRUE(SplitTokens(" \t ").empty());
   EXPECT_EQ(JoinTokens("  Deep   Blue\tII ", 1), "Deep Blue II");
   EXPECT_EQ(JoinTokens("none 2100 computer Big  Engine", 4), "Big Engine");
   EXPECT_EQ(JoinTokens("none 2100 computer", 4), "");
