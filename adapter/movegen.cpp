@@ -54,6 +54,19 @@ void MoveGenerator::AddPromotions(const ChessBoard &board, MoveList &list, const
   }
 }
 
+void MoveGenerator::AddPawnMove(const ChessBoard &board, MoveList &list, int from, int to, uint8_t flags,
+                                int captured, bool promotes) {
+  scratch_.Clear();
+  scratch_.from = from;
+  scratch_.to = to;
+  scratch_.flags = flags;
+  scratch_.captured = captured;
+  if (promotes)
+    AddPromotions(board, list, scratch_);
+  else
+    list.Add(scratch_);
+}
+
 void MoveGenerator::PawnMoves(const ChessBoard &board, MoveList &list, int square) {
   int side = board.side;
   int dir = side ? -16 : 16;
@@ -62,45 +75,17 @@ void MoveGenerator::PawnMoves(const ChessBoard &board, MoveList &list, int squar
   int step = square + dir;
   if (!OnBoard(step)) return;
   bool promotes = (step >> 4) == last_rank;
-  if (board.squares[step] == EMPTY) {
-    scratch_.Clear();
-    scratch_.from = square;
-    scratch_.to = step;
-    scratch_.flags = MF_PAWN;
-    if (promotes)
-      AddPromotions(board, list, scratch_);
-    else
-      list.Add(scratch_);
-  }
+  if (board.squares[step] == EMPTY) AddPawnMove(board, list, square, step, MF_PAWN, EMPTY, promotes);
   for (int target : {step - 1, step + 1}) {
     if (!OnBoard(target)) continue;
     int piece = board.squares[target];
-    if (IsEnemy(piece, side)) {
-      scratch_.Clear();
-      scratch_.from = square;
-      scratch_.to = target;
-      scratch_.flags = MF_PAWN | MF_CAPTURE;
-      scratch_.captured = piece;
-      if (promotes)
-        AddPromotions(board, list, scratch_);
-      else
-        list.Add(scratch_);
-    } else if (piece == EMPTY && target == board.ep_square) {
-      scratch_.Clear();
-      scratch_.from = square;
-      scratch_.to = target;
-      scratch_.flags = MF_PAWN | MF_CAPTURE | MF_ENPASSANT;
-      scratch_.captured = MakePiece(1, 1 - side);
-      list.Add(scratch_);
-    }
+    if (IsEnemy(piece, side))
+      AddPawnMove(board, list, square, target, MF_PAWN | MF_CAPTURE, piece, promotes);
+    else if (piece == EMPTY && target == board.ep_square)
+      AddPawnMove(board, list, square, target, MF_PAWN | MF_CAPTURE | MF_ENPASSANT, MakePiece(1, 1 - side), false);
   }
-  if ((square >> 4) == second_rank && board.squares[step] == EMPTY && board.squares[step + dir] == EMPTY) {
-    scratch_.Clear();
-    scratch_.from = square;
-    scratch_.to = step + dir;
-    scratch_.flags = MF_PAWN | MF_DOUBLE;
-    list.Add(scratch_);
-  }
+  if ((square >> 4) == second_rank && board.squares[step] == EMPTY && board.squares[step + dir] == EMPTY)
+    AddPawnMove(board, list, square, step + dir, MF_PAWN | MF_DOUBLE, EMPTY, false);
 }
 
 void MoveGenerator::StepMoves(const ChessBoard &board, MoveList &list, int square, const int *offsets) {

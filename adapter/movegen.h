@@ -34,6 +34,9 @@ class MoveGenerator {
 
  private:
   void Append(const ChessBoard &board, MoveList &list, int from, int to, uint8_t flags);
+  // A pawn move with what it takes; one that promotes is added four times.
+  void AddPawnMove(const ChessBoard &board, MoveList &list, int from, int to, uint8_t flags, int captured,
+                   bool promotes);
   // Whether a castling move of side starts with its king (on king) attacked
   // or passes an attacked square.
   bool CastlingCrossesCheck(const ChessBoard &board, const ChessMove &move, int king, int side) const;
