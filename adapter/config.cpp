@@ -437,13 +437,13 @@ static void AnnounceLine(const char *name, const std::string &line) {
   if (IsOptionVisible(name)) SendToGui(line);
 }
 
-static std::string Spin(const char *name, int value, int lo, int hi) {
-  return std::string("option name ") + name + " type spin default " + std::to_string(value) + " min " +
-         std::to_string(lo) + " max " + std::to_string(hi);
+static void AnnounceSpin(const char *name, int value, int lo, int hi) {
+  AnnounceLine(name, std::string("option name ") + name + " type spin default " + std::to_string(value) + " min " +
+                         std::to_string(lo) + " max " + std::to_string(hi));
 }
 
-static std::string Str(const char *name, const std::string &value) {
-  return std::string("option name ") + name + " type string default " + value;
+static void AnnounceString(const char *name, const std::string &value) {
+  AnnounceLine(name, std::string("option name ") + name + " type string default " + value);
 }
 
 void AnnounceExtraOptions() {
@@ -467,18 +467,18 @@ void AnnounceExtraOptions() {
 void AnnounceOptions() {
   const Options &o = g_opt;
   if (IsOptionVisible("Extras")) AnnounceExtraOptions();
-  AnnounceLine("Program", Str("Program", o.program));
-  AnnounceLine("InitString", Str("InitString", o.init_string));
-  AnnounceLine("Hash", Spin("Hash", o.hash, 0, 1024));
-  AnnounceLine("HashCommand", Str("HashCommand", o.hash_command));
-  AnnounceLine("HashFormula", Str("HashFormula", o.hash_formula));
+  AnnounceString("Program", o.program);
+  AnnounceString("InitString", o.init_string);
+  AnnounceSpin("Hash", o.hash, 0, 1024);
+  AnnounceString("HashCommand", o.hash_command);
+  AnnounceString("HashFormula", o.hash_formula);
   AnnounceCheck("HashOnCommandline", o.hash_on_commandline);
-  AnnounceLine("InitTime", Spin("InitTime", o.init_time, 0, 30));
-  AnnounceLine("StartTime", Spin("StartTime", o.start_time, 0, 30));
-  AnnounceLine("Delay", Spin("Delay", o.delay, 0, 1000));
-  AnnounceLine("MateScore", Spin("MateScore", o.mate_score, 0, 100000));
-  AnnounceLine("LevelType", Spin("LevelType", o.level_type, 1, 2));
-  AnnounceLine("SlowDown", Spin("SlowDown", o.slow_down, 1, 100));
+  AnnounceSpin("InitTime", o.init_time, 0, 30);
+  AnnounceSpin("StartTime", o.start_time, 0, 30);
+  AnnounceSpin("Delay", o.delay, 0, 1000);
+  AnnounceSpin("MateScore", o.mate_score, 0, 100000);
+  AnnounceSpin("LevelType", o.level_type, 1, 2);
+  AnnounceSpin("SlowDown", o.slow_down, 1, 100);
   static const char *const kEdit[3] = {"setboard", "edit", "edit-castling"};
   AnnounceLine("Edit", std::string("option name Edit type combo default ") + kEdit[o.edit >= 0 && o.edit <= 2 ? o.edit : 0] +
                            " var setboard var edit var edit-castling");
@@ -500,10 +500,10 @@ void AnnounceOptions() {
   AnnounceLine("LevelExtend", std::string("option name LevelExtend type combo default ") +
                                   kExtend[o.level_extend >= 0 && o.level_extend <= 3 ? o.level_extend : 3] +
                                   " var Progressive var Strict var Failsafe var None");
-  AnnounceLine("Protocol", Spin("Protocol", o.protocol, 1, 2));
-  AnnounceLine("Noise", Spin("Noise", o.noise, -1, 99));
+  AnnounceSpin("Protocol", o.protocol, 1, 2);
+  AnnounceSpin("Noise", o.noise, -1, 99);
   AnnounceLine("Help", "option name Help type button");
-  AnnounceLine("UCI_Opponent", Str("UCI_Opponent", o.uci_opponent));
+  AnnounceString("UCI_Opponent", o.uci_opponent);
   if (IsOptionVisible("UCI_LimitStrength") || IsOptionVisible("UCI_Elo")) {
     SendToGui("option name UCI_LimitStrength type check default false");
     SendToGui("option name UCI_Elo type spin default 1000 min 1 max 1000");
