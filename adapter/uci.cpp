@@ -44,6 +44,12 @@ bool GuiWhiteToMove() {
   return (count % 2 == 0) == (g_gui_game.start.side == 0);
 }
 
+static bool IsSideField(const std::string &t) { return t == "w" || t == "b"; }
+static bool IsCastlingField(const std::string &t) { return !t.empty() && IsOneOf(t[0], "KQkq-"); }
+static bool IsEnPassantField(const std::string &t) {
+  return t.size() >= 2 && IsOneOf(t[0], "abcdefgh") && IsOneOf(t[1], "36");
+}
+
 void HandlePosition(const std::string &line) {
   g_searching = false;
   g_gui_game.Clear();
@@ -67,20 +73,12 @@ void HandlePosition(const std::string &line) {
       std::string fen = GetToken(line, i + 1);
       if (fen.empty()) continue;
       i++;
-      std::string t = GetToken(line, i + 1);
-      if (t == "w" || t == "b") {
+      // The side, castling and en-passant fields are taken in turn while each looks like one.
+      for (bool (*fits)(const std::string &) : {IsSideField, IsCastlingField, IsEnPassantField}) {
+        std::string t = GetToken(line, i + 1);
+        if (!fits(t)) break;
         fen += " " + t;
         i++;
-        t = GetToken(line, i + 1);
-        if (!t.empty() && IsOneOf(t[0], "KQkq-")) {
-          fen += " " + t;
-          i++;
-          t = GetToken(line, i + 1);
-          if (t.size() >= 2 && IsOneOf(t[0], "abcdefgh") && IsOneOf(t[1], "36")) {
-            fen += " " + t;
-            i++;
-          }
-        }
       }
       g_gui_game.start.SetFen(fen.c_str());
       board.CopyFrom(g_gui_game.start);
