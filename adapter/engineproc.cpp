@@ -218,6 +218,14 @@ void ApplySlowDown() {
   if (EngineRuns()) g_spin.SetCount(g_opt.slow_down - 1);
 }
 
+// Stops mirroring priorities and gives the engine normal ones while a
+// routine starts or ends it.
+static void HoldNormalPriority() {
+  g_priority_mirror = false;
+  g_server.SetPriorityClass(plat::NORMAL_PRIORITY_CLASS);
+  g_server.SetThreadPriority(0);
+}
+
 bool StartEngine(std::unique_lock<std::mutex> &lk) {
   if (EngineRuns()) return true;
   if (IsEmptySetting(g_opt.program)) return false;
@@ -227,9 +235,7 @@ bool StartEngine(std::unique_lock<std::mutex> &lk) {
     if (FormatHashCommand(&hash)) command += " " + hash;
   }
   LogLine("Starting server: " + command, "S-");
-  g_priority_mirror = false;
-  g_server.SetPriorityClass(plat::NORMAL_PRIORITY_CLASS);
-  g_server.SetThreadPriority(0);
+  HoldNormalPriority();
   if (!g_server.Start(command)) {
     g_server.Terminate(g_opt.terminate_hard);
     LogLine("Error starting server program.", "S-");
@@ -264,9 +270,7 @@ bool StartEngine(std::unique_lock<std::mutex> &lk) {
 
 void QuitEngine(std::unique_lock<std::mutex> &lk) {
   g_poll_state = 0;
-  g_priority_mirror = false;
-  g_server.SetPriorityClass(plat::NORMAL_PRIORITY_CLASS);
-  g_server.SetThreadPriority(0);
+  HoldNormalPriority();
   if (g_engine_state == STATE_THINKING) {
     MoveNowAndWait(lk, kQuitThinkWaitMs);
   } else if (g_engine_state == STATE_ANALYZING) {
