@@ -399,14 +399,16 @@ struct Run {
 }  // namespace
 
 // Merges two sorted runs into "tmp__0.vbk"; equal entries become one record,
-// that of the older run, with the combined weight. False when the output
-// could not be written (it is then removed).
-static bool MergeRuns(Run& newer, Run& older) {
+// that of the older run, with the combined weight. The runs' files are closed
+// and the merged file is renamed over target, which it replaces in one step.
+// False when the output could not be written or renamed (it is then removed).
+static bool MergeRuns(Run& newer, Run& older, const char* target) {
   FILE* out = std::fopen(BUILD_MERGE, "wb");
-  if (!out) return false;
-  bool ok = true;
-  newer.Advance();
-  older.Advance();
+  bool ok = out != nullptr;
+  if (ok) {
+    newer.Advance();
+    older.Advance();
+  }
   while (ok && (newer.has || older.has)) {
     if (newer.has && (!older.has || BookRecordBefore(newer.current, older.current))) {
       ok = WriteRecord(out, newer.current);
@@ -422,9 +424,13 @@ static bool MergeRuns(Run& newer, Run& older) {
       older.Advance();
     }
   }
+  if (newer.file) std::fclose(newer.file);
+  if (older.file) std::fclose(older.file);
+  if (!out) return false;
   if (std::fclose(out) != 0) ok = false;
-  if (!ok) std::remove(BUILD_MERGE);
-  return ok;
+  if (ok && std::rename(BUILD_MERGE, target) == 0) return true;
+  std::remove(BUILD_MERGE);
+  return false;
 }
 
 bool WriteBook() {
@@ -432,13 +438,7 @@ bool WriteBook() {
   buffer.records = build_records;
   buffer.count = build_count;
   run.file = std::fopen(BUILD_RUN, "rb");
-  const bool ok = MergeRuns(buffer, run);
-  if (run.file) std::fclose(run.file);
-  // Renaming over the old run replaces it in one step.
-  if (!ok || std::rename(BUILD_MERGE, BUILD_RUN) != 0) {
-    std::remove(BUILD_MERGE);
-    return false;
-  }
+  if (!MergeRuns(buffer, run, BUILD_RUN)) return false;
   Print(".");
   return true;
 }
@@ -449,13 +449,9 @@ bool MergeBook() {
   if (!run.file) return true;
   book.file = std::fopen(BUILD_BOOK, "rb");
   Print("\nmerging...");
-  const bool ok = MergeRuns(run, book);
-  std::fclose(run.file);
-  if (book.file) std::fclose(book.file);
-  // The merged book replaces the old one in one step; only then does the run go.
-  const bool done = ok && std::rename(BUILD_MERGE, BUILD_BOOK) == 0;
+  // Only once the merged book is in place does the run go.
+  const bool done = MergeRuns(run, book, BUILD_BOOK);
   if (done) std::remove(BUILD_RUN);
-  else std::remove(BUILD_MERGE);
   Print("\n");
   return done;
 }
