@@ -1,0 +1,59 @@
+// The shell: a line protocol between one client and the engine loop.
+//
+// The client installs its hooks with ShellSetClient and then calls ShellMain
+// once; from then on the engine loop owns the thread, and the shell reaches
+// the client only through these hooks, all on that one thread. A client may
+// call ShellProcessCommand from inside any of its hooks (nested calls): a
+// query is answered through notify before ShellProcessCommand returns, a
+// request for the engine is only queued and handed over at the next idle
+// turn. The shell never writes to standard output itself.
+#pragma once
+
+// Longest command line the shell takes, without its terminating NUL. Longer
+// lines are refused as a whole (never cut) with a diagnostic to the client.
+constexpr int SHELL_LINE_MAX = 2047;
+
+// Longest program folder ShellMain takes: the folder and "ltable.epd" must
+// fit the engine's 120-character learn-file field.
+constexpr int SHELL_PATH_MAX = 109;
+
+// What the shell believes the engine is doing (searchstatus).
+enum {
+  SEARCH_IDLE = 0,
+  SEARCH_THINKING = 1,
+  SEARCH_PONDERING = 2,
+  SEARCH_ANALYZING = 3,
+};
+
+// The client hooks.
+struct ShellClient {
+  // Called exactly once, by the first idle turn of the run: the client sends
+  // its start-up commands here.
+  void (*init)();
+  // Called whenever the shell is ready for input: the client looks for input
+  // without blocking and hands every complete line to ShellProcessCommand.
+  void (*yield)();
+  // One reply line, without a line end ("solution" lines excepted). The text
+  // is valid only during the call.
+  void (*notify)(const char* line);
+  // Optional: dispatches pending window or channel events. Called after
+  // yield and by the shell's zero-length sleep; may be null.
+  void (*pump)();
+  // True when the client owns a console from which the engine's diagnostic
+  // requests may read and on which they may print (move-count benchmark,
+  // capture list). Those requests are refused for other clients.
+  bool owns_console;
+};
+
+// Installs the client hooks; call before ShellMain.
+void ShellSetClient(const ShellClient& client);
+
+// Runs the shell from start to end; dir is the program folder with its
+// trailing separator, or "" (at most SHELL_PATH_MAX characters). Returns
+// true when the run ended normally; false when it could not start or the
+// engine could not initialise, with the reason left in xerror.
+bool ShellMain(const char* dir);
+
+// Interprets one command line. Only valid inside a client hook while
+// ShellMain runs.
+void ShellProcessCommand(const char* line);
