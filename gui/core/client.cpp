@@ -1,0 +1,222 @@
+#include "gui/core/client.h"
+
+#include <cctype>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "gui/core/commands.h"
+#include "gui/core/guistate.h"
+#include "gui/core/menuids.h"
+#include "gui/core/notify.h"
+#include "gui/core/refresh.h"
+#include "gui/core/seams.h"
+#include "gui/core/settings.h"
+#include "gui/core/view.h"
+#include "platform/clock.h"
+
+// The engine's book path field holds this many characters with its NUL.
+constexpr size_t BOOK_PATH_FIELD = 120;
+// The clocks are refreshed from the yield at most this often.
+constexpr int64_t CLOCK_REFRESH_MS = 1000;
+
+static std::vector<std::string> startup_args;  // argv[1] on
+static int64_t last_clock_refresh = 0;
+// begin_search sent from UI_Init queues nothing in the shell, so the search
+// rule runs once more from the first yield after it.
+static bool rule_after_init = false;
+static bool closing = false;
+static bool settings_written = false;
+
+void UI_StartUp(const std::string& folder, int argc, const char* const* argv) {
+  UI_ResetState();
+  UI_SetProgramFolder(folder);
+  startup_args.clear();
+  for (int i = 1; i < argc; i++) startup_args.push_back(argv[i] ? argv[i] : "");
+  last_clock_refresh = 0;
+  rule_after_init = false;
+  closing = false;
+  settings_written = false;
+  UI_ClearDeferred();
+  UI_ResetSearchPane();
+  UI_ResetNotify();
+  UI_ResetPanes();
+  UI_OpenTrace(std::getenv("VELMOR_TRACE"));
+  UI_ReadINI();
+}
+
+bool UI_RunEngine() {
+  if (prog_path.size() > static_cast<size_t>(GUI_PATH_MAX) ||
+      (prog_path + "velmor.vbk").size() >= BOOK_PATH_FIELD) {
+    std::string text = "The program folder's name is too long (at most " +
+                       std::to_string(GUI_PATH_MAX) + " characters):\n" + prog_path;
+    gui_view.message_box(text.c_str(), "Velmor", BOX_EXCLAMATION);
+    return false;
+  }
+  std::string error;
+  bool ok = UI_GetRun()(prog_path.c_str(), &error);
+  if (!ok && !error.empty()) gui_view.message_box(error.c_str(), "Velmor", BOX_EXCLAMATION);
+  if (ok && !settings_written) {
+    UI_WriteINI();
+    settings_written = true;
+  }
+  return ok;
+}
+
+void UI_Close() {
+  if (closing) return;
+  closing = true;
+  UI_Send("exit");
+  UI_WriteINI();
+  settings_written = true;
+}
+
+void UI_SendTimeControl() {
+  switch (tc.kind) {
+    case TCK_TOURNAMENT: UI_SendF("set_level tournament %d %d", tc.moves, tc.seconds); break;
+    case TCK_GAME: UI_SendF("set_level game %d %d", tc.seconds, tc.increment); break;
+    default: UI_SendF("set_level average_time %d", tc.seconds); break;
+  }
+  UI_SendF("set_options operator_time %d", tc.operator_time);
+}
+
+// A file name as one argument of a shell command: in double quotes, so that
+// blanks in it survive the shell's splitting.
+static std::string Quoted(const std::string& name) { return "\"" + name + "\""; }
+
+static bool EndsWithPgn(const std::string& word) {
+  if (word.size() < 4) return false;
+  std::string tail = word.substr(word.size() - 4);
+  for (char& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return tail == ".pgn";
+}
+
+// A whole number of seconds; false for anything else.
+static bool ParseSeconds(const std::string& word, int* seconds) {
+  if (word.empty() || word.size() > 9) return false;
+  for (char c : word)
+    if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+  *seconds = std::atoi(word.c_str());
+  return *seconds > 0;
+}
+
+// Deferred start-up commands: the file name is put in place when the
+// command runs, so that one start-up command cannot change another's file.
+static void StartupLoadGame(int arg, int) {
+  szFileName = startup_args[static_cast<size_t>(arg)];
+  UI_Command(IDM_LOAD_GAME, CMD_FROM_PROGRAM);
+}
+
+static void StartupAnalyzeEpd(int arg, int) {
+  szFileName = startup_args[static_cast<size_t>(arg)];
+  UI_Command(IDM_ANALYZE_EPD, CMD_FROM_PROGRAM);
+}
+
+// The command line: a PGN file to load, "-s FILE" an EPD file to analyse,
+// "-t SECONDS" an average time per move. A switch without its value, and
+// any other word, is ignored.
+static void HandleCommandLine() {
+  bool load_posted = false;
+  for (size_t i = 0; i < startup_args.size(); i++) {
+    const std::string& word = startup_args[i];
+    bool has_value = i + 1 < startup_args.size();
+    if (word == "-s") {
+      if (!has_value) continue;
+      epdfile = startup_args[++i];
+      if (!epdfile.empty()) UI_Post(StartupAnalyzeEpd, static_cast<int>(i), 0);
+    } else if (word == "-t") {
+      if (!has_value) continue;
+      int seconds;
+      if (!ParseSeconds(startup_args[++i], &seconds)) continue;
+      tc = {TCK_AVERAGE, 1, seconds, 0, tc.operator_time};
+      UI_SendTimeControl();
+      UI_RefreshClocks();
+    } else if (EndsWithPgn(word) && !load_posted) {
+      load_posted = true;
+      UI_Post(StartupLoadGame, static_cast<int>(i), 0);
+    }
+  }
+}
+
+static void PostedCommand(int id, int lparam) { UI_Command(id, lparam); }
+
+void UI_Init() {
+  UI_Send("init Vclient");
+  UI_Send("get_version");
+  UI_Send("set_options verbose 1");
+  UI_Send("set_options ponder 1");
+  UI_Send("set_options notation 1");
+  UI_ApplyParams();
+  UI_SendTimeControl();
+  UI_RefreshClocks();
+  UI_Send("load_book " + Quoted(book_file));
+  UI_Send("get_book_moves");
+  UI_Send("get_position");
+  UI_Post(PostedCommand, IDM_EVAL_WINDOW, CMD_FROM_PROGRAM);
+  UI_Post(PostedCommand, IDM_BOOK_WINDOW, CMD_FROM_PROGRAM);
+  HandleCommandLine();
+  last_clock_refresh = plat::NowMs();
+  rule_after_init = true;
+}
+
+void UI_Yield() {
+  int64_t now = plat::NowMs();
+  if (now - last_clock_refresh > CLOCK_REFRESH_MS) {
+    last_clock_refresh = now;
+    UI_RefreshClocks();
+  }
+  UI_RunDeferred();
+  if (rule_after_init) {
+    rule_after_init = false;
+    UI_StartSearchIfDue();
+  }
+  gui_view.pump();
+}
+
+void UI_Pump() { gui_view.pump(); }
+
+static void NotifyHook(const char* line) { UI_Notify(line); }
+
+ShellClient UI_ShellClient() {
+  ShellClient c{};
+  c.init = UI_Init;
+  c.yield = UI_Yield;
+  c.notify = NotifyHook;
+  c.pump = UI_Pump;
+  c.owns_console = false;
+  return c;
+}
+
+void UI_StartSearchIfDue() {
+  if (analyze_game || analyze_pgn || analyze_epd) return;
+  if (animate || setup || loading_game) return;
+  if (computer == side_to_move && oktomove == 1) {
+    UI_Send("set_options analysis_mode 0");
+    UI_Send("begin_search");
+  } else if (computer == 'p' && prefs.show_search) {
+    UI_Send("set_options analysis_mode 2");
+    UI_Send("set_options analysis_time 999999");
+    UI_Send("begin_search");
+  }
+}
+
+void UI_Set_PGN_Header(int reset) {
+  if (reset == 1) {
+    pgn_header.White = pgn_header.Black = prefs.human;
+    if (computer == 'w' || computer == 's') pgn_header.White = prefs.name;
+    if (computer == 'b' || computer == 's') pgn_header.Black = prefs.name;
+    pgn_header.Event = pgn_header.Site = pgn_header.Round = "?";
+    pgn_header.Date = "??.??.??";
+    pgn_header.Result = "*";
+  }
+  const tGUIPGNHEADER& h = pgn_header;
+  UI_SendF(
+      "set_pgnheader Event \"%s\"; Site \"%s\"; Date \"%s\"; Round \"%s\"; White \"%s\"; "
+      "Black \"%s\"; Result \"%s\";",
+      h.Event.c_str(), h.Site.c_str(), h.Date.c_str(), h.Round.c_str(), h.White.c_str(),
+      h.Black.c_str(), h.Result.c_str());
+  UI_RefreshGame();
+}
+
+void UI_DoOnBoardMakeMove() { UI_StoreComment(); }

@@ -1,0 +1,51 @@
+// The GUI's side of the shell: start-up and the end of the engine run, the
+// client hooks (UI_Notify is in notify.h), and the small rules that several
+// parts of the GUI share.
+#pragma once
+#include <string>
+
+#include "shell/shell.h"
+
+// Longest program folder: the shell's limit, which also keeps the book path
+// (folder + "velmor.vbk") inside the engine's 120-character field.
+constexpr int GUI_PATH_MAX = SHELL_PATH_MAX;
+
+// Start of the program: sets the program folder (with its trailing '/'),
+// the start values of the GUI state, keeps the command-line arguments
+// (argv[1] on) for UI_Init, opens the trace named by VELMOR_TRACE and reads
+// the settings file.
+void UI_StartUp(const std::string& folder, int argc, const char* const* argv);
+
+// The engine run: checks the program folder, then runs the shell (the run
+// seam) until the engine quits. An error that ended the run is shown in a
+// message box. When the run ended normally and the settings were not
+// written yet, writes them. Returns false when the run failed.
+bool UI_RunEngine();
+
+// The user closes the program: sends "exit" and writes the settings file
+// (once). Only while the engine run lasts.
+void UI_Close();
+
+// The client hooks.
+void UI_Init();
+void UI_Yield();
+void UI_Pump();
+// The hook table for ShellSetClient.
+ShellClient UI_ShellClient();
+
+// Sends the time control of tc ("set_level ...") and its operator time.
+void UI_SendTimeControl();
+
+// Starts the engine's search when it is due: the engine's own move, or the
+// endless analysis for a human who plays both sides with show_search on.
+// Does nothing while an analysis of the game or of a file runs, nor while a
+// replay, setup mode or the loading of a game is under way.
+void UI_StartSearchIfDue();
+
+// Sends the GUI's PGN tags to the shell; reset 1 sets them first to those
+// of a new game between the players of computer. Refreshes the game pane.
+void UI_Set_PGN_Header(int reset);
+
+// Called just before a move made on the board is sent: stores a comment
+// being typed for the position that is about to change.
+void UI_DoOnBoardMakeMove();

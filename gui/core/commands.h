@@ -1,0 +1,6 @@
+// The menu commands.
+#pragma once
+
+// Runs the menu command id; lparam is CMD_FROM_PROGRAM when the program
+// itself runs it (the start-up), 0 from the menu.
+void UI_Command(int id, int lparam);

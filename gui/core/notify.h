@@ -1,0 +1,34 @@
+// The reply handler: every line of the shell becomes GUI state and window
+// updates; also the search pane, the search log and the opening names.
+#pragma once
+#include <string>
+
+// The client hook: one reply line of the shell.
+void UI_Notify(const char* line);
+
+// Finds the value of key in a list of `Key value;` operations such as
+// `Event "Open"; Round "3";` or `ce 25; pv e2e4 e7e5;`. Keys are whole words
+// at the start of an operation (a key inside a value is not found); a value
+// in double quotes loses them and may hold ';'. Returns false, with value
+// empty, when the key is not in the list.
+bool UI_ParseOperation(const std::string& source, const char* key, std::string* value);
+
+// The search pane takes one "report" reply (the text behind its keyword).
+void UI_SearchReport(const std::string& text);
+// Copies the variation shown in the search pane into the annotation and
+// stores it as the comment of the position.
+void UI_RecordPV();
+// Forgets the previous report (the start of a run).
+void UI_ResetSearchPane();
+
+// Appends a line to the search log "log" while log_search is on; the exact
+// text "position" writes a diagram of ui_board instead. The first write of a
+// run creates the file anew.
+void UI_Log(const std::string& text);
+
+// Looks the board of epdstr up in prog_path + "openings.epd" and shows the
+// opening's name; with no match nothing changes.
+void UI_LookupOpening();
+
+// Forgets the search log's and the opening list's state of the last run.
+void UI_ResetNotify();

@@ -1,0 +1,133 @@
+#include "gui/core/refresh.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "gui/core/guistate.h"
+#include "gui/core/seams.h"
+#include "gui/core/view.h"
+
+// Lines of the game pane before the first move: the seven tags.
+constexpr int GAME_TAG_LINES = 7;
+
+// The annotation pane's text was edited since it was last stored.
+static int textchanged = 0;
+
+void UI_ResetPanes() { textchanged = 0; }
+
+void UI_UpdateBoard(int) {
+  UI_Send("get_prev_move");
+  if (slide_it == 1 && lastmv != "none") UI_SlideLastMove();
+  gui_view.board_changed();
+  slide_it = 0;
+}
+
+static std::vector<std::string> Words(const std::string& text) {
+  std::vector<std::string> words;
+  size_t p = 0;
+  while ((p = text.find_first_not_of(' ', p)) != std::string::npos) {
+    size_t e = text.find(' ', p);
+    words.push_back(text.substr(p, e == std::string::npos ? std::string::npos : e - p));
+    p = e;
+  }
+  return words;
+}
+
+static void ShowList(const std::vector<std::string>& lines, int selected, bool game) {
+  std::vector<const char*> ptrs;
+  for (const std::string& l : lines) ptrs.push_back(l.c_str());
+  if (game)
+    gui_view.set_game_list(ptrs.data(), static_cast<int>(ptrs.size()), selected);
+  else
+    gui_view.set_book_list(ptrs.data(), static_cast<int>(ptrs.size()));
+}
+
+void UI_RefreshGame() {
+  UI_Send("get_pgnheader");
+  UI_Send("get_history");
+  UI_Send("get_ply");
+  std::vector<std::string> lines = {
+      "Event: " + pgn_header.Event, "Site: " + pgn_header.Site,   "Date: " + pgn_header.Date,
+      "Round: " + pgn_header.Round, "White: " + pgn_header.White, "Black: " + pgn_header.Black,
+      "Result: " + pgn_header.Result};
+  std::vector<std::string> moves = Words(move_history);
+  char buf[64];
+  for (size_t k = 0; k < moves.size(); k++) {
+    if (k % 2 == 0) {
+      std::snprintf(buf, sizeof buf, " %3d.  ", static_cast<int>(k / 2 + 1));
+      lines.push_back(buf + moves[k]);
+    } else {
+      lines.push_back("         ...             " + moves[k]);
+    }
+  }
+  if (moves.size() % 2 == 0) {
+    std::snprintf(buf, sizeof buf, "%3d.", static_cast<int>(moves.size() / 2 + 1));
+    lines.push_back(buf);
+  } else {
+    lines.push_back("     ...");
+  }
+  ShowList(lines, ply + GAME_TAG_LINES, true);
+}
+
+// One clock as hours, minutes and seconds, each cut to a whole number.
+static void ClockParts(double secs, int* h, int* m, int* s) {
+  *h = static_cast<int>(secs / 3600.0);
+  double rest = secs - 3600.0 * *h;
+  *m = static_cast<int>(rest / 60.0);
+  *s = static_cast<int>(rest - 60.0 * *m);
+}
+
+void UI_RefreshClocks() {
+  UI_Send("get_clock");
+  const char* wmark = side_to_move == 'w' ? "*" : " ";
+  const char* bmark = side_to_move == 'b' ? "*" : " ";
+  int h, m, s;
+  char white[64], black[64];
+  ClockParts(wclock, &h, &m, &s);
+  std::snprintf(white, sizeof white, "%s %02d:%02d:%02d", wmark, h, m, s);
+  ClockParts(bclock, &h, &m, &s);
+  std::snprintf(black, sizeof black, "%02d:%02d:%02d %s", h, m, s, bmark);
+  gui_view.set_clocks(white, black);
+}
+
+void UI_RefreshBook() {
+  UI_Send("get_book_moves");
+  ShowList(Words(book_moves), -1, false);
+}
+
+void UI_ShowEvaluation() {
+  const char* values[INFO_FIELDS];
+  for (int i = 0; i < INFO_FIELDS; i++) values[i] = info[i].c_str();
+  gui_view.set_eval_fields(values);
+}
+
+void UI_LoadComment() {
+  UI_Send("get_comment");
+  gui_view.annotation_set(comment.c_str());
+  textchanged = 0;
+}
+
+void UI_StoreComment() {
+  if (!textchanged) return;
+  std::string text;
+  gui_view.annotation_get(&text);
+  // An empty pane stores nothing: the comment the game holds stays.
+  if (text.empty()) return;
+  comment.clear();
+  for (char c : text)
+    if (c != '\r') comment += c;
+  UI_Send("set_comment " + comment);
+  textchanged = 0;
+}
+
+void UI_AppendAnnotation(const std::string& add) {
+  std::string text;
+  gui_view.annotation_get(&text);
+  if (!text.empty()) text += ' ';
+  text += add;
+  gui_view.annotation_set(text.c_str());
+  textchanged = 1;
+}
+
+void UI_AnnotationEdited() { textchanged = 1; }

@@ -1,0 +1,116 @@
+#include "gui/core/seams.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+static void NoSend(const char*) {}
+static bool NoRun(const char*, std::string* error) {
+  *error = "No engine";
+  return false;
+}
+
+static GuiSendFn send_fn = NoSend;
+static GuiRunFn run_fn = NoRun;
+
+// True while the command being carried out is the GUI's own "get_position".
+static bool asked_position = false;
+
+void UI_SetSend(GuiSendFn fn) { send_fn = fn ? fn : NoSend; }
+void UI_SetRun(GuiRunFn fn) { run_fn = fn ? fn : NoRun; }
+GuiRunFn UI_GetRun() { return run_fn; }
+
+bool UI_AskedForPosition() { return asked_position; }
+
+void UI_Send(const std::string& line) {
+  UI_Trace('>', line);
+  // Commands nest (a reply handler may send more); each keeps its own mark.
+  bool outer = asked_position;
+  asked_position = line == "get_position";
+  send_fn(line.c_str());
+  asked_position = outer;
+}
+
+void UI_SendF(const char* fmt, ...) {
+  char small[512];
+  va_list ap;
+  va_start(ap, fmt);
+  int n = std::vsnprintf(small, sizeof small, fmt, ap);
+  va_end(ap);
+  if (n < 0) return;
+  if (static_cast<size_t>(n) < sizeof small) {
+    UI_Send(std::string(small, static_cast<size_t>(n)));
+    return;
+  }
+  std::string big(static_cast<size_t>(n) + 1, '\0');
+  va_start(ap, fmt);
+  std::vsnprintf(big.data(), big.size(), fmt, ap);
+  va_end(ap);
+  big.resize(static_cast<size_t>(n));
+  UI_Send(big);
+}
+
+// ---- Deferred calls: a ring of fixed records ----
+
+constexpr int DEFERRED_MAX = 256;
+
+struct Deferred {
+  GuiDeferredFn fn;
+  int a, b;
+};
+
+static Deferred deferred[DEFERRED_MAX];
+static int deferred_head = 0;  // next to run
+static int deferred_count = 0;
+
+bool UI_Post(GuiDeferredFn fn, int a, int b) {
+  if (!fn || deferred_count == DEFERRED_MAX) return false;
+  deferred[(deferred_head + deferred_count) % DEFERRED_MAX] = {fn, a, b};
+  deferred_count++;
+  return true;
+}
+
+int UI_RunDeferred() {
+  int ran = 0;
+  while (deferred_count > 0) {
+    Deferred d = deferred[deferred_head];
+    deferred_head = (deferred_head + 1) % DEFERRED_MAX;
+    deferred_count--;
+    d.fn(d.a, d.b);
+    ran++;
+  }
+  return ran;
+}
+
+int UI_DeferredCount() { return deferred_count; }
+
+bool UI_DeferredAt(int i, GuiDeferredFn* fn, int* a, int* b) {
+  if (i < 0 || i >= deferred_count) return false;
+  const Deferred& d = deferred[(deferred_head + i) % DEFERRED_MAX];
+  *fn = d.fn;
+  *a = d.a;
+  *b = d.b;
+  return true;
+}
+
+void UI_ClearDeferred() {
+  deferred_head = 0;
+  deferred_count = 0;
+}
+
+// ---- Trace file ----
+
+static FILE* trace_file = nullptr;
+
+void UI_OpenTrace(const char* path) {
+  if (trace_file) std::fclose(trace_file);
+  trace_file = nullptr;
+  if (path && *path) trace_file = std::fopen(path, "a");
+}
+
+void UI_Trace(char mark, const std::string& line) {
+  if (!trace_file) return;
+  std::fprintf(trace_file, "%c %s\n", mark, line.c_str());
+  std::fflush(trace_file);
+}

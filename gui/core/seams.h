@@ -1,0 +1,53 @@
+// The core's other seams: the way commands reach the shell, the engine run,
+// the deferred-call queue, and the trace file.
+#pragma once
+#include <string>
+
+// ---- Commands to the shell ----
+
+// Hands one command line to the shell (ShellProcessCommand in the program, a
+// scripted shell in tests). Replies come back through UI_Notify, queries
+// before the call returns.
+using GuiSendFn = void (*)(const char* line);
+void UI_SetSend(GuiSendFn fn);
+
+// Sends one command line: writes it to the trace, then to the shell.
+void UI_Send(const std::string& line);
+// The same with a printf format.
+void UI_SendF(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+
+// True while the reply being handled answers the GUI's own "get_position"
+// (as opposed to a position change announced by the shell).
+bool UI_AskedForPosition();
+
+// ---- The engine run ----
+
+// Runs the whole engine run (ShellMain with the program folder). Returns
+// false when the run could not start or ended in an error, with the reason
+// in *error.
+using GuiRunFn = bool (*)(const char* dir, std::string* error);
+void UI_SetRun(GuiRunFn fn);
+GuiRunFn UI_GetRun();
+
+// ---- Deferred calls ----
+
+// What the GUI "posts" instead of doing at once: the call runs from the next
+// UI_Yield, in the order posted. Returns false when the queue is full.
+using GuiDeferredFn = void (*)(int a, int b);
+bool UI_Post(GuiDeferredFn fn, int a, int b);
+// Runs the waiting calls, and those they post, until none is left; returns
+// how many ran.
+int UI_RunDeferred();
+// Number of calls waiting, and the one at index i (for tests).
+int UI_DeferredCount();
+bool UI_DeferredAt(int i, GuiDeferredFn* fn, int* a, int* b);
+// Drops every waiting call.
+void UI_ClearDeferred();
+
+// ---- Trace file ----
+
+// Opens the trace (appending), or closes it with nullptr or "". The program
+// opens the file named by the environment variable VELMOR_TRACE.
+void UI_OpenTrace(const char* path);
+// Appends one line with its direction mark: '>' sent, '<' received.
+void UI_Trace(char mark, const std::string& line);

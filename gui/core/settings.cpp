@@ -1,0 +1,201 @@
+#include "gui/core/settings.h"
+
+#include <cstring>
+#include <string>
+
+#include "gui/core/guistate.h"
+#include "gui/core/ini.h"
+#include "gui/core/seams.h"
+#include "gui/core/view.h"
+
+static const char SEC_TC[] = "TimeControl";
+static const char SEC_ENGINE[] = "Engine";
+static const char SEC_PREFS[] = "Preferences";
+
+// Which way a key goes: read from the file, written to it, or both.
+enum { KEY_READ = 1, KEY_WRITE = 2, KEY_BOTH = 3 };
+
+struct IntKey {
+  const char* section;
+  const char* key;
+  int tGUIPREFS::*field;
+  int def;
+  int use;
+};
+
+// The number keys of the settings record, in the order they are written.
+// computer_rating defaults to the engine's real strength: with 0 the human's
+// rating, computed against it, would sink towards 400.
+static const IntKey INT_KEYS[] = {
+    {SEC_ENGINE, "computer_rating", &tGUIPREFS::computer_rating, 2500, KEY_BOTH},
+    {SEC_ENGINE, "book_variety", &tGUIPREFS::book_variety, 2, KEY_BOTH},
+    {SEC_ENGINE, "book_style", &tGUIPREFS::book_style, 0, KEY_BOTH},
+    {SEC_ENGINE, "ponder", &tGUIPREFS::ponder, 1, KEY_BOTH},
+    {SEC_ENGINE, "transposition_table", &tGUIPREFS::transposition_table, 1, KEY_BOTH},
+    {SEC_ENGINE, "persistent_ttable", &tGUIPREFS::persistent_ttable, 1, KEY_BOTH},
+    {SEC_ENGINE, "learn_table", &tGUIPREFS::learn_table, 1, KEY_BOTH},
+    {SEC_ENGINE, "ttable_size", &tGUIPREFS::ttable_size, 1024, KEY_BOTH},
+    {SEC_ENGINE, "attention", &tGUIPREFS::attention, 100, KEY_WRITE},
+    {SEC_ENGINE, "selectivity", &tGUIPREFS::selectivity, 1, KEY_BOTH},
+    {SEC_ENGINE, "capture_search_depth", &tGUIPREFS::capture_search_depth, 13, KEY_BOTH},
+    {SEC_ENGINE, "check_extension", &tGUIPREFS::check_extension, 1, KEY_BOTH},
+    {SEC_ENGINE, "capture_extension", &tGUIPREFS::capture_extension, 1, KEY_BOTH},
+    {SEC_ENGINE, "threat_extension", &tGUIPREFS::threat_extension, 1, KEY_BOTH},
+    {SEC_ENGINE, "checks_in_quiescence", &tGUIPREFS::checks_in_quiescence, 1, KEY_BOTH},
+    {SEC_ENGINE, "pawn_value", &tGUIPREFS::pawn_value, 100, KEY_BOTH},
+    {SEC_ENGINE, "knight_value", &tGUIPREFS::knight_value, 325, KEY_BOTH},
+    {SEC_ENGINE, "bishop_value", &tGUIPREFS::bishop_value, 335, KEY_BOTH},
+    {SEC_ENGINE, "rook_value", &tGUIPREFS::rook_value, 540, KEY_BOTH},
+    {SEC_ENGINE, "queen_value", &tGUIPREFS::queen_value, 1060, KEY_BOTH},
+    {SEC_ENGINE, "draw_score", &tGUIPREFS::draw_score, 0, KEY_BOTH},
+    {SEC_PREFS, "MainWindowX", &tGUIPREFS::MainWindowX, 0, KEY_BOTH},
+    {SEC_PREFS, "MainWindowY", &tGUIPREFS::MainWindowY, 0, KEY_BOTH},
+    {SEC_PREFS, "MainWindowWidth", &tGUIPREFS::MainWindowWidth, 640, KEY_BOTH},
+    {SEC_PREFS, "MainWindowHeight", &tGUIPREFS::MainWindowHeight, 480, KEY_BOTH},
+    {SEC_PREFS, "GameWindowX", &tGUIPREFS::GameWindowX, 361, KEY_BOTH},
+    {SEC_PREFS, "GameWindowY", &tGUIPREFS::GameWindowY, 4, KEY_BOTH},
+    {SEC_PREFS, "GameWindowWidth", &tGUIPREFS::GameWindowWidth, 200, KEY_BOTH},
+    {SEC_PREFS, "GameWindowHeight", &tGUIPREFS::GameWindowHeight, 200, KEY_BOTH},
+    {SEC_PREFS, "AnnotateWindowX", &tGUIPREFS::AnnotateWindowX, 361, KEY_BOTH},
+    {SEC_PREFS, "AnnotateWindowY", &tGUIPREFS::AnnotateWindowY, 350, KEY_BOTH},
+    {SEC_PREFS, "AnnotateWindowWidth", &tGUIPREFS::AnnotateWindowWidth, 200, KEY_BOTH},
+    {SEC_PREFS, "AnnotateWindowHeight", &tGUIPREFS::AnnotateWindowHeight, 100, KEY_BOTH},
+    {SEC_PREFS, "BookWindowX", &tGUIPREFS::BookWindowX, 100, KEY_BOTH},
+    {SEC_PREFS, "BookWindowY", &tGUIPREFS::BookWindowY, 100, KEY_BOTH},
+    {SEC_PREFS, "EvalWindowX", &tGUIPREFS::EvalWindowX, 120, KEY_BOTH},
+    {SEC_PREFS, "EvalWindowY", &tGUIPREFS::EvalWindowY, 120, KEY_BOTH},
+    {SEC_PREFS, "piece_style", &tGUIPREFS::piece_style, 0, KEY_BOTH},
+    {SEC_PREFS, "boardrotation", &tGUIPREFS::boardrotation, 0, KEY_BOTH},
+    {SEC_PREFS, "sound", &tGUIPREFS::sound, 0, KEY_BOTH},
+    {SEC_PREFS, "animate_delay", &tGUIPREFS::animate_delay, 300, KEY_BOTH},
+    {SEC_PREFS, "analysis_variations", &tGUIPREFS::analysis_variations, 2, KEY_BOTH},
+    {SEC_PREFS, "notation", &tGUIPREFS::notation, 1, KEY_BOTH},
+    {SEC_PREFS, "log_search", &tGUIPREFS::log_search, 0, KEY_BOTH},
+    {SEC_PREFS, "show_book", &tGUIPREFS::show_book, 0, KEY_BOTH},
+    {SEC_PREFS, "show_search", &tGUIPREFS::show_search, 1, KEY_BOTH},
+    {SEC_PREFS, "show_eval", &tGUIPREFS::show_eval, 0, KEY_BOTH},
+    {SEC_PREFS, "human_rating", &tGUIPREFS::human_rating, 1000, KEY_READ},
+};
+
+static const char DEF_SQUARE_STYLE[] = "default";
+static const char DEF_DIAGRAM_MAP[] = "--PPNNBBRRQQKKppnnbbrrqqkk$$$$$$$$*";
+static const char DEF_HUMAN[] = "Human";
+// How many characters of each text key are read.
+constexpr int SQUARE_STYLE_READ = 30;
+constexpr int DIAGRAM_MAP_READ = 49;
+constexpr int HUMAN_READ = 47;
+constexpr int PATH_READ = 118;
+
+static void CopyText(char* dst, const std::string& src, int max) {
+  size_t n = src.size() < static_cast<size_t>(max) ? src.size() : static_cast<size_t>(max);
+  std::memcpy(dst, src.data(), n);
+  dst[n] = '\0';
+}
+
+void UI_DefaultSettings(tGUIPREFS* p) {
+  *p = tGUIPREFS();
+  for (const IntKey& k : INT_KEYS) p->*k.field = k.def;
+  CopyText(p->square_style, DEF_SQUARE_STYLE, SQUARE_STYLE_READ);
+  CopyText(p->diagram_map, DEF_DIAGRAM_MAP, DIAGRAM_MAP_READ);
+  CopyText(p->human, DEF_HUMAN, HUMAN_READ);
+  std::strcpy(p->name, "Velmor");
+  p->drag = 1;
+}
+
+// The time-control kind follows from the moves of the file: 0 the whole
+// game, 1 (or less) an average time per move, else moves per period.
+static int KindFromMoves(int moves) {
+  if (moves == 0) return TCK_GAME;
+  if (moves < 2) return TCK_AVERAGE;
+  return TCK_TOURNAMENT;
+}
+
+void UI_ReadINI() {
+  IniDoc doc;
+  IniLoad(ini_file, &doc);
+
+  tc.moves = IniGetInt(doc, SEC_TC, "moves", 0);
+  tc.seconds = IniGetInt(doc, SEC_TC, "seconds", 600);
+  tc.increment = IniGetInt(doc, SEC_TC, "increment", 0);
+  tc.operator_time = IniGetInt(doc, SEC_TC, "operator_time", 0);
+  tc.kind = KindFromMoves(tc.moves);
+
+  for (const IntKey& k : INT_KEYS)
+    if (k.use & KEY_READ) prefs.*k.field = IniGetInt(doc, k.section, k.key, k.def);
+
+  CopyText(prefs.square_style, IniGetString(doc, SEC_PREFS, "square_style", DEF_SQUARE_STYLE),
+           SQUARE_STYLE_READ);
+  CopyText(prefs.human, IniGetString(doc, SEC_PREFS, "human", DEF_HUMAN), HUMAN_READ);
+  CopyText(prefs.diagram_map, IniGetString(doc, SEC_PREFS, "diagram_map", DEF_DIAGRAM_MAP),
+           DIAGRAM_MAP_READ);
+  pgn_path = IniGetString(doc, SEC_PREFS, "pgn_path", "").substr(0, PATH_READ);
+  epd_path = IniGetString(doc, SEC_PREFS, "epd_path", "").substr(0, PATH_READ);
+}
+
+bool UI_WriteINI() {
+  int x, y, w, h;
+  if (gui_view.window_rect(WIN_MAIN, &x, &y, &w, &h)) {
+    prefs.MainWindowX = x;
+    prefs.MainWindowY = y;
+    prefs.MainWindowWidth = w;
+    prefs.MainWindowHeight = h;
+  }
+  if (gui_view.window_rect(WIN_BOOK, &x, &y, &w, &h)) {
+    prefs.BookWindowX = x;
+    prefs.BookWindowY = y;
+  }
+  if (gui_view.window_rect(WIN_EVAL, &x, &y, &w, &h)) {
+    prefs.EvalWindowX = x;
+    prefs.EvalWindowY = y;
+  }
+
+  IniDoc doc;
+  IniLoad(ini_file, &doc);
+  IniSetInt(&doc, SEC_TC, "moves", tc.moves);
+  IniSetInt(&doc, SEC_TC, "seconds", tc.seconds);
+  IniSetInt(&doc, SEC_TC, "increment", tc.increment);
+  IniSetInt(&doc, SEC_TC, "operator_time", tc.operator_time);
+  for (const IntKey& k : INT_KEYS)
+    if (k.use & KEY_WRITE) IniSetInt(&doc, k.section, k.key, prefs.*k.field);
+  IniSetString(&doc, SEC_PREFS, "diagram_map", prefs.diagram_map);
+  IniSetString(&doc, SEC_PREFS, "pgn_path", pgn_path);
+  IniSetString(&doc, SEC_PREFS, "epd_path", epd_path);
+  return IniSave(doc, ini_file);
+}
+
+// The word of each book style (the style values are bits).
+static const char* BookStyleWord(int style) {
+  switch (style) {
+    case 0: return "standard";
+    case 1: return "classical";
+    case 2: return "modern";
+    case 4: return "gambit";
+    case 8: return "unorthodox";
+    default: return "";
+  }
+}
+
+void UI_ApplyParams() {
+  UI_SendF("set_options ttable_size %d", prefs.ttable_size);
+  UI_SendF("set_options book_variety %d", prefs.book_variety);
+  UI_SendF("set_options book_style %s", BookStyleWord(prefs.book_style));
+  UI_SendF("set_options hash %d", prefs.transposition_table);
+  UI_SendF("set_options learn %d", prefs.learn_table != 0 ? 1 : 0);
+  UI_SendF("set_options ponder %d", prefs.ponder);
+  UI_SendF("set_options notation %d", prefs.notation);
+  UI_SendF("set_options diagram_map %s", prefs.diagram_map);
+  UI_SendF("set_options attention %d", prefs.attention);
+  UI_SendF("set_options selectivity %d", prefs.selectivity);
+  UI_SendF("set_options capture_search_depth %d", prefs.capture_search_depth);
+  UI_SendF("set_options check_extension %d", prefs.check_extension);
+  UI_SendF("set_options capture_extension %d", prefs.capture_extension);
+  UI_SendF("set_options threat_extension %d", prefs.threat_extension);
+  UI_SendF("set_options checks_in_quiescence %d", prefs.checks_in_quiescence);
+  UI_SendF("set_options pawn_value %d", prefs.pawn_value);
+  UI_SendF("set_options knight_value %d", prefs.knight_value);
+  UI_SendF("set_options bishop_value %d", prefs.bishop_value);
+  UI_SendF("set_options rook_value %d", prefs.rook_value);
+  UI_SendF("set_options queen_value %d", prefs.queen_value);
+  UI_SendF("set_options draw_score %d", prefs.draw_score);
+  UI_SendF("set_options persistent_ttable %d", prefs.persistent_ttable);
+}

@@ -1,0 +1,10 @@
+# Tests of the GUI core (gui/core), included from tests/CMakeLists.txt. The
+# test kit (scripted shell, recording view, fake clock) is a library of its
+# own, for every test of the core.
+add_library(velmor_gui_testkit STATIC gui_core/guitest.cpp)
+target_link_libraries(velmor_gui_testkit PUBLIC velmor_gui_core GTest::gtest)
+target_include_directories(velmor_gui_testkit PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/gui_core)
+
+velmor_test(gui_core_tests gui_core
+  SOURCES gui_core/seams_test.cpp
+  LIBS velmor_gui_testkit)
