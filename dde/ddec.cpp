@@ -8,7 +8,6 @@
 // line), 2 timeout, 3 the server closed the connection before the end. The
 // end of the stream after a poked "exit" is the expected end: 0.
 #include <poll.h>
-#include <time.h>
 
 #include <cstdarg>
 #include <cstdint>
@@ -19,6 +18,7 @@
 
 #include "dde/dde_names.h"
 #include "platform/channel.h"
+#include "platform/clock.h"
 #include "platform/console.h"
 
 namespace {
@@ -99,19 +99,13 @@ bool ReadOne(int wait_ms, char *frame) {
   return true;
 }
 
-int64_t NowMs() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
-
 // Waits for the ACK of verb, printing what is advised meanwhile. A NAK of
 // it is a refusal.
 void AwaitAck(int verb) {
   char frame[plat::CHANNEL_FRAME_MAX + 1];
-  int64_t deadline = NowMs() + timeout_ms;
+  int64_t deadline = plat::NowMs() + timeout_ms;
   for (;;) {
-    int left = static_cast<int>(deadline - NowMs());
+    int left = static_cast<int>(deadline - plat::NowMs());
     if (left <= 0 || !ReadOne(left, frame))
       Quit(EXIT_TIMEOUT, "timeout: no answer to %s within %d ms", plat::FrameVerbName(verb), timeout_ms);
     const char *rest;
@@ -160,9 +154,9 @@ bool NextInputLine(char *line, std::size_t size) {
 
 void AwaitUntil() {
   char frame[plat::CHANNEL_FRAME_MAX + 1];
-  int64_t deadline = NowMs() + timeout_ms;
+  int64_t deadline = plat::NowMs() + timeout_ms;
   while (!until_seen) {
-    int left = static_cast<int>(deadline - NowMs());
+    int left = static_cast<int>(deadline - plat::NowMs());
     if (left <= 0 || !ReadOne(left, frame))
       Quit(EXIT_TIMEOUT, "timeout: no line starting with \"%s\" within %d ms", until_word, timeout_ms);
     TakeFrame(frame);

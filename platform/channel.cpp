@@ -89,15 +89,20 @@ bool ChannelPaths(const char *service, ChannelFiles *files, char *err) {
   } else {
     std::snprintf(folder, sizeof folder, "/tmp/velmor-%u", static_cast<unsigned>(geteuid()));
   }
-  std::size_t need = std::strlen(folder) + 1 + std::strlen(service);
+  std::size_t folder_len = std::strlen(folder);
+  std::size_t service_len = std::strlen(service);
+  std::size_t need = folder_len + 1 + service_len;
   if (need >= CHANNEL_PATH_MAX) {
     SetError(err, "socket path too long (%zu bytes, at most %d): %s/%s", need, CHANNEL_PATH_MAX - 1, folder,
              service);
     return false;
   }
-  std::snprintf(files->folder, sizeof files->folder, "%s", folder);
-  std::snprintf(files->socket_path, sizeof files->socket_path, "%s/%s", folder, service);
-  std::snprintf(files->lock_path, sizeof files->lock_path, "%s/%s.lock", folder, service);
+  std::memcpy(files->folder, folder, folder_len + 1);
+  std::memcpy(files->socket_path, folder, folder_len);
+  files->socket_path[folder_len] = '/';
+  std::memcpy(files->socket_path + folder_len + 1, service, service_len + 1);
+  std::memcpy(files->lock_path, files->socket_path, need);
+  std::memcpy(files->lock_path + need, ".lock", 6);
   return true;
 }
 

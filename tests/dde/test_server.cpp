@@ -16,7 +16,6 @@
 // It prints "ready" on standard output once it listens. SIGTERM or SIGINT
 // end it like "exit".
 #include <signal.h>
-#include <time.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -26,6 +25,7 @@
 
 #include "dde/dde_names.h"
 #include "platform/channel.h"
+#include "platform/clock.h"
 
 namespace {
 
@@ -52,12 +52,6 @@ Pending pending[plat::CHANNEL_MAX_CONNS];
 Timer timers[kTimers];
 bool exit_requested = false;
 volatile sig_atomic_t signalled = 0;
-
-int64_t NowMs() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
 
 void Trace(int conn, const char *what, const char *text, int len) {
   if (!trace) return;
@@ -101,7 +95,7 @@ void Poke(int conn, const char *text) {
     long ms = std::strtol(rest, &after, 10);
     for (Timer &t : timers)
       if (t.at == 0) {
-        t.at = NowMs() + ack_delay_ms + ms;
+        t.at = plat::NowMs() + ack_delay_ms + ms;
         t.text = *after == ' ' ? after + 1 : after;
         break;
       }
@@ -110,7 +104,7 @@ void Poke(int conn, const char *text) {
   } else {
     Advise(std::string("got ") + text);
   }
-  pending[conn].ack_at = NowMs() + ack_delay_ms;
+  pending[conn].ack_at = plat::NowMs() + ack_delay_ms;
 }
 
 void OnEvent(plat::ChannelServer *, const plat::ChannelEvent &ev, void *) {
@@ -130,7 +124,10 @@ void OnEvent(plat::ChannelServer *, const plat::ChannelEvent &ev, void *) {
   }
   Pending &p = pending[ev.conn];
   if (p.ack_at) Trace(ev.conn, "EARLY", ev.text, ev.len);
-  if (ev.cut) Trace(ev.conn, "CUT", std::to_string(ev.full_len).c_str(), static_cast<int>(std::to_string(ev.full_len).size()));
+  if (ev.cut) {
+    std::string full = std::to_string(ev.full_len);
+    Trace(ev.conn, "CUT", full.c_str(), static_cast<int>(full.size()));
+  }
   Trace(ev.conn, "FRAME", ev.text, ev.len);
   const char *rest;
   int verb = plat::FrameVerb(ev.text, &rest);
@@ -180,7 +177,7 @@ void OnEvent(plat::ChannelServer *, const plat::ChannelEvent &ev, void *) {
 
 // Sends the ACKs and the later lines that are due.
 void RunTimers() {
-  int64_t now = NowMs();
+  int64_t now = plat::NowMs();
   for (int i = 0; i < plat::CHANNEL_MAX_CONNS; i++)
     if (pending[i].ack_at && pending[i].ack_at <= now) {
       pending[i].ack_at = 0;
