@@ -1,0 +1,463 @@
+// The command interpreter: tokenising and dispatch of ShellProcessCommand,
+// the commands of the run and the search, and the commands of the game and
+// the position with their queries.
+#include <cctype>
+#include <climits>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "engine/book.h"
+#include "engine/chesslib.h"
+#include "engine/velmor.h"
+#include "shell/shell.h"
+#include "shell/shellint.h"
+
+namespace shell {
+
+static const char VERSION_LINE[] = "version Velmor 1.0 shell protocol, Linux build";
+constexpr int HINT_ANALYSIS_SECONDS = 2;
+// Material of "get_result" by piece type, and the lead that decides it.
+constexpr int RESULT_VALUE[7] = {0, 100, 300, 300, 500, 900, 0};
+constexpr int RESULT_MARGIN = 310;
+
+// Depth of nested ShellProcessCommand calls now running.
+static int nesting;
+
+// ---- Numbers and texts ----
+
+long long ArgInteger(const char* text, long long lo, long long hi, bool* ok) {
+  if (ok) *ok = true;
+  const char* s = text;
+  while (*s == ' ') s++;
+  bool neg = false;
+  if (*s == '+' || *s == '-') neg = *s++ == '-';
+  long long v = 0;
+  bool over = false;
+  for (; *s >= '0' && *s <= '9'; s++) {
+    if (v > (LLONG_MAX - (*s - '0')) / 10) {
+      over = true;
+      continue;
+    }
+    v = v * 10 + (*s - '0');
+  }
+  if (neg) v = -v;
+  if (over || v < lo || v > hi) {
+    if (ok) *ok = false;
+    return v < lo ? lo : hi;
+  }
+  return v;
+}
+
+double ArgDecimal(const char* text) {
+  const char* s = text;
+  while (*s == ' ') s++;
+  // Plain decimal notation only: no exponent, no "inf" or "nan".
+  char buf[64];
+  size_t n = 0;
+  if (*s == '+' || *s == '-') buf[n++] = *s++;
+  bool point = false;
+  for (; n < sizeof buf - 1 && ((*s >= '0' && *s <= '9') || (*s == '.' && !point)); s++) {
+    if (*s == '.') point = true;
+    buf[n++] = *s;
+  }
+  buf[n] = '\0';
+  const double v = std::strtod(buf, nullptr);
+  return std::isfinite(v) ? v : 0.0;
+}
+
+bool CopyFits(char* dst, int size, const char* text) {
+  const size_t n = std::strlen(text);
+  if (n >= static_cast<size_t>(size)) return false;
+  std::memcpy(dst, text, n + 1);
+  return true;
+}
+
+// ---- Tokenising and dispatch ----
+
+static bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// Splits the line: blanks inside double quotes become "^" while the line is
+// split, and blanks again in the arguments; the quotes stay.
+static void Tokenise(const char* line, CommandLine& c) {
+  c.line = line;
+  std::strcpy(c.buf, line);
+  int quotes = 0;
+  for (char* s = c.buf; *s; s++) {
+    if (*s == '"') quotes++;
+    else if (IsBlank(*s) && (quotes & 1)) *s = '^';
+  }
+  const char* piece[5] = {"", "", "", "", ""};
+  int pieces = 0;
+  for (char* s = c.buf; *s && pieces < 5;) {
+    while (IsBlank(*s)) *s++ = '\0';
+    if (!*s) break;
+    piece[pieces++] = s;
+    while (*s && !IsBlank(*s)) s++;
+    if (*s) *s++ = '\0';
+  }
+  c.word = piece[0];
+  c.argc = pieces > 0 ? pieces - 1 : 0;
+  for (int i = 0; i < 4; i++) {
+    c.arg[i] = piece[i + 1];
+    if (i < c.argc)
+      for (char* s = const_cast<char*>(c.arg[i]); *s; s++)
+        if (*s == '^') *s = ' ';
+  }
+}
+
+static const CommandDef* const command_tables[] = {run_commands, game_commands, option_commands};
+
+static void Dispatch(const char* line) {
+  if (!*line) return;
+  CommandLine c;
+  Tokenise(line, c);
+  for (const CommandDef* table : command_tables) {
+    for (const CommandDef* d = table; d->word; d++) {
+      if (std::strcmp(d->word, c.word) != 0) continue;
+      if (c.argc >= d->min_args) d->run(c);
+      return;
+    }
+  }
+}
+
+void RunOwnCommand(const char* line) {
+  nesting++;
+  Dispatch(line);
+  nesting--;
+}
+
+// ---- Commands of the run and of the search ----
+
+static void ClearBatchWork() {
+  score_epd = 0;
+  analyze_pgn = 0;
+  analyze_game = 0;
+  self_play = 0;
+}
+
+static void CmdInit(const CommandLine&) {
+  ShellStartNewGame();
+  ShellNewPosition(0);
+}
+
+static void CmdGetVersion(const CommandLine&) { ReplyText(VERSION_LINE); }
+
+static void CmdExit(const CommandLine&) {
+  RunOwnCommand("abort_search");
+  QueueRequest(ENGCMD_QUIT);
+}
+
+static void CmdBeginSearch(const CommandLine&) {
+  StopSearch(STOP_ABORT);
+  if (analysis_mode == 0 && Game->ply < MAX_GAME_PLY && Game->moves[Game->ply]) CL_ClearBeyond();
+  ClearBatchWork();
+  if (initialized) QueueRequest(ENGCMD_THINK);
+}
+
+static void CmdEndSearch(const CommandLine&) {
+  ClearBatchWork();
+  if (SearchRuns())
+    StopSearch(STOP_ABORT);
+  else
+    Reply("idle");
+}
+
+void CmdAbortSearch(const CommandLine&) {
+  ClearBatchWork();
+  StopSearch(STOP_ABORT);
+  Reply("idle");
+}
+
+static void CmdPauseSearch(const CommandLine& c) {
+  pause_search = static_cast<int>(ArgInteger(c.arg[0], INT_MIN, INT_MAX, nullptr));
+}
+
+static void CmdSelfPlay(const CommandLine&) {
+  StopSearch(STOP_ABORT);
+  self_play = 1;
+  CL_ClearBeyond();
+  ShellNewPosition(0);
+  QueueRequest(ENGCMD_THINK);
+}
+
+// Parses text against the legal moves of the game position: 1 and the move
+// when it names exactly one.
+static int ParseGameMove(const char* text, unsigned* move) {
+  CL_GenerateMoveList(Game->side);
+  int index;
+  return CL_ParseMove(text, move, &index);
+}
+
+static void CmdIgnoreMoves(const CommandLine& c) {
+  int n = 0;
+  const char* s = c.line;
+  // Skip the command word, then take the move words.
+  while (*s && !IsBlank(*s)) s++;
+  while (n < MAX_IGNORE_MOVES) {
+    while (IsBlank(*s)) s++;
+    if (!*s) break;
+    const char* start = s;
+    while (*s && !IsBlank(*s)) s++;
+    const std::string word(start, s);
+    unsigned move;
+    if (ParseGameMove(word.c_str(), &move) != 1) break;
+    PB->ignore_moves[n++] = static_cast<uint16_t>(move);
+  }
+  PB->ignore_moves[n] = 0;
+}
+
+static void CmdGetHint(const CommandLine&) {
+  if (PB->ponder_move && IsLegalGameMove(PB->ponder_move)) {
+    CL_CreateMoveStrings(PB->ponder_move, 0);
+    Reply("hint %s %s", mvstr0, mvstr1);
+    return;
+  }
+  // The engine searches for its own move (or analyses): the hint is that
+  // search's best move, which its end gives when no report has named one.
+  if (searchstatus == SEARCH_THINKING || searchstatus == SEARCH_ANALYZING) {
+    if (PB->pv[1] && IsLegalGameMove(PB->pv[1])) {
+      CL_CreateMoveStrings(PB->pv[1], 0);
+      Reply("hint %s %s", mvstr0, mvstr1);
+    } else {
+      hint_search = 1;
+    }
+    return;
+  }
+  RunOwnCommand("set_options analysis_mode 2");
+  char line[48];
+  std::snprintf(line, sizeof line, "set_options analysis_time %d", HINT_ANALYSIS_SECONDS);
+  RunOwnCommand(line);
+  RunOwnCommand("begin_search");
+  hint_search = 1;
+}
+
+static void CmdGetReport(const CommandLine&) { ShellSendReport(1); }
+static void CmdGetPV(const CommandLine&) { ShellSendPV(1); }
+static void CmdGetKibitz(const CommandLine&) { Reply("kibitz %d", kibitz); }
+
+const CommandDef run_commands[] = {
+    {"init", 0, CmdInit},
+    {"get_version", 0, CmdGetVersion},
+    {"exit", 0, CmdExit},
+    {"begin_search", 0, CmdBeginSearch},
+    {"end_search", 0, CmdEndSearch},
+    {"abort_search", 0, CmdAbortSearch},
+    {"pause_search", 1, CmdPauseSearch},
+    {"self_play", 0, CmdSelfPlay},
+    {"ignore_moves", 0, CmdIgnoreMoves},
+    {"get_hint", 0, CmdGetHint},
+    {"get_report", 0, CmdGetReport},
+    {"get_pv", 0, CmdGetPV},
+    {"get_kibitz", 0, CmdGetKibitz},
+    {nullptr, 0, nullptr},
+};
+
+// ---- Commands of the game and the position ----
+
+static void CmdNewGame(const CommandLine&) {
+  RunOwnCommand("abort_search");
+  ShellStartNewGame();
+  ShellNewPosition(0);
+}
+
+static void CmdMakeMove(const CommandLine& c) {
+  // 1. The move, with a capital first letter when it names none as it is.
+  char text[SHELL_LINE_MAX + 1];
+  std::snprintf(text, sizeof text, "%s", c.arg[0]);
+  unsigned move = 0;
+  int found = ParseGameMove(text, &move);
+  if (found == 0) {
+    text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+    found = ParseGameMove(text, &move);
+  }
+  if (found == -1) {
+    Reply("promote");
+    return;
+  }
+  if (found != 1) {
+    Reply("illegal_move");
+    return;
+  }
+  // 2. The running search ends first; a command that answered its "idle"
+  // may have changed the game, so the text is parsed again.
+  RunOwnCommand("abort_search");
+  if (ParseGameMove(text, &move) != 1) {
+    Reply("illegal_move");
+    return;
+  }
+  CL_ClearBeyond();
+  ShellMakeMove(move);
+}
+
+static void CmdBack(const CommandLine&) {
+  RunOwnCommand("abort_search");
+  CL_PerformUnmove();
+  ShellNewPosition(0);
+}
+
+static void CmdForward(const CommandLine&) {
+  RunOwnCommand("abort_search");
+  ShellMakeMove(Game->ply < MAX_GAME_PLY ? Game->moves[Game->ply] : 0);
+}
+
+static void CmdAnimate(const CommandLine& c) {
+  animate = static_cast<int>(ArgInteger(c.arg[0], INT_MIN, INT_MAX, nullptr));
+}
+
+static void CmdSetPly(const CommandLine& c) {
+  const int n = static_cast<int>(ArgInteger(c.arg[0], INT_MIN, INT_MAX, nullptr));
+  RunOwnCommand("abort_search");
+  CL_JumpToPly(n);
+  ShellNewPosition(1);
+}
+
+static void CmdGetPly(const CommandLine&) { Reply("ply %d", Game->ply); }
+
+static void CmdGetPrevMove(const CommandLine&) {
+  const int ply = Game->ply;
+  if (ply <= 0) {
+    Reply("prev_move none");
+    return;
+  }
+  CL_CreateMoveStrings(Game->moves[ply - 1], Game->move_info[ply - 1]);
+  Reply("prev_move %s", mvstr8);
+}
+
+// The text after the command word and one blank, as received.
+static const char* TextAfterWord(const CommandLine& c) {
+  const char* s = c.line;
+  while (*s && IsBlank(*s)) s++;
+  s += std::strlen(c.word);
+  if (*s) s++;
+  return s;
+}
+
+static void CmdSetPosition(const CommandLine& c) {
+  const char* text = TextAfterWord(c);
+  // The game library reads the operations of at most this much text.
+  if (std::strlen(text) >= static_cast<size_t>(CL_EPD_VALUE_SIZE)) {
+    ReplyError("set_position: text longer than %d characters refused", CL_EPD_VALUE_SIZE - 1);
+    return;
+  }
+  // 1.
+  RunOwnCommand("abort_search");
+  CL_SetComment(Game->ply, nullptr);
+  // 2-4.
+  std::snprintf(epd_string, sizeof epd_string, "%s", text);
+  CL_ParseOperation(epd_string, "id ", epd_id);
+  CL_ParseOperation(epd_string, "bm ", epd_bm);
+  CL_ParseOperation(epd_string, "am ", epd_am);
+  CL_SetPosition(epd_string);
+  // 5.
+  if (epd_id[0]) {
+    std::string comment = std::string("id ") + epd_id;
+    if (epd_bm[0]) comment += std::string(" bm ") + epd_bm;
+    if (epd_am[0]) comment += std::string(" am ") + epd_am;
+    CL_SetComment(Game->ply, comment.c_str());
+  }
+  // 6, 7.
+  for (unsigned& k : keymove) k = 0;
+  ShellNewPosition(1);
+}
+
+static void CmdGetPosition(const CommandLine&) {
+  CL_GetPosition(epd_string);
+  Reply("position %s", epd_string);
+  Reply("ply %d", Game->ply);
+}
+
+static void CmdGetResult(const CommandLine&) {
+  const char* result = "1/2-1/2";
+  if (boardstatus == BOARD_CHECKMATE) {
+    result = Game->side == 0 ? "0-1" : "1-0";
+  } else if (boardstatus == BOARD_PLAY) {
+    int material[2] = {0, 0};
+    for (int sq = 0; sq < 128; sq++) {
+      const int w = (sq & 0x88) ? 0 : Game->board[sq];
+      const int type = w & 7;
+      if (!w || type > 6) continue;
+      material[(w & 0x20) ? 1 : 0] += RESULT_VALUE[type];
+    }
+    if (material[0] > material[1] + RESULT_MARGIN)
+      result = "1-0";
+    else if (material[1] > material[0] + RESULT_MARGIN)
+      result = "0-1";
+  }
+  Reply("result %s", result);
+}
+
+static void CmdGetLegalMoves(const CommandLine&) {
+  char list[CL_LEGAL_TEXT_SIZE];
+  CL_CreateLegalMoveList(list);
+  Reply("legal_moves %s", list);
+}
+
+static void CmdGetBookMoves(const CommandLine&) {
+  // The probe writes the block's result fields, which a running search and
+  // its end still read.
+  uint16_t pv[3] = {PB->pv[0], PB->pv[1], PB->pv[2]};
+  const int16_t score = PB->score, depth = PB->depth;
+  const uint16_t flags = PB->result_flags;
+  const int64_t nodes = PB->nodes;
+  BookProc(BOOK_PROBE);
+  PB->pv[0] = pv[0];
+  PB->pv[1] = pv[1];
+  PB->pv[2] = pv[2];
+  PB->score = score;
+  PB->depth = depth;
+  PB->result_flags = flags;
+  PB->nodes = nodes;
+  std::string line = "book_moves ";
+  char entry[CL_MOVE_TEXT_SIZE + 16];
+  for (int i = 0; i < Game->legal_count; i++) {
+    if (Game->book_weights[i] == 0) continue;
+    CL_CreateMoveStrings(Game->legal_moves[i], 0);
+    std::snprintf(entry, sizeof entry, "%s(%d) ", mvstr0, Game->book_weights[i]);
+    line += entry;
+  }
+  ReplyText(line.c_str());
+}
+
+const CommandDef game_commands[] = {
+    {"new_game", 0, CmdNewGame},
+    {"make_move", 1, CmdMakeMove},
+    {"back", 0, CmdBack},
+    {"forward", 0, CmdForward},
+    {"animate", 1, CmdAnimate},
+    {"set_ply", 1, CmdSetPly},
+    {"get_ply", 0, CmdGetPly},
+    {"get_prev_move", 0, CmdGetPrevMove},
+    {"set_position", 1, CmdSetPosition},
+    {"get_position", 0, CmdGetPosition},
+    {"get_result", 0, CmdGetResult},
+    {"get_legal_moves", 0, CmdGetLegalMoves},
+    {"get_book_moves", 0, CmdGetBookMoves},
+    {nullptr, 0, nullptr},
+};
+
+}  // namespace shell
+
+using namespace shell;
+
+void ShellProcessCommand(const char* line) {
+  if (!line || !PB || !Game) return;
+  if (nesting >= NEST_MAX) {
+    // Refused, and said once: a command sent in answer to the refusal is
+    // dropped without a word.
+    if (nesting == NEST_MAX) {
+      nesting++;
+      ReplyError("commands nested deeper than %d: refused: %.60s", NEST_MAX, line);
+      nesting--;
+    }
+    return;
+  }
+  nesting++;
+  if (std::strlen(line) > static_cast<size_t>(SHELL_LINE_MAX))
+    ReplyError("command line longer than %d characters: refused: %.40s...", SHELL_LINE_MAX, line);
+  else
+    Dispatch(line);
+  nesting--;
+}

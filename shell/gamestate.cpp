@@ -1,0 +1,203 @@
+// Changes of the game: a new game, a move with its clock charge, and the
+// announcement of every new position; the search clock and the clock line.
+#include <cstdint>
+#include <cstring>
+
+#include "engine/chesslib.h"
+#include "engine/velmor.h"
+#include "platform/clock.h"
+#include "shell/shellint.h"
+
+namespace shell {
+
+// A tournament control of 150 moves means 50 moves and no later period.
+constexpr int SINGLE_PERIOD_MOVES = 150;
+constexpr int SINGLE_PERIOD_CONTROL = 50;
+
+void RestartSearchClock() {
+  t0 = plat::NowMs();
+  PB->elapsed = 0.0;
+  PB->elapsed_ms = 0;
+  pause_time = 0.0;
+  p = 0.0;
+}
+
+void UpdateClock() {
+  int64_t ms = plat::NowMs() - t0;
+  if (ms > INT32_MAX) ms = INT32_MAX;
+  if (ms < 0) ms = 0;
+  PB->elapsed_ms = static_cast<int32_t>(ms);
+  PB->elapsed = static_cast<double>(ms) / 1000.0;
+  if (pause_clock) pause_time += PB->elapsed - p;
+  p = PB->elapsed;
+}
+
+void SendClockLine() {
+  const tTIMECONTROL& tc = *TimeControl;
+  double shown[2] = {tc.clock[0], tc.clock[1]};
+  if (searchstatus != SEARCH_ANALYZING && Game->ply > 0) {
+    const double d = PB->elapsed - pause_time;
+    const int side = Game->side & 1;
+    if (tc.mode == TC_TOURNAMENT || tc.mode == TC_GAME)
+      shown[side] -= d;
+    else
+      shown[side] += d;
+  }
+  Reply("clock %f %f", shown[0], shown[1]);
+}
+
+void CopyPosition() {
+  ParamBlock& pb = *PB;
+  std::memcpy(pb.start_board, Game->start_board, sizeof pb.start_board);
+  pb.start_side = Game->start_side;
+  int ply = Game->ply;
+  if (ply > MAX_GAME_PLY - 1) ply = MAX_GAME_PLY - 1;
+  for (int i = 0; i < ply; i++) pb.moves[i] = Game->moves[i];
+  pb.moves[ply] = 0;
+  pb.ply = static_cast<int16_t>(ply);
+  pb.side = Game->side;
+  // The engine puts castling rights and en-passant square on the start
+  // position and replays the moves from there: with moves, they must be the
+  // start position's own.
+  pb.ep_square = ply > 0 ? Game->start_ep : Game->ep_square;
+  pb.castling = ply > 0 ? Game->start_castling : Game->castling;
+  const tTIMECONTROL& tc = *TimeControl;
+  pb.tc_mode = static_cast<int16_t>(tc.mode);
+  pb.tc_moves = static_cast<int16_t>(tc.moves);
+  pb.tc_seconds = tc.seconds;
+  pb.tc_increment = tc.increment;
+  pb.tc_depth = static_cast<int16_t>(tc.depth);
+  pb.tc_nodes = tc.nodes;
+  pb.operator_time = tc.operator_time;
+  pb.clock[0] = tc.clock[0];
+  pb.clock[1] = tc.clock[1];
+}
+
+bool IsLegalGameMove(unsigned move) {
+  if (!move) return false;
+  CL_GenerateMoveList(Game->side);
+  for (int i = 0; i < Game->legal_count; i++)
+    if (Game->legal_moves[i] == move) return CL_TestLegality(move) != 0;
+  return false;
+}
+
+void ShellStartNewGame() {
+  PB->nodes = 0;
+  PB->score = 0;
+  PB->pv[1] = 0;
+  PB->result_flags = 0;
+  CL_InitGame(CL_STARTPOS, 15, -1);
+  tTIMECONTROL& tc = *TimeControl;
+  if (tc.mode == TC_TOURNAMENT || tc.mode == TC_GAME) {
+    tc.clock[0] = tc.clock[1] = tc.seconds;
+    if (tc.mode == TC_GAME) tc.moves = 1;
+    tc.depth = NO_DEPTH_LIMIT;
+    tc.nodes = NO_NODE_LIMIT;
+  }
+  std::strcpy(pgn_header.Title, "?");
+  std::strcpy(pgn_header.Event, "?");
+  std::strcpy(pgn_header.Site, "?");
+  std::strcpy(pgn_header.Date, "?");
+  std::strcpy(pgn_header.Round, "?");
+  pgn_header.White[0] = '\0';
+  pgn_header.Black[0] = '\0';
+  std::strcpy(pgn_header.Result, "*");
+  pv_str[0] = '\0';
+}
+
+// Moves until the next time control, for the position at ply.
+static int MovesToGo(int ply) {
+  const int m = TimeControl->moves > 0 ? TimeControl->moves : 1;
+  const int n = ply / 2;
+  if (m == SINGLE_PERIOD_MOVES) return SINGLE_PERIOD_CONTROL - n;
+  const int control = (n / m + 1) * m;  // the first multiple of m from n + 1 on
+  return control - n;
+}
+
+void ShellNewPosition(int announce) {
+  const unsigned gen = ++position_gen;
+
+  // 1, 2. The running search's result belongs to the old position.
+  PB->pv[0] = PB->pv[1] = 0;
+  StopSearch(STOP_DISCARD);
+  PB->ponder_move = 0;
+  PB->ignore_moves[0] = 0;
+  searchstatus = SEARCH_IDLE;
+  QueueRequest(ENGCMD_EVAL);
+
+  // 3, 4. The clock, the moves to go.
+  RestartSearchClock();
+  TimeControl->moves_to_go[0] = TimeControl->moves_to_go[1] = MovesToGo(Game->ply);
+
+  // 5, 6. The state of the game.
+  CL_GenerateMoveList(Game->side);
+  const int mate = CL_IsMate();
+  if (mate == CL_MATE)
+    boardstatus = BOARD_CHECKMATE;
+  else if (mate == CL_STALEMATE)
+    boardstatus = BOARD_STALEMATE;
+  else
+    boardstatus = CL_IsDraw() == CL_DRAW ? BOARD_DRAW : BOARD_PLAY;
+  if (boardstatus != BOARD_PLAY) animate = self_play = 0;
+
+  // 7, 8. The announcement; a nested command that answered it with a
+  // position of its own has announced that one already.
+  CL_GetPosition(epd_string);
+  Reply("position %s", epd_string);
+  if (position_gen != gen) return;
+  Reply("ply %d", Game->ply);
+  if (position_gen != gen) return;
+  if (announce == 1) {
+    if (boardstatus == BOARD_DRAW) Reply("draw");
+    if (boardstatus == BOARD_STALEMATE) Reply("stalemate");
+    if (boardstatus == BOARD_CHECKMATE) Reply("checkmate");
+    if (position_gen != gen) return;
+  }
+
+  // 9, 10. A draw is said once; play may go on.
+  if (boardstatus == BOARD_DRAW) boardstatus = BOARD_PLAY;
+  if (Game->ply >= MAX_GAME_PLY || !Game->moves[Game->ply]) animate = 0;
+  if (Game->ply <= 0) kibitz = 0;
+}
+
+void ShellMakeMove(unsigned move) {
+  // 1, 2.
+  if (!move) {
+    animate = 0;
+    return;
+  }
+  const int mtg_black = TimeControl->moves_to_go[1];
+  if (CL_PerformMove(move) != 0) {
+    if (Game->ply >= MAX_GAME_PLY - 1)
+      ReplyError("The game record is full (%d moves): no further move can be played", MAX_GAME_PLY - 1);
+    return;
+  }
+
+  // 3. The clock of the side that moved.
+  tTIMECONTROL& tc = *TimeControl;
+  const int mover = Game->side ^ 1;
+  if (tc.mode == TC_TOURNAMENT || tc.mode == TC_GAME) {
+    const double charge = Game->ply == 1 ? 0.0 : tc.operator_time + PB->elapsed - pause_time;
+    tc.clock[mover] -= charge;
+    if (tc.increment > 0) tc.clock[mover] += tc.increment;
+    if (tc.mode == TC_TOURNAMENT && mover == 1 && mtg_black == 1) {
+      tc.clock[0] += tc.seconds;
+      tc.clock[1] += tc.seconds;
+      tc.depth = NO_DEPTH_LIMIT;
+      tc.nodes = NO_NODE_LIMIT;
+    }
+  } else {
+    tc.clock[0] = tc.clock[1] = 0.0;
+  }
+
+  // 4, 5. The move line.
+  const int ply = Game->ply;
+  CL_CreateMoveStrings(Game->moves[ply - 1], Game->move_info[ply - 1]);
+  const unsigned gen = position_gen;
+  Reply("move %d%s %s", (ply + 1) / 2, mover == 0 ? "." : "...", notation == NOTATION_XBOARD ? mvstr1 : mvstr0);
+
+  // 6.
+  if (position_gen == gen) ShellNewPosition(1);
+}
+
+}  // namespace shell

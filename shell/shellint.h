@@ -1,0 +1,220 @@
+// The shell's internal interface: its state and the operations its modules
+// call in each other. Everything lives in namespace shell, so that the names
+// of the protocol's state (ponder, animate, epdfile, ...) never meet the
+// globals of the client programs that link the shell.
+#pragma once
+#include <cstdint>
+
+#include "engine/chesslib.h"
+#include "engine/velmor.h"
+#include "shell/shell.h"
+
+namespace shell {
+
+// ---- Codes and limits ----
+
+// State of the game position (boardstatus).
+enum {
+  BOARD_PLAY = 0,
+  BOARD_CHECKMATE = 1,
+  BOARD_STALEMATE = 2,
+  BOARD_DRAW = 3,
+};
+
+constexpr int IDLE_SLEEP_MS = 35;    // one idle turn of the engine loop
+constexpr int PAUSE_SLEEP_MS = 50;   // one turn of a paused search
+// Nested ShellProcessCommand calls beyond this depth are refused: a client
+// that answers a reply with the command that caused it would otherwise
+// recurse without end.
+constexpr int NEST_MAX = 16;
+constexpr int MAX_IGNORE_MOVES = 20;  // root moves the shell lists in ignore_moves
+constexpr int KEYMOVE_COUNT = 20;
+constexpr int NO_DEPTH_LIMIT = 110;
+constexpr uint32_t NO_NODE_LIMIT = 2000000000;
+constexpr double NO_SOLUTION_TIME = 9999999.0;
+// Buffers for file names and EPD text: whatever fits a command line fits them.
+constexpr int TEXT_CHARS = SHELL_LINE_MAX + 1;
+
+// ---- Shell state (set by ShellMain for every run) ----
+
+extern int initialized;
+extern int searchstatus;
+extern int boardstatus;
+extern int report_flag;
+extern int analysis_mode;
+extern double analysis_time;
+extern int analysis_nodes;
+extern int analysis_moves;
+extern int acnt;
+extern int analyze_game;
+extern int analyze_pgn;
+extern char pgnfile[TEXT_CHARS];
+extern char analysis_file[TEXT_CHARS];
+extern int log_analysis;
+extern int score_epd;
+extern char epdfile[TEXT_CHARS];
+extern char epd_string[TEXT_CHARS];
+extern char epd_id[CL_EPD_VALUE_SIZE];
+extern char epd_bm[CL_EPD_VALUE_SIZE];
+extern char epd_am[CL_EPD_VALUE_SIZE];
+extern unsigned keymove[KEYMOVE_COUNT];
+extern int solution_score;
+extern int solution_depth;
+extern double solution_time;
+extern int64_t solution_nodes;
+extern int ponder;
+extern int hint_search;
+extern int self_play;
+extern int animate;
+extern int autoplay;
+extern char auto_name[TEXT_CHARS];
+extern int verbose;
+extern int send_pv;
+extern int eval_info;
+extern int kibitz;
+extern char pv_str[CL_PV_TEXT_SIZE];
+extern int autoclock;
+extern int pause_clock;
+extern double pause_time;
+extern int pause_search;
+extern char start_path[SHELL_PATH_MAX + 1];
+extern int vply;  // ply where the variation being played started
+
+// Search clock: t0 the reading at the last restart (milliseconds), p the
+// elapsed seconds at the last update, t1 the whole second of the last
+// automatic "clock" line.
+extern int64_t t0;
+extern double p;
+extern int t1;
+
+// Settings the shell keeps for itself (no engine field reads them).
+struct tKEPTSETTINGS {
+  int capture_search_depth;
+  int selectivity;
+  int extensions;  // EXT_* bits
+  int pawn_structure;
+  int square_control;
+  int piece_safety;
+  int randomness;
+  int compat_mode;
+  int junk;
+};
+enum {
+  EXT_CHECK = 0x1,
+  EXT_CAPTURE = 0x2,
+  EXT_PASSED_PAWN = 0x4,
+  EXT_THREAT = 0x8,
+  EXT_CHECKS_IN_QUIESCENCE = 0x20,
+};
+extern tKEPTSETTINGS kept;
+
+// Counts every position change (ShellNewPosition), so that a step that sent
+// replies can tell whether a nested command changed the game meanwhile.
+extern unsigned position_gen;
+
+// ---- The client ----
+
+// Sends one reply line to the client (printf-style; long lines are built
+// whole). Library text waiting for its line end goes out first.
+void Reply(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+// Sends one reply line as it is.
+void ReplyText(const char* line);
+// "error <text>": a refused command or a problem the engine reported.
+void ReplyError(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+// Passes a text the engine left in xerror to the client and clears it; the
+// failed initialisation's text is left for ShellMain's caller.
+void ReportEngineText();
+// True when the client owns a console.
+bool ClientOwnsConsole();
+void ClientYield();
+void ClientPump();
+// The shell's sleep: ms above 0 sleeps, else only pumps the client's events.
+void ShellSleep(long ms);
+
+// ---- The request queue ----
+
+// Queues an engine request (ENGCMD_*). A later request replaces an earlier
+// one that is still waiting, with two exceptions: ENGCMD_QUIT is final
+// (nothing replaces it) and ENGCMD_INIT waits beside the slot, so that it is
+// served before whatever was queued after it.
+void QueueRequest(int request);
+// The request waiting in the one slot (0 none), and whether anything waits.
+int QueuedRequest();
+bool RequestWaiting();
+
+// True while a search runs: the shell started one and it has not ended, or
+// the engine holds a search request.
+bool SearchRuns();
+// Raises the stop of a running search to how; never lowers it, and leaves
+// it alone when no search runs (the next search clears it).
+void StopSearch(int how);
+
+// ---- Game state and clocks (gamestate.cpp) ----
+
+void ShellStartNewGame();
+void ShellNewPosition(int announce);
+void ShellMakeMove(unsigned move);
+// Restarts the search clock: t0 now, elapsed, pause time and p zero.
+void RestartSearchClock();
+// Brings elapsed (and the pause time) up to date.
+void UpdateClock();
+// Sends the "clock" line.
+void SendClockLine();
+// Copies the game position and the time control into the block.
+void CopyPosition();
+// True when move is a legal move of the game position.
+bool IsLegalGameMove(unsigned move);
+
+// ---- Reports (report.cpp) ----
+
+void ReportStep();
+void ShellSendReport(int final_report);
+void ShellSendPV(int force);
+void SendEvaluationLines();
+void SendSolutionLine();
+void TrackSolution();
+// Forgets what the last report and "pv" line showed.
+void ResetReportMemory();
+
+// ---- End of a search (finish.cpp) ----
+
+void ShellFinishSearch();
+
+// ---- Commands (commands.cpp, options.cpp) ----
+
+// One tokenised command line. Each call of ShellProcessCommand has its own.
+struct CommandLine {
+  const char* line;  // the line as received
+  char buf[SHELL_LINE_MAX + 1];
+  const char* word;  // the command word
+  const char* arg[4];  // arguments 1 to 4 ("" when absent)
+  int argc;
+};
+using CommandHandler = void (*)(const CommandLine& c);
+struct CommandDef {
+  const char* word;
+  int min_args;  // arguments the command cannot do without
+  CommandHandler run;
+};
+// Runs a command line the shell sends itself (not subject to the nesting
+// limit, since the shell's own nesting is bounded).
+void RunOwnCommand(const char* line);
+
+// The command tables of the modules, walked in this order.
+extern const CommandDef run_commands[];
+extern const CommandDef game_commands[];
+extern const CommandDef option_commands[];
+
+void CmdAbortSearch(const CommandLine& c);
+
+// Numbers of command arguments: a decimal integer or decimal number from the
+// start of the text, 0 when it does not start with one. ok is false when the
+// value does not fit the bounds.
+long long ArgInteger(const char* text, long long lo, long long hi, bool* ok);
+double ArgDecimal(const char* text);
+
+// Copies text into a buffer of size bytes; false (and nothing copied) when
+// it does not fit.
+bool CopyFits(char* dst, int size, const char* text);
+
+}  // namespace shell

@@ -1,0 +1,191 @@
+#include "tests/shell/shell_harness.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "engine/velmor.h"
+#include "platform/clock.h"
+
+namespace shelltest {
+
+ScriptClient* current = nullptr;
+static int64_t fake_ms = 1000000;
+
+int64_t FakeNow() { return fake_ms; }
+void AdvanceClock(int ms) {
+  if (ms > 0) fake_ms += ms;
+}
+
+bool EngineIdle() { return PB && PB->engine_command == ENGCMD_NONE; }
+
+Step Now(const std::string& line) { return {Step::NOW, line, "", 0}; }
+Step Idle(const std::string& line) { return {Step::IDLE, line, "", 0}; }
+Step After(const std::string& wait, const std::string& line) { return {Step::AFTER, line, wait, 0}; }
+Step Clock(int ms) { return {Step::CLOCK, "", "", ms}; }
+
+static bool StartsWith(const std::string& s, const std::string& prefix) {
+  return s.compare(0, prefix.size(), prefix) == 0;
+}
+
+static std::string Keyword(const std::string& line) { return line.substr(0, line.find(' ')); }
+
+std::vector<std::string> ScriptClient::Lines(const std::vector<std::string>& words) const {
+  return LinesFrom("", words);
+}
+
+std::vector<std::string> ScriptClient::LinesFrom(const std::string& from,
+                                                 const std::vector<std::string>& words) const {
+  std::vector<std::string> out;
+  bool on = from.empty();
+  for (const std::string& l : transcript) {
+    if (!on && StartsWith(l, from)) on = true;
+    if (!on) continue;
+    for (const std::string& w : words)
+      if (Keyword(l) == w) out.push_back(l);
+  }
+  return out;
+}
+
+int ScriptClient::Count(const std::string& prefix) const {
+  int n = 0;
+  for (const std::string& l : transcript)
+    if (StartsWith(l, prefix)) n++;
+  return n;
+}
+
+static void SendLines(ScriptClient& c, const std::string& lines);
+
+std::string ScriptClient::Dump() const {
+  std::string s;
+  for (const std::string& l : transcript) s += "  < " + l + "\n";
+  return s;
+}
+
+void ScriptClient::Send(const std::string& line) { SendLines(*current, line); }
+
+// Sends each line of a step (lines separated by line ends) and writes it
+// into the transcript as "> line".
+static void SendLines(ScriptClient& c, const std::string& lines) {
+  size_t start = 0;
+  while (start <= lines.size()) {
+    size_t end = lines.find('\n', start);
+    if (end == std::string::npos) end = lines.size();
+    const std::string line = lines.substr(start, end - start);
+    c.transcript.push_back("> " + line);
+    ShellProcessCommand(line.c_str());
+    start = end + 1;
+  }
+}
+
+// Records what each idle turn left for the engine to take.
+static void (*shell_notify)(int) = nullptr;
+static void RecordingNotify(int code) {
+  shell_notify(code);
+  if (code == NOTIFY_IDLE && current) current->handed.push_back(PB->engine_command);
+}
+
+static void HookInit() {
+  ScriptClient& c = *current;
+  c.inits++;
+  if (c.record_handovers && engine_hooks.notify != RecordingNotify) {
+    shell_notify = engine_hooks.notify;
+    engine_hooks.notify = RecordingNotify;
+  }
+  for (const std::string& l : c.handshake) SendLines(c, l);
+}
+
+static void HookNotify(const char* line) {
+  ScriptClient& c = *current;
+  c.transcript.emplace_back(line);
+  if (c.on_reply) c.on_reply(c.transcript.back());
+}
+
+static bool StepDue(ScriptClient& c, const Step& s) {
+  switch (s.kind) {
+    case Step::NOW:
+    case Step::CLOCK:
+      return true;
+    case Step::IDLE:
+      return EngineIdle();
+    case Step::AFTER:
+      for (size_t i = c.step_mark_; i < c.transcript.size(); i++)
+        if (StartsWith(c.transcript[i], s.wait)) return true;
+      return false;
+  }
+  return false;
+}
+
+static void HookYield() {
+  ScriptClient& c = *current;
+  c.yields++;
+  if (!EngineIdle()) AdvanceClock(c.ms_per_poll);
+  if (c.yields == c.max_yields) {
+    c.gave_up = true;
+    SendLines(c, "exit");
+    return;
+  }
+  if (c.yields > c.max_yields + 10000) {
+    std::fprintf(stderr, "shell run hung; transcript:\n%s", c.Dump().c_str());
+    std::abort();
+  }
+  if (c.on_yield) c.on_yield();
+  while (c.step_ < c.script.size()) {
+    const Step s = c.script[c.step_];
+    if (!StepDue(c, s)) return;
+    c.step_++;
+    c.step_mark_ = c.transcript.size();
+    if (s.kind == Step::CLOCK) {
+      AdvanceClock(s.ms);
+      continue;
+    }
+    SendLines(c, s.line);
+    return;
+  }
+  if (c.exit_at_end && EngineIdle() && c.step_ == c.script.size()) {
+    c.step_++;
+    SendLines(c, "exit");
+  }
+}
+
+void ScriptClient::Run(const char* dir) {
+  current = this;
+  ShellClient hooks{HookInit, HookYield, HookNotify, nullptr, owns_console};
+  ShellSetClient(hooks);
+  ok = ShellMain(dir);
+  error = xerror;
+  current = nullptr;
+}
+
+void ShellTest::SetUp() {
+  char tmpl[] = "/tmp/velmor-shell-XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  dir_ = tmpl;
+  old_dir_ = std::filesystem::current_path();
+  std::filesystem::current_path(dir_);
+  plat::SetClockSource(FakeNow);
+  plat::SetSleepFunction(AdvanceClock);
+}
+
+void ShellTest::TearDown() {
+  plat::SetClockSource(nullptr);
+  plat::SetSleepFunction(nullptr);
+  std::filesystem::current_path(old_dir_);
+  std::filesystem::remove_all(dir_);
+}
+
+unsigned MoveWord(const char* t) {
+  unsigned m = static_cast<unsigned>(((t[1] - '1') * 16 + (t[0] - 'a')) << 8 | ((t[3] - '1') * 16 + (t[2] - 'a')));
+  switch (t[4]) {
+    case 'q': m |= 0x0800; break;
+    case 'n': m |= 0x08; break;
+    case 'b': m |= 0x80; break;
+    case 'r': m |= 0x88; break;
+    default: break;
+  }
+  return m;
+}
+
+}  // namespace shelltest
