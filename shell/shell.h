@@ -9,6 +9,15 @@
 // turn. The shell never writes to standard output itself.
 #pragma once
 
+// Besides the protocol's replies the shell sends two kinds of text lines:
+//   "error <text>"    a command it refused (a line too long, calls nested too
+//                     deep, a value that does not fit) or a problem the engine
+//                     reported (a refused position, a learn file that could
+//                     not be read or written); nothing else changed.
+//   "message <text>"  a line of the game library's own output (progress of a
+//                     book build, the "?" of an ambiguous move text).
+// A client shows them or ignores them.
+
 // Longest command line the shell takes, without its terminating NUL. Longer
 // lines are refused as a whole (never cut) with a diagnostic to the client.
 constexpr int SHELL_LINE_MAX = 2047;
