@@ -1,0 +1,398 @@
+// The reply handler: each reply keyword, the new-position steps, the search
+// pane and its log, key-value lists, long replies and the opening names.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "gui/core/client.h"
+#include "gui/core/guistate.h"
+#include "gui/core/notify.h"
+#include "gui/core/seams.h"
+#include "guitest.h"
+
+using namespace guitest;
+
+namespace {
+
+class NotifyTest : public GuiCoreTest {};
+
+// ---- Each keyword ----
+
+TEST_F(NotifyTest, StateKeywords) {
+  struct Case {
+    const char* line;
+    std::function<bool()> check;
+  };
+  const std::vector<Case> cases = {
+      {"history e4 e5 Nf3 ", [] { return move_history == "e4 e5 Nf3 "; }},
+      {"ply 17", [] { return ply == 17; }},
+      {"clock 12.5 -3.0", [] { return wclock == 12.5 && bclock == 0.0; }},
+      {"comment two  blanks kept", [] { return comment == "two  blanks kept"; }},
+      {"comment", [] { return comment.empty(); }},
+      {"diagram tmp001", [] { return diagram == "tmp001"; }},
+      {"book_moves e4(10) d4(5) ", [] { return book_moves == "e4(10) d4(5) "; }},
+      {"legal_moves a2a3 a2a4", [] { return legal_moves == "a2a3 a2a4"; }},
+      {"pv e2e4 e7e5", [] { return pv_to_show == "e2e4 e7e5"; }},
+      {"prev_move e2e4", [] { return lastmv == "e2e4"; }},
+      {"prev_move", [] { return lastmv == "e2e4"; }},  // no move: unchanged
+      {"piece_values 5 -7 9", [] { return pos_value[0] == 5 && pos_value[1] == -7 && pos_value[2] == 9; }},
+      {"version Velmor 1.0 notice", [] { return true; }},
+      {"Ply 3", [] { return ply == 17; }},  // keywords match with case
+      {"", [] { return true; }},
+      {"   ", [] { return true; }},
+  };
+  for (const Case& c : cases) {
+    Reply(c.line);
+    EXPECT_TRUE(c.check()) << c.line;
+  }
+}
+
+TEST_F(NotifyTest, SearchStateKeywordsSetTheTitle) {
+  Reply("searching");
+  EXPECT_EQ(searching, 1);
+  EXPECT_EQ(view.title, "Velmor  --  Searching...");
+  Reply("pondering Nf6");
+  EXPECT_EQ(searching, 2);
+  EXPECT_EQ(hint, "Nf6");
+  EXPECT_EQ(view.title, "Velmor  --  Pondering...");
+  Reply("idle");
+  EXPECT_EQ(searching, 0);
+  EXPECT_EQ(view.title, "Velmor  --  Idle.");
+}
+
+TEST_F(NotifyTest, MessageKeywords) {
+  Reply("hint Nf3 g1f3");
+  Reply("illegal_move");
+  Reply("checkmate");
+  loading_game = 1;
+  Reply("stalemate");  // logged only
+  loading_game = 0;
+  Reply("draw");
+  EXPECT_EQ(view.calls, (std::vector<std::string>{
+                            "box Velmor|Try  Nf3|1",
+                            "box Velmor|Illegal Move!|1",
+                            "board",  // the position asked for after the illegal move
+                            "box Velmor|checkmate|1",
+                            "box Velmor|draw|1",
+                        }));
+  EXPECT_EQ(shell.sent, (std::vector<std::string>{"get_position"}));
+}
+
+TEST_F(NotifyTest, InfoFillsTheFifteenFieldsAndShowsThem) {
+  Reply("info eval 25; wmtl 3900; bmtl 3875; wpawns 10; bpawns -5; wknights 1; bknights 2; "
+        "wbishops 3; bbishops 4; wrooks 5; brooks 6; wqueens 7; bqueens 8; wking 9; bking -9;");
+  EXPECT_EQ(info[0], "25");
+  EXPECT_EQ(info[1], "3900");
+  EXPECT_EQ(info[4], "-5");
+  EXPECT_EQ(info[14], "-9");
+  EXPECT_EQ(view.calls.back(), "eval 25|3900|3875|10|-5|1|2|3|4|5|6|7|8|9|-9");
+}
+
+TEST_F(NotifyTest, PieceValuesTakeAtMost64AndRedrawTheBoard) {
+  std::string line = "piece_values";
+  for (int i = 0; i < 70; i++) line += " " + std::to_string(i + 1);
+  Reply(line);
+  EXPECT_EQ(pos_value[63], 64);
+  EXPECT_EQ(shell.sent, (std::vector<std::string>{"get_prev_move"}));
+  EXPECT_EQ(view.calls.back(), "board");
+}
+
+// ---- New position ----
+
+TEST_F(NotifyTest, BoardFieldRebuildsUiBoard) {
+  Reply("position 8/8/8/8/8/8/8/K6k b - -");
+  for (int sq = 0; sq < 64; sq++) {
+    char want = sq == 0 ? 'K' : sq == 7 ? 'k' : ' ';
+    EXPECT_EQ(ui_board[sq], want) << sq;
+  }
+  EXPECT_EQ(side_to_move, 'b');
+  EXPECT_EQ(epdstr, "8/8/8/8/8/8/8/K6k b - -");
+
+  Reply(std::string("position ") + START_EPD);
+  EXPECT_EQ(std::string(ui_board, 64),
+            "RNBQKBNRPPPPPPPP" + std::string(32, ' ') + "pppppppprnbqkbnr");
+  EXPECT_EQ(side_to_move, 'w');
+}
+
+TEST_F(NotifyTest, MalformedBoardFieldsStayInsideTheBoard) {
+  // Too many squares on a rank, a rank too many, digits past the end.
+  for (const char* epd : {"rnbqkbnrrrrrrrrrrrrrrrrrrr/8 w - -", "8/8/8/8/8/8/8/8/8/8/8/KKKK w - -",
+                          "9999999999/p w - -", "////////////////////PPP w - -", "K"}) {
+    Reply(std::string("position ") + epd);
+  }
+  SUCCEED();  // ASan and UBSan would stop here on a write outside ui_board
+}
+
+TEST_F(NotifyTest, NewPositionStepsInOrder) {
+  Reply(std::string("position ") + START_EPD);
+  EXPECT_EQ(events, (std::vector<std::string>{
+                        "> pause_clock 1",
+                        "> get_prev_move",
+                        "= board",
+                        "> get_pgnheader",
+                        "> get_history",
+                        "> get_ply",
+                        "= game 8 7",
+                        "> get_book_moves",
+                        "= book ",
+                        "> get_comment",
+                        "= annotation ",
+                        "> get_clock",
+                        "= clocks * 00:00:00|00:00:00  ",
+                        "> pause_clock 0",
+                        "> set_options analysis_mode 2",
+                        "> set_options analysis_time 999999",
+                        "> begin_search",
+                    }));
+}
+
+TEST_F(NotifyTest, MoveSoundOnlyWithSoundOn) {
+  for (int sound : {0, 1}) {
+    prefs.sound = sound;
+    view.calls.clear();
+    Reply(std::string("position ") + START_EPD);
+    bool played = false;
+    for (const std::string& c : view.calls) played |= c == "sound " + folder + "move.wav";
+    EXPECT_EQ(played, sound == 1);
+  }
+}
+
+TEST_F(NotifyTest, AMoveReplySlidesOnceButABoardMoveDoesNot) {
+  std::vector<int> slide_at_refresh;
+  shell.handler = [&slide_at_refresh](const std::string& line) {
+    if (line == "get_prev_move") slide_at_refresh.push_back(slide_it);
+    return false;
+  };
+  // The engine's move: "move" then "position"; a second position (say an
+  // asked-for refresh of the board) does not slide it again.
+  Reply("move 1. e4");
+  EXPECT_EQ(slide_it, 1);
+  Reply("position rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3");
+  Reply("position rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3");
+  // A move made on the board sets slide_it to -1 before it is sent.
+  slide_it = -1;
+  Reply("move 1... e5");
+  EXPECT_EQ(slide_it, -1);
+  Reply("position rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e6");
+  EXPECT_EQ(slide_at_refresh, (std::vector<int>{1, 0, -1}));
+  EXPECT_EQ(slide_it, 0);
+}
+
+TEST_F(NotifyTest, TheAnswerToTheGuisOwnGetPositionStartsNoSearch) {
+  // The engine plays Black and thinks; the user copies the position.
+  computer = 'b';
+  oktomove = 1;
+  searching = 1;
+  shell.game.epd = "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3";
+  UI_Send("get_position");
+  EXPECT_EQ(shell.sent, (std::vector<std::string>{"get_position"}));
+  EXPECT_EQ(epdstr, shell.game.epd);
+  EXPECT_EQ(side_to_move, 'b');
+  EXPECT_EQ(ui_board[28], 'P');
+  // The same position announced by the shell is the engine's turn.
+  Reply("position " + shell.game.epd);
+  EXPECT_EQ(SentFrom(shell.sent.size() - 2),
+            (std::vector<std::string>{"set_options analysis_mode 0", "begin_search"}));
+}
+
+// ---- Search pane ----
+
+std::string Report(int ce, int it, int acd, double acs, long nodes, const char* pv,
+                   int mvn = 3, int mvc = 20) {
+  char buf[512];
+  std::snprintf(buf, sizeof buf,
+                "report ce %d; se 0; it %d; acd %d; acs %2.1f; mvn %d; mvc %d; acn %ld; acq 0; "
+                "ace 0; achp 0; ach 0; acl 0; acttf 0; pv %s;",
+                ce, it, acd, acs, mvn, mvc, nodes, pv);
+  return buf;
+}
+
+TEST_F(NotifyTest, ReportScoreTexts) {
+  struct Case {
+    int ce;
+    const char* shown;
+  } cases[] = {
+      {31768, " Score:  90.00"},   // a mate, coded by the shell: 31768 - 22768
+      {-125, " Score: -01.25"},
+      {0, " Score:  00.00"},
+      {-31760, " Score: -89.92"},
+      {30000, " Score:  300.00"},  // the edge of the coding stays as it is
+      {7, " Score:  00.07"},
+  };
+  for (const Case& c : cases) {
+    Reply(Report(c.ce, 5, 5, 0.5, 1000, "e2e4 e7e5"));
+    EXPECT_EQ(view.score, c.shown) << c.ce;
+    EXPECT_EQ(view.pv, " PV: e2e4 e7e5");
+  }
+}
+
+TEST_F(NotifyTest, ReportStatusTextsAndPonderPv) {
+  searching = 2;
+  hint = "e7e5";
+  Reply(Report(40, 9, 11, 3725.9, 123456789, "g1f3 b8c6", 254, 31));
+  EXPECT_EQ(view.status[0], "Iteration 9  (254/31)");
+  EXPECT_EQ(view.status[1], "Time: 01:02:05");
+  EXPECT_EQ(view.status[2], "Nodes: 123456789");
+  EXPECT_EQ(view.pv, " PV: (e7e5) g1f3 b8c6");
+  EXPECT_EQ(pvstr, "g1f3 b8c6");
+}
+
+TEST_F(NotifyTest, FirstIterationReportChangesNothing) {
+  Reply(Report(40, 1, 1, 0.0, 20, "e2e4"));
+  EXPECT_TRUE(view.calls.empty());
+}
+
+TEST_F(NotifyTest, WithShowSearchOffThePaneIsEmpty) {
+  prefs.show_search = 0;
+  Reply(Report(40, 4, 4, 0.2, 20, "e2e4"));
+  EXPECT_EQ(view.calls.back(), "pane |");
+  EXPECT_EQ(view.status[0], "Iteration 4  (3/20)");
+}
+
+TEST_F(NotifyTest, SearchLogLines) {
+  prefs.log_search = 1;
+  Reply(Report(20, 2, 2, 0.4, 100, "e2e4"));         // under a second: no line
+  Reply(Report(20, 3, 3, 1.5, 2000, "e2e4 e7e5"));   // new iteration, same score
+  Reply(Report(20, 3, 3, 1.6, 2100, "e2e4 e7e5"));   // nothing new: no line
+  Reply(Report(35, 3, 4, 2.0, 3000, "d2d4 d7d5"));   // new depth and score
+  Reply(Report(35, 7, 7, 61.25, 90000, "d2d4"));     // new iteration, same score
+  Reply(Report(-50, -1, 7, 75.0, 99000, "d2d4 g8f6"));  // final report after iteration 7
+  EXPECT_EQ(ReadFile("log"),
+            "00:01.5     2000  3>\n"
+            "00:02.0     3000  3     35  d2d4 d7d5\n"
+            "01:01.2    90000  7>\n"
+            "01:15.0    99000  7    -50  d2d4 g8f6\n");
+  EXPECT_EQ(view.status[0], "Iteration 7  (3/20)");
+}
+
+TEST_F(NotifyTest, SearchLogDiagramMovesAndGameEnds) {
+  prefs.log_search = 1;
+  WriteFile("log", "from an earlier run\n");
+  Reply("position 8/8/8/8/8/8/8/K6k b - -");
+  Reply("move 1... Kg1");
+  Reply("checkmate");
+  prefs.log_search = 0;
+  Reply("stalemate");
+  EXPECT_EQ(ReadFile("log"),
+            "\n"
+            "- + - + - + - + \n"
+            "+ - + - + - + - \n"
+            "- + - + - + - + \n"
+            "+ - + - + - + - \n"
+            "- + - + - + - + \n"
+            "+ - + - + - + - \n"
+            "- + - + - + - + \n"
+            "K - + - + - + k \n"
+            "black\n"
+            "\n"
+            "\n"
+            "Move 1... Kg1\n"
+            "\n"
+            "checkmate\n");
+}
+
+TEST_F(NotifyTest, RecordPvAppendsTheShownVariationAndStoresIt) {
+  view.annotation = "Old note";
+  Reply(Report(40, 5, 5, 0.5, 1000, "e2e4 e7e5 g1f3"));
+  UI_RecordPV();
+  EXPECT_EQ(view.annotation, "Old note  PV: e2e4 e7e5 g1f3");
+  EXPECT_EQ(shell.sent.back(), "set_comment Old note  PV: e2e4 e7e5 g1f3");
+}
+
+// ---- Key and value lists ----
+
+TEST(ParseOperationTest, Cases) {
+  struct Case {
+    const char* src;
+    const char* key;
+    bool found;
+    const char* value;
+  } cases[] = {
+      {"Event \"Open\"; Site \"Here\";", "Site", true, "Here"},
+      {"Event \"White Black Round\"; White \"Anna\";", "White", true, "Anna"},
+      {"Title \"Event Site\"; Event \"x\";", "Event", true, "x"},
+      {"Event \"a; b\"; Round \"3\";", "Event", true, "a; b"},
+      {"Event \"say \"hi\"\"; Round \"3\";", "Event", true, "say \"hi\""},
+      {"White \"\"; Black \"B\";", "White", true, ""},
+      {"ce 25; it -1; pv e2e4 e7e5;", "pv", true, "e2e4 e7e5"},
+      {"ce 25; it -1; pv ;", "pv", true, ""},
+      {"ce 25; it -1;", "it", true, "-1"},
+      {"Whitey \"x\";", "White", false, ""},
+      {"Event \"x\"", "Event", true, "x"},
+      {"Event \"unclosed", "Event", true, "unclosed"},
+      {"", "Event", false, ""},
+      {"event \"x\";", "Event", false, ""},
+  };
+  for (const Case& c : cases) {
+    std::string v = "stale";
+    EXPECT_EQ(UI_ParseOperation(c.src, c.key, &v), c.found) << c.src;
+    EXPECT_EQ(v, c.value) << c.src;
+  }
+}
+
+// ---- Replies longer than the old fixed buffers ----
+
+TEST_F(NotifyTest, LongRepliesAreKeptWhole) {
+  std::string history;
+  while (history.size() < 3000) history += "Nf3 Nf6 Ng1 Ng8 ";
+  Reply("history " + history);
+  EXPECT_EQ(move_history, history);
+
+  std::string legal;
+  for (int i = 0; i < 60; i++) legal += "a2a3 ";
+  Reply("legal_moves " + legal);
+  EXPECT_EQ(legal_moves, legal);
+
+  std::string title = "Event Site White Black " + std::string(79 - 23, 'T');
+  Reply("pgnheader Title \"" + title + "\"; Event \"Round Robin; White Open\"; Site \"Black Forest\"; "
+        "Date \"2024.01.02\"; Round \"White\"; White \"Result Anna\"; Black \"Event Bob\"; "
+        "Result \"1-0\";");
+  EXPECT_EQ(pgn_header.Event, "Round Robin; White Open");
+  EXPECT_EQ(pgn_header.Site, "Black Forest");
+  EXPECT_EQ(pgn_header.Date, "2024.01.02");
+  EXPECT_EQ(pgn_header.Round, "White");
+  EXPECT_EQ(pgn_header.White, "Result Anna");
+  EXPECT_EQ(pgn_header.Black, "Event Bob");
+  EXPECT_EQ(pgn_header.Result, "1-0");
+
+  // The game pane lists every half-move of a long history.
+  shell.game.history = history;
+  UI_Set_PGN_Header(0);
+  size_t halfmoves = 0;
+  for (size_t p = 0; (p = history.find(' ', p)) != std::string::npos; p++) halfmoves++;
+  EXPECT_EQ(view.game_lines.size(), 7 + halfmoves + 1);
+}
+
+// ---- Opening names ----
+
+TEST_F(NotifyTest, OpeningNameByBoard) {
+  WriteFile(folder + "openings.epd",
+            "; comment line\r\n"
+            "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - v0 \"King's Pawn Game\";\r\n"
+            "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - v0 \"Open Game\";\n");
+  Restart();
+  Reply("position rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3");
+  EXPECT_EQ(view.opening, "King's Pawn Game");
+  EXPECT_EQ(opening_name, "King's Pawn Game");
+  EXPECT_EQ(comment, "King's Pawn Game");  // the position has no comment of its own
+
+  shell.game.comment = "a real comment";
+  Reply("position rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e6");
+  EXPECT_EQ(view.opening, "Open Game");
+  EXPECT_EQ(comment, "a real comment");
+
+  // A position not in the list leaves the name; the start position clears it.
+  Reply("position rnbqkbnr/pppp1ppp/8/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq -");
+  EXPECT_EQ(view.opening, "Open Game");
+  Reply(std::string("position ") + START_EPD);
+  EXPECT_EQ(view.opening, "");
+}
+
+TEST_F(NotifyTest, NoOpeningListChangesNothing) {
+  Reply("position rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3");
+  EXPECT_EQ(view.opening, "");
+  EXPECT_EQ(comment, "");
+}
+
+}  // namespace
