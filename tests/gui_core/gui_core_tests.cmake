@@ -6,5 +6,5 @@ target_link_libraries(velmor_gui_testkit PUBLIC velmor_gui_core GTest::gtest)
 target_include_directories(velmor_gui_testkit PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/gui_core)
 
 velmor_test(gui_core_tests gui_core
-  SOURCES gui_core/seams_test.cpp gui_core/notify_test.cpp
+  SOURCES gui_core/seams_test.cpp gui_core/notify_test.cpp gui_core/client_test.cpp gui_core/settings_test.cpp
   LIBS velmor_gui_testkit)

@@ -1,0 +1,315 @@
+// The client hooks and the shared rules: UI_Init's lines, the command line,
+// UI_Yield, the search-start rule, the PGN tags, the engine run and its end.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "gui/core/client.h"
+#include "gui/core/guistate.h"
+#include "gui/core/menuids.h"
+#include "gui/core/seams.h"
+#include "gui/core/view.h"
+#include "guitest.h"
+
+using namespace guitest;
+
+namespace {
+
+class ClientTest : public GuiCoreTest {};
+
+// The lines UI_Init sends with the default settings, the replies of the
+// scripted shell included (it answers "init" with the start position).
+std::vector<std::string> InitLines(const std::string& folder) {
+  return {
+      "init Vclient",
+      // the new position announced by "init"
+      "pause_clock 1", "get_prev_move", "get_pgnheader", "get_history", "get_ply",
+      "get_book_moves", "get_comment", "get_clock", "pause_clock 0",
+      "set_options analysis_mode 2", "set_options analysis_time 999999", "begin_search",
+      // the handshake
+      "get_version", "set_options verbose 1", "set_options ponder 1", "set_options notation 1",
+      "set_options ttable_size 1024", "set_options book_variety 2",
+      "set_options book_style standard", "set_options hash 1", "set_options learn 1",
+      "set_options ponder 1", "set_options notation 1",
+      "set_options diagram_map --PPNNBBRRQQKKppnnbbrrqqkk$$$$$$$$*",
+      "set_options attention 100", "set_options selectivity 1",
+      "set_options capture_search_depth 13", "set_options check_extension 1",
+      "set_options capture_extension 1", "set_options threat_extension 1",
+      "set_options checks_in_quiescence 1", "set_options pawn_value 100",
+      "set_options knight_value 325", "set_options bishop_value 335",
+      "set_options rook_value 540", "set_options queen_value 1060", "set_options draw_score 0",
+      "set_options persistent_ttable 1",
+      "set_level game 600 0", "set_options operator_time 0", "get_clock",
+      "load_book \"" + folder + "velmor.vbk\"", "get_book_moves", "get_position",
+  };
+}
+
+const std::vector<std::string> ANALYSE = {"set_options analysis_mode 2",
+                                          "set_options analysis_time 999999", "begin_search"};
+const std::vector<std::string> PLAY = {"set_options analysis_mode 0", "begin_search"};
+
+TEST_F(ClientTest, InitSendsTheHandshakeAndTheSearchRuleRunsAgainFromTheFirstYield) {
+  UI_Init();
+  EXPECT_EQ(shell.sent, InitLines(folder));
+  // The two tool windows are set up by the program, not toggled.
+  ASSERT_EQ(UI_DeferredCount(), 2);
+  GuiDeferredFn fn;
+  int a, b;
+  UI_DeferredAt(0, &fn, &a, &b);
+  EXPECT_EQ(a, IDM_EVAL_WINDOW);
+  EXPECT_EQ(b, CMD_FROM_PROGRAM);
+  UI_DeferredAt(1, &fn, &a, &b);
+  EXPECT_EQ(a, IDM_BOOK_WINDOW);
+  EXPECT_EQ(b, CMD_FROM_PROGRAM);
+
+  size_t mark = shell.sent.size();
+  UI_Yield();
+  EXPECT_EQ(UI_DeferredCount(), 0);
+  EXPECT_EQ(SentFrom(mark), ANALYSE);
+  mark = shell.sent.size();
+  UI_Yield();
+  EXPECT_EQ(SentFrom(mark), std::vector<std::string>());
+}
+
+TEST_F(ClientTest, InitWithAnAverageTimeOnTheCommandLine) {
+  Restart({"-t", "7"});
+  UI_Init();
+  std::vector<std::string> want = InitLines(folder);
+  want.insert(want.end(), {"set_level average_time 7", "set_options operator_time 0", "get_clock"});
+  EXPECT_EQ(shell.sent, want);
+  EXPECT_EQ(tc.kind, TCK_AVERAGE);
+  EXPECT_EQ(tc.moves, 1);
+  EXPECT_EQ(tc.seconds, 7);
+  EXPECT_EQ(tc.increment, 0);
+}
+
+TEST_F(ClientTest, CommandLine) {
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> extra_sent;  // after UI_Init's own lines
+    std::vector<std::string> files;       // the file of each start-up command, in order
+    std::string epdfile;
+  } cases[] = {
+      {{"my games.PGN"}, {}, {"my games.PGN"}, ""},
+      {{"-s", "suite one.epd"}, {}, {"suite one.epd"}, "suite one.epd"},
+      {{"-s", "x.pgn"}, {}, {"x.pgn"}, "x.pgn"},  // the value of -s is no game file
+      {{"a.pgn", "-s", "b.epd", "c.pgn"}, {}, {"a.pgn", "b.epd"}, "b.epd"},
+      {{"-s"}, {}, {}, ""},
+      {{"-t"}, {}, {}, ""},
+      {{"-t", "soon"}, {}, {}, ""},
+      {{"-t", "-5"}, {}, {}, ""},
+      {{"game.pgn.txt", "-x", "pgn"}, {}, {}, ""},
+      {{"-t", "3", "-t", "9"},
+       {"set_level average_time 3", "set_options operator_time 0", "get_clock",
+        "set_level average_time 9", "set_options operator_time 0", "get_clock"},
+       {},
+       ""},
+  };
+  for (const Case& c : cases) {
+    Restart(c.args);
+    UI_Init();
+    EXPECT_EQ(SentFrom(InitLines(folder).size()), c.extra_sent) << c.args[0];
+    EXPECT_EQ(epdfile, c.epdfile) << c.args[0];
+    // Each start-up command finds its own file, even when another command
+    // was posted after it.
+    std::vector<std::string> files;
+    GuiDeferredFn fn;
+    int a, b;
+    for (int i = 2; UI_DeferredAt(i, &fn, &a, &b); i++) {
+      fn(a, b);
+      files.push_back(szFileName);
+    }
+    EXPECT_EQ(files, c.files) << c.args[0];
+  }
+}
+
+TEST_F(ClientTest, YieldRefreshesTheClocksAtMostOnceASecond) {
+  int pumps = 0;
+  view.pump = [&pumps] { pumps++; };
+  UI_Init();
+  UI_Yield();
+  int refreshes = 0;
+  for (int step = 0; step < 40; step++) {
+    Advance(100);
+    size_t mark = shell.sent.size();
+    UI_Yield();
+    for (const std::string& l : SentFrom(mark)) refreshes += l == "get_clock";
+  }
+  EXPECT_EQ(refreshes, 3);  // after 1100, 2200 and 3300 ms
+  EXPECT_EQ(pumps, 41);
+}
+
+// ---- The search-start rule ----
+
+enum Via { DIRECT, SHELL_POSITION, ASKED_POSITION };
+
+struct RuleCase {
+  int computer, side, oktomove, show_search;
+  int analyze_game, analyze_pgn, analyze_epd, animate, setup, loading_game;
+  Via via;
+  const std::vector<std::string>* want;  // null: nothing
+};
+
+TEST_F(ClientTest, SearchStartRule) {
+  const RuleCase cases[] = {
+      {'w', 'w', 1, 1, 0, 0, 0, 0, 0, 0, DIRECT, &PLAY},
+      {'w', 'w', 0, 1, 0, 0, 0, 0, 0, 0, DIRECT, nullptr},
+      {'w', 'b', 1, 1, 0, 0, 0, 0, 0, 0, DIRECT, nullptr},
+      {'b', 'b', 1, 0, 0, 0, 0, 0, 0, 0, DIRECT, &PLAY},
+      {'b', 'w', 1, 1, 0, 0, 0, 0, 0, 0, DIRECT, nullptr},
+      {'p', 'w', 1, 1, 0, 0, 0, 0, 0, 0, DIRECT, &ANALYSE},
+      {'p', 'b', 0, 1, 0, 0, 0, 0, 0, 0, DIRECT, &ANALYSE},
+      {'p', 'w', 1, 0, 0, 0, 0, 0, 0, 0, DIRECT, nullptr},
+      {'s', 'w', 1, 1, 0, 0, 0, 0, 0, 0, DIRECT, nullptr},
+      {'s', 'b', 1, 1, 0, 0, 0, 0, 0, 0, DIRECT, nullptr},
+      {'w', 'w', 1, 1, 1, 0, 0, 0, 0, 0, DIRECT, nullptr},
+      {'p', 'w', 0, 1, 0, 1, 0, 0, 0, 0, DIRECT, nullptr},
+      {'p', 'w', 0, 1, 0, 0, 1, 0, 0, 0, DIRECT, nullptr},
+      {'w', 'w', 1, 1, 0, 0, 0, 1, 0, 0, DIRECT, nullptr},
+      {'p', 'w', 0, 1, 0, 0, 0, 0, 1, 0, DIRECT, nullptr},
+      {'p', 'b', 0, 1, 0, 0, 0, 0, 2, 0, DIRECT, nullptr},
+      {'b', 'b', 1, 1, 0, 0, 0, 0, 0, 1, DIRECT, nullptr},
+      // A new position announced by the shell runs the rule at its end.
+      {'b', 'b', 1, 1, 0, 0, 0, 0, 0, 0, SHELL_POSITION, &PLAY},
+      {'p', 'w', 0, 1, 0, 0, 0, 0, 0, 0, SHELL_POSITION, &ANALYSE},
+      {'w', 'b', 1, 1, 0, 0, 0, 0, 0, 0, SHELL_POSITION, nullptr},
+      // The answer to the GUI's own "get_position" (Copy Position while the
+      // engine thinks) does not.
+      {'b', 'b', 1, 1, 0, 0, 0, 0, 0, 0, ASKED_POSITION, nullptr},
+      {'p', 'w', 0, 1, 0, 0, 0, 0, 0, 0, ASKED_POSITION, nullptr},
+  };
+  int row = 0;
+  for (const RuleCase& c : cases) {
+    Restart();
+    computer = c.computer;
+    oktomove = c.oktomove;
+    prefs.show_search = c.show_search;
+    analyze_game = c.analyze_game;
+    analyze_pgn = c.analyze_pgn;
+    analyze_epd = c.analyze_epd;
+    animate = c.animate;
+    setup = c.setup;
+    loading_game = c.loading_game;
+    std::string epd = std::string("8/8/8/8/8/8/8/K6k ") + static_cast<char>(c.side) + " - -";
+    std::vector<std::string> sent;
+    if (c.via == DIRECT) {
+      side_to_move = c.side;
+      UI_StartSearchIfDue();
+      sent = shell.sent;
+    } else if (c.via == SHELL_POSITION) {
+      Reply("position " + epd);
+      std::vector<std::string> all = shell.sent;
+      size_t i = 0;
+      while (i < all.size() && all[i] != "pause_clock 0") i++;
+      ASSERT_LT(i, all.size()) << row;
+      sent.assign(all.begin() + static_cast<long>(i) + 1, all.end());
+    } else {
+      searching = 1;
+      shell.game.epd = epd;
+      UI_Send("get_position");
+      sent.assign(shell.sent.begin() + 1, shell.sent.end());
+    }
+    EXPECT_EQ(sent, c.want ? *c.want : std::vector<std::string>()) << "row " << row;
+    row++;
+  }
+}
+
+// ---- PGN tags ----
+
+TEST_F(ClientTest, PgnHeaderOfANewGameFollowsThePlayers) {
+  std::strcpy(prefs.human, "Ann Lee");
+  struct Case {
+    int computer;
+    const char* white;
+    const char* black;
+  } cases[] = {{'w', "Velmor", "Ann Lee"}, {'b', "Ann Lee", "Velmor"},
+               {'p', "Ann Lee", "Ann Lee"}, {'s', "Velmor", "Velmor"}};
+  for (const Case& c : cases) {
+    computer = c.computer;
+    size_t mark = shell.sent.size();
+    UI_Set_PGN_Header(1);
+    std::vector<std::string> sent = SentFrom(mark);
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent[0], std::string("set_pgnheader Event \"?\"; Site \"?\"; Date \"??.??.??\"; "
+                                   "Round \"?\"; White \"") +
+                           c.white + "\"; Black \"" + c.black + "\"; Result \"*\";");
+    EXPECT_EQ(sent[1], "get_pgnheader");  // the game pane is refreshed
+  }
+  // reset 0 sends the tags as they are.
+  pgn_header = {"Club", "Hall", "2024.05.06", "2", "X", "Y Z", "1-0"};
+  size_t mark = shell.sent.size();
+  UI_Set_PGN_Header(0);
+  EXPECT_EQ(SentFrom(mark)[0],
+            "set_pgnheader Event \"Club\"; Site \"Hall\"; Date \"2024.05.06\"; Round \"2\"; "
+            "White \"X\"; Black \"Y Z\"; Result \"1-0\";");
+}
+
+// ---- The engine run ----
+
+std::string run_error;
+bool run_result;
+int runs;
+bool FakeRun(const char*, std::string* error) {
+  runs++;
+  *error = run_error;
+  return run_result;
+}
+
+TEST_F(ClientTest, EngineRunEnds) {
+  struct Case {
+    bool closed_by_user;
+    bool result;
+    const char* error;
+    bool ini_written_at_end;
+    const char* box;
+  } cases[] = {
+      {false, true, "", true, nullptr},   // the run ended by itself: settings written
+      {true, true, "", false, nullptr},   // written once, at the close
+      {false, false, "Not enough memory for transposition table", false,
+       "box Velmor|Not enough memory for transposition table|1"},
+  };
+  UI_SetRun(FakeRun);
+  for (const Case& c : cases) {
+    Restart();
+    runs = 0;
+    run_result = c.result;
+    run_error = c.error;
+    if (c.closed_by_user) {
+      UI_Close();
+      UI_Close();
+      EXPECT_EQ(shell.sent, std::vector<std::string>{"exit"});
+      ASSERT_EQ(std::remove((folder + "velmor.ini").c_str()), 0);
+    }
+    EXPECT_EQ(UI_RunEngine(), c.result);
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(!ReadFile(folder + "velmor.ini").empty(), c.ini_written_at_end);
+    if (c.box)
+      EXPECT_EQ(view.calls, std::vector<std::string>{c.box});
+    else
+      EXPECT_TRUE(view.calls.empty());
+  }
+  UI_SetRun(nullptr);
+}
+
+TEST_F(ClientTest, ProgramFolderLimit) {
+  UI_SetRun(FakeRun);
+  run_result = true;
+  run_error = "";
+  // 109 characters with the trailing '/' is the most the shell takes.
+  for (size_t len : {109u, 110u}) {
+    runs = 0;
+    view.calls.clear();
+    UI_SetProgramFolder(folder + std::string(len - folder.size() - 1, 'd') + "/");
+    ASSERT_EQ(prog_path.size(), len);
+    bool ok = UI_RunEngine();
+    EXPECT_EQ(ok, len <= 109);
+    EXPECT_EQ(runs, len <= 109 ? 1 : 0);
+    EXPECT_EQ(view.calls.size(), len <= 109 ? 0u : 1u);
+  }
+  UI_SetRun(nullptr);
+}
+
+}  // namespace
