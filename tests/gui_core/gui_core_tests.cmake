@@ -8,3 +8,9 @@ target_include_directories(velmor_gui_testkit PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}
 velmor_test(gui_core_tests gui_core
   SOURCES gui_core/seams_test.cpp gui_core/notify_test.cpp gui_core/client_test.cpp gui_core/settings_test.cpp
   LIBS velmor_gui_testkit)
+
+# data/openings.epd is what tools/make_openings.py makes from its list (the
+# moves played by pgn-extract).
+add_test(NAME gui_openings_list_current
+  COMMAND python3 ${CMAKE_SOURCE_DIR}/tools/make_openings.py --check ${CMAKE_SOURCE_DIR}/data/openings.epd)
+set_tests_properties(gui_openings_list_current PROPERTIES LABELS gui_core)

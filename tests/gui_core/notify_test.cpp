@@ -389,6 +389,24 @@ TEST_F(NotifyTest, OpeningNameByBoard) {
   EXPECT_EQ(view.opening, "");
 }
 
+TEST_F(NotifyTest, TheShippedOpeningList) {
+  WriteFile(folder + "openings.epd", ReadFile(std::string(VELMOR_TEST_DATA) + "/../../data/openings.epd"));
+  Restart();
+  struct Case {
+    const char* epd;
+    const char* name;
+  } cases[] = {
+      {"r1bqkbnr/pppp1ppp/2n5/1B2p3/4P3/5N2/PPPP1PPP/RNBQK2R b KQkq -", "Ruy Lopez"},
+      {"rnbqkb1r/1p2pppp/p2p1n2/8/3NP3/2N5/PPP2PPP/R1BQKB1R w KQkq -",
+       "Sicilian Defense: Najdorf Variation"},
+      {"rnbqkbnr/pp1ppppp/8/2p5/4P3/8/PPPP1PPP/RNBQKBNR w KQkq c6", "Sicilian Defense"},
+  };
+  for (const Case& c : cases) {
+    Reply(std::string("position ") + c.epd);
+    EXPECT_EQ(view.opening, c.name) << c.epd;
+  }
+}
+
 TEST_F(NotifyTest, NoOpeningListChangesNothing) {
   Reply("position rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3");
   EXPECT_EQ(view.opening, "");
