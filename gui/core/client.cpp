@@ -203,14 +203,14 @@ void UI_StartSearchIfDue() {
 
 void UI_Set_PGN_Header(int reset) {
   if (reset == 1) {
-    pgn_header.White = pgn_header.Black = prefs.human;
-    if (computer == 'w' || computer == 's') pgn_header.White = prefs.name;
-    if (computer == 'b' || computer == 's') pgn_header.Black = prefs.name;
-    pgn_header.Event = pgn_header.Site = pgn_header.Round = "?";
-    pgn_header.Date = "??.??.??";
-    pgn_header.Result = "*";
+    ui_pgn_header.White = ui_pgn_header.Black = prefs.human;
+    if (computer == 'w' || computer == 's') ui_pgn_header.White = prefs.name;
+    if (computer == 'b' || computer == 's') ui_pgn_header.Black = prefs.name;
+    ui_pgn_header.Event = ui_pgn_header.Site = ui_pgn_header.Round = "?";
+    ui_pgn_header.Date = "??.??.??";
+    ui_pgn_header.Result = "*";
   }
-  const tGUIPGNHEADER& h = pgn_header;
+  const tGUIPGNHEADER& h = ui_pgn_header;
   UI_SendF(
       "set_pgnheader Event \"%s\"; Site \"%s\"; Date \"%s\"; Round \"%s\"; White \"%s\"; "
       "Black \"%s\"; Result \"%s\";",

@@ -21,7 +21,7 @@ std::string legal_moves;
 int ply;
 std::string move_history;
 std::string comment;
-tGUIPGNHEADER pgn_header;
+tGUIPGNHEADER ui_pgn_header;
 std::string diagram;
 std::string book_moves;
 std::string pv_to_show;
@@ -79,7 +79,7 @@ void UI_ResetState() {
   ply = 0;
   move_history.clear();
   comment.clear();
-  pgn_header = tGUIPGNHEADER();
+  ui_pgn_header = tGUIPGNHEADER();
   diagram.clear();
   book_moves.clear();
   pv_to_show.clear();

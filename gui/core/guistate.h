@@ -91,7 +91,8 @@ struct tGUIPREFS {
   int draw_score;
 };
 
-// The GUI's own copy of the PGN tags.
+// The GUI's own copy of the PGN tags (ui_pgn_header; the game library keeps
+// its own, pgn_header).
 struct tGUIPGNHEADER {
   std::string Event, Site, Date, Round, White, Black, Result;
 };
@@ -125,7 +126,7 @@ extern std::string legal_moves;  // text of the last "legal_moves" reply
 extern int ply;
 extern std::string move_history;
 extern std::string comment;
-extern tGUIPGNHEADER pgn_header;
+extern tGUIPGNHEADER ui_pgn_header;
 extern std::string diagram;
 extern std::string book_moves;
 extern std::string pv_to_show;   // text of the last "pv" reply

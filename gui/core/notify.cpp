@@ -335,13 +335,13 @@ void UI_Notify(const char* raw) {
   } else if (key == "history") {
     move_history = text;
   } else if (key == "pgnheader") {
-    UI_ParseOperation(text, "Event", &pgn_header.Event);
-    UI_ParseOperation(text, "Site", &pgn_header.Site);
-    UI_ParseOperation(text, "Date", &pgn_header.Date);
-    UI_ParseOperation(text, "Round", &pgn_header.Round);
-    UI_ParseOperation(text, "White", &pgn_header.White);
-    UI_ParseOperation(text, "Black", &pgn_header.Black);
-    UI_ParseOperation(text, "Result", &pgn_header.Result);
+    UI_ParseOperation(text, "Event", &ui_pgn_header.Event);
+    UI_ParseOperation(text, "Site", &ui_pgn_header.Site);
+    UI_ParseOperation(text, "Date", &ui_pgn_header.Date);
+    UI_ParseOperation(text, "Round", &ui_pgn_header.Round);
+    UI_ParseOperation(text, "White", &ui_pgn_header.White);
+    UI_ParseOperation(text, "Black", &ui_pgn_header.Black);
+    UI_ParseOperation(text, "Result", &ui_pgn_header.Result);
   } else if (key == "ply") {
     ply = std::atoi(text.c_str());
   } else if (key == "clock") {

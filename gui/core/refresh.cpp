@@ -48,9 +48,9 @@ void UI_RefreshGame() {
   UI_Send("get_history");
   UI_Send("get_ply");
   std::vector<std::string> lines = {
-      "Event: " + pgn_header.Event, "Site: " + pgn_header.Site,   "Date: " + pgn_header.Date,
-      "Round: " + pgn_header.Round, "White: " + pgn_header.White, "Black: " + pgn_header.Black,
-      "Result: " + pgn_header.Result};
+      "Event: " + ui_pgn_header.Event, "Site: " + ui_pgn_header.Site,   "Date: " + ui_pgn_header.Date,
+      "Round: " + ui_pgn_header.Round, "White: " + ui_pgn_header.White, "Black: " + ui_pgn_header.Black,
+      "Result: " + ui_pgn_header.Result};
   std::vector<std::string> moves = Words(move_history);
   char buf[64];
   for (size_t k = 0; k < moves.size(); k++) {

@@ -239,7 +239,7 @@ TEST_F(ClientTest, PgnHeaderOfANewGameFollowsThePlayers) {
     EXPECT_EQ(sent[1], "get_pgnheader");  // the game pane is refreshed
   }
   // reset 0 sends the tags as they are.
-  pgn_header = {"Club", "Hall", "2024.05.06", "2", "X", "Y Z", "1-0"};
+  ui_pgn_header = {"Club", "Hall", "2024.05.06", "2", "X", "Y Z", "1-0"};
   size_t mark = shell.sent.size();
   UI_Set_PGN_Header(0);
   EXPECT_EQ(SentFrom(mark)[0],

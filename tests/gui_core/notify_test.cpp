@@ -348,13 +348,13 @@ TEST_F(NotifyTest, LongRepliesAreKeptWhole) {
   Reply("pgnheader Title \"" + title + "\"; Event \"Round Robin; White Open\"; Site \"Black Forest\"; "
         "Date \"2024.01.02\"; Round \"White\"; White \"Result Anna\"; Black \"Event Bob\"; "
         "Result \"1-0\";");
-  EXPECT_EQ(pgn_header.Event, "Round Robin; White Open");
-  EXPECT_EQ(pgn_header.Site, "Black Forest");
-  EXPECT_EQ(pgn_header.Date, "2024.01.02");
-  EXPECT_EQ(pgn_header.Round, "White");
-  EXPECT_EQ(pgn_header.White, "Result Anna");
-  EXPECT_EQ(pgn_header.Black, "Event Bob");
-  EXPECT_EQ(pgn_header.Result, "1-0");
+  EXPECT_EQ(ui_pgn_header.Event, "Round Robin; White Open");
+  EXPECT_EQ(ui_pgn_header.Site, "Black Forest");
+  EXPECT_EQ(ui_pgn_header.Date, "2024.01.02");
+  EXPECT_EQ(ui_pgn_header.Round, "White");
+  EXPECT_EQ(ui_pgn_header.White, "Result Anna");
+  EXPECT_EQ(ui_pgn_header.Black, "Event Bob");
+  EXPECT_EQ(ui_pgn_header.Result, "1-0");
 
   // The game pane lists every half-move of a long history.
   shell.game.history = history;
