@@ -21,3 +21,9 @@ if(TARGET velmor_shell)
     SOURCES gui_core/integration_test.cpp
     LIBS velmor_gui_testkit velmor_shell)
 endif()
+
+# The board window: BMP decoding (fixtures made by ImageMagick), geometry,
+# hit test and drawing.
+velmor_test(gui_board_tests gui_core
+  SOURCES gui_core/bmp_fixture.cpp gui_core/bitmap_test.cpp gui_core/board_render_test.cpp
+  LIBS velmor_gui_core)
