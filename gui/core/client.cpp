@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "gui/core/board.h"
 #include "gui/core/commands.h"
 #include "gui/core/guistate.h"
 #include "gui/core/menuids.h"
@@ -44,6 +45,8 @@ void UI_StartUp(const std::string& folder, int argc, const char* const* argv) {
   UI_ResetPanes();
   UI_OpenTrace(std::getenv("VELMOR_TRACE"));
   UI_ReadINI();
+  UI_BoardReset();
+  UI_LoadPieceBitmaps();
 }
 
 bool UI_RunEngine() {

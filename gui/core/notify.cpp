@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "gui/core/board.h"
 #include "gui/core/client.h"
 #include "gui/core/guistate.h"
 #include "gui/core/refresh.h"
@@ -277,8 +278,9 @@ static void NewPosition(const std::string& text) {
   epdstr = text;
   size_t blank = RebuildBoard(epdstr);
   if (blank + 1 < epdstr.size()) side_to_move = epdstr[blank + 1];
+  UI_BoardNewPosition();
   if (asked) {
-    gui_view.board_changed();
+    UI_BoardRedraw();
     return;
   }
   UI_UpdateBoard(0);

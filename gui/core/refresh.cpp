@@ -16,13 +16,6 @@ static int textchanged = 0;
 
 void UI_ResetPanes() { textchanged = 0; }
 
-void UI_UpdateBoard(int) {
-  UI_Send("get_prev_move");
-  if (slide_it == 1 && lastmv != "none") UI_SlideLastMove();
-  gui_view.board_changed();
-  slide_it = 0;
-}
-
 static std::vector<std::string> Words(const std::string& text) {
   std::vector<std::string> words;
   size_t p = 0;

@@ -27,3 +27,7 @@ endif()
 velmor_test(gui_board_tests gui_core
   SOURCES gui_core/bmp_fixture.cpp gui_core/bitmap_test.cpp gui_core/board_render_test.cpp
   LIBS velmor_gui_core)
+# The board window's mouse, marks, moves and slide through the seams.
+velmor_test(gui_board_state_tests gui_core
+  SOURCES gui_core/board_test.cpp
+  LIBS velmor_gui_testkit)
