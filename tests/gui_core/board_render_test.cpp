@@ -238,31 +238,37 @@ TEST(BoardRender, SquareColoursEdgeAndFrame) {
 }
 
 // A man stands on the bottom of its square and rises bdextra - 1 pixels above
-// it; its keyed pixels show the square.
+// it, in front of the square behind it in both orientations; its keyed
+// pixels show the square.
 TEST(BoardRender, ManPixelsAndKeyedPixels) {
   const BoardImage& king = Small().slots[7];
-  Scene sc("8/8/8/8/4K3/8/8/8");
-  const BoardFrame f = Render(sc);
-  int x0, y0;
-  SquareOrigin(28, false, &x0, &y0);  // e4, a light square
-  const int top = y0 - 6;             // 46-row image on a 40-row square
   const BoardRgb light = ImageAt(Small().slots[SLOT_LIGHT], 0, 0);
-  int opaque = 0, keyed = 0, above = 0;
-  for (int y = 0; y < king.height; y++) {
-    for (int x = 0; x < king.width; x++) {
-      if (Opaque(king, x, y)) {
-        ASSERT_TRUE(IsColour(f, x0 + x, top + y, ImageAt(king, x, y)));
-        opaque++;
-        above += y < 6;
-      } else {
-        ASSERT_TRUE(IsColour(f, x0 + x, top + y, y < 6 ? ImageAt(Small().slots[SLOT_DARK], 0, 0) : light));
-        keyed++;
+  const BoardRgb dark = ImageAt(Small().slots[SLOT_DARK], 0, 0);
+  for (bool rotated : {false, true}) {
+    SCOPED_TRACE(rotated ? "rotated" : "upright");
+    Scene sc("8/8/8/8/4K3/8/8/8");
+    sc.s.rotated = rotated;
+    const BoardFrame f = Render(sc);
+    int x0, y0;
+    SquareOrigin(28, rotated, &x0, &y0);  // e4, a light square
+    const int top = y0 - 6;               // 46-row image on a 40-row square
+    int opaque = 0, keyed = 0, above = 0;
+    for (int y = 0; y < king.height; y++) {
+      for (int x = 0; x < king.width; x++) {
+        if (Opaque(king, x, y)) {
+          ASSERT_TRUE(IsColour(f, x0 + x, top + y, ImageAt(king, x, y)));
+          opaque++;
+          above += y < 6;
+        } else {
+          ASSERT_TRUE(IsColour(f, x0 + x, top + y, y < 6 ? dark : light));
+          keyed++;
+        }
       }
     }
+    EXPECT_GT(opaque, 300);
+    EXPECT_GT(keyed, 300);
+    EXPECT_GT(above, 0) << "the king's cross rises into the square above";
   }
-  EXPECT_GT(opaque, 300);
-  EXPECT_GT(keyed, 300);
-  EXPECT_GT(above, 0) << "the king's cross rises into e5";
 }
 
 TEST(BoardRender, LastMoveFrames) {
