@@ -86,7 +86,8 @@ struct BoardScene {
   int hidden_square = -1;
 };
 
-// A text the view writes on the frame: bottom-aligned, its left edge at x.
+// A text the view writes on the frame: bottom-aligned, its left edge at x,
+// opaque, in the window-text colour on the light 3-D colour.
 struct BoardText {
   int x = 0;
   int bottom = 0;
