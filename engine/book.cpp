@@ -2,10 +2,13 @@
 // user book, and building a book from "book.pgn".
 #include "engine/book.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -49,9 +52,7 @@ int bkrecnum = 0;
 int winner = 2;
 tUSERBOOK userbook[USERBOOK_SIZE];
 int ucnt = 0;
-
-// The open book, whole, in file order.
-static tBOOKREC* book_records = nullptr;
+int book_status = BOOKFILE_NONE;
 
 // The builder's sorted record buffer.
 static tBOOKREC* build_records = nullptr;
@@ -137,67 +138,154 @@ uint16_t BookRecordKey() {
 
 // ---- Opening and probing ----
 
+// The open book stays on disk: its file is kept open and read through a
+// small cache of blocks, so opening takes no time and memory whatever the
+// size of the book, and a probe reads only the blocks its binary searches
+// touch. The blocks near the middle of the file, which every search passes,
+// stay in the cache.
+constexpr int CACHE_BLOCK_RECORDS = 256;  // records per cached block
+constexpr int CACHE_BLOCKS = 64;          // blocks kept (160 KB)
+// Records at each end of the file whose order is checked at opening; the
+// rest is checked as the searches pass it.
+constexpr int CHECKED_AT_OPEN = 2048;
+
+namespace {
+struct CacheBlock {
+  long long number = -1;  // block of the file held, -1 none
+  unsigned long long used = 0;  // cache_clock at the last use
+  unsigned char bytes[CACHE_BLOCK_RECORDS * BOOK_RECORD_BYTES];
+};
+}  // namespace
+
+static int book_fd = -1;
+static CacheBlock book_cache[CACHE_BLOCKS];
+static unsigned long long cache_clock = 0;
+static tBOOKREC found_record;  // what FindPosition returns
+
 static void CloseBook() {
-  std::free(book_records);
-  book_records = nullptr;
+  if (book_fd >= 0) close(book_fd);
+  book_fd = -1;
   bkrecnum = 0;
+  for (CacheBlock& b : book_cache) b.number = -1;
 }
 
-// Reads the whole book into memory; a book that is not a whole number of
-// records or not in order is refused, since a probe could not trust it.
+static bool ReadAt(int fd, unsigned char* out, size_t size, off_t offset) {
+  while (size > 0) {
+    const ssize_t n = pread(fd, out, size, offset);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    out += n;
+    size -= static_cast<size_t>(n);
+    offset += n;
+  }
+  return true;
+}
+
+// Record i of the open book; false when the file no longer holds it (it was
+// cut short while open).
+static bool BookRecord(int i, tBOOKREC& r) {
+  const long long number = i / CACHE_BLOCK_RECORDS;
+  CacheBlock* block = &book_cache[0];
+  for (CacheBlock& b : book_cache) {
+    if (b.number == number) {
+      block = &b;
+      break;
+    }
+    if (b.used < block->used) block = &b;
+  }
+  if (block->number != number) {
+    const long long first = number * CACHE_BLOCK_RECORDS;
+    const long long count = std::min<long long>(CACHE_BLOCK_RECORDS, bkrecnum - first);
+    block->number = -1;
+    if (!ReadAt(book_fd, block->bytes, static_cast<size_t>(count) * BOOK_RECORD_BYTES,
+                static_cast<off_t>(first) * BOOK_RECORD_BYTES))
+      return false;
+    block->number = number;
+  }
+  block->used = ++cache_clock;
+  r = DecodeBookRecord(block->bytes + (i % CACHE_BLOCK_RECORDS) * BOOK_RECORD_BYTES);
+  return true;
+}
+
+// True when records first to first + count - 1 are in book order.
+static bool InOrder(int first, int count) {
+  tBOOKREC prev{}, r{};
+  for (int i = first; i < first + count; i++) {
+    if (!BookRecord(i, r)) return false;
+    if (i > first && BookRecordBefore(r, prev)) return false;
+    prev = r;
+  }
+  return true;
+}
+
+// Opens the book; a book that is not a whole number of records or whose
+// ends are not in order is refused, since a probe could not trust it.
 int InitBook() {
   CloseBook();
   if (!PB || !PB->book_file[0]) return BOOKFILE_NONE;
-  FILE* f = std::fopen(PB->book_file, "rb");
-  if (!f) return BOOKFILE_NONE;
+  const int fd = open(PB->book_file, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return BOOKFILE_NONE;
   struct stat st;
-  if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size == 0) {
-    std::fclose(f);
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size == 0) {
+    close(fd);
     return BOOKFILE_NONE;
   }
   if (st.st_size % BOOK_RECORD_BYTES != 0) {
-    std::fclose(f);
+    close(fd);
     return BOOKFILE_TRUNCATED;
   }
   const long long count = st.st_size / BOOK_RECORD_BYTES;
   if (count > 0x7FFFFFFF) {
-    std::fclose(f);
+    close(fd);
     return BOOKFILE_NOMEM;
   }
-  tBOOKREC* records = static_cast<tBOOKREC*>(std::malloc(static_cast<size_t>(count) * sizeof(tBOOKREC)));
-  if (!records) {
-    std::fclose(f);
-    return BOOKFILE_NOMEM;
-  }
-  int result = BOOKFILE_OPEN;
-  for (long long i = 0; i < count; i++) {
-    if (!ReadRecord(f, records[i])) {
-      result = BOOKFILE_TRUNCATED;
-      break;
-    }
-    if (i > 0 && BookRecordBefore(records[i], records[i - 1])) {
-      result = BOOKFILE_UNSORTED;
-      break;
-    }
-  }
-  std::fclose(f);
-  if (result != BOOKFILE_OPEN) {
-    std::free(records);
-    return result;
-  }
-  book_records = records;
+  book_fd = fd;
   bkrecnum = static_cast<int>(count);
+  const int ends = std::min(bkrecnum, CHECKED_AT_OPEN);
+  if (!InOrder(0, ends) || !InOrder(bkrecnum - ends, ends)) {
+    CloseBook();
+    return BOOKFILE_UNSORTED;
+  }
   return BOOKFILE_OPEN;
 }
 
+// Binary search of the book for the current keys. Every record it reads
+// must lie between the two it has met on either side; when one does not,
+// the book is out of order and is closed, as it is when the file was cut
+// short while open.
 const tBOOKREC* FindPosition() {
-  if (bkrecnum == 0 || !book_records) return nullptr;
+  if (bkrecnum == 0) return nullptr;
   tBOOKREC wanted{};
   wanted.key = BookRecordKey();
   wanted.hash = hashbd;
-  bool found;
-  const int i = SearchRecords(book_records, bkrecnum, wanted, found);
-  return found ? &book_records[i] : nullptr;
+  int lo = 0, hi = bkrecnum;
+  tBOOKREC below{}, above{}, r{};
+  bool has_below = false, has_above = false;
+  while (lo < hi) {
+    const int mid = lo + (hi - lo) / 2;
+    int fault = BOOKFILE_OPEN;
+    if (!BookRecord(mid, r)) fault = BOOKFILE_TRUNCATED;
+    else if ((has_below && BookRecordBefore(r, below)) || (has_above && BookRecordBefore(above, r)))
+      fault = BOOKFILE_UNSORTED;
+    if (fault != BOOKFILE_OPEN) {
+      CloseBook();
+      book_status = fault;
+      return nullptr;
+    }
+    if (BookRecordBefore(r, wanted)) {
+      lo = mid + 1;
+      below = r;
+      has_below = true;
+    } else {
+      hi = mid;
+      above = r;
+      has_above = true;
+    }
+  }
+  // The search ends at the first record not before the wanted one.
+  if (!has_above || !SameEntry(above, wanted)) return nullptr;
+  found_record = above;
+  return &found_record;
 }
 
 static int UserBookCode(uint32_t hash) {
@@ -591,8 +679,6 @@ void CreateBook() {
 }
 
 // ---- Requests ----
-
-int book_status = BOOKFILE_NONE;
 
 int BookProc(int command) {
   switch (command) {

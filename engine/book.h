@@ -27,11 +27,11 @@ constexpr int BOOK_BUILD_RECORDS = 20000;  // records the builder collects befor
 
 // Results of InitBook.
 enum {
-  BOOKFILE_OPEN = 1,        // records loaded
+  BOOKFILE_OPEN = 1,        // book open
   BOOKFILE_NONE = 0,        // no file name, no file, or an empty file: no book
-  BOOKFILE_TRUNCATED = -1,  // size not a multiple of 10: no book
-  BOOKFILE_UNSORTED = -2,   // records out of order: no book
-  BOOKFILE_NOMEM = -3,      // no memory for the records: no book
+  BOOKFILE_TRUNCATED = -1,  // size not a multiple of 10 (or cut short while open): no book
+  BOOKFILE_UNSORTED = -2,   // records out of order: no book (also set when a probe finds it)
+  BOOKFILE_NOMEM = -3,      // more records than the record count holds: no book
 };
 
 // User-book codes (the EPD "id" value of a line).
@@ -69,11 +69,14 @@ extern int winner;    // the builder's decisive side: 0 white, 1 black, 2 none
 extern tUSERBOOK userbook[USERBOOK_SIZE];
 extern int ucnt;
 
-// What the last BOOK_OPEN found (BOOKFILE_*), for a front-end to report.
+// What the last BOOK_OPEN found (BOOKFILE_*), for a front-end to report; a
+// probe that finds the records out of order, or the file cut short, closes
+// the book and sets BOOKFILE_UNSORTED or BOOKFILE_TRUNCATED.
 extern int book_status;
 int BookProc(int command);  // BOOK_OPEN, BOOK_CLOSE, BOOK_PROBE, BOOK_MAKE; returns 0
 void UpdatePosHash();
 uint16_t BookRecordKey();   // the record key of hashkey and the side to move
+// The record of the current keys, valid until the next call, or null.
 const tBOOKREC* FindPosition();
 int InitBook();             // BOOKFILE_* result
 void GetCandidates();

@@ -544,3 +544,71 @@ TEST_F(BookTest, BadBookFiles) {
   EXPECT_EQ(printed(), "");
   EXPECT_EQ(access("book.vbk", F_OK), -1);
 }
+
+// Resident memory of this process in kilobytes.
+static long ResidentKilobytes() {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
+  return -1;
+}
+
+// A big book is not read into memory: opening 100 MB of records (the two
+// real ones first, then a sparse run of zero records, which sort last)
+// leaves the resident memory as it was, and the probe still finds its move.
+TEST_F(BookTest, ABigBookStaysOnDisk) {
+  constexpr off_t BIG_BOOK_BYTES = 100000000;
+  NewGame();
+  WriteBookFile("big.vbk", Sorted({After("e2e4", 10), After("d2d4", 5)}));
+  ASSERT_EQ(truncate("big.vbk", BIG_BOOK_BYTES), 0);
+  const long before = ResidentKilobytes();
+  OpenBook("big.vbk");
+  EXPECT_EQ(book_status, BOOKFILE_OPEN);
+  EXPECT_EQ(bkrecnum, BIG_BOOK_BYTES / BOOK_RECORD_BYTES);
+  PB->book_variety = 0;
+  BookProc(BOOK_PROBE);
+  EXPECT_EQ(PB->pv[0], 1);
+  EXPECT_EQ(Coordinate(PB->pv[1]), "e2e4");
+  EXPECT_LT(ResidentKilobytes() - before, 8 * 1024) << "kilobytes more after opening a 100 MB book";
+}
+
+// The book is searched on disk, so a probe meets what opening did not check:
+// records out of order in the middle, or a file cut short while open. Either
+// closes the book with its reason, and the probe finds nothing.
+TEST_F(BookTest, AProbeThatFindsTheBookBrokenClosesIt) {
+  constexpr int RECORDS = 10000;
+  std::vector<Rec> recs;
+  for (int i = 0; i < RECORDS; i++) recs.push_back({static_cast<uint16_t>(0xF000 - i), 0, 0, 1});
+  // The ends are in order; the first two records a search for record 2000
+  // meets (5000, then 2500) are swapped.
+  std::vector<Rec> swapped = recs;
+  std::swap(swapped[2500], swapped[5000]);
+  WriteBookFile("swapped.vbk", swapped);
+  WriteBookFile("cut.vbk", recs);
+  struct Case {
+    const char* file;
+    int status;
+  } cases[] = {{"swapped.vbk", BOOKFILE_UNSORTED}, {"cut.vbk", BOOKFILE_TRUNCATED}};
+  for (const Case& c : cases) {
+    NewGame();
+    OpenBook(c.file);
+    ASSERT_EQ(book_status, BOOKFILE_OPEN) << c.file;
+    if (c.status == BOOKFILE_TRUNCATED) {
+      ASSERT_EQ(truncate(c.file, 10 * BOOK_RECORD_BYTES), 0);
+    }
+    hashkey = recs[2000].key;  // white to move: bit 15 stays
+    hashbd = recs[2000].hash;
+    EXPECT_EQ(FindPosition(), nullptr) << c.file;
+    EXPECT_EQ(bkrecnum, 0) << c.file;
+    EXPECT_EQ(book_status, c.status) << c.file;
+  }
+  // The whole book in order: the same search finds the record.
+  WriteBookFile("cut.vbk", recs);
+  OpenBook("cut.vbk");
+  hashkey = recs[2000].key;
+  hashbd = recs[2000].hash;
+  const tBOOKREC* r = FindPosition();
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->key, recs[2000].key);
+}
