@@ -4,7 +4,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "engine/mvgen.h"
@@ -86,6 +89,7 @@ int InitTTable() {
   ttcnt = 0;
   PB->hash_fill = 0;
 
+  RemoveStaleLearnTemporaries();
   LoadLearnTable();
   lflag = 0;
   return 1;
@@ -267,13 +271,17 @@ static bool WriteAll(int fd, const uint8_t* data, size_t size) {
   return true;
 }
 
+// Temporaries of a save: "<file>.<pid>.<attempt>.tmp", attempt below 100.
+constexpr int TEMP_ATTEMPTS = 100;
+static const char TEMP_SUFFIX[] = ".tmp";
+
 // Writes the file under a fresh temporary name beside it and renames that
 // over the old file, so a crash or a full disk never leaves a cut-off file.
 static bool ReplaceFile(const char* name, const uint8_t* data, size_t size) {
   char tmp[64];
   int fd = -1;
-  for (int attempt = 0; attempt < 100 && fd < 0; attempt++) {
-    std::snprintf(tmp, sizeof tmp, "%s.%ld.%d.tmp", name, long(getpid()), attempt);
+  for (int attempt = 0; attempt < TEMP_ATTEMPTS && fd < 0; attempt++) {
+    std::snprintf(tmp, sizeof tmp, "%s.%ld.%d%s", name, long(getpid()), attempt, TEMP_SUFFIX);
     fd = open(tmp, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0 && errno != EEXIST)
       return false;
@@ -288,6 +296,56 @@ static bool ReplaceFile(const char* name, const uint8_t* data, size_t size) {
   if (!ok)
     unlink(tmp);
   return ok;
+}
+
+// Reads the decimal number at *p up to the character stop, which it passes;
+// -1 when there is none or it is above max.
+static long ReadNumberUpTo(const char*& p, char stop, long max) {
+  long number = 0;
+  const char* start = p;
+  for (; *p >= '0' && *p <= '9'; p++) {
+    number = number * 10 + (*p - '0');
+    if (number > max)
+      return -1;
+  }
+  if (p == start || *p != stop)
+    return -1;
+  p++;
+  return number;
+}
+
+// The process id in the name of a temporary of a learn file save, or 0 when
+// the name is not one.
+static pid_t LearnTemporaryPid(const char* name) {
+  const size_t n = std::strlen(LEARN_FILE_NAME);
+  if (std::strncmp(name, LEARN_FILE_NAME, n) != 0 || name[n] != '.')
+    return 0;
+  const char* p = name + n + 1;
+  const long pid = ReadNumberUpTo(p, '.', INT32_MAX);
+  if (pid <= 0 || ReadNumberUpTo(p, TEMP_SUFFIX[0], TEMP_ATTEMPTS - 1) < 0 ||
+      std::strcmp(p, TEMP_SUFFIX + 1) != 0)
+    return 0;
+  return pid_t(pid);
+}
+
+// A process killed between writing its learn file and renaming it leaves
+// the temporary behind. Ours (regular files of this user) whose process no
+// longer runs are removed; a running process may be saving right now.
+void RemoveStaleLearnTemporaries() {
+  DIR* dir = opendir(".");
+  if (!dir)
+    return;
+  while (const dirent* e = readdir(dir)) {
+    const pid_t pid = LearnTemporaryPid(e->d_name);
+    if (pid == 0 || pid == getpid())
+      continue;
+    if (kill(pid, 0) == 0 || errno != ESRCH)
+      continue;
+    struct stat st;
+    if (lstat(e->d_name, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid())
+      unlink(e->d_name);
+  }
+  closedir(dir);
 }
 
 // Set when the raw learn file was there but refused (wrong size, unreadable):

@@ -74,6 +74,9 @@ int StoreLearnTable();
 // has the wrong size or cannot be read (the table is then left unchanged,
 // xerror says so, and the file is not saved over).
 int LoadLearnTable();
+// Removes the temporaries of learn file saves ("velmor.lrn.<pid>.<n>.tmp")
+// in the current folder whose process no longer runs; InitTTable does this.
+void RemoveStaleLearnTemporaries();
 // True after a raw learn file was refused by the last load.
 bool LearnFileRefused();
 // The learn step after a search of a deliverable that raised learn_flag.

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -163,6 +167,44 @@ TEST_F(LearnFile, ReplacesAnExistingFileWhole) {
   EXPECT_EQ(Le32(raw, 12), 4u);          // slot 0 (Black) rewritten
   EXPECT_EQ(Le32(raw, 16 + 8), 0x01010101u);  // slot 1 as it was
   EXPECT_EQ(Files(), std::vector<std::string>{"velmor.lrn"});
+}
+
+// A save cut off between writing and renaming leaves its temporary; the
+// next start removes those of processes that no longer run, and nothing else.
+TEST_F(LearnFile, StartUpRemovesStaleTemporariesOnly) {
+  const pid_t gone = fork();
+  ASSERT_GE(gone, 0);
+  if (gone == 0)
+    _exit(0);
+  ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
+  const std::string dead = std::to_string(gone);
+  const std::string alive = std::to_string(getppid());
+  const std::string self = std::to_string(getpid());
+  const std::vector<std::string> stale = {"velmor.lrn." + dead + ".0.tmp", "velmor.lrn." + dead + ".99.tmp"};
+  std::vector<std::string> kept = {
+      "velmor.lrn." + alive + ".0.tmp",  // its process may be saving
+      "velmor.lrn." + self + ".0.tmp",
+      "velmor.lrn." + dead + ".100.tmp",  // not a name a save makes
+      "velmor.lrn." + dead + ".tmp",
+      "velmor.lrn." + dead + ".0.tmp.keep",
+      "velmor.lrn." + dead + "x.0.tmp",
+      "velmor.lrn.0.0.tmp",
+      "velmor.lrn.-1.0.tmp",
+      "velmor.lrn.99999999999999999999.0.tmp",
+      "other.lrn." + dead + ".0.tmp",
+  };
+  for (const std::string& name : stale)
+    WriteFile(name, std::string(131072, '\x02'));
+  for (const std::string& name : kept)
+    WriteFile(name, "keep");
+  const std::string folder = "velmor.lrn." + dead + ".1.tmp";
+  std::filesystem::create_directory(folder);
+  kept.push_back(folder);
+
+  PB->learn_table = LEARN_FILE;
+  ASSERT_EQ(InitTTable(), 1);
+  std::sort(kept.begin(), kept.end());
+  EXPECT_EQ(Files(), kept);
 }
 
 // ---- EPD learn file ----
