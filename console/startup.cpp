@@ -1,6 +1,10 @@
 // velmorx start-up: parameter block, defaults, the settings file
 // "velmorx.ini", switches, log and banner, the hand-over to the engine loop,
 // and the quick-save game "chess.000" written at the end.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <csignal>
 #include <cstdarg>
@@ -248,17 +252,28 @@ void ApplySettingLine(const char* line) {
   TimeControl->mode = ModeFromMoves(TimeControl->moves);
 }
 
+// Only a regular file that reads to its end is taken: a folder, a device or
+// a pipe of that name, or a read error, is refused like a missing file (a
+// folder would open and read as an empty file, leaving the built-in settings
+// in force). The open does not wait, so a pipe cannot hold the start-up.
 bool ReadSettingsFile(const char* path) {
-  FILE* f = fopen(path, "r");
-  if (!f) return false;
+  const int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return false;
+  struct stat st;
+  FILE* f = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? fdopen(fd, "r") : nullptr;
+  if (!f) {
+    close(fd);
+    return false;
+  }
   PB->search_switches = 0;
   char line[SETTINGS_LINE_CHARS + 1];
   while (fgets(line, sizeof line, f)) {
     TrimLineEnd(line);
     ApplySettingLine(line);
   }
+  const bool read = !ferror(f);
   fclose(f);
-  return true;
+  return read;
 }
 
 // --- Switches ------------------------------------------------------------------

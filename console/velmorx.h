@@ -53,7 +53,8 @@ int VelmorxMain(int argc, char** argv);
 // 5); tests call it too. False when the program folder is too long for the
 // default book or learn file name (that name is then left as it was).
 bool SetDefaults();
-// Reads a settings file; false when it cannot be opened.
+// Reads a settings file; false when it is not a regular file that can be
+// read to its end.
 bool ReadSettingsFile(const char* path);
 // Applies one line of the settings file (line end already removed).
 void ApplySettingLine(const char* line);

@@ -43,16 +43,33 @@ def default_ini(binary):
 
 
 def test_missing_settings_file(binary):
-    d, exe = private_binary(binary)
-    cwd = tempfile.mkdtemp()
-    try:
-        code, out = run([exe], "quit\n", cwd)
-        check(code == 255, "exit status %d, not 255" % code)
-        check(out.strip() == "Can't load file %s/velmorx.ini" % d, "message: %r" % out)
-        check(not os.path.exists(os.path.join(cwd, "chess.000")), "quick-save written")
-    finally:
-        shutil.rmtree(d)
-        shutil.rmtree(cwd)
+    """A settings file that is missing, or is no regular file that can be
+    read (a folder, a pipe, a file without read permission), stops the
+    start-up with the same message; none of them is taken as empty."""
+    def folder(path):
+        os.mkdir(path)
+
+    def unreadable(path):
+        with open(path, "w") as f:
+            f.write("ttable_size=1000\n")
+        os.chmod(path, 0)
+
+    kinds = [("missing", None), ("folder", folder), ("pipe", os.mkfifo)]
+    if os.geteuid() != 0:  # root reads any file
+        kinds.append(("unreadable", unreadable))
+    for kind, make in kinds:
+        d, exe = private_binary(binary)
+        cwd = tempfile.mkdtemp()
+        try:
+            if make:
+                make(os.path.join(d, "velmorx.ini"))
+            code, out = run([exe], "quit\n", cwd, timeout=30)
+            check(code == 255, "%s: exit status %d, not 255" % (kind, code))
+            check(out.strip() == "Can't load file %s/velmorx.ini" % d, "%s: message: %r" % (kind, out))
+            check(not os.path.exists(os.path.join(cwd, "chess.000")), "%s: quick-save written" % kind)
+        finally:
+            shutil.rmtree(d)
+            shutil.rmtree(cwd)
 
 
 def test_quick_save(binary):
