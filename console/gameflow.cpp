@@ -312,6 +312,14 @@ static void AnalysisSteps() {
 }
 
 void PassFinishedPosition() {
+  // A GUI that asks for a move when the game is over gets the result, which
+  // it takes as the end of the game; it would wait for a move otherwise.
+  if (xboard && !PB->analysis_search) {
+    if (boardstatus == BOARD_CHECKMATE)
+      UI_ShowMessage(Game->side == 0 ? "0-1 {Black mates}" : "1-0 {White mates}");
+    else if (boardstatus == BOARD_STALEMATE)
+      UI_ShowMessage("1/2-1/2 {Stalemate}");
+  }
   if (analyze_epd) {
     // No move can be shown in a mate, a stalemate or a drawn position.
     UI_Print("Problem %s incorrect\n", epd_id);

@@ -124,7 +124,8 @@ void UI_FinishSearch(int reason);
 // A search request for a position that cannot be searched (the game is
 // over there): an EPD suite counts the record as not solved and goes on, a
 // game analysis goes on with the game's next move or ends, so that neither
-// waits for a search that never comes.
+// waits for a search that never comes; a GUI's game search gets the result
+// line of the protocol.
 void PassFinishedPosition();
 // Shows an error that the engine left for a request (a position it refused)
 // and clears it; the initialisation failure is left for the end.

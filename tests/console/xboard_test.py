@@ -322,6 +322,33 @@ def test_analyze_and_exit(binary):
         e.cleanup()
 
 
+def test_go_when_the_game_is_over(binary):
+    """"go" in a mate or stalemate gets the protocol's result line (a GUI
+    waits for a move or a result), after the board's own word."""
+    cases = [("7k/6Q1/6K1/8/8/8/8/8 b - - 0 1", "checkmate", "1-0 {White mates}"),
+             ("K7/1q6/2k5/8/8/8/8/8 w - - 0 1", "checkmate", "0-1 {Black mates}"),
+             ("7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", "stalemate", "1/2-1/2 {Stalemate}")]
+    e = start(binary)
+    try:
+        for fen, word, result in cases:
+            e.send("new")
+            e.send("force")
+            e.send("setboard " + fen)
+            check(word in e.sync(), "%s: no %s" % (fen, word))
+            e.send("go")
+            _, before = e.expect(lambda l: l.startswith(("move ", "1-0", "0-1", "1/2-1/2")), 10, result)
+            check(e.seen[-1] == result, "%s: %r, not %r" % (fen, e.seen[-1], result))
+            check(not e.sync(), "%s: more after the result" % fen)
+        # Analysing a finished position claims nothing.
+        e.send("analyze")
+        time.sleep(0.3)
+        e.send("exit")
+        check(not no_stray_lines(e.sync()), "analyze claimed a result")
+        check(e.quit() == 0, "exit status not 0")
+    finally:
+        e.cleanup()
+
+
 def test_setboard_refuses_bad_positions(binary):
     e = start(binary)
     try:
@@ -526,6 +553,7 @@ TESTS = [
     test_stopped_searches_play_no_move,
     test_move_now,
     test_analyze_and_exit,
+    test_go_when_the_game_is_over,
     test_setboard_refuses_bad_positions,
     test_clocks,
     test_st_one_second,
