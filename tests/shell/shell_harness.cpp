@@ -139,7 +139,7 @@ static void HookYield() {
     c.step_mark_ = c.transcript.size();
     if (s.kind == Step::CLOCK) {
       AdvanceClock(s.ms);
-      continue;
+      return;
     }
     SendLines(c, s.line);
     return;
@@ -157,6 +157,39 @@ void ScriptClient::Run(const char* dir) {
   ok = ShellMain(dir);
   error = xerror;
   current = nullptr;
+}
+
+std::vector<std::string> RepliesAfter(const ScriptClient& c, const std::string& command) {
+  // The command's lines, sent one after the other.
+  std::vector<std::string> sent;
+  for (size_t start = 0; start <= command.size();) {
+    size_t end = command.find('\n', start);
+    if (end == std::string::npos) end = command.size();
+    sent.push_back("> " + command.substr(start, end - start));
+    start = end + 1;
+  }
+  std::vector<std::string> out;
+  size_t next = 0;
+  for (const std::string& l : c.transcript) {
+    if (next < sent.size() && l == sent[next]) {
+      next++;
+      continue;
+    }
+    if (next == 0) continue;
+    if (StartsWith(l, "> ")) break;
+    out.push_back(l);
+  }
+  return out;
+}
+
+std::vector<std::string> RepliesTo(const std::vector<std::string>& handshake, const std::string& command) {
+  ScriptClient c;
+  c.handshake = {"set_options ponder 0", "new_game"};
+  c.handshake.insert(c.handshake.end(), handshake.begin(), handshake.end());
+  c.script = {Idle(command)};
+  c.Run();
+  EXPECT_TRUE(c.ok) << c.error;
+  return RepliesAfter(c, command);
 }
 
 void ShellTest::SetUp() {

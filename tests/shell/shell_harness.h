@@ -22,7 +22,7 @@ struct Step {
     NOW,    // at the next yield
     IDLE,   // at the next yield while the engine is idle
     AFTER,  // at the next yield after a reply that starts with `wait`
-    CLOCK,  // moves the fake clock on by `ms`, then goes on at once
+    CLOCK,  // moves the fake clock on by `ms` (the shell sees it at its next turn)
   };
   Kind kind;
   std::string line;
@@ -85,6 +85,16 @@ class ScriptClient {
   size_t step_mark_ = 0;  // transcript size when the current step began
   long hard_stop_ = 0;
 };
+
+// The replies to one command: a shell starts with the handshake (after
+// "set_options ponder 0" and "new_game"), the command is sent at the first
+// idle yield, and the replies that come before the next command are
+// returned.
+std::vector<std::string> RepliesTo(const std::vector<std::string>& handshake, const std::string& command);
+// The replies in the transcript after the sent command "> command" and
+// before the next command sent; a command of several lines (separated by
+// line ends) gives the replies to all of them.
+std::vector<std::string> RepliesAfter(const ScriptClient& c, const std::string& command);
 
 // The running client.
 extern ScriptClient* current;
