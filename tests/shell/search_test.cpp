@@ -163,6 +163,19 @@ TEST_F(ShellSearch, ResignAfterALostMoveLateInTheGame) {
       << c.Dump();
 }
 
+TEST_F(ShellSearch, AnimateReplaysTheStoredMoves) {
+  ScriptClient c;
+  c.handshake = {"new_game", "make_move e2e4", "make_move e7e5", "set_ply 0"};
+  c.script = {Idle("animate 100"), Clock(150), Idle("get_ply"), Clock(150), Idle("get_ply"), Clock(150),
+              Idle("get_ply")};
+  c.Run();
+  ASSERT_TRUE(c.ok) << c.error;
+  // Each replayed move comes after "idle" (the replay stops a search
+  // first); after the last stored move the replay ends.
+  EXPECT_EQ(c.LinesFrom("> animate", {"idle", "move"}), (Lines{"idle", "move 1. e4", "idle", "move 1... e5", "idle"}))
+      << c.Dump();
+}
+
 // Every "exit" ends the run within a few idle turns, whatever ran.
 TEST_F(ShellSearch, ExitEndsTheRunWhateverRuns) {
   struct ExitCase {
