@@ -52,59 +52,36 @@ void OpenSmallBook() {
   BookProc(BOOK_OPEN);
 }
 
-TEST_F(ShellHazards, SearchAnsweredWithANewPositionIsNotSearched) {
-  ScriptClient c;
-  c.handshake = {"set_options ponder 0", "set_level fixed_nodes 300000", "new_game"};
-  c.script = {Idle("begin_search"), Idle("get_ply")};
-  bool answered = false;
-  c.on_reply = [&](const std::string& line) {
-    if (line == "searching" && !answered) {
-      answered = true;
-      ShellProcessCommand("set_position 4k3/8/8/8/8/8/8/R3K3 w - -");
-    }
+// The client answers "searching" (the engine has not taken the request yet)
+// or the first finish line with a command.
+TEST_F(ShellHazards, SearchAnsweredWithACommand) {
+  struct Case {
+    const char* answered;
+    const char* command;
+    Lines replies;  // keywords from "searching" on
   };
-  c.Run();
-  ASSERT_TRUE(c.ok) << c.error;
-  // The engine never took the request: no report, no finish, no move.
-  EXPECT_EQ(Keywords(c.LinesFrom("searching", {"searching", "report", "solution", "move", "position", "ply"})),
-            (Lines{"searching", "position", "ply", "ply"}))
-      << c.Dump();
-}
-
-TEST_F(ShellHazards, SearchAnsweredWithAStopEndsWithoutAMove) {
-  ScriptClient c;
-  c.handshake = {"set_options ponder 0", "set_level fixed_nodes 300000", "new_game"};
-  c.script = {Idle("begin_search"), Idle("get_ply")};
-  bool answered = false;
-  c.on_reply = [&](const std::string& line) {
-    if (line == "searching" && !answered) {
-      answered = true;
-      ShellProcessCommand("end_search");
-    }
+  const std::vector<Case> cases = {
+      // The engine never takes the request: no report, no finish, no move.
+      {"searching", "set_position 4k3/8/8/8/8/8/8/R3K3 w - -", {"searching", "idle", "position", "ply", "ply", "idle"}},
+      // A search stopped before it began ends without a move.
+      {"searching", "end_search", {"searching", "solution", "report", "idle", "ply", "idle"}},
+      {"searching", "exit", {"searching", "idle", "solution", "report", "idle"}},
+      // A new game in answer to the finish: the search's move is gone.
+      {"solution", "new_game", {"searching", "solution", "idle", "position", "ply", "report", "idle", "ply", "idle"}},
   };
-  c.Run();
-  ASSERT_TRUE(c.ok) << c.error;
-  EXPECT_EQ(Keywords(c.LinesFrom("searching", {"searching", "solution", "report", "idle", "move", "ply"})),
-            (Lines{"searching", "solution", "report", "idle", "ply", "idle"}))
-      << c.Dump();
-}
-
-TEST_F(ShellHazards, FinishAnsweredWithANewGamePlaysNoMove) {
-  ScriptClient c;
-  c.handshake = {"set_level fixed_depth 3", "new_game"};
-  c.script = {Idle("begin_search"), After("idle", "get_ply")};
-  bool answered = false;
-  c.on_reply = [&](const std::string& line) {
-    if (line.rfind("solution", 0) == 0 && !answered) {
-      answered = true;
-      ShellProcessCommand("new_game");
-    }
-  };
-  c.Run();
-  ASSERT_TRUE(c.ok) << c.error;
-  EXPECT_EQ(c.Count("move "), 0) << c.Dump();
-  EXPECT_EQ(c.Count("pondering"), 0);
-  EXPECT_EQ(c.Lines({"ply"}).back(), "ply 0");
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.command);
+    ScriptClient c;
+    c.handshake = {"set_options verbose 0", "set_level fixed_nodes 300000", "new_game"};
+    c.script = {Idle("begin_search"), Idle("get_ply")};
+    AnswerOnce(c, k.answered, k.command);
+    c.Run();
+    ASSERT_TRUE(c.ok) << c.error;
+    EXPECT_EQ(Keywords(c.LinesFrom("searching",
+                                   {"searching", "report", "solution", "idle", "move", "position", "ply", "pondering"})),
+              k.replies)
+        << c.Dump();
+  }
 }
 
 TEST_F(ShellHazards, BookQueryDuringASearchLeavesItsResult) {
@@ -187,13 +164,7 @@ TEST_F(ShellHazards, ReportAfterTheMoveKeepsTheExpectedReply) {
   ScriptClient c;
   c.handshake = {"set_level fixed_depth 4", "new_game"};
   c.script = {Idle("begin_search"), After("pondering", "get_ply")};
-  bool asked = false;
-  c.on_reply = [&](const std::string& line) {
-    if (line == "ply 1" && !asked) {
-      asked = true;
-      ShellProcessCommand("get_report");
-    }
-  };
+  AnswerOnce(c, "ply 1", "get_report");
   c.Run();
   ASSERT_TRUE(c.ok) << c.error;
   EXPECT_EQ(c.Count("pondering"), 1) << c.Dump();

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 
 #include "engine/velmor.h"
 #include "platform/clock.h"
@@ -157,6 +158,15 @@ void ScriptClient::Run(const char* dir) {
   ok = ShellMain(dir);
   error = xerror;
   current = nullptr;
+}
+
+void AnswerOnce(ScriptClient& c, const std::string& prefix, const std::string& command) {
+  auto answered = std::make_shared<bool>(false);
+  c.on_reply = [answered, prefix, command](const std::string& line) {
+    if (*answered || !StartsWith(line, prefix)) return;
+    *answered = true;
+    ScriptClient::Send(command);
+  };
 }
 
 std::vector<std::string> RepliesAfter(const ScriptClient& c, const std::string& command) {

@@ -86,6 +86,10 @@ class ScriptClient {
   long hard_stop_ = 0;
 };
 
+// Makes the client answer the first reply that starts with prefix with the
+// command (sent from inside the notify hook).
+void AnswerOnce(ScriptClient& c, const std::string& prefix, const std::string& command);
+
 // The replies to one command: a shell starts with the handshake (after
 // "set_options ponder 0" and "new_game"), the command is sent at the first
 // idle yield, and the replies that come before the next command are
