@@ -8,6 +8,7 @@
 
 #include "gui/core/board.h"
 #include "gui/core/commands.h"
+#include "gui/core/engineparams.h"
 #include "gui/core/guistate.h"
 #include "gui/core/menuids.h"
 #include "gui/core/notify.h"
@@ -43,6 +44,7 @@ void UI_StartUp(const std::string& folder, int argc, const char* const* argv) {
   UI_ResetSearchPane();
   UI_ResetNotify();
   UI_ResetPanes();
+  UI_ResetEngineParams();
   UI_OpenTrace(std::getenv("VELMOR_TRACE"));
   UI_ReadINI();
   UI_BoardReset();
@@ -84,9 +86,7 @@ void UI_SendTimeControl() {
   UI_SendF("set_options operator_time %d", tc.operator_time);
 }
 
-// A file name as one argument of a shell command: in double quotes, so that
-// blanks in it survive the shell's splitting.
-static std::string Quoted(const std::string& name) { return "\"" + name + "\""; }
+std::string UI_Quoted(const std::string& name) { return "\"" + name + "\""; }
 
 static bool EndsWithPgn(const std::string& word) {
   if (word.size() < 4) return false;
@@ -153,7 +153,7 @@ void UI_Init() {
   UI_ApplyParams();
   UI_SendTimeControl();
   UI_RefreshClocks();
-  UI_Send("load_book " + Quoted(book_file));
+  UI_Send("load_book " + UI_Quoted(book_file));
   UI_Send("get_book_moves");
   UI_Send("get_position");
   UI_Post(PostedCommand, IDM_EVAL_WINDOW, CMD_FROM_PROGRAM);

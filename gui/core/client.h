@@ -33,6 +33,10 @@ void UI_Pump();
 // The hook table for ShellSetClient.
 ShellClient UI_ShellClient();
 
+// A file name as one argument of a shell command: in double quotes, so that
+// blanks in it survive the shell's splitting.
+std::string UI_Quoted(const std::string& name);
+
 // Sends the time control of tc ("set_level ...") and its operator time.
 void UI_SendTimeControl();
 

@@ -11,6 +11,7 @@
 
 #include "gui/core/board.h"
 #include "gui/core/client.h"
+#include "gui/core/dialogs.h"
 #include "gui/core/guistate.h"
 #include "gui/core/refresh.h"
 #include "gui/core/seams.h"
@@ -382,6 +383,8 @@ void UI_Notify(const char* raw) {
       p = end;
     }
     UI_UpdateBoard(1);
+  } else if (key == "promote") {
+    UI_PromoteReply();
   } else if (key == "checkmate" || key == "stalemate" || key == "draw") {
     GameEnd(line);
   }

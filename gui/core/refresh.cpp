@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "gui/core/gamepane.h"
 #include "gui/core/guistate.h"
 #include "gui/core/seams.h"
+#include "gui/core/textfile.h"
 #include "gui/core/view.h"
-
-// Lines of the game pane before the first move: the seven tags.
-constexpr int GAME_TAG_LINES = 7;
+#include "shell/shell.h"
 
 // The annotation pane's text was edited since it was last stored.
 static int textchanged = 0;
@@ -110,7 +110,18 @@ void UI_StoreComment() {
   comment.clear();
   for (char c : text)
     if (c != '\r') comment += c;
-  UI_Send("set_comment " + comment);
+  // The comment goes in one command line: a longer one is cut to fit, and
+  // the pane shows what was kept.
+  static const std::string SET_COMMENT = "set_comment ";
+  const size_t max = static_cast<size_t>(SHELL_LINE_MAX) - SET_COMMENT.size();
+  if (comment.size() > max) {
+    comment = UI_FitText(comment, max);
+    gui_view.annotation_set(comment.c_str());
+    std::string notice = "The comment was cut to its first " + std::to_string(comment.size()) +
+                         " characters, the most a comment may hold.";
+    gui_view.message_box(notice.c_str(), "Velmor", BOX_EXCLAMATION);
+  }
+  UI_Send(SET_COMMENT + comment);
   textchanged = 0;
 }
 

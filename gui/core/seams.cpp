@@ -23,13 +23,21 @@ GuiRunFn UI_GetRun() { return run_fn; }
 
 bool UI_AskedForPosition() { return asked_position; }
 
+static const std::string no_command;
+static const std::string* command_in_progress = &no_command;
+
+const std::string& UI_CommandInProgress() { return *command_in_progress; }
+
 void UI_Send(const std::string& line) {
   UI_Trace('>', line);
   // Commands nest (a reply handler may send more); each keeps its own mark.
   bool outer = asked_position;
+  const std::string* outer_command = command_in_progress;
   asked_position = line == "get_position";
+  command_in_progress = &line;
   send_fn(line.c_str());
   asked_position = outer;
+  command_in_progress = outer_command;
 }
 
 void UI_SendF(const char* fmt, ...) {

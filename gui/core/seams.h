@@ -20,6 +20,10 @@ void UI_SendF(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 // (as opposed to a position change announced by the shell).
 bool UI_AskedForPosition();
 
+// The command line being carried out (the innermost, when commands nest),
+// or "" between commands. A reply handler reads what it answers here.
+const std::string& UI_CommandInProgress();
+
 // ---- The engine run ----
 
 // Runs the whole engine run (ShellMain with the program folder). Returns

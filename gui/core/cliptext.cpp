@@ -1,0 +1,132 @@
+#include "gui/core/cliptext.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "gui/core/client.h"
+#include "gui/core/guistate.h"
+#include "gui/core/poscheck.h"
+#include "gui/core/seams.h"
+#include "gui/core/textfile.h"
+#include "gui/core/view.h"
+
+// ---- The text transforms ----
+
+std::string ClipGameText(const std::string& file_text) { return UI_FitText(file_text, CLIP_GAME_MAX); }
+
+std::string ClipPastedGameFile(const std::string& text) {
+  std::string out;
+  out.reserve(text.size() + 1);
+  for (size_t i = 0; i < text.size(); i++) {
+    char c = text[i];
+    if (c == '\r') {
+      out += '\n';
+      if (i + 1 < text.size() && text[i + 1] == '\n') i++;
+    } else {
+      out += c;
+    }
+  }
+  out += '\n';
+  return out;
+}
+
+std::string ClipPastedPosition(const std::string& text) {
+  std::string out = text;
+  for (char& c : out)
+    if (c == '\r' || c == '\n') c = ' ';
+  out = out.substr(0, CLIP_POSITION_MAX);
+  size_t b = out.find_first_not_of(' ');
+  if (b == std::string::npos) return std::string();
+  return out.substr(b, out.find_last_not_of(' ') + 1 - b);
+}
+
+std::string ClipDiagramText(const std::string& file_text) {
+  std::string out;
+  size_t p = 0;
+  while (p < file_text.size()) {
+    size_t e = file_text.find('\n', p);
+    std::string line = file_text.substr(p, e == std::string::npos ? std::string::npos : e - p);
+    p = e == std::string::npos ? file_text.size() : e + 1;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    line = UI_FitText(line, CLIP_DIAGRAM_LINE_MAX);
+    size_t semi = line.find(';');
+    if (semi != std::string::npos) line[semi] = ' ';
+    out += line + "\n";
+  }
+  return UI_FitText(out, CLIP_DIAGRAM_MAX);
+}
+
+// ---- The commands ----
+
+// A new empty file "tmp..." in the current folder; its name, or "" when it
+// cannot be made.
+static std::string TempFile() {
+  char name[] = "tmpXXXXXX";
+  int fd = mkstemp(name);
+  if (fd < 0) return std::string();
+  close(fd);
+  return name;
+}
+
+void UI_CopyGame() {
+  std::string name = TempFile();
+  if (name.empty()) return;
+  UI_Set_PGN_Header(0);
+  UI_Send("save_game " + UI_Quoted(name));
+  std::string text;
+  UI_ReadText(name, &text);
+  unlink(name.c_str());
+  if (!text.empty()) gui_view.clipboard_put(ClipGameText(text).c_str());
+}
+
+void UI_CopyPosition() {
+  UI_Send("get_position");
+  gui_view.clipboard_put(epdstr.c_str());
+}
+
+void UI_CopyDiagram() {
+  diagram.clear();
+  UI_Send("get_diagram");
+  std::string text;
+  if (diagram.empty() || !UI_ReadText(diagram, &text)) return;
+  gui_view.clipboard_put(ClipDiagramText(text).c_str());
+}
+
+void UI_RequestPaste(int kind) { gui_view.clipboard_paste(kind); }
+
+void UI_PasteText(int kind, const char* text) {
+  if (!text || !*text) return;
+  if (kind == PASTE_GAME) UI_PasteGame(text);
+  else if (kind == PASTE_POSITION) UI_PastePosition(text);
+}
+
+void UI_PasteGame(const std::string& text) {
+  if (text.empty()) return;
+  computer = 'p';
+  std::string name = TempFile();
+  if (name.empty()) return;
+  FILE* f = std::fopen(name.c_str(), "w");
+  bool written = f && std::fputs(ClipPastedGameFile(text).c_str(), f) >= 0;
+  if (f && std::fclose(f) != 0) written = false;
+  if (written) {
+    UI_Send("load_game " + UI_Quoted(name));
+    UI_Send("set_ply 0");
+  }
+  unlink(name.c_str());
+}
+
+void UI_PastePosition(const std::string& text) {
+  std::string fen = ClipPastedPosition(text);
+  if (fen.empty()) return;
+  std::string reason;
+  if (!UI_CheckFen(fen, &reason)) {
+    std::string box = "The clipboard holds no position that can be set up:\n" + reason;
+    gui_view.message_box(box.c_str(), "Velmor", BOX_EXCLAMATION);
+    return;
+  }
+  computer = 'p';
+  UI_Send("set_position " + fen);
+  UI_Set_PGN_Header(1);
+}

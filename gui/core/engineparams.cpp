@@ -1,0 +1,131 @@
+#include "gui/core/engineparams.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "gui/core/client.h"
+#include "gui/core/guistate.h"
+#include "gui/core/refresh.h"
+#include "gui/core/seams.h"
+#include "gui/core/settings.h"
+#include "gui/core/view.h"
+
+const EngineParamControl ENGINE_CHECK_CONTROLS[ENGINE_CHECKS] = {
+    {1052, "Selective Search"},        {1053, "Checks in Quiescence"},
+    {1054, "Check extensions"},        {1055, "Capture extensions"},
+    {1056, "Threat extensions"},       {1057, "Think on opponent's time"},
+    {1058, "Use Transposition Table"}, {1068, "Persistent TTable"},
+    {1059, "Use Learn Table"},
+};
+
+const EngineParamControl ENGINE_NUMBER_CONTROLS[ENGINE_NUMBERS] = {
+    {1003, "Attention"}, {1004, "Quiescence depth"}, {1039, "Pawn"},  {1047, "Knight"},
+    {1048, "Bishop"},    {1060, "Rook"},             {1061, "Queen"},
+    {1005, "Transposition table size (KB)"},
+};
+
+const char* const ENGINE_UNUSED_LABELS[6] = {"Mobility",     "King Safety",    "Pawn Structure",
+                                             "Passed Pawns", "Aggressiveness", "Randomness"};
+
+// The settings behind the controls, in the order of the tables above.
+static int* const CHECK_SETTINGS[ENGINE_CHECKS] = {
+    &prefs.selectivity,       &prefs.checks_in_quiescence, &prefs.check_extension,
+    &prefs.capture_extension, &prefs.threat_extension,     &prefs.ponder,
+    &prefs.transposition_table, &prefs.persistent_ttable,  &prefs.learn_table,
+};
+static int* const NUMBER_SETTINGS[ENGINE_NUMBERS] = {
+    &prefs.attention,    &prefs.capture_search_depth, &prefs.pawn_value, &prefs.knight_value,
+    &prefs.bishop_value, &prefs.rook_value,           &prefs.queen_value, &prefs.ttable_size,
+};
+constexpr int TTABLE_FIELD = ENGINE_NUMBERS - 1;
+
+// A settings file was chosen in the dialog and its values have not been
+// sent to the shell yet.
+static bool file_unsent = false;
+
+void UI_ResetEngineParams() { file_unsent = false; }
+
+std::vector<std::string> UI_SettingsFiles() {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(prog_path, ec)) {
+    std::string name = entry.path().filename().string();
+    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".ini") == 0 &&
+        entry.is_regular_file(ec))
+      names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The settings into the controls, numbers shown unsigned.
+static void ShowSettings(EngineParamsDlg* d) {
+  for (int i = 0; i < ENGINE_CHECKS; i++) d->checked[i] = *CHECK_SETTINGS[i] != 0;
+  for (int i = 0; i < ENGINE_NUMBERS; i++)
+    d->number[i] = std::to_string(static_cast<unsigned>(*NUMBER_SETTINGS[i]));
+}
+
+// The controls into the settings; false (and nothing taken) when a number
+// is not one or the table size is out of bounds.
+static bool TakeSettings(EngineParamsDlg* d) {
+  unsigned values[ENGINE_NUMBERS];
+  for (int i = 0; i < ENGINE_NUMBERS; i++) {
+    if (!UI_ReadUnsigned(d->number[i], &values[i])) {
+      std::string text = std::string(ENGINE_NUMBER_CONTROLS[i].label) + " must be a whole number.";
+      gui_view.message_box(text.c_str(), "Velmor", BOX_EXCLAMATION);
+      return false;
+    }
+  }
+  // A table the engine cannot get ends its run, and with it the program.
+  if (values[TTABLE_FIELD] < TTABLE_SIZE_MIN || values[TTABLE_FIELD] > TTABLE_SIZE_MAX) {
+    std::string text = "The transposition table size must be " + std::to_string(TTABLE_SIZE_MIN) +
+                       " to " + std::to_string(TTABLE_SIZE_MAX) + " KB.";
+    gui_view.message_box(text.c_str(), "Velmor", BOX_EXCLAMATION);
+    return false;
+  }
+  for (int i = 0; i < ENGINE_CHECKS; i++) *CHECK_SETTINGS[i] = d->checked[i] ? 1 : 0;
+  for (int i = 0; i < ENGINE_NUMBERS; i++) *NUMBER_SETTINGS[i] = static_cast<int>(values[i]);
+  return true;
+}
+
+static void ChooseFile(EngineParamsDlg* d) {
+  if (d->selected < 0 || d->selected >= static_cast<int>(d->files.size())) return;
+  ini_file = prog_path + d->files[static_cast<size_t>(d->selected)];
+  UI_ReadINI();
+  file_unsent = true;
+  ShowSettings(d);
+}
+
+void EngineParamsAct(EngineParamsDlg* d, int control) {
+  if (control == IDC_INI_LIST) {
+    ChooseFile(d);
+  } else if (control == IDOK) {
+    if (!TakeSettings(d)) return;
+    UI_ApplyParams();
+    // A file read in the dialog also changed the time control and the
+    // evaluation window's setting: the shell gets them too.
+    if (file_unsent) {
+      UI_SendTimeControl();
+      UI_SendF("set_options eval_info %d", prefs.show_eval);
+      UI_RefreshClocks();
+      file_unsent = false;
+    }
+    UI_CloseDialog(d, 1);
+  } else if (control == IDCANCEL) {
+    UI_CloseDialog(d, 0);
+  }
+}
+
+void UI_EngineParamsDialog() {
+  EngineParamsDlg d;
+  d.id = DLG_ENGINE_PARAMS;
+  d.files = UI_SettingsFiles();
+  std::string current = ini_file.substr(ini_file.find_last_of('/') + 1);
+  for (size_t i = 0; i < d.files.size(); i++)
+    if (d.files[i] == current) d.selected = static_cast<int>(i);
+  ShowSettings(&d);
+  UI_RunDialog(&d);
+}

@@ -1,0 +1,433 @@
+#include "gui/core/gamefiles.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "gui/core/client.h"
+#include "gui/core/guistate.h"
+#include "gui/core/refresh.h"
+#include "gui/core/seams.h"
+#include "gui/core/textfile.h"
+#include "gui/core/view.h"
+#include "shell/shell.h"
+
+static const char TITLE[] = "Velmor";
+
+static std::string Fit(const std::string& text, size_t max) { return UI_FitText(text, max); }
+
+static void CantOpen(const std::string& file) {
+  std::string text = "Can't open " + file + "!";
+  gui_view.message_box(text.c_str(), "", BOX_EXCLAMATION);
+}
+
+// ---- PGN scanner ----
+//
+// It follows the game library's reader line by line: lines that begin with
+// ";" are passed over (inside a brace comment, from a "}" on they count); a
+// line that begins with "[" outside a comment is a tag line, and one that
+// holds "[Event " opens the next game; tag lines read once a game has moves
+// end that game's reading. In the move text, braces, variations, ";" and
+// "$" annotations are followed as the library follows them, to tell whether
+// a game has moves yet.
+
+namespace {
+
+struct ScanGame {
+  PgnGameTags tags;
+  bool moves = false;   // a move has been read
+  bool closed = false;  // a tag line after the moves ended the reading
+};
+
+struct PgnScan {
+  int events = 0;     // "[Event " tag lines so far: the library's game number
+  int depth = 0;      // brace comments open
+  int variation = 0;  // variations open in the current game
+  std::vector<ScanGame> games;
+
+  // The game the library reads the current line into (the lines before the
+  // first "[Event " belong to game 1), from 0.
+  int Entry() const { return events > 1 ? events - 1 : 0; }
+  ScanGame& Current() {
+    if (games.size() <= static_cast<size_t>(Entry())) games.resize(Entry() + 1);
+    return games[Entry()];
+  }
+  // Takes one line; returns the entry it belongs to.
+  int Feed(const std::string& raw);
+  void MoveText(const std::string& line);
+};
+
+// Where the move of a token starts, as the library finds it: a letter, or
+// "0-" of castling written with zeros; "0-1" is a result.
+bool IsMoveToken(const std::string& token) {
+  if (token == "0-1") return false;
+  for (size_t i = 0; i < token.size(); i++) {
+    char c = token[i];
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) return true;
+    if (c == '0' && i + 1 < token.size() && token[i + 1] == '-') return true;
+  }
+  return false;
+}
+
+// The value of a tag line: from the first double quote up to the first one
+// that no backslash escapes (a backslash before '"' or '\' stands for that
+// character); without such a quote, up to the next quote or the line's end
+// less its bracket.
+bool TagValue(const std::string& line, std::string* value) {
+  size_t q1 = line.find('"');
+  if (q1 == std::string::npos) return false;
+  value->clear();
+  for (size_t i = q1 + 1; i < line.size(); i++) {
+    char c = line[i];
+    if (c == '\\' && i + 1 < line.size() && (line[i + 1] == '"' || line[i + 1] == '\\')) {
+      value->push_back(line[++i]);
+    } else if (c == '"') {
+      return true;
+    } else {
+      value->push_back(c);
+    }
+  }
+  size_t q2 = line.find('"', q1 + 1);
+  *value = line.substr(q1 + 1, q2 == std::string::npos ? std::string::npos : q2 - q1 - 1);
+  if (q2 == std::string::npos)
+    while (!value->empty() && (value->back() == ']' || value->back() == ' ')) value->pop_back();
+  return true;
+}
+
+void ReadTag(const std::string& line, PgnGameTags* tags) {
+  size_t b = line.find_first_not_of(" \t");
+  size_t e = line.find_first_of(" \t", b);
+  std::string name = line.substr(b, e == std::string::npos ? std::string::npos : e - b);
+  if (!name.empty() && name[0] == '[') name.erase(0, 1);
+  std::string value;
+  if (!TagValue(line, &value)) return;
+  if (name == "Title") {
+    tags->title = value;
+    tags->has_title = !value.empty();
+  } else if (name == "Event") {
+    tags->event = value;
+  } else if (name == "White") {
+    tags->white = value;
+  } else if (name == "Black") {
+    tags->black = value;
+  } else if (name == "Date") {
+    tags->date = value;
+  }
+}
+
+int PgnScan::Feed(const std::string& raw) {
+  std::string line = raw;
+  if (!line.empty() && line[0] == ';') {
+    size_t close = depth > 0 ? line.find('}') : std::string::npos;
+    if (close == std::string::npos) return Entry();
+    line.erase(0, close);
+  }
+  if (!line.empty() && line[0] == '[' && depth == 0) {
+    if (line.find("[Event ") != std::string::npos) {
+      events++;
+      variation = 0;
+    }
+    ScanGame& g = Current();
+    if (g.closed) return Entry();
+    if (g.moves) g.closed = true;
+    else ReadTag(line, &g.tags);
+    return Entry();
+  }
+  MoveText(line);
+  return Entry();
+}
+
+// The tokens of a move-text line: blank- or tab-separated words, each
+// brace and parenthesis a token of its own, control characters dropped.
+void PgnScan::MoveText(const std::string& line) {
+  ScanGame& g = Current();
+  const size_t n = line.size();
+  size_t i = 0;
+  for (;;) {
+    while (i < n && (line[i] == ' ' || line[i] == '\t')) i++;
+    if (i == n) break;
+    std::string token;
+    if (std::strchr("(){}", line[i])) {
+      token = line[i++];
+    } else {
+      for (; i < n && line[i] != ' ' && line[i] != '\t' && !std::strchr("(){}", line[i]); i++)
+        if (static_cast<unsigned char>(line[i]) >= 32) token.push_back(line[i]);
+    }
+    if (token == "{") {
+      depth++;
+    } else if (token == "}") {
+      if (depth > 0) depth--;
+    } else if (depth > 0) {
+      continue;
+    } else if (token == ";") {
+      break;
+    } else if (!token.empty() && token[0] == '$') {
+      continue;
+    } else if (token == "(") {
+      variation++;
+    } else if (token == ")") {
+      if (variation > 0) variation--;
+    } else if (variation > 0) {
+      continue;
+    } else if (!g.closed && IsMoveToken(token)) {
+      g.moves = true;
+    }
+  }
+}
+
+}  // namespace
+
+bool PgnScanGames(const std::string& path, std::vector<PgnGameTags>* games) {
+  PgnScan scan;
+  bool ok = UI_ReadLines(path, [&scan](const std::string& line) {
+    scan.Feed(line);
+    return true;
+  });
+  games->clear();
+  if (!ok) return false;
+  for (int k = 0; k < scan.events; k++) {
+    PgnGameTags t = scan.games[static_cast<size_t>(k)].tags;
+    games->push_back(t);
+  }
+  return true;
+}
+
+std::string PgnListEntry(const PgnGameTags& t) {
+  if (t.has_title) return t.title;
+  const std::string event = t.event.empty() ? "?" : t.event;
+  return t.white + "-" + t.black + ",  " + event + ", " + t.date;
+}
+
+int PgnSearchGames(const std::string& path, int after, const std::string& text) {
+  PgnScan scan;
+  int found = -1;
+  UI_ReadLines(path, [&](const std::string& line) {
+    int entry = scan.Feed(line);
+    if (found < 0 && entry > after && line.find(text) != std::string::npos) found = entry;
+    // The lines before the first game's "[Event " count only once it comes.
+    return !(found >= 0 && found < scan.events);
+  });
+  return found < scan.events ? found : -1;
+}
+
+// ---- EPD records ----
+
+bool EpdSplitRecord(const std::string& raw, EpdRecord* r) {
+  std::string line = raw;
+  while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
+  if (!line.empty() && line[0] == ';') return false;
+  r->position.clear();
+  size_t p = 0;
+  for (int field = 0; field < 4; field++) {
+    p = line.find_first_not_of(" \t", p);
+    if (p == std::string::npos) return false;
+    size_t e = line.find_first_of(" \t", p);
+    if (e == std::string::npos) return false;  // no operations behind it
+    if (field) r->position += ' ';
+    r->position += line.substr(p, e - p);
+    p = e;
+  }
+  p = line.find_first_not_of(" \t", p);
+  if (p == std::string::npos) return false;
+  r->operations = line.substr(p);
+  return true;
+}
+
+bool EpdReadRecords(const std::string& path, std::vector<EpdRecord>* records) {
+  records->clear();
+  return UI_ReadLines(path, [records](const std::string& line) {
+    EpdRecord r;
+    if (EpdSplitRecord(line, &r)) records->push_back(r);
+    return true;
+  });
+}
+
+void UI_LoadPosition(const std::string& search) {
+  std::vector<EpdRecord> records;
+  if (!EpdReadRecords(epdfile, &records)) return;
+  for (size_t i = 0; epd_cnt < 0 && i < records.size(); i++)
+    if (records[i].operations.find(search) != std::string::npos) epd_cnt = static_cast<int>(i);
+  if (epd_cnt < 0 || static_cast<size_t>(epd_cnt) >= records.size()) return;
+  const EpdRecord& r = records[static_cast<size_t>(epd_cnt)];
+
+  // The human plays both sides before the position arrives, so that the
+  // engine does not start to play it for its old side.
+  computer = 'p';
+  UI_Send("set_position " + r.position);
+  // The operations become the comment: they replace what the pane shows
+  // (the comment the shell kept or made for the new position).
+  gui_view.annotation_set(r.operations.c_str());
+  UI_AnnotationEdited();
+  UI_StoreComment();
+  // A new position is a new game for the shell: its tags follow it.
+  UI_Set_PGN_Header(1);
+}
+
+// ---- Load Game ----
+
+void UI_LoadGameDialog() {
+  std::vector<PgnGameTags> games;
+  if (!PgnScanGames(pgnfile, &games)) {
+    CantOpen(pgnfile);
+    return;
+  }
+  LoadGameDlg d;
+  d.id = DLG_LOAD_GAME;
+  for (const PgnGameTags& g : games) d.entries.push_back(PgnListEntry(g));
+  pgn_max = static_cast<int>(d.entries.size());
+  d.selected = d.entries.empty() ? -1 : 0;
+  // Nothing to choose from: the game is loaded at once.
+  if (d.entries.empty()) {
+    LoadGameAct(&d, IDOK);
+    return;
+  }
+  UI_RunDialog(&d);
+}
+
+void LoadGameAct(LoadGameDlg* d, int control) {
+  if (control == IDC_SEARCH) {
+    int found = PgnSearchGames(pgnfile, d->selected, Fit(d->search, SEARCH_TEXT_MAX));
+    if (found >= 0) d->selected = found;
+  } else if (control == IDOK) {
+    int i = d->selected;
+    if (i < -1 || i >= static_cast<int>(d->entries.size())) i = -1;
+    d->entries.clear();
+    computer = 'p';
+    loading_game = 1;
+    pgn_cnt = i + 1;
+    UI_SendF("load_game %s %d", UI_Quoted(pgnfile).c_str(), pgn_cnt);
+    UI_Send("set_ply 0");
+    UI_CloseDialog(d, 1);
+    loading_game = 0;
+  } else if (control == IDCANCEL) {
+    d->entries.clear();
+    UI_CloseDialog(d, 0);
+  }
+}
+
+// ---- Save Game ----
+
+// Length of the tag list of "set_pgnheader" without its seven values.
+constexpr size_t TAG_LIST_OVERHEAD = 68;
+
+void UI_SaveGameDialog() {
+  SaveGameDlg d;
+  d.id = DLG_SAVE_GAME;
+  const tGUIPGNHEADER& h = ui_pgn_header;
+  d.event = Fit(h.Event, TAG_EVENT_MAX);
+  d.site = Fit(h.Site, TAG_SITE_MAX);
+  d.date = Fit(h.Date, TAG_DATE_MAX);
+  d.round = Fit(h.Round, TAG_ROUND_MAX);
+  d.white = Fit(h.White, TAG_PLAYER_MAX);
+  d.black = Fit(h.Black, TAG_PLAYER_MAX);
+  d.result = Fit(h.Result, TAG_RESULT_MAX);
+  UI_RunDialog(&d);
+}
+
+static void SaveGameOK(SaveGameDlg* d) {
+  d->event = Fit(d->event, TAG_EVENT_MAX);
+  d->site = Fit(d->site, TAG_SITE_MAX);
+  d->date = Fit(d->date, TAG_DATE_MAX);
+  d->round = Fit(d->round, TAG_ROUND_MAX);
+  d->white = Fit(d->white, TAG_PLAYER_MAX);
+  d->black = Fit(d->black, TAG_PLAYER_MAX);
+  d->result = Fit(d->result, TAG_RESULT_MAX);
+  if (d->white.empty() || d->black.empty()) {
+    gui_view.message_box("Must specify White and Black players", "", BOX_EXCLAMATION);
+    return;
+  }
+  const std::string* fields[] = {&d->event, &d->site,  &d->date,  &d->round,
+                                 &d->white, &d->black, &d->result};
+  size_t total = TAG_LIST_OVERHEAD;
+  for (const std::string* f : fields) {
+    // The shell's tag list ends a value at a double quote or a semicolon.
+    if (f->find_first_of("\";") != std::string::npos) {
+      gui_view.message_box("A tag may not hold a double quote or a semicolon.", TITLE,
+                           BOX_EXCLAMATION);
+      return;
+    }
+    total += f->size();
+  }
+  if (total > static_cast<size_t>(TAG_LIST_MAX)) {
+    std::string text = "The tags are too long: together they may hold at most " +
+                       std::to_string(TAG_LIST_MAX - TAG_LIST_OVERHEAD) + " characters.";
+    gui_view.message_box(text.c_str(), TITLE, BOX_EXCLAMATION);
+    return;
+  }
+  const std::string save = "save_game " + UI_Quoted(pgnfile);
+  if (save.size() > static_cast<size_t>(SHELL_LINE_MAX)) {
+    gui_view.message_box("The file name is too long.", TITLE, BOX_EXCLAMATION);
+    return;
+  }
+  tGUIPGNHEADER& h = ui_pgn_header;
+  h.Event = d->event;
+  h.Site = d->site;
+  h.Date = d->date;
+  h.Round = d->round;
+  h.White = d->white;
+  h.Black = d->black;
+  h.Result = d->result;
+  UI_Set_PGN_Header(0);
+  UI_Send(save);
+  UI_CloseDialog(d, 1);
+}
+
+void SaveGameAct(SaveGameDlg* d, int control) {
+  if (control == IDOK) SaveGameOK(d);
+  else if (control == IDCANCEL) UI_CloseDialog(d, 0);
+}
+
+// ---- Load Position ----
+
+void UI_LoadPositionDialog() {
+  epd_max = 0;
+  std::vector<EpdRecord> records;
+  if (!EpdReadRecords(epdfile, &records)) {
+    CantOpen(epdfile);
+    return;
+  }
+  LoadPositionDlg d;
+  d.id = DLG_LOAD_POSITION;
+  for (const EpdRecord& r : records) d.entries.push_back(r.operations);
+  epd_max = static_cast<int>(d.entries.size());
+  UI_RunDialog(&d);
+}
+
+void LoadPositionAct(LoadPositionDlg* d, int control) {
+  if (control == IDOK) {
+    std::string search = Fit(d->search, POSITION_SEARCH_MAX);
+    epd_cnt = d->selected >= 0 && d->selected < static_cast<int>(d->entries.size()) ? d->selected
+                                                                                     : -1;
+    d->entries.clear();
+    UI_LoadPosition(search);
+    UI_CloseDialog(d, 1);
+  } else if (control == IDCANCEL) {
+    d->entries.clear();
+    UI_CloseDialog(d, 0);
+  }
+}
+
+// ---- Save Position ----
+
+void UI_SavePositionDialog() {
+  SavePositionDlg d;
+  d.id = DLG_SAVE_POSITION;
+  UI_RunDialog(&d);
+}
+
+void SavePositionAct(SavePositionDlg* d, int control) {
+  if (control == IDCANCEL) {
+    UI_CloseDialog(d, 0);
+    return;
+  }
+  if (control != IDOK) return;
+  std::string id = Fit(d->epd_id, SAVE_POSITION_FIELD_MAX);
+  std::string bm = Fit(d->best_move, SAVE_POSITION_FIELD_MAX);
+  UI_Send("get_position");
+  FILE* f = std::fopen(epdfile.c_str(), "a");
+  if (!f) return;  // the dialog stays open
+  std::fprintf(f, "%s id \"%s\"; bm %s;\n", epdstr.c_str(), id.c_str(), bm.c_str());
+  std::fclose(f);
+  UI_CloseDialog(d, 1);
+}

@@ -1,0 +1,109 @@
+// The dialogs that load and save games and positions: Load Game with its
+// PGN scanner, Save Game, Load Position with its EPD record reader,
+// UI_LoadPosition, Save Position. The File menu chooses the file into
+// pgnfile or epdfile first.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "gui/core/dialogs.h"
+
+// ---- PGN scanner ----
+
+// The tags of one game as the game library reads them when it loads that
+// game: a tag the game does not hold is "?" (the library's value for it).
+struct PgnGameTags {
+  std::string title = "?", event = "?", white = "?", black = "?", date = "?";
+  bool has_title = false;  // a Title tag with a value
+};
+
+// Scans a PGN file and numbers its games as the game library does: game n
+// (from 1) begins at the n-th "[Event " tag line; what stands before the
+// first one belongs to game 1. A game that holds no Event tag therefore
+// belongs to the game before it (the library cannot load it on its own),
+// and a first game without one stands for game 1. games[n - 1] holds the
+// tags the library reads for game n. False when the file cannot be read.
+bool PgnScanGames(const std::string& path, std::vector<PgnGameTags>* games);
+
+// The Load Game list's text of a game: its Title, else
+// "White-Black,  Event, Date" (an empty Event shows as "?").
+std::string PgnListEntry(const PgnGameTags& tags);
+
+// The first game after entry `after` (from 0; -1 for none) with a line that
+// contains text, numbered as PgnScanGames numbers them; -1 when there is
+// none. An empty text finds the next game.
+int PgnSearchGames(const std::string& path, int after, const std::string& text);
+
+// ---- EPD records ----
+
+// One record: the first four fields (the position) and the rest of the line
+// behind them (the operations).
+struct EpdRecord {
+  std::string position;
+  std::string operations;
+};
+
+// Splits one line (without its line end) into a record. False for a line
+// that is no record: a ";" line, or one without operations.
+bool EpdSplitRecord(const std::string& line, EpdRecord* record);
+// Reads every record of a file, in file order (lines end with LF or CR LF;
+// the last may have no line end). False when the file cannot be read.
+bool EpdReadRecords(const std::string& path, std::vector<EpdRecord>* records);
+
+// Sets up record epd_cnt (from 0) of epdfile. While epd_cnt is negative, the
+// first record whose operations contain search becomes epd_cnt first. The
+// human then plays both sides, the position gets a new game's tags, and the
+// record's operations become the comment of the position (replacing what
+// the annotation pane held). Nothing happens when the file cannot be read
+// or has no such record.
+void UI_LoadPosition(const std::string& search);
+
+// ---- Load Game (108) ----
+struct LoadGameDlg : GuiDialog {
+  std::vector<std::string> entries;  // the list 1012
+  int selected = -1;
+  std::string search;                // 1003
+};
+constexpr int SEARCH_TEXT_MAX = 254;
+// Lists the games of pgnfile and loads the one chosen. A file that cannot be
+// read gets a message; a file without games loads at once (game 0).
+void UI_LoadGameDialog();
+
+// ---- Save Game (111) ----
+// The fields as wide as the game library's tags.
+struct SaveGameDlg : GuiDialog {
+  std::string event, site, date, round, white, black, result;
+};
+constexpr int TAG_EVENT_MAX = 79;
+constexpr int TAG_SITE_MAX = 32;
+constexpr int TAG_DATE_MAX = 16;
+constexpr int TAG_ROUND_MAX = 16;
+constexpr int TAG_PLAYER_MAX = 32;
+constexpr int TAG_RESULT_MAX = 18;
+// The shell reads the tags of "set_pgnheader" from at most this much text.
+constexpr int TAG_LIST_MAX = 259;
+// Edits the tags and appends the game to pgnfile.
+void UI_SaveGameDialog();
+
+// ---- Load Position (110) ----
+struct LoadPositionDlg : GuiDialog {
+  std::vector<std::string> entries;  // the operations of each record
+  int selected = -1;
+  std::string search;                // 1003
+};
+constexpr int POSITION_SEARCH_MAX = 2046;
+void UI_LoadPositionDialog();
+
+// ---- Save Position (112) ----
+struct SavePositionDlg : GuiDialog {
+  std::string epd_id, best_move;  // 1003 "ID:", 1004 "Best Move:"
+};
+constexpr int SAVE_POSITION_FIELD_MAX = 78;
+// Appends "EPD id "ID"; bm MOVE;" to epdfile.
+void UI_SavePositionDialog();
+
+// The view's report of each dialog of this file (UI_DialogAct sends them).
+void LoadGameAct(LoadGameDlg* d, int control);
+void SaveGameAct(SaveGameDlg* d, int control);
+void LoadPositionAct(LoadPositionDlg* d, int control);
+void SavePositionAct(SavePositionDlg* d, int control);
