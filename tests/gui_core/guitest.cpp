@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "gui/core/client.h"
+#include "gui/core/dialogs.h"
 #include "gui/core/guistate.h"
 #include "gui/core/notify.h"
 #include "gui/core/seams.h"
@@ -128,12 +129,19 @@ static GuiView MakeView() {
   v.message_box = [](const char* text, const char* title, int icon) {
     Record(std::string("box ") + title + "|" + text + "|" + std::to_string(icon));
   };
-  v.run_dialog = [](int dialog, void*) {
+  v.run_dialog = [](int dialog, void* record) {
     Record("dialog " + std::to_string(dialog));
-    if (view.dialog_answers.empty()) return 0;
-    int a = view.dialog_answers.front();
-    view.dialog_answers.pop_front();
-    return a;
+    int a = 0;
+    if (!view.dialog_answers.empty()) {
+      a = view.dialog_answers.front();
+      view.dialog_answers.pop_front();
+    }
+    GuiDialog* d = UI_CurrentDialog();
+    if (!d || d != record) return a;
+    if (view.dialog_script) view.dialog_script(d);
+    else UI_DialogAct(d, a ? IDOK : IDCANCEL);
+    if (!d->closed) UI_DialogAct(d, IDCANCEL);
+    return d->result;
   };
   v.choose_file = [](const GuiFileRequest* r, std::string* path) {
     Record(std::string("file ") + r->title);

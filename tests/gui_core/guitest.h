@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+struct GuiDialog;
+
 namespace guitest {
 
 // Standard start position, as the shell announces it.
@@ -50,6 +52,10 @@ struct RecordingView {
   int game_selected = -1;
   std::vector<std::string> book_lines;
   std::string title, score, pv, status[3], white_clock, black_clock, opening;
+  // A dialog record (gui/core/dialogs.h) is driven by the script when there
+  // is one, else by the next answer: 1 presses OK, 0 (the default) Cancel.
+  // A dialog still open afterwards is cancelled.
+  std::function<void(GuiDialog*)> dialog_script;
   std::deque<int> dialog_answers;                       // run_dialog results (default 0)
   std::deque<std::pair<bool, std::string>> file_answers;  // choose_file answers (default cancel)
   std::map<int, std::vector<int>> rects;                // window_rect answers: x, y, w, h

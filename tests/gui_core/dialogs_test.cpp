@@ -1,0 +1,363 @@
+// The small modal dialogs: Set Time Control, Adjust Clocks, Player Name,
+// Pawn Promotion, Adjudicate Game, About, and Set Engine Parameters.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "gui/core/dialogs.h"
+#include "gui/core/engineparams.h"
+#include "gui/core/guistate.h"
+#include "gui/core/settings.h"
+#include "gui/core/view.h"
+#include "guitest.h"
+
+using namespace guitest;
+
+namespace {
+
+class DialogsTest : public GuiCoreTest {};
+
+// Message boxes shown, from the recorded view calls.
+int Boxes() {
+  int n = 0;
+  for (const std::string& c : view.calls) n += c.rfind("box ", 0) == 0;
+  return n;
+}
+
+TEST_F(DialogsTest, ReadingNumberFields) {
+  struct Case {
+    const char* text;
+    bool ok;
+    unsigned value;
+  };
+  const Case cases[] = {{"0", true, 0},          {" 42 ", true, 42},   {"4294967295", true, 4294967295u},
+                        {"4294967296", false, 0}, {"-1", false, 0},    {"", false, 0},
+                        {"  ", false, 0},         {"12x", false, 0},   {"1 2", false, 0}};
+  for (const Case& c : cases) {
+    unsigned v = 7;
+    EXPECT_EQ(UI_ReadUnsigned(c.text, &v), c.ok) << c.text;
+    if (c.ok) {
+      EXPECT_EQ(v, c.value) << c.text;
+    }
+  }
+}
+
+TEST_F(DialogsTest, TimeControl) {
+  struct Case {
+    const char* name;
+    tGUITIMECONTROL before;
+    std::function<void(TimeControlDlg*)> user;
+    std::vector<std::string> sent;
+    tGUITIMECONTROL after;
+    int boxes;
+  };
+  const Case cases[] = {
+      {"shows the kind and numbers, OK sends them", {TCK_TOURNAMENT, 40, 7200, 0, 3},
+       [](TimeControlDlg* d) {
+         EXPECT_EQ(d->radio, IDC_RADIO_1);
+         EXPECT_EQ(d->moves + " " + d->seconds + " " + d->increment, "40 7200 0");
+         UI_DialogAct(d, IDOK);
+       },
+       {"set_level tournament 40 7200", "set_options operator_time 3", "get_clock"},
+       {TCK_TOURNAMENT, 40, 7200, 0, 3}, 0},
+      {"Sudden Death then Cancel keeps the radio's change and sends nothing",
+       {TCK_TOURNAMENT, 40, 7200, 0, 0},
+       [](TimeControlDlg* d) {
+         d->radio = IDC_RADIO_2;
+         UI_DialogAct(d, IDC_RADIO_2);
+         EXPECT_EQ(d->moves, "0");
+         UI_DialogAct(d, IDCANCEL);
+       },
+       {}, {TCK_GAME, 0, 7200, 0, 0}, 0},
+      {"Average Time fixes moves 1 and increment 0", {TCK_GAME, 0, 600, 5, 0},
+       [](TimeControlDlg* d) {
+         UI_DialogAct(d, IDC_RADIO_3);
+         EXPECT_EQ(d->moves + " " + d->increment, "1 0");
+         d->seconds = "5";
+         UI_DialogAct(d, IDOK);
+       },
+       {"set_level average_time 5", "set_options operator_time 0", "get_clock"},
+       {TCK_AVERAGE, 1, 5, 0, 0}, 0},
+      {"Sudden Death with an increment", {TCK_AVERAGE, 1, 5, 0, 0},
+       [](TimeControlDlg* d) {
+         UI_DialogAct(d, IDC_RADIO_2);
+         d->seconds = "600";
+         d->increment = "5";
+         d->moves = "30";  // typed after the click: the kind fixes it
+         UI_DialogAct(d, IDOK);
+       },
+       {"set_level game 600 5", "set_options operator_time 0", "get_clock"},
+       {TCK_GAME, 0, 600, 5, 0}, 0},
+      {"Tournament with 0 moves is refused, then mended", {TCK_GAME, 0, 300, 0, 0},
+       [](TimeControlDlg* d) {
+         UI_DialogAct(d, IDC_RADIO_1);
+         UI_DialogAct(d, IDOK);
+         EXPECT_FALSE(d->closed);
+         d->moves = "1";
+         UI_DialogAct(d, IDOK);
+         EXPECT_FALSE(d->closed);
+         d->moves = "2";
+         UI_DialogAct(d, IDOK);
+       },
+       {"set_level tournament 2 300", "set_options operator_time 0", "get_clock"},
+       {TCK_TOURNAMENT, 2, 300, 0, 0}, 2},
+      {"0 seconds are refused for every kind", {TCK_AVERAGE, 1, 5, 0, 0},
+       [](TimeControlDlg* d) {
+         for (int radio : {IDC_RADIO_1, IDC_RADIO_2, IDC_RADIO_3}) {
+           UI_DialogAct(d, radio);
+           d->moves = "40";
+           d->seconds = "0";
+           UI_DialogAct(d, IDOK);
+           EXPECT_FALSE(d->closed);
+         }
+         UI_DialogAct(d, IDCANCEL);
+       },
+       {}, {TCK_AVERAGE, 1, 5, 0, 0}, 3},
+      {"a field that is no number is refused", {TCK_AVERAGE, 1, 5, 0, 0},
+       [](TimeControlDlg* d) {
+         d->seconds = "ten";
+         UI_DialogAct(d, IDOK);
+         EXPECT_FALSE(d->closed);
+       },
+       {}, {TCK_AVERAGE, 1, 5, 0, 0}, 1},
+  };
+  for (const Case& c : cases) {
+    Restart();
+    tc = c.before;
+    view.dialog_script = [&c](GuiDialog* d) {
+      ASSERT_EQ(d->id, DLG_TIME_CONTROL);
+      c.user(static_cast<TimeControlDlg*>(d));
+    };
+    UI_TimeControlDialog();
+    EXPECT_EQ(shell.sent, c.sent) << c.name;
+    EXPECT_EQ(tc.kind, c.after.kind) << c.name;
+    EXPECT_EQ(tc.moves, c.after.moves) << c.name;
+    EXPECT_EQ(tc.seconds, c.after.seconds) << c.name;
+    EXPECT_EQ(tc.increment, c.after.increment) << c.name;
+    EXPECT_EQ(Boxes(), c.boxes) << c.name;
+  }
+}
+
+TEST_F(DialogsTest, AdjustClocks) {
+  shell.game.wclock = 300.7;
+  shell.game.bclock = 120.2;
+  view.dialog_script = [](GuiDialog* d) {
+    auto* a = static_cast<AdjustClocksDlg*>(d);
+    EXPECT_EQ(a->white + " " + a->black, "300 120");
+    a->white = "600";
+    a->black = "x";
+    UI_DialogAct(d, IDOK);
+    EXPECT_FALSE(d->closed);
+    a->black = "30";
+    UI_DialogAct(d, IDOK);
+  };
+  UI_AdjustClocksDialog();
+  EXPECT_EQ(shell.sent, (std::vector<std::string>{"get_clock", "set_clock 600.000000 30.000000"}));
+  EXPECT_EQ(wclock, 600.0);
+  EXPECT_EQ(bclock, 30.0);
+}
+
+TEST_F(DialogsTest, PlayerNameIsTakenByOkAndByTheCloseBox) {
+  for (int button : {IDOK, IDCANCEL}) {
+    Restart();
+    view.dialog_script = [button](GuiDialog* d) {
+      auto* p = static_cast<PlayerNameDlg*>(d);
+      EXPECT_EQ(p->name, "Human");
+      p->name = "Ada Lovelace" + std::string(60, '!');
+      UI_DialogAct(d, button);
+    };
+    UI_PlayerNameDialog();
+    const std::string name = "Ada Lovelace" + std::string(37, '!');
+    EXPECT_EQ(std::string(prefs.human), name);
+    ASSERT_FALSE(shell.sent.empty());
+    EXPECT_EQ(shell.sent[0].find("White \"" + name + "\"; Black \"" + name + "\""),
+              shell.sent[0].find("White "))
+        << shell.sent[0];
+  }
+}
+
+TEST_F(DialogsTest, PromotionChoices) {
+  struct Case {
+    std::vector<int> clicks;
+    int button;
+    int piece;
+  };
+  const Case cases[] = {{{}, IDOK, 'Q'},
+                        {{IDC_RADIO_2}, IDOK, 'B'},
+                        {{IDC_RADIO_1, IDC_RADIO_3}, IDOK, 'R'},
+                        {{IDC_RADIO_1, IDC_RADIO_QUEEN}, IDOK, 'Q'},
+                        {{IDC_RADIO_1}, IDCANCEL, 'N'}};
+  for (const Case& c : cases) {
+    view.dialog_script = [&c](GuiDialog* d) {
+      for (int r : c.clicks) UI_DialogAct(d, r);
+      UI_DialogAct(d, c.button);
+    };
+    EXPECT_EQ(UI_PromoteDialog(), c.piece);
+    EXPECT_EQ(promote_piece, c.piece);
+  }
+}
+
+TEST_F(DialogsTest, AdjudicateRecordsOnlyARatedGameWithAResult) {
+  struct Case {
+    int radio;  // 0: none chosen
+    int rated;
+    int button;
+    std::string line;  // of rating.dat, "" for none
+    int oktomove;
+  };
+  const Case cases[] = {
+      {IDC_RADIO_1, 1, IDOK, "Human(1000) - Velmor(2500) 1-0\n", 0},
+      {IDC_RADIO_2, 1, IDOK, "Human(1000) - Velmor(2500) 0-1\n", 0},
+      {IDC_RADIO_3, 1, IDOK, "Human(1000) - Velmor(2500) Draw\n", 0},
+      {0, 1, IDOK, "", 0},
+      {IDC_RADIO_1, 0, IDOK, "", 0},
+      {IDC_RADIO_1, 1, IDCANCEL, "", 1},
+  };
+  for (const Case& c : cases) {
+    Restart();
+    std::remove((folder + "rating.dat").c_str());
+    computer = 'b';
+    oktomove = 1;
+    view.dialog_script = [&c](GuiDialog* d) {
+      auto* a = static_cast<AdjudicateDlg*>(d);
+      EXPECT_EQ(a->radio, 0);
+      EXPECT_EQ(a->rated, 0);
+      if (c.radio) UI_DialogAct(d, c.radio);
+      a->rated = c.rated;
+      UI_DialogAct(d, IDC_RATED_GAME);
+      UI_DialogAct(d, c.button);
+    };
+    UI_AdjudicateDialog();
+    EXPECT_EQ(ReadFile(folder + "rating.dat"), c.line);
+    EXPECT_EQ(oktomove, c.oktomove);
+    EXPECT_TRUE(shell.sent.empty());
+  }
+  // A fresh folder with one win: 2500 + 400.
+  EXPECT_EQ(prefs.human_rating, 1000);
+  Restart();
+  std::remove((folder + "rating.dat").c_str());
+  view.dialog_script = [](GuiDialog* d) {
+    UI_DialogAct(d, IDC_RADIO_1);
+    static_cast<AdjudicateDlg*>(d)->rated = 1;
+    UI_DialogAct(d, IDOK);
+  };
+  UI_AdjudicateDialog();
+  EXPECT_EQ(prefs.human_rating, 2900);
+  EXPECT_EQ(view.calls.back(), "box Velmor|After 1 games, your rating is 2900|1");
+}
+
+TEST_F(DialogsTest, AboutShowsItsText) {
+  view.dialog_script = [](GuiDialog* d) {
+    auto* a = static_cast<AboutDlg*>(d);
+    EXPECT_EQ(a->title, "About Velmor");
+    EXPECT_EQ(a->text, "Velmor 1.0");
+    UI_DialogAct(d, IDOK);
+  };
+  UI_AboutDialog();
+  EXPECT_EQ(view.calls, (std::vector<std::string>{"dialog 101"}));
+}
+
+TEST_F(DialogsTest, AViewWithoutDialogsCancels) {
+  UI_SetView(nullptr);
+  tc = {TCK_TOURNAMENT, 40, 7200, 0, 0};
+  UI_TimeControlDialog();
+  UI_AdjudicateDialog();
+  EXPECT_EQ(UI_PromoteDialog(), 'Q');
+  EXPECT_TRUE(shell.sent.empty());
+  EXPECT_EQ(UI_CurrentDialog(), nullptr);
+}
+
+// ---- Set Engine Parameters ----
+
+class EngineParamsTest : public GuiCoreTest {
+ protected:
+  // The lines UI_ApplyParams sends for the current settings.
+  std::vector<std::string> ApplyLines() {
+    size_t from = shell.sent.size();
+    UI_ApplyParams();
+    std::vector<std::string> lines = SentFrom(from);
+    shell.sent.resize(from);
+    return lines;
+  }
+};
+
+TEST_F(EngineParamsTest, ListShowAndTake) {
+  WriteFile(folder + "velmor.ini", "[Engine]\nttable_size=4096\n");
+  WriteFile(folder + "alt.ini", "");
+  WriteFile(folder + "notes.txt", "");
+  mkdir((folder + "dir.ini").c_str(), 0700);
+  Restart();
+  prefs.attention = -1;
+  view.dialog_script = [](GuiDialog* d) {
+    auto* e = static_cast<EngineParamsDlg*>(d);
+    EXPECT_EQ(e->files, (std::vector<std::string>{"alt.ini", "velmor.ini"}));
+    EXPECT_EQ(e->selected, 1);
+    EXPECT_EQ(e->number[0], "4294967295");  // shown unsigned
+    EXPECT_EQ(e->number[ENGINE_NUMBERS - 1], "4096");
+    for (int i = 0; i < ENGINE_CHECKS; i++) EXPECT_EQ(e->checked[i], 1) << i;
+    e->checked[0] = 0;  // Selective Search
+    e->number[1] = "7";  // Quiescence depth
+    e->number[ENGINE_NUMBERS - 1] = "0";
+    UI_DialogAct(d, IDOK);
+    EXPECT_FALSE(d->closed);
+    e->number[ENGINE_NUMBERS - 1] = "1048577";
+    UI_DialogAct(d, IDOK);
+    EXPECT_FALSE(d->closed);
+    e->number[ENGINE_NUMBERS - 1] = "1048576";
+    UI_DialogAct(d, IDOK);
+  };
+  UI_EngineParamsDialog();
+  EXPECT_EQ(prefs.selectivity, 0);
+  EXPECT_EQ(prefs.capture_search_depth, 7);
+  EXPECT_EQ(prefs.ttable_size, 1048576);
+  EXPECT_EQ(prefs.attention, -1);
+  EXPECT_EQ(shell.sent, ApplyLines());
+  EXPECT_EQ(shell.sent.size(), 22u);
+  EXPECT_TRUE(WasSent("set_options ttable_size 1048576"));
+  EXPECT_TRUE(WasSent("set_options selectivity 0"));
+  EXPECT_EQ(ini_file, folder + "velmor.ini");
+}
+
+TEST_F(EngineParamsTest, AChosenFileIsAppliedWholeByOkEvenAfterACancel) {
+  WriteFile(folder + "velmor.ini", "");
+  WriteFile(folder + "fast.ini",
+            "[TimeControl]\nmoves=40\nseconds=7200\noperator_time=2\n"
+            "[Engine]\nttable_size=2048\n[Preferences]\nshow_eval=1\n");
+  Restart();
+  // Choose fast.ini, then Cancel: the GUI keeps its values, the shell gets
+  // nothing yet.
+  view.dialog_script = [](GuiDialog* d) {
+    auto* e = static_cast<EngineParamsDlg*>(d);
+    e->selected = 0;
+    UI_DialogAct(d, IDC_INI_LIST);
+    EXPECT_EQ(e->number[ENGINE_NUMBERS - 1], "2048");
+    UI_DialogAct(d, IDCANCEL);
+  };
+  UI_EngineParamsDialog();
+  EXPECT_TRUE(shell.sent.empty());
+  EXPECT_EQ(ini_file, folder + "fast.ini");
+  EXPECT_EQ(tc.kind, TCK_TOURNAMENT);
+  EXPECT_EQ(prefs.show_eval, 1);
+
+  // The next OK sends the settings, the time control and eval_info.
+  view.dialog_script = [](GuiDialog* d) {
+    EXPECT_EQ(static_cast<EngineParamsDlg*>(d)->selected, 0);
+    UI_DialogAct(d, IDOK);
+  };
+  UI_EngineParamsDialog();
+  std::vector<std::string> expected = ApplyLines();
+  expected.insert(expected.end(), {"set_level tournament 40 7200", "set_options operator_time 2",
+                                   "set_options eval_info 1", "get_clock"});
+  EXPECT_EQ(shell.sent, expected);
+
+  // And only once.
+  shell.sent.clear();
+  UI_EngineParamsDialog();
+  EXPECT_EQ(shell.sent, ApplyLines());
+}
+
+}  // namespace

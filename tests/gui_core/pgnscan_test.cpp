@@ -1,0 +1,195 @@
+// The Load Game list and its search against the game library: entry i of
+// the list is the game CL_LoadPGN loads as number i. And the clipboard's
+// game texts: a game copied and pasted again loads as the same game.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/chesslib.h"
+#include "gui/core/cliptext.h"
+#include "gui/core/gamefiles.h"
+#include "guitest.h"
+
+using namespace guitest;
+
+namespace {
+
+class PgnScanTest : public GuiCoreTest {
+ protected:
+  void SetUp() override {
+    GuiCoreTest::SetUp();
+    CL_Init();
+  }
+  void TearDown() override {
+    CL_Close();
+    GuiCoreTest::TearDown();
+  }
+};
+
+const std::string GAMES = std::string(VELMOR_TEST_DATA) + "/gamelib_games.pgn";
+
+struct Fixture {
+  const char* name;
+  const char* text;
+  int games;  // entries of the list
+};
+
+const Fixture FIXTURES[] = {
+    {"titles",
+     "[Event \"A\"]\n[Title \"The first game\"]\n[White \"Ann\"]\n[Black \"Bob\"]\n\n1. e4 e5 *\n\n"
+     "[Event \"B\"]\n[White \"Cid\"]\n[Black \"Dee\"]\n[Title \"The second game\"]\n\n1. d4 *\n",
+     2},
+    {"a game without Event in the middle",
+     "[Event \"A\"]\n[White \"Ann\"]\n[Black \"Bob\"]\n\n1. e4 e5 *\n\n"
+     "[White \"Nobody\"]\n[Black \"Nowhere\"]\n\n1. c4 c5 *\n\n"
+     "[Event \"C\"]\n[White \"Eve\"]\n[Black \"Fay\"]\n\n1. d4 d5 *\n",
+     2},
+    {"a first game without Event",
+     "[White \"Pre\"]\n[Black \"Game\"]\n\n1. f4 e5 *\n\n"
+     "[Event \"A\"]\n[White \"Ann\"]\n[Black \"Bob\"]\n\n1. e4 e5 *\n\n"
+     "[Event \"B\"]\n[White \"Cid\"]\n[Black \"Dee\"]\n\n1. d4 d5 *\n",
+     2},
+    {"tags before the first Event but no moves",
+     "[White \"Early\"]\n\n[Event \"A\"]\n[Black \"Bob\"]\n\n1. e4 e5 *\n",
+     1},
+    {"a game without White",
+     "[Event \"A\"]\n[White \"Ann\"]\n[Black \"Bob\"]\n\n1. e4 e5 *\n\n"
+     "[Event \"B\"]\n[Black \"Dee\"]\n\n1. d4 {only here: zebra} d5 *\n\n"
+     "[Event \"C\"]\n[White \"Eve\"]\n[Black \"Fay\"]\n\n1. c4 c5 *\n",
+     3},
+    {"a tagless file", "1. e4 e5 2. Nf3 Nc6 *\n", 0},
+    {"three games with comments that look like tags",
+     "[Event \"A\"]\n[White \"Ann\"]\n[Black \"Bob\"]\n\n1. e4 {a comment\n[Event \"inside\"]\n"
+     "; still inside }\n e5 *\n\n"
+     "; [Event \"a rest-of-line comment\"]\n"
+     "[Event \"B\"]\n[White \"Cid\"]\n[Black \"Dee\"]\n\n1. d4 ( 1. c4 {[Event} ) d5 *\n\n"
+     "[Event \"C\"]\n[White \"Eve\"]\n[Black \"Fay\"]\n[Date \"2024.03.03\"]\n\n1. Nf3 Nf6 *\n",
+     3},
+    {"escaped quotes and an empty Event",
+     "[Event \"\"]\n[White \"Ann \\\"the Bold\\\"\"]\n[Black \"Bob\"]\n\n1. e4 *\n",
+     1},
+};
+
+TEST_F(PgnScanTest, EveryEntryIsTheGameTheLibraryLoads) {
+  std::vector<std::pair<std::string, std::string>> files;
+  for (const Fixture& f : FIXTURES) {
+    std::string path = folder + f.name + ".pgn";
+    WriteFile(path, f.text);
+    files.push_back({f.name, path});
+  }
+  files.push_back({"the library's own test games", GAMES});
+
+  for (size_t k = 0; k < files.size(); k++) {
+    const std::string& name = files[k].first;
+    const std::string& path = files[k].second;
+    std::vector<PgnGameTags> games;
+    ASSERT_TRUE(PgnScanGames(path, &games)) << name;
+    if (k < std::size(FIXTURES)) {
+      EXPECT_EQ(static_cast<int>(games.size()), FIXTURES[k].games) << name;
+    }
+    for (size_t i = 0; i < games.size(); i++) {
+      const int n = static_cast<int>(i) + 1;
+      EXPECT_EQ(CL_LoadPGN(path.c_str(), n), 1) << name << " game " << n;
+      EXPECT_EQ(games[i].white, pgn_header.White) << name << " game " << n;
+      EXPECT_EQ(games[i].black, pgn_header.Black) << name << " game " << n;
+      if (games[i].has_title) {
+        EXPECT_EQ(games[i].title, pgn_header.Title) << name << " game " << n;
+      }
+    }
+    // There is no game behind the last entry; a file without entries loads
+    // at once as game 0.
+    if (!games.empty()) {
+      EXPECT_EQ(CL_LoadPGN(path.c_str(), static_cast<int>(games.size()) + 1), -1) << name;
+    } else {
+      EXPECT_EQ(CL_LoadPGN(path.c_str(), 0), 1) << name;
+    }
+  }
+}
+
+TEST_F(PgnScanTest, ListTexts) {
+  std::string path = folder + "f.pgn";
+  WriteFile(path, FIXTURES[0].text);
+  std::vector<PgnGameTags> games;
+  ASSERT_TRUE(PgnScanGames(path, &games));
+  EXPECT_EQ(PgnListEntry(games[0]), "The first game");
+  EXPECT_EQ(PgnListEntry(games[1]), "The second game");
+  WriteFile(path, FIXTURES[4].text);
+  ASSERT_TRUE(PgnScanGames(path, &games));
+  EXPECT_EQ(PgnListEntry(games[1]), "?-Dee,  B, ?");
+  WriteFile(path, FIXTURES[7].text);
+  ASSERT_TRUE(PgnScanGames(path, &games));
+  EXPECT_EQ(PgnListEntry(games[0]), "Ann \"the Bold\"-Bob,  ?, ?");
+  EXPECT_FALSE(PgnScanGames(folder + "missing.pgn", &games));
+  EXPECT_TRUE(games.empty());
+}
+
+TEST_F(PgnScanTest, SearchFindsTheGameTheLibraryLoads) {
+  struct Case {
+    int fixture;
+    int after;
+    const char* text;
+    const char* white;  // of the game found; nullptr for none
+  };
+  const Case cases[] = {
+      {4, -1, "zebra", "?"},        // the game without White
+      {4, 1, "zebra", nullptr},
+      {4, 0, "", "?"},
+      {4, 1, "", "Eve"},
+      {4, 2, "", nullptr},
+      {1, 0, "Nobody", nullptr},    // the game without Event is part of game 1
+      {1, -1, "Nobody", "Ann"},
+      {2, -1, "f4", "Pre"},         // the first game without Event is game 1
+      {6, 0, "inside", nullptr},    // text of a comment of game 1
+      {6, -1, "rest-of-line", "Ann"},  // a ";" line before game 2 belongs to game 1
+      {6, -1, "Nf3", "Eve"},
+      {6, 0, "Fay", "Eve"},
+  };
+  for (const Case& c : cases) {
+    std::string path = folder + "s.pgn";
+    WriteFile(path, FIXTURES[c.fixture].text);
+    int found = PgnSearchGames(path, c.after, c.text);
+    std::string what = std::string(FIXTURES[c.fixture].name) + ": " + c.text;
+    if (!c.white) {
+      EXPECT_EQ(found, -1) << what;
+      continue;
+    }
+    ASSERT_GE(found, 0) << what;
+    EXPECT_EQ(CL_LoadPGN(path.c_str(), found + 1), 1) << what;
+    EXPECT_STREQ(pgn_header.White, c.white) << what;
+  }
+}
+
+// The moves and comments of the game record.
+std::vector<std::string> Record() {
+  std::vector<std::string> r;
+  for (int i = 0; i < Game->ply; i++) r.push_back(std::to_string(Game->moves[i]));
+  for (int i = 0; i <= Game->ply; i++) r.push_back(Game->comments[i] ? Game->comments[i] : "");
+  return r;
+}
+
+TEST_F(PgnScanTest, ACopiedGamePastesAsTheSameGame) {
+  ASSERT_EQ(CL_LoadPGN(GAMES.c_str(), 1), 1);  // with comments and variations
+  std::string saved = folder + "saved.pgn";
+  CL_SavePGN(saved.c_str(), 0);
+  // The game as the shell would read the saved file back.
+  ASSERT_EQ(CL_LoadPGN(saved.c_str(), 1), 1);
+  const std::vector<std::string> before = Record();
+  ASSERT_GT(before.size(), 20u);
+  std::string clip = ClipGameText(ReadFile(saved));
+  EXPECT_EQ(clip.find('\r'), std::string::npos);
+
+  // As copied (LF), and as another program would have put it (CR LF).
+  std::string crlf;
+  for (char c : clip) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  for (const std::string& text : {clip, crlf}) {
+    std::string pasted = folder + "pasted.pgn";
+    WriteFile(pasted, ClipPastedGameFile(text));
+    ASSERT_EQ(CL_LoadPGN(pasted.c_str(), 1), 1);
+    EXPECT_EQ(Record(), before);
+    EXPECT_STREQ(pgn_header.White, "Paul Morphy");
+  }
+}
+
+}  // namespace
