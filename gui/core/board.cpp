@@ -6,6 +6,7 @@
 #include <string>
 
 #include "gui/core/client.h"
+#include "gui/core/dialogs.h"
 #include "gui/core/guistate.h"
 #include "gui/core/refresh.h"
 #include "gui/core/seams.h"
@@ -158,9 +159,7 @@ void UI_BoardMove(int wparam) {
   char text[16] = {char('a' + from % 8), char('1' + from / 8), char('a' + to % 8), char('1' + to / 8), 0};
   const char man = ui_board[from];
   if ((man == 'P' || man == 'p') && (to / 8 == 0 || to / 8 == 7)) {
-    promote_piece = 'Q';
-    gui_view.run_dialog(DIALOG_PROMOTION, &promote_piece);
-    if (promote_piece != 'N' && promote_piece != 'B' && promote_piece != 'R') promote_piece = 'Q';
+    UI_PromoteDialog();  // Queen preset; the choice is in promote_piece
     text[4] = '=';
     text[5] = char(promote_piece);
   }

@@ -10,10 +10,6 @@
 
 #include "gui/core/board_render.h"
 
-// Dialog of the promotion choice; its record is an int holding the letter
-// "N", "B", "R" or "Q" (preset "Q").
-constexpr int DIALOG_PROMOTION = 126;
-
 // Wait between two steps of the slide, in milliseconds.
 constexpr int SLIDE_STEP_MS = 10;
 // Fewest and most steps of a slide.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "gui/core/board.h"
+#include "gui/core/dialogs.h"
 #include "gui/core/guistate.h"
 #include "gui/core/refresh.h"
 #include "gui/core/seams.h"
@@ -139,20 +140,22 @@ TEST_F(BoardTest, PendingCommentFirst) {
 
 // The promotion dialog opens with Queen preset; the piece chosen is sent.
 TEST_F(BoardTest, PromotionChoice) {
+  // The radio button clicked (a control of another dialog changes nothing).
   static int answer;
-  GuiView v = gui_view;
-  v.run_dialog = [](int dialog, void* record) {
-    events.push_back("= dialog " + std::to_string(dialog) + " " + char(*static_cast<int*>(record)));
-    *static_cast<int*>(record) = answer;
-    return 1;
+  view.dialog_script = [](GuiDialog* d) {
+    auto* p = static_cast<PromoteDlg*>(d);
+    events.push_back("= dialog " + std::to_string(d->id) + (p->radio == IDC_RADIO_QUEEN ? " Q" : " ?"));
+    p->radio = answer;
+    UI_DialogAct(d, answer);
+    UI_DialogAct(d, IDOK);
   };
-  UI_SetView(&v);
   struct Case {
     int answer;
     const char* sent;
   };
-  for (const Case& c : {Case{'N', "make_move e7e8=N"}, Case{'B', "make_move e7e8=B"}, Case{'R', "make_move e7e8=R"},
-                        Case{'Q', "make_move e7e8=Q"}, Case{'x', "make_move e7e8=Q"}}) {
+  for (const Case& c : {Case{IDC_RADIO_1, "make_move e7e8=N"}, Case{IDC_RADIO_2, "make_move e7e8=B"},
+                        Case{IDC_RADIO_3, "make_move e7e8=R"}, Case{IDC_RADIO_QUEEN, "make_move e7e8=Q"},
+                        Case{IDC_RATED_GAME, "make_move e7e8=Q"}}) {
     answer = c.answer;
     SetPosition("7k/4P3/8/8/8/8/8/4K3 w - -");
     const size_t ev = events.size();
