@@ -1,0 +1,888 @@
+// velmor-shell input: the poll hook UI_Yield and the command interpreter
+// UI_ProcessCommand, which turns lines typed at the console or sent by an
+// xboard GUI into shell command lines; the two position editors, the
+// position store "test.epd" and the pasted game.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/clipboard.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "shell/textclient.h"
+#include "shell/textclient_int.h"
+
+namespace textclient {
+
+int search_pending = 0;
+int search_running = 0;
+int game_search = 0;
+int64_t search_start_ms = 0;
+int search_reports = 0;
+int quiet = 0;
+int batch_job = 0;
+int analysis_mode_sent = 0;
+int sd_limit = 0;
+int64_t st_limit_ms = 0;
+int64_t clock_limit_ms = 0;
+int stop_sent = 0;
+char last_move[INPUT_LINE_CHARS + 1];
+
+// Edit mode of the xboard protocol: the board being set up, index file +
+// 8 * rank, ' ' for an empty square, and the colour of the pieces placed.
+static int xboard_edit = 0;
+static char brd[64];
+static int stm = 'w';
+// "exit" has been sent: the shell is ending, no further input is taken.
+static int quit_sent = 0;
+// A line has started a batch job: the rest of the input waits for the next
+// poll, which the shell makes only once it has handed the job's first
+// search over (so that the end of input can tell a running job).
+static int yield_done = 0;
+
+static void StartBatch() {
+  batch_job = 1;
+  yield_done = 1;
+}
+
+static const char kFeatureLine[] =
+    "feature ping=1 setboard=1 playother=0 san=1 usermove=0 time=1 "
+    "draw=0 sigint=0 sigterm=0 reuse=1 analyze=1 colors=0 ics=0 name=0 pause=0 done=1";
+static const char kStoreName[] = "test.epd";
+constexpr int STORE_LINE_CHARS = 254;
+constexpr int EDIT_LINE_CHARS = 77;
+constexpr int MAX_LINES_PER_YIELD = 32;  // input lines taken in one poll
+constexpr int READ_CHARS = 8192;         // the reader's line buffer
+// Stops of the client's own limits: a twentieth of the limit, within these.
+constexpr int64_t MARGIN_MIN_MS = 100;
+constexpr int64_t MARGIN_MAX_MS = 2000;
+constexpr int MARGIN_PARTS = 20;
+
+void ResetInput() {
+  search_pending = search_running = game_search = 0;
+  search_start_ms = 0;
+  search_reports = quiet = batch_job = 0;
+  analysis_mode_sent = 0;
+  sd_limit = 0;
+  st_limit_ms = clock_limit_ms = 0;
+  stop_sent = 0;
+  last_move[0] = '\0';
+  xboard_edit = 0;
+  memset(brd, ' ', sizeof brd);
+  stm = 'w';
+  quit_sent = 0;
+  yield_done = 0;
+}
+
+int64_t LimitMargin(int64_t limit_ms) {
+  int64_t m = limit_ms / MARGIN_PARTS;
+  if (m < MARGIN_MIN_MS) m = MARGIN_MIN_MS;
+  if (m > MARGIN_MAX_MS) m = MARGIN_MAX_MS;
+  return m;
+}
+
+// --- Words of a line ---------------------------------------------------------------
+
+constexpr int MAX_WORDS = 8;
+
+struct Words {
+  int count;
+  std::string w[MAX_WORDS];  // missing words are empty
+};
+
+static Words Split(const char* line) {
+  Words out;
+  out.count = 0;
+  const char* p = line;
+  while (*p && out.count < MAX_WORDS) {
+    while (*p == ' ' || *p == '\t') ++p;
+    if (!*p) break;
+    const char* s = p;
+    while (*p && *p != ' ' && *p != '\t') ++p;
+    out.w[out.count++].assign(s, static_cast<size_t>(p - s));
+  }
+  return out;
+}
+
+// The text after the first word and one blank ("" when there is none).
+static const char* RestOfLine(const char* line) {
+  const char* p = strchr(line, ' ');
+  return p ? p + 1 : "";
+}
+
+// --- Shell requests that several commands share ----------------------------------------
+
+void SetAnalysisMode(int mode) {
+  analysis_mode_sent = mode;
+  Sendf("set_options analysis_mode %d", mode);
+}
+
+void BeginSearch() {
+  search_pending = 1;
+  Send("begin_search");
+}
+
+// Ends a running or requested search without its result. "abort_search"
+// would let a game search play the move it has found; a position change
+// drops the search and any request still waiting, so the position is set to
+// itself (the replies it causes start no search and claim nothing).
+void DiscardSearch() {
+  if (!search_running && !search_pending) return;
+  ++quiet;
+  Sendf("set_ply %d", ply);
+  --quiet;
+  search_pending = 0;
+}
+
+// Sends a move; in xboard mode a last letter b, q, r or n names the
+// promotion piece and is sent in upper case.
+static void SendMove(const char* text) {
+  snprintf(last_move, sizeof last_move, "%s", text);
+  std::string move(text);
+  size_t n = move.size();
+  if (xboard && n > 0 && strchr("bqrn", move[n - 1])) move[n - 1] = static_cast<char>(toupper(move[n - 1]));
+  Sendf("make_move %s", move.c_str());
+}
+
+static void SendLevel() {
+  char level[128];
+  LevelCommand(level, sizeof level);
+  Send(level);
+}
+
+// The analysis commands "an" and "ag": an optional time and count.
+static void TakeAnalysisArgs(const Words& w) {
+  computer = 'p';
+  if (w.count > 1) analysis_time = ReadDecimal(w.w[1].c_str());
+  if (w.count > 2) analysis_moves = ReadInt(w.w[2].c_str());
+}
+
+// --- Position text of the two editors ------------------------------------------------------
+
+// FEN board and side of a 64-square board, then (in castling, when given)
+// the castling text followed by " -".
+static std::string BoardText(const char* b, int side, std::string* castling) {
+  std::string out;
+  for (int rank = 7; rank >= 0; --rank) {
+    int run = 0;
+    for (int file = 0; file < 8; ++file) {
+      char c = b[file + 8 * rank];
+      if (c == ' ') {
+        ++run;
+        continue;
+      }
+      if (run) out += static_cast<char>('0' + run);
+      run = 0;
+      out += c;
+    }
+    if (run) out += static_cast<char>('0' + run);
+    if (rank) out += '/';
+  }
+  out += ' ';
+  if (side) out += static_cast<char>(side);
+  if (castling) {
+    std::string c;
+    if (b[4] == 'K' && b[7] == 'R') c += 'K';
+    if (b[4] == 'K' && b[0] == 'R') c += 'Q';
+    if (b[60] == 'k' && b[63] == 'r') c += 'k';
+    if (b[60] == 'k' && b[56] == 'r') c += 'q';
+    if (c.empty()) c = "-";
+    *castling = c + " -";
+  }
+  return out;
+}
+
+// A placement word "Pe4" of an editor: the square index, or -1.
+static int PlacementSquare(const std::string& word) {
+  if (word.size() < 3) return -1;
+  if (word[1] < 'a' || word[1] > 'h' || word[2] < '1' || word[2] > '8') return -1;
+  return (word[1] - 'a') + 8 * (word[2] - '1');
+}
+
+static void XboardEditLine(const char* line) {
+  if (line[0] == '.') {
+    std::string castling;
+    std::string text = BoardText(brd, player ? player : 'w', &castling);
+    char cmd[256];
+    snprintf(cmd, sizeof cmd, "set_position %s %s", text.c_str(), castling.c_str());
+    LogOnly("Edit: %s\n", cmd);
+    xboard_edit = 0;
+    Send(cmd);
+    return;
+  }
+  if (line[0] == '#') {
+    memset(brd, ' ', sizeof brd);
+    stm = 'w';
+    return;
+  }
+  if (line[0] == 'c' && line[1] == '\0') {
+    stm = 'b';
+    return;
+  }
+  int sq = PlacementSquare(line);
+  if (sq < 0) return;
+  int letter = stm == 'w' ? toupper(line[0]) : tolower(line[0]);
+  brd[sq] = static_cast<char>(line[0] == '-' ? ' ' : letter);
+}
+
+// The console editor: reads its own lines until ".", then sets the position.
+static void ConsoleEditor() {
+  computer = 'p';
+  Print("\n\n");
+  Print(".                    end edit");
+  Print("#                    clear board");
+  Print("w  Pa2 Pb2 Kc2       white, pieces");
+  Print("b  Pa7 Pb7 Kc7       black, pieces");
+  char b[64];
+  for (int i = 0; i < 64; ++i) b[i] = static_cast<char>(board[i] ? board[i] : ' ');
+  int side = 0;
+  char buf[READ_CHARS];
+  for (;;) {
+    // The end of input gives the edit up: nothing is set.
+    if (plat::ConsoleReadLine(buf, sizeof buf) != plat::CONSOLE_LINE) return;
+    buf[EDIT_LINE_CHARS] = '\0';
+    Words w = Split(buf);
+    if (w.count == 0) continue;
+    if (buf[0] == '.') break;
+    if (buf[0] == '#') memset(b, ' ', sizeof b);
+    int letter = static_cast<unsigned char>(w.w[0][0]);
+    if (letter != 'w' && letter != 'b') continue;
+    side = letter;
+    for (int i = 1; i < w.count; ++i) {
+      int sq = PlacementSquare(w.w[i]);
+      if (sq < 0) continue;
+      char c = w.w[i][0];
+      b[sq] = static_cast<char>(c == '-' ? ' ' : side == 'w' ? toupper(c) : tolower(c));
+    }
+  }
+  std::string castling;
+  std::string text = BoardText(b, side, &castling) + " " + castling;
+  Print(text.c_str());
+  Sendf("set_position %s", text.c_str());
+}
+
+// --- Position store, pasted game ----------------------------------------------------------------
+
+static void GetPosition(const char* id) {
+  computer = 'p';
+  FILE* f = fopen(kStoreName, "r");
+  if (f) {
+    char want[INPUT_LINE_CHARS + 8];
+    snprintf(want, sizeof want, "id \"%s\"", id);
+    char line[STORE_LINE_CHARS + 2];
+    bool found = false;
+    while (fgets(line, sizeof line, f)) {
+      if (!strstr(line, want)) continue;
+      line[strcspn(line, "\r\n")] = '\0';
+      snprintf(epdstr, sizeof epdstr, "%s", line);
+      Print(epdstr);
+      found = true;
+      break;
+    }
+    fclose(f);
+    // An unknown id names no position: setting an empty one would leave
+    // a board without kings.
+    if (!found) {
+      Notef("No position with id \"%s\" in %s", id, kStoreName);
+      return;
+    }
+  }
+  Sendf("set_position %s", epdstr);
+}
+
+static void PutPosition() {
+  Send("get_position");
+  FILE* f = fopen(kStoreName, "a");
+  if (!f) return;
+  fprintf(f, "%s\n", epdstr);
+  fclose(f);
+}
+
+// Clipboard text as a file of lines: every line end of any kind (CR LF, CR,
+// LF) becomes one LF, and the text ends with one.
+std::string PasteText(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '\r') {
+      out += '\n';
+      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    } else {
+      out += c;
+    }
+  }
+  out += '\n';
+  return out;
+}
+
+static void Paste() {
+  std::string text, error;
+  if (!plat::ClipboardGetText(text, error)) {
+    Notef("Nothing pasted: %s", error.c_str());
+    return;
+  }
+  char name[] = "tmpXXXXXX";
+  int fd = mkstemp(name);
+  if (fd < 0) {
+    Note("Nothing pasted: cannot create a temporary file");
+    return;
+  }
+  std::string body = PasteText(text);
+  bool ok = write(fd, body.data(), body.size()) == static_cast<ssize_t>(body.size());
+  close(fd);
+  if (ok) {
+    Sendf("load_game \"%s\"", name);
+    Send("set_ply 0");
+  } else {
+    Note("Nothing pasted: cannot write the temporary file");
+  }
+  unlink(name);
+}
+
+static void Help() {
+  static const char* const kHelp[] = {
+      "Commands:",
+      "  e4, Nf3, o-o, Ree8, ef ...    -- Make a move",
+      "  mv                            -- Velmor takes side to move",
+      "  force                         -- Set player-player mode",
+      "  self                          -- Set self-play mode",
+      "  [,]                           -- Undo,forward a half-move",
+      "  an [time] [moves]             -- Analyze current position",
+      "  ag [time] [moves]             -- Analyze current game",
+      "  jump ply                      -- Jump to ply#",
+      "  level moves seconds inc       -- Set level",
+      "  clock wclock bclock           -- Set clocks",
+      "  hint                          -- Get a hint",
+      "  new                           -- Start a new game",
+      "  edit                          -- Setup a board position",
+      "  save fname                    -- Export game",
+      "  load fname                    -- Import game",
+      "  get position_id               -- Import position",
+      "  ponder 0/1                    -- Turn pondering off/on",
+      "  hash   0/1                    -- Turn hash table off/on",
+      "  learn  0/1                    -- Turn learn table off/on",
+      "  bd                            -- Redraw board",
+      "  flip                          -- Reverse board",
+      "  .                             -- Terminate search",
+      "  quit                          -- Exit Velmor",
+  };
+  for (const char* line : kHelp) Print(line);
+}
+
+// --- Commands ------------------------------------------------------------------------
+
+// The arguments of one command.
+struct Args {
+  char* line;      // the whole line
+  const Words& w;  // its words
+};
+
+static void CmdXboard(const Args&) {
+  if (xboard) return;
+  XboardSetUp();
+  Send("set_options notation 2");
+}
+
+static void CmdProtover(const Args&) { Protocol(kFeatureLine); }
+
+static void CmdNew(const Args&) {
+  computer = xboard ? 'b' : 'p';
+  analyze = 0;
+  // A GUI's new game has no depth limit of an earlier "sd".
+  if (xboard) sd_limit = 0;
+  Send("new_game");
+}
+
+static void CmdQuit(const Args&) {
+  quit_sent = 1;
+  Send("exit");
+}
+
+// "exit" at the console ends the program; to a GUI it leaves analyze mode.
+static void CmdExit(const Args& a) {
+  if (!xboard) {
+    CmdQuit(a);
+    return;
+  }
+  if (!analyze) return;
+  analyze = 0;
+  Send("end_search");
+}
+
+static void CmdForce(const Args&) {
+  computer = 'p';
+  DiscardSearch();
+  Send("abort_search");
+}
+
+static void CmdGo(const Args&) {
+  computer = player;
+  Send("end_search");
+  SetAnalysisMode(0);
+  BeginSearch();
+}
+
+static void CmdWhite(const Args& a) {
+  bool white = a.w.w[0] == "white";
+  player = white ? 'w' : 'b';
+  computer = white ? 'b' : 'w';
+  Send("abort_search");
+  SetAnalysisMode(0);
+}
+
+static void CmdLevel(const Args& a) {
+  tc.moves = ReadInt(a.w.w[1].c_str());
+  double base = xboard ? ParseLevelBase(a.w.w[2].c_str()) * 60.0 : ReadDecimal(a.w.w[2].c_str());
+  tc.seconds = base;
+  tc.increment = ReadDecimal(a.w.w[3].c_str());
+  tc.kind = tc.moves == 0 ? TCK_GAME : tc.moves <= 1 ? TCK_AVERAGE : TCK_TOURNAMENT;
+  st_limit_ms = 0;
+  SendLevel();
+  Notef("Set level to %d moves in %0.1f seconds + %0.1f\n", tc.moves, tc.seconds, tc.increment);
+}
+
+static void CmdSd(const Args& a) {
+  int n = ReadInt(a.w.w[1].c_str());
+  if (xboard) {
+    // To a GUI "sd" limits the depth on top of the clock: the client ends
+    // a game search once it has completed n - 1 iterations.
+    sd_limit = n > 0 ? n : 0;
+    return;
+  }
+  tc.kind = TCK_FIXED_DEPTH;
+  tc.depth = n - 1;
+  SendLevel();
+}
+
+// "st": a fixed time per move that is never exceeded. The engine aims at the
+// time less a margin, and the client stops it at that mark.
+static void CmdSt(const Args& a) {
+  double secs = ReadDecimal(a.w.w[1].c_str());
+  if (secs <= 0) return;
+  int64_t ms = static_cast<int64_t>(secs * 1000.0);
+  st_limit_ms = ms;
+  tc.kind = TCK_FIXED_TIME;
+  tc.moves = 1;
+  tc.seconds = static_cast<double>(ms - LimitMargin(ms)) / 1000.0;
+  if (tc.seconds < 0.01) tc.seconds = 0.01;
+  SendLevel();
+}
+
+static void CmdTime(const Args& a) {
+  if (!xboard) return;
+  long t = ReadInt(a.w.w[1].c_str());
+  clock_limit_ms = t > 0 ? static_cast<int64_t>(t) * 10 : 1;
+  Sendf("set_clock %ld %ld", t / 100, t / 100);
+}
+
+static void CmdClock(const Args& a) { Sendf("set_clock %s %s", a.w.w[1].c_str(), a.w.w[2].c_str()); }
+
+static void CmdMove(const Args& a) { SendMove(a.w.w[1].c_str()); }
+
+static void CmdEndSearch(const Args&) { Send("end_search"); }
+
+static void CmdPing(const Args& a) { Printf("pong %s", a.w.w[1].c_str()); }
+
+static void CmdResult(const Args&) {
+  computer = 'p';
+  DiscardSearch();
+}
+
+static void CmdSetboard(const Args& a) {
+  computer = 'p';
+  DiscardSearch();
+  const char* fen = RestOfLine(a.line);
+  const char* bad = CheckPositionText(fen);
+  if (bad) {
+    if (xboard)
+      Protocol("tellusererror Illegal position");
+    else
+      Printf("Illegal position: %s", bad);
+    return;
+  }
+  Sendf("set_position %s", fen);
+}
+
+static void CmdEdit(const Args&) {
+  if (xboard) {
+    DiscardSearch();
+    for (int i = 0; i < 64; ++i) brd[i] = static_cast<char>(board[i] ? board[i] : ' ');
+    stm = 'w';
+    xboard_edit = 1;
+    return;
+  }
+  ConsoleEditor();
+}
+
+static void CmdHint(const Args&) {
+  if (!xboard)
+    Printf("hint %s", hint);
+  else if (hint[0])
+    Printf("Hint: %s", hint);
+}
+
+static void CmdUndo(const Args&) {
+  computer = 'p';
+  Send("back");
+}
+
+static void CmdForward(const Args&) {
+  computer = 'p';
+  Send("forward");
+}
+
+// To a GUI the engine keeps its side: "remove" takes back a move of each
+// side while the user is to move.
+static void CmdRemove(const Args&) {
+  if (!xboard) computer = 'p';
+  Send("back");
+  Send("back");
+}
+
+static void CmdHard(const Args&) { Send("set_options ponder 1"); }
+static void CmdEasy(const Args&) { Send("set_options ponder 0"); }
+static void CmdIgnore(const Args&) {}
+
+static void CmdAnalyze(const Args&) {
+  computer = 'p';
+  DiscardSearch();
+  analyze = 1;
+  Send("end_search");
+  Send("set_options analysis_time 999999");
+  Send("set_options analysis_moves 1");
+  SetAnalysisMode(2);
+  BeginSearch();
+}
+
+static void CmdCompat(const Args&) { Send("set_options compat_mode 1"); }
+
+static void CmdAutoplay(const Args&) {
+  StartBatch();
+  Sendf("autoplay %s", prefs.name);
+}
+
+static void CmdWholeLineOption(const Args& a) { Sendf("set_options %s", a.line); }
+
+static void CmdLoad(const Args& a) {
+  computer = 'p';
+  if (strlen(a.line) >= 6) Sendf("load_game %s", a.line + 5);
+}
+
+static void CmdSave(const Args& a) { Sendf("save_game %s", a.w.w[1].c_str()); }
+
+static void CmdPaste(const Args&) { Paste(); }
+
+static void CmdJump(const Args& a) {
+  computer = 'p';
+  Sendf("set_ply %s", a.w.w[1].c_str());
+}
+
+static void CmdAn(const Args& a) {
+  TakeAnalysisArgs(a.w);
+  DiscardSearch();
+  Send("end_search");
+  Sendf("set_options analysis_time %0.2f", analysis_time);
+  Sendf("set_options analysis_moves %d", analysis_moves);
+  SetAnalysisMode(2);
+  BeginSearch();
+}
+
+static void CmdGet(const Args& a) { GetPosition(a.w.w[1].c_str()); }
+static void CmdPut(const Args&) { PutPosition(); }
+
+static void CmdNoise(const Args& a) { prefs.noise = ReadInt(a.w.w[1].c_str()); }
+
+static void CmdSs(const Args& a) {
+  prefs.selectivity = strlen(a.line) > 3 ? ReadInt(a.line + 3) : 0;
+  Sendf("set_options selectivity %d", prefs.selectivity);
+}
+
+static void CmdLearn(const Args& a) {
+  prefs.learn_table = ReadInt(a.w.w[1].c_str());
+  Send(prefs.learn_table ? "set_options learn 1" : "set_options learn 0");
+}
+
+static void CmdPt(const Args& a) { Sendf("set_options persistent_ttable %s", a.w.w[1].c_str()); }
+
+static void CmdBookVariety(const Args& a) {
+  prefs.book_variety = ReadInt(a.w.w[1].c_str());
+  Sendf("set_options book_variety %d", prefs.book_variety);
+}
+
+static void CmdAg(const Args& a) {
+  TakeAnalysisArgs(a.w);
+  StartBatch();
+  Send("end_search");
+  Sendf("set_options analysis_time %0.2f", analysis_time);
+  Sendf("set_options analysis_moves %d", analysis_moves);
+  Sendf("set_level average_time %0.2f", analysis_time);
+  Send("analyze_game");
+}
+
+static void CmdBatch(const Args& a) {
+  computer = 'p';
+  StartBatch();
+  Sendf("analyze_epd %s", a.w.w[1].c_str());
+}
+
+static void CmdSelf(const Args&) {
+  computer = 'p';
+  StartBatch();
+  SetAnalysisMode(0);
+  Send("self_play");
+}
+
+static void CmdHelp(const Args&) { Help(); }
+
+static void CmdFlip(const Args&) {
+  prefs.flip = !prefs.flip;
+  UI_DrawBoard(0);
+}
+
+static void CmdBd(const Args&) { UI_DrawBoard(0); }
+
+static void CmdList(const Args&) {
+  Send("get_history");
+  Print(move_history.c_str());
+}
+
+static void CmdSendLine(const Args& a) { Send(a.line); }
+static void CmdMakebook(const Args&) { Send("make_book book.pgn"); }
+static void CmdTest(const Args&) { Send("test"); }
+static void CmdPerft(const Args&) { Send("perft"); }
+
+static void CmdEval(const Args& a) {
+  Send(a.w.w[1].find('1') != std::string::npos ? "set_options eval_info 1" : "set_options eval_info 0");
+}
+
+static void CmdBogus(const Args&) { Print("bogus?"); }
+
+// What the user asks for with "info": the report of the running or last search.
+static void CmdInfo(const Args&) { Send("get_report"); }
+
+// Where a word applies.
+enum {
+  ANY_MODE = 0,
+  XBOARD_ONLY = 1,
+  CONSOLE_ONLY = 2,
+};
+
+struct Command {
+  const char* word;
+  int args;   // arguments the command needs
+  int mode;   // ANY_MODE, XBOARD_ONLY, CONSOLE_ONLY
+  void (*run)(const Args&);
+};
+
+// The command words, matched whole and with case.
+static const Command kCommands[] = {
+    {"xboard", 0, ANY_MODE, CmdXboard},
+    {"protover", 1, ANY_MODE, CmdProtover},
+    {"new", 0, ANY_MODE, CmdNew},
+    {"quit", 0, ANY_MODE, CmdQuit},
+    {"exit", 0, ANY_MODE, CmdExit},
+    {"force", 0, ANY_MODE, CmdForce},
+    {"mv", 0, ANY_MODE, CmdGo},
+    {"go", 0, ANY_MODE, CmdGo},
+    {"first", 0, ANY_MODE, CmdGo},
+    {"white", 0, ANY_MODE, CmdWhite},
+    {"black", 0, ANY_MODE, CmdWhite},
+    {"level", 3, ANY_MODE, CmdLevel},
+    {"sd", 1, ANY_MODE, CmdSd},
+    {"st", 1, ANY_MODE, CmdSt},
+    {"time", 1, ANY_MODE, CmdTime},
+    {"clock", 2, ANY_MODE, CmdClock},
+    {"otim", 0, ANY_MODE, CmdIgnore},
+    {"move", 1, ANY_MODE, CmdMove},
+    {"usermove", 1, ANY_MODE, CmdMove},
+    {"?", 0, ANY_MODE, CmdEndSearch},
+    {".", 0, ANY_MODE, CmdEndSearch},
+    {"ping", 1, ANY_MODE, CmdPing},
+    {"draw", 0, ANY_MODE, CmdIgnore},
+    {"result", 0, ANY_MODE, CmdResult},
+    {"fen", 1, ANY_MODE, CmdSetboard},
+    {"setboard", 1, ANY_MODE, CmdSetboard},
+    {"edit", 0, ANY_MODE, CmdEdit},
+    {"hint", 0, ANY_MODE, CmdHint},
+    {"undo", 0, ANY_MODE, CmdUndo},
+    {"forward", 0, ANY_MODE, CmdForward},
+    {"remove", 0, ANY_MODE, CmdRemove},
+    {"hard", 0, ANY_MODE, CmdHard},
+    {"easy", 0, ANY_MODE, CmdEasy},
+    {"post", 0, ANY_MODE, CmdIgnore},
+    {"nopost", 0, ANY_MODE, CmdIgnore},
+    {"accepted", 0, ANY_MODE, CmdIgnore},
+    {"rejected", 0, ANY_MODE, CmdIgnore},
+    {"random", 0, ANY_MODE, CmdIgnore},
+    {"computer", 0, ANY_MODE, CmdIgnore},
+    {"show_pv", 0, ANY_MODE, CmdIgnore},
+    {"name", 0, ANY_MODE, CmdIgnore},
+    {"rating", 0, ANY_MODE, CmdIgnore},
+    {"ics", 0, ANY_MODE, CmdIgnore},
+    {"variant", 0, ANY_MODE, CmdIgnore},
+    {"analyze", 0, ANY_MODE, CmdAnalyze},
+    {"compat", 0, ANY_MODE, CmdCompat},
+    {"autoplay", 0, ANY_MODE, CmdAutoplay},
+    {"ponder", 1, CONSOLE_ONLY, CmdWholeLineOption},
+    {"load", 1, ANY_MODE, CmdLoad},
+    {"save", 1, ANY_MODE, CmdSave},
+    {"paste", 0, ANY_MODE, CmdPaste},
+    {"jump", 1, ANY_MODE, CmdJump},
+    {"an", 0, ANY_MODE, CmdAn},
+    {"get", 1, ANY_MODE, CmdGet},
+    {"put", 0, ANY_MODE, CmdPut},
+    {"noise", 1, ANY_MODE, CmdNoise},
+    {"ss", 1, ANY_MODE, CmdSs},
+    {"hash", 1, ANY_MODE, CmdWholeLineOption},
+    {"learn", 1, ANY_MODE, CmdLearn},
+    {"pt", 1, ANY_MODE, CmdPt},
+    {"book_variety", 1, ANY_MODE, CmdBookVariety},
+    {"ag", 0, ANY_MODE, CmdAg},
+    {"batch", 1, ANY_MODE, CmdBatch},
+    {"self", 0, ANY_MODE, CmdSelf},
+    {"help", 0, CONSOLE_ONLY, CmdHelp},
+    {"flip", 0, ANY_MODE, CmdFlip},
+    {"bd", 0, ANY_MODE, CmdBd},
+    {"list", 0, ANY_MODE, CmdList},
+    {"ignore_moves", 0, ANY_MODE, CmdSendLine},
+    {"trace", 1, ANY_MODE, CmdWholeLineOption},
+    {"makebook", 0, ANY_MODE, CmdMakebook},
+    {"test", 0, ANY_MODE, CmdTest},
+    {"perft", 0, ANY_MODE, CmdPerft},
+    {"eval", 1, ANY_MODE, CmdEval},
+    {"bogus", 0, ANY_MODE, CmdBogus},
+    {"info", 0, ANY_MODE, CmdInfo},
+};
+
+void UI_ProcessCommand(char* line) {
+  if (!line[0]) return;
+  if (strlen(line) > static_cast<size_t>(INPUT_LINE_CHARS)) line[INPUT_LINE_CHARS] = '\0';
+  if (xboard_edit) {
+    XboardEditLine(line);
+    return;
+  }
+  char replaced[8];
+  if (line[0] == '[' || line[0] == ']') {
+    snprintf(replaced, sizeof replaced, "%s", line[0] == '[' ? "undo" : "forward");
+    line = replaced;
+  }
+  Words w = Split(line);
+  if (w.count == 0) return;
+  for (const Command& c : kCommands) {
+    if (w.w[0] != c.word) continue;
+    if ((c.mode == XBOARD_ONLY && !xboard) || (c.mode == CONSOLE_ONLY && xboard)) return;
+    if (w.count - 1 < c.args) return;
+    c.run(Args{line, w});
+    return;
+  }
+  if (line[0] == '(') {
+    Sendf("set_comment %s", strlen(line) > 4 ? line + 4 : "");
+    return;
+  }
+  // To a GUI a word that is no move is an unknown command, said as such; at
+  // the console every other line goes to the shell as a move.
+  if (xboard && !LooksLikeMove(w.w[0].c_str())) {
+    Printf("Error (unknown command): %s", line);
+    return;
+  }
+  SendMove(line);
+}
+
+// --- Polling -----------------------------------------------------------------------------
+
+// The client's own stops of a game search: "st", the clock a GUI reported
+// with "time", and the depth limit of an xboard "sd" (checked on reports).
+static void EnforceLimits() {
+  if (!search_running || !game_search || stop_sent || search_reports == 0) return;
+  int64_t limit = 0;
+  if (st_limit_ms > 0) limit = st_limit_ms;
+  if (clock_limit_ms > 0 && (limit == 0 || clock_limit_ms < limit)) limit = clock_limit_ms;
+  if (limit <= 0) return;
+  int64_t stop_at = limit - LimitMargin(limit);
+  if (stop_at < 1) stop_at = 1;
+  if (plat::NowMs() - search_start_ms < stop_at) return;
+  stop_sent = 1;
+  Send("end_search");
+}
+
+// The end of input is "quit", once a batch job that still runs has ended.
+static void EndOfInput() {
+  if (quit_sent) return;
+  if (batch_job && search_running) return;
+  quit_sent = 1;
+  Send("exit");
+}
+
+// One line of input as read: a zero byte ends a line as a line end does,
+// carriage returns are dropped, and a line keeps its first 255 characters.
+static void TakeInputLine(const char* buf, size_t len) {
+  size_t start = 0;
+  while (start <= len && !quit_sent && !yield_done) {
+    const char* nul = static_cast<const char*>(memchr(buf + start, '\0', len - start));
+    size_t end = nul ? static_cast<size_t>(nul - buf) : len;
+    char line[INPUT_LINE_CHARS + 1];
+    size_t n = 0;
+    for (size_t i = start; i < end; ++i)
+      if (buf[i] != '\r' && n < static_cast<size_t>(INPUT_LINE_CHARS)) line[n++] = buf[i];
+    line[n] = '\0';
+    if (xpipe) LogOnly("WB: %s\n", line);
+    // To a GUI's pipe a "." line is a status request, which is not answered.
+    if (!(xboard && xpipe && line[0] == '.')) UI_ProcessCommand(line);
+    if (!nul) break;
+    start = end + 1;
+  }
+}
+
+void UI_Yield() {
+  // 1-3. Jobs that the switches asked for, one per poll. The engine plays
+  // no side while they run, so that no game search ends them.
+  if (autoplay == 1) {
+    computer = 'p';
+    batch_job = 1;
+    Sendf("autoplay %s", prefs.name);
+    autoplay = 2;
+    return;
+  }
+  if (game[0]) {
+    computer = 'p';
+    batch_job = 1;
+    Sendf("load_game %s", QuoteName(game).c_str());
+    Sendf("set_options analysis_time %0.2f", analysis_time);
+    Sendf("set_options analysis_moves %d", analysis_moves);
+    Send("analyze_game");
+    game[0] = '\0';
+    return;
+  }
+  if (epdfile[0]) {
+    computer = 'p';
+    batch_job = 1;
+    Sendf("analyze_epd %s", QuoteName(epdfile).c_str());
+    epdfile[0] = '\0';
+    prefs.epd_batch = 1;
+    return;
+  }
+  EnforceLimits();
+  // 4, 5. Every complete line that is waiting.
+  char buf[READ_CHARS];
+  for (int n = 0; n < MAX_LINES_PER_YIELD && !quit_sent; ++n) {
+    size_t len = 0;
+    int rc = plat::ConsolePollLine(buf, sizeof buf, &len);
+    if (rc == plat::CONSOLE_EOF) {
+      EndOfInput();
+      return;
+    }
+    if (rc != plat::CONSOLE_LINE) return;
+    if (len >= sizeof buf) len = sizeof buf - 1;
+    TakeInputLine(buf, len);
+    if (yield_done) {
+      yield_done = 0;
+      return;
+    }
+  }
+}
+
+}  // namespace textclient

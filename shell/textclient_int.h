@@ -1,0 +1,61 @@
+// Internals of the text client shared by its start-up, input and output
+// files; not for other modules.
+#pragma once
+#include <cstdint>
+#include <string>
+
+namespace textclient {
+
+// Numbers of switches, settings and commands: an optional sign and leading
+// digits (a fraction too for decimals); no digits read as 0.
+int ReadInt(const char* text);
+double ReadDecimal(const char* text);
+// A base of the xboard "level" command in minutes: "5", "0:30", "1.5".
+double ParseLevelBase(const char* text);
+// True when a word has the shape of a move (coordinate, SAN or castling).
+bool LooksLikeMove(const char* text);
+// The reason why FEN text is no position a game can be played from, or
+// nullptr when it is one.
+const char* CheckPositionText(const char* fen);
+
+// A file name for a shell command line: double-quoted when it holds a blank.
+std::string QuoteName(const char* name);
+// The xboard set-up of the switch "-x" and the command "xboard".
+void XboardSetUp();
+// Clipboard text as the pasted file holds it.
+std::string PasteText(const std::string& text);
+
+// Shell requests that input and output share.
+void SetAnalysisMode(int mode);
+void BeginSearch();
+void DiscardSearch();
+
+// What the client knows about the engine from the shell's replies: a search
+// asked for with "begin_search" and not yet started, or one running.
+extern int search_pending;
+extern int search_running;
+// A game search (not an analysis) is running: its start time in ms.
+extern int game_search;
+extern int64_t search_start_ms;
+// Replies seen since the running search started with a variation in them.
+extern int search_reports;
+// Inside a discard: the replies of the re-announced position neither start a
+// search nor claim a result.
+extern int quiet;
+// A batch job (suite, game analysis, autoplay, self-play) was started by the
+// client and may still run.
+extern int batch_job;
+
+// The analysis mode last sent to the shell (0: searches play their move).
+extern int analysis_mode_sent;
+// The client's own limits of a game search: the depth of an xboard "sd"
+// (0 none), the time of "st" and the clock the GUI last reported (ms, 0 none).
+extern int sd_limit;
+extern int64_t st_limit_ms;
+extern int64_t clock_limit_ms;
+// The client has stopped the running search itself.
+extern int stop_sent;
+// The last move text sent, for the GUI's "Illegal move" answer.
+extern char last_move[256];
+
+}  // namespace textclient

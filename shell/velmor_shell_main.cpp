@@ -1,0 +1,9 @@
+// velmor-shell: the shell with its text client, at the console or under an
+// xboard GUI.
+#include "shell/shell.h"
+#include "shell/textclient.h"
+
+int main(int argc, char** argv) {
+  const textclient::ShellLink link{ShellSetClient, ShellMain, ShellProcessCommand};
+  return textclient::TextClientMain(argc, argv, link);
+}

@@ -1,0 +1,335 @@
+// Text client commands: the shell command lines and the printed text of each
+// input line, at the console and in xboard mode, against a recorder.
+#include "platform/clipboard.h"
+#include "tests/shell/textclient_fixture.h"
+
+using namespace clienttest;
+namespace tcl = textclient;
+
+namespace {
+
+class Commands : public ClientTest {
+ protected:
+  void Xboard() {
+    tcl::XboardSetUp();
+    Out();
+  }
+};
+
+TEST_F(Commands, MappingTable) {
+  struct Case {
+    bool xboard;
+    const char* line;
+    std::vector<std::string> sent;
+    const char* printed;
+  };
+  const Case cases[] = {
+      {false, "[", {"back"}, ""},
+      {false, "]", {"forward"}, ""},
+      {true, "e7e8q", {"make_move e7e8Q"}, ""},
+      {false, "e7e8q", {"make_move e7e8q"}, ""},
+      {true, "usermove e7e8n", {"make_move e7e8N"}, ""},
+      {false, "Nf3", {"make_move Nf3"}, ""},
+      {false, "sd 5", {"set_level fixed_depth 4"}, ""},
+      {true, "level 40 5 0", {"set_level tournament 40 300.00"}, "# Set level to 40 moves in 300.0 seconds + 0.0\n"},
+      {false, "level 40 5 0", {"set_level tournament 40 5.00"}, "Set level to 40 moves in 5.0 seconds + 0.0\n\n"},
+      {true, "level 0 2 12", {"set_level game 120.00 12.00"}, nullptr},
+      {true, "level 0 0:30 0", {"set_level game 30.00 0.00"}, nullptr},
+      {false, "level 1 10 0", {"set_level average_time 10.00"}, nullptr},
+      {false, "level 40 5", {}, ""},
+      {true, "time 12345", {"set_clock 123 123"}, ""},
+      {false, "time 12345", {}, ""},
+      {true, "st 1", {"set_level fixed_time 0.90"}, ""},
+      {false, "clock 300 200", {"set_clock 300 200"}, ""},
+      {false, "load x", {"load_game x"}, ""},
+      {false, "load", {}, ""},
+      {false, "save g.pgn", {"save_game g.pgn"}, ""},
+      {false, "bogus", {}, "bogus?\n"},
+      {false, "bogus2", {"make_move bogus2"}, ""},
+      {true, "bogus2", {}, "Error (unknown command): bogus2\n"},
+      {true, "ping 7", {}, "pong 7\n"},
+      {true, "protover 2", {},
+       "feature ping=1 setboard=1 playother=0 san=1 usermove=0 time=1 draw=0 sigint=0 sigterm=0 reuse=1 "
+       "analyze=1 colors=0 ics=0 name=0 pause=0 done=1\n"},
+      {false, "go", {"end_search", "set_options analysis_mode 0", "begin_search"}, ""},
+      {false, "new", {"new_game"}, ""},
+      {false, "force", {"abort_search"}, ""},
+      {false, "?", {"end_search"}, ""},
+      {false, ".", {"end_search"}, ""},
+      {false, "hard", {"set_options ponder 1"}, ""},
+      {false, "easy", {"set_options ponder 0"}, ""},
+      {false, "ponder 0", {"set_options ponder 0"}, ""},
+      {true, "ponder 0", {}, ""},
+      {false, "hash 0", {"set_options hash 0"}, ""},
+      {false, "trace 2", {"set_options trace 2"}, ""},
+      {false, "learn 1", {"set_options learn 1"}, ""},
+      {false, "pt 0", {"set_options persistent_ttable 0"}, ""},
+      {false, "book_variety 3", {"set_options book_variety 3"}, ""},
+      {false, "ss 7", {"set_options selectivity 7"}, ""},
+      {false, "eval 1", {"set_options eval_info 1"}, ""},
+      {false, "eval 0", {"set_options eval_info 0"}, ""},
+      {false, "compat", {"set_options compat_mode 1"}, ""},
+      {false, "jump 4", {"set_ply 4"}, ""},
+      {false, "undo", {"back"}, ""},
+      {false, "remove", {"back", "back"}, ""},
+      {false, "an 5 3",
+       {"end_search", "set_options analysis_time 5.00", "set_options analysis_moves 3",
+        "set_options analysis_mode 2", "begin_search"},
+       ""},
+      {false, "ag 4",
+       {"end_search", "set_options analysis_time 4.00", "set_options analysis_moves 1",
+        "set_level average_time 4.00", "analyze_game"},
+       ""},
+      {false, "batch suite.epd", {"analyze_epd suite.epd"}, ""},
+      {false, "self", {"set_options analysis_mode 0", "self_play"}, ""},
+      {false, "autoplay", {"autoplay Velmor"}, ""},
+      {false, "ignore_moves e2e4 d2d4", {"ignore_moves e2e4 d2d4"}, ""},
+      {false, "makebook", {"make_book book.pgn"}, ""},
+      {false, "perft", {"perft"}, ""},
+      {false, "test", {"test"}, ""},
+      {false, "(1) Nice move", {"set_comment Nice move"}, ""},
+      {false, "info", {"get_report"}, ""},
+      {true, "help", {}, ""},
+      // Words a GUI sends that are taken without a word.
+      {true, "accepted ping", {}, ""},
+      {true, "rejected sigterm", {}, ""},
+      {true, "rejected san", {}, ""},
+      {true, "rating 0 2000", {}, ""},
+      {true, "name Fairy-Max", {}, ""},
+      {true, "ics -", {}, ""},
+      {true, "computer", {}, ""},
+      {true, "random", {}, ""},
+      {true, "post", {}, ""},
+      {true, "nopost", {}, ""},
+      {true, "otim 3000", {}, ""},
+      {true, "draw", {}, ""},
+      {true, "variant normal", {}, ""},
+      {true, "result 1-0 {White mates}", {}, ""},
+  };
+  for (const Case& c : cases) {
+    tcl::ResetClient();
+    if (c.xboard) Xboard();
+    Command(c.line);
+    EXPECT_EQ(Sent(), c.sent) << c.line;
+    std::string out = Out();
+    if (c.printed) {
+      EXPECT_EQ(out, c.printed) << c.line;
+    }
+  }
+}
+
+TEST_F(Commands, ComputerSideByCommand) {
+  struct Case {
+    bool xboard;
+    const char* line;
+    int player;
+    int computer;  // after the line
+  };
+  const Case cases[] = {
+      {false, "[", 'w', 'p'},  {false, "]", 'w', 'p'},      {true, "new", 'w', 'b'},   {false, "new", 'w', 'p'},
+      {true, "force", 'b', 'p'}, {true, "go", 'b', 'b'},    {false, "mv", 'w', 'w'},   {true, "white", 'b', 'b'},
+      {true, "black", 'w', 'w'}, {true, "remove", 'w', 'w'}, {false, "remove", 'w', 'p'}, {true, "analyze", 'w', 'p'},
+      {false, "self", 'w', 'p'}, {false, "batch x.epd", 'w', 'p'}, {true, "setboard 8/8/8/8/8/8/8/K1k5 w - - 0 1", 'w', 'p'},
+  };
+  for (const Case& c : cases) {
+    tcl::ResetClient();
+    if (c.xboard) Xboard();
+    tcl::player = c.player;
+    tcl::computer = c.xboard ? 'w' : 'b';
+    Command(c.line);
+    EXPECT_EQ(tcl::computer, c.computer) << c.line;
+    Sent();
+    Out();
+  }
+}
+
+TEST_F(Commands, XboardTwiceSetsUpOnce) {
+  Command("xboard");
+  EXPECT_EQ(Sent(), std::vector<std::string>{"set_options notation 2"});
+  EXPECT_EQ(tcl::computer, 'b');
+  tcl::computer = 'p';
+  Command("xboard");
+  EXPECT_EQ(Sent(), std::vector<std::string>{});
+  EXPECT_EQ(tcl::computer, 'p');
+}
+
+// Commands that must end a running search without its move set the position
+// to itself: "abort_search" alone would let a game search play its move.
+TEST_F(Commands, StopsDiscardARunningSearch) {
+  Xboard();
+  tcl::ply = 12;
+  struct Case {
+    const char* line;
+    std::vector<std::string> sent;
+  };
+  const Case cases[] = {
+      {"force", {"set_ply 12", "abort_search"}},
+      {"result 1/2-1/2 {Draw}", {"set_ply 12"}},
+      {"edit", {"set_ply 12"}},
+      {"analyze",
+       {"set_ply 12", "end_search", "set_options analysis_time 999999", "set_options analysis_moves 1",
+        "set_options analysis_mode 2", "begin_search"}},
+  };
+  for (const Case& c : cases) {
+    tcl::search_running = 1;
+    Command(c.line);
+    EXPECT_EQ(Sent(), c.sent) << c.line;
+    if (std::string(c.line) == "edit") Command(".");
+    Sent();
+    tcl::analyze = 0;
+  }
+  // A search asked for but not yet started is dropped the same way.
+  tcl::search_running = 0;
+  tcl::search_pending = 1;
+  Command("force");
+  EXPECT_EQ(Sent(), (std::vector<std::string>{"set_ply 12", "abort_search"}));
+  EXPECT_EQ(tcl::search_pending, 0);
+}
+
+// The position replies of a discard neither start a search nor claim a result.
+TEST_F(Commands, DiscardRepliesAreQuiet) {
+  Xboard();
+  tcl::ply = 3;
+  tcl::search_running = 1;
+  tcl::computer = 'b';
+  respond = [](const std::string& line) {
+    if (line.rfind("set_ply", 0) == 0) {
+      tcl::UI_Notify("idle");
+      tcl::UI_Notify("position rnbqkbnr/ppppp2p/5p2/6pQ/4P3/8/PPPP1PPP/RNB1KBNR b KQkq -");
+      tcl::UI_Notify("ply 3");
+      tcl::UI_Notify("checkmate");
+    }
+  };
+  Command("result 1-0");
+  std::vector<std::string> s = Sent();
+  EXPECT_EQ(std::count(s.begin(), s.end(), std::string("begin_search")), 0);
+  EXPECT_EQ(Out(), "");
+  EXPECT_EQ(tcl::search_running, 0);
+}
+
+TEST_F(Commands, AnalyzeModeEndsWithExitNotWithTheProgram) {
+  Xboard();
+  Command("analyze");
+  EXPECT_EQ(tcl::analyze, 1);
+  Sent();
+  Command("exit");
+  EXPECT_EQ(Sent(), std::vector<std::string>{"end_search"});
+  EXPECT_EQ(tcl::analyze, 0);
+  Command("exit");
+  EXPECT_EQ(Sent(), std::vector<std::string>{});
+  Command("analyze");
+  Sent();
+  Command("new");
+  EXPECT_EQ(tcl::analyze, 0);
+  Sent();
+  // At the console "exit" ends the program, as "quit" does everywhere.
+  tcl::ResetClient();
+  Command("exit");
+  EXPECT_EQ(Sent(), std::vector<std::string>{"exit"});
+}
+
+TEST_F(Commands, XboardEditMode) {
+  Xboard();
+  tcl::player = 'w';
+  for (const char* l : {"edit", "#", "Ke1", "Ra1", "Rh1", "Pe4", "xz9", "c", "Ke8", "Pd5", "."}) Command(l);
+  EXPECT_EQ(Sent(), std::vector<std::string>{"set_position 4k3/8/8/3p4/4P3/8/8/R3K2R w KQ -"});
+}
+
+TEST_F(Commands, ConsoleEditor) {
+  // The editor reads its own lines from standard input.
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  const char text[] = "#\nw Ke1 Qd1\nb Ke8 Ra8 Rh8\n\n.\n";
+  ASSERT_EQ(write(fds[1], text, sizeof text - 1), static_cast<ssize_t>(sizeof text - 1));
+  close(fds[1]);
+  plat::ConsoleSetInputFd(fds[0]);
+  Command("edit");
+  plat::ConsoleSetInputFd(-1);
+  close(fds[0]);
+  EXPECT_EQ(Sent(), std::vector<std::string>{"set_position r3k2r/8/8/8/8/8/8/3QK3 b kq -"});
+  std::string out = Out();
+  EXPECT_NE(out.find("#                    clear board"), std::string::npos);
+  EXPECT_NE(out.find("r3k2r/8/8/8/8/8/8/3QK3 b kq -\n"), std::string::npos);
+  EXPECT_EQ(tcl::computer, 'p');
+}
+
+TEST_F(Commands, PositionStore) {
+  // "put" asks the shell for the position and appends it.
+  respond = [](const std::string& line) {
+    if (line == "get_position") tcl::UI_Notify("position 4k3/8/8/8/8/8/8/4K3 w - - id \"kk\";");
+  };
+  Command("put");
+  EXPECT_EQ(ReadFile("test.epd"), "4k3/8/8/8/8/8/8/4K3 w - - id \"kk\";\n");
+  respond = nullptr;
+  Sent();
+  Out();
+  // "get" finds it by id.
+  WriteFile("test.epd", "8/8/8/8/8/8/8/K1k5 w - - id \"a\";\r\n4k3/8/8/8/8/8/8/4K3 w - - id \"kk\";\n");
+  Command("get kk");
+  EXPECT_EQ(Sent(), std::vector<std::string>{"set_position 4k3/8/8/8/8/8/8/4K3 w - - id \"kk\";"});
+  EXPECT_EQ(Out(), "4k3/8/8/8/8/8/8/4K3 w - - id \"kk\";\n");
+  // An unknown id sends nothing and says so.
+  Command("get nothere");
+  EXPECT_EQ(Sent(), std::vector<std::string>{});
+  EXPECT_NE(Out().find("No position with id \"nothere\""), std::string::npos);
+}
+
+TEST_F(Commands, PasteWritesOneLineFeedPerLineEnd) {
+  static std::string pasted;
+  respond = [](const std::string& line) {
+    if (line.rfind("load_game \"", 0) == 0) pasted = ReadFile(line.substr(11, line.size() - 12));
+  };
+  struct Case {
+    const char* tool_text;  // printf format
+  };
+  const char* texts[] = {"[White \"a\"]\\n\\n1. e4 e5 *\\n", "[White \"a\"]\\r\\n\\r\\n1. e4 e5 *\\r\\n",
+                         "[White \"a\"]\\r\\r1. e4 e5 *\\r"};
+  for (const char* t : texts) {
+    const char* const tool[] = {"printf", t, nullptr};
+    const plat::ClipboardTool tools[] = {tool};
+    plat::SetClipboardTools(tools, 1);
+    pasted.clear();
+    Command("paste");
+    plat::SetClipboardTools(nullptr, 0);
+    std::vector<std::string> s = Sent();
+    ASSERT_EQ(s.size(), 2u) << t;
+    EXPECT_EQ(s[1], "set_ply 0");
+    EXPECT_EQ(pasted, "[White \"a\"]\n\n1. e4 e5 *\n\n") << t;
+    // The temporary file is gone.
+    EXPECT_EQ(access(s[0].substr(11, s[0].size() - 12).c_str(), F_OK), -1);
+  }
+  // An empty clipboard sends nothing.
+  const char* const empty[] = {"true", nullptr};
+  const plat::ClipboardTool tools[] = {empty};
+  plat::SetClipboardTools(tools, 1);
+  Command("paste");
+  plat::SetClipboardTools(nullptr, 0);
+  EXPECT_EQ(Sent(), std::vector<std::string>{});
+  EXPECT_NE(Out().find("Nothing pasted"), std::string::npos);
+}
+
+TEST_F(Commands, HelpAndHint) {
+  Command("help");
+  std::string out = Out();
+  EXPECT_EQ(out.rfind("Commands:\n", 0), 0u);
+  EXPECT_NE(out.find("  quit                          -- Exit Velmor\n"), std::string::npos);
+  snprintf(tcl::hint, sizeof tcl::hint, "%s", "e7e5");
+  Command("hint");
+  EXPECT_EQ(Out(), "hint e7e5\n");
+  Xboard();
+  Command("hint");
+  EXPECT_EQ(Out(), "Hint: e7e5\n");
+  tcl::hint[0] = '\0';
+  Command("hint");
+  EXPECT_EQ(Out(), "");
+}
+
+TEST_F(Commands, LongLinesAreCut) {
+  std::string line = "ignore_moves " + std::string(400, 'a');
+  Command(line.c_str());
+  std::vector<std::string> s = Sent();
+  ASSERT_EQ(s.size(), 1u);
+  EXPECT_EQ(s[0].size(), 255u);
+}
+
+}  // namespace

@@ -1,0 +1,145 @@
+// Test fixture of the text client: the client runs against a recorder in
+// place of the shell, in a temporary folder, with standard output caught.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/console.h"
+#include "shell/textclient.h"
+#include "shell/textclient_int.h"
+
+namespace clienttest {
+
+// Every command line the client sent, and an optional responder that answers
+// them as the shell would (it may call UI_Notify).
+inline std::vector<std::string> sent;
+inline std::function<void(const std::string&)> respond;
+inline ShellClient installed{};
+inline std::string run_dir;
+inline bool run_called = false;
+
+inline void Record(const char* line) {
+  sent.push_back(line);
+  if (respond) respond(line);
+}
+inline void SetClient(const ShellClient& c) { installed = c; }
+// A shell run that only does what the shell does first: the handshake.
+inline bool FakeRun(const char* dir) {
+  run_called = true;
+  run_dir = dir;
+  if (installed.init) installed.init();
+  return true;
+}
+
+inline std::string ReadFile(const std::string& path) {
+  FILE* f = fopen(path.c_str(), "rb");
+  if (!f) return std::string();
+  std::string s;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
+  fclose(f);
+  return s;
+}
+
+inline void WriteFile(const std::string& path, const std::string& text) {
+  FILE* f = fopen(path.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  fwrite(text.data(), 1, text.size(), f);
+  fclose(f);
+}
+
+// A "report" reply as the shell writes it.
+inline std::string Rep(int ce, int it, int acd, double acs, int mvn, long acn, const std::string& pv) {
+  char buf[1024];
+  snprintf(buf, sizeof buf,
+           "report ce %d; se 0; it %d; acd %d; acs %2.1f; mvn %d; mvc 20; acn %ld; acq %ld; ace %ld; achp 1000; "
+           "ach 250; acl 0; acttf 12; pv %s;",
+           ce, it, acd, acs, mvn, acn, acn / 2, acn / 4, pv.c_str());
+  return buf;
+}
+
+class ClientTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/velmor-textclient-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir = tmpl;
+    old_cwd = getcwd(nullptr, 0);
+    ASSERT_EQ(chdir(dir.c_str()), 0);
+    out_file = tmpfile();
+    ASSERT_NE(out_file, nullptr);
+    plat::ConsoleSetOutputFd(fileno(out_file));
+    sent.clear();
+    respond = nullptr;
+    installed = ShellClient{};
+    run_called = false;
+    snprintf(textclient::prog_path, sizeof textclient::prog_path, "%s/", dir.c_str());
+    textclient::ResetClient();
+    textclient::shell = textclient::ShellLink{SetClient, FakeRun, Record};
+  }
+  void TearDown() override {
+    if (textclient::fdlog) fclose(textclient::fdlog);
+    textclient::fdlog = nullptr;
+    textclient::prefs.log = 0;
+    plat::ConsoleSetOutputFd(-1);
+    fclose(out_file);
+    respond = nullptr;
+    if (chdir(old_cwd) != 0) ADD_FAILURE() << "cannot go back to " << old_cwd;
+    free(old_cwd);
+    std::string cmd = "rm -rf '" + dir + "'";
+    if (system(cmd.c_str()) != 0) ADD_FAILURE() << "cannot remove " << dir;
+  }
+  // What the client printed since the last call.
+  std::string Out() {
+    fflush(out_file);
+    std::string s;
+    long end = ftell(out_file);
+    if (end > out_pos) {
+      fseek(out_file, out_pos, SEEK_SET);
+      s.resize(static_cast<size_t>(end - out_pos));
+      size_t n = fread(&s[0], 1, s.size(), out_file);
+      s.resize(n);
+      out_pos = end;
+      fseek(out_file, end, SEEK_SET);
+    }
+    return s;
+  }
+  // Commands sent since the last call.
+  std::vector<std::string> Sent() {
+    std::vector<std::string> s = sent;
+    sent.clear();
+    return s;
+  }
+  // Runs the program with the given words after the program name.
+  int Main(std::vector<std::string> words) {
+    std::vector<char*> argv;
+    static char name[] = "velmor-shell";
+    argv.push_back(name);
+    for (std::string& w : words) argv.push_back(&w[0]);
+    argv.push_back(nullptr);
+    std::string folder = dir + "/";
+    return textclient::TextClientMain(static_cast<int>(argv.size()) - 1, argv.data(),
+                                      textclient::ShellLink{SetClient, FakeRun, Record}, folder.c_str());
+  }
+  void Command(const char* text) {
+    char line[512];
+    snprintf(line, sizeof line, "%s", text);
+    textclient::UI_ProcessCommand(line);
+  }
+
+  std::string dir;
+  char* old_cwd = nullptr;
+  FILE* out_file = nullptr;
+  long out_pos = 0;
+};
+
+}  // namespace clienttest

@@ -1,0 +1,180 @@
+// Text client input: the poll hook with the jobs of the switches, the input
+// line rules, the end of input, and the client's own search limits.
+#include "platform/clock.h"
+#include "tests/shell/textclient_fixture.h"
+
+using namespace clienttest;
+namespace tcl = textclient;
+
+namespace {
+
+int64_t fake_now = 0;
+int64_t FakeClock() { return fake_now; }
+
+class Input : public ClientTest {
+ protected:
+  void SetUp() override {
+    ClientTest::SetUp();
+    ASSERT_EQ(pipe(fds), 0);
+    plat::ConsoleSetInputFd(fds[0]);
+    fake_now = 1000;
+    plat::SetClockSource(FakeClock);
+  }
+  void TearDown() override {
+    plat::SetClockSource(nullptr);
+    plat::ConsoleSetInputFd(-1);
+    close(fds[0]);
+    if (fds[1] >= 0) close(fds[1]);
+    ClientTest::TearDown();
+  }
+  void Type(const std::string& bytes) {
+    ASSERT_EQ(write(fds[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+  void CloseInput() {
+    close(fds[1]);
+    fds[1] = -1;
+  }
+  int fds[2] = {-1, -1};
+};
+
+TEST_F(Input, JobsOfTheSwitchesOnePerPoll) {
+  tcl::XboardSetUp();
+  tcl::autoplay = 1;
+  snprintf(tcl::game, sizeof tcl::game, "%s", "my game.pgn");
+  snprintf(tcl::epdfile, sizeof tcl::epdfile, "%s", "suite.epd");
+  tcl::analysis_time = 3;
+  tcl::analysis_moves = 2;
+  tcl::UI_Yield();
+  EXPECT_EQ(Sent(), std::vector<std::string>{"autoplay Velmor"});
+  EXPECT_EQ(tcl::autoplay, 2);
+  tcl::UI_Yield();
+  EXPECT_EQ(Sent(), (std::vector<std::string>{"load_game \"my game.pgn\"", "set_options analysis_time 3.00",
+                                              "set_options analysis_moves 2", "analyze_game"}));
+  tcl::UI_Yield();
+  EXPECT_EQ(Sent(), std::vector<std::string>{"analyze_epd suite.epd"});
+  EXPECT_EQ(tcl::prefs.epd_batch, 1);
+  // The engine plays no side while they run: a position reply with Black
+  // to move starts no game search.
+  EXPECT_EQ(tcl::computer, 'p');
+  tcl::UI_Notify("position 8/8/8/8/8/8/8/K1k5 b - -");
+  EXPECT_EQ(Sent(), (std::vector<std::string>{"get_comment", "get_book_moves"}));
+  tcl::UI_Yield();
+  EXPECT_EQ(Sent(), std::vector<std::string>{});
+}
+
+TEST_F(Input, LineRules) {
+  tcl::XboardSetUp();
+  tcl::xpipe = 1;
+  tcl::prefs.log = 1;
+  tcl::fdlog = tmpfile();
+  // CR dropped, a zero byte ends a line, "." lines from a GUI's pipe dropped,
+  // and a long line keeps its first 255 characters.
+  std::string longline = "ignore_moves " + std::string(300, 'x');
+  Type(std::string("ping 1\r\nping 2\0ping 3\n.\nping 4\n", 31) + longline + "\ne2");
+  tcl::UI_Yield();
+  std::vector<std::string> s = Sent();
+  ASSERT_EQ(s.size(), 1u);
+  EXPECT_EQ(s[0].size(), 255u);
+  EXPECT_EQ(Out(), "pong 1\npong 2\npong 3\npong 4\n");
+  fflush(tcl::fdlog);
+  rewind(tcl::fdlog);
+  char buf[512];
+  std::string log;
+  while (fgets(buf, sizeof buf, tcl::fdlog)) log += buf;
+  EXPECT_NE(log.find("WB: ping 1\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("WB: .\n"), std::string::npos) << log;
+  // A line without its line feed waits for it.
+  Type("e4\n");
+  tcl::UI_Yield();
+  EXPECT_EQ(Sent(), std::vector<std::string>{"make_move e2e4"});
+  Out();
+  // At the console "." stops the search.
+  tcl::xboard = 0;
+  Type(".\n");
+  tcl::UI_Yield();
+  EXPECT_EQ(Sent(), std::vector<std::string>{"end_search"});
+}
+
+TEST_F(Input, EndOfInputIsQuit) {
+  Type("ping 1\n");
+  CloseInput();
+  tcl::UI_Yield();
+  EXPECT_EQ(Sent(), std::vector<std::string>{"exit"});
+  EXPECT_EQ(Out(), "pong 1\n");
+  tcl::UI_Yield();
+  EXPECT_EQ(Sent(), std::vector<std::string>{}) << "once";
+}
+
+TEST_F(Input, EndOfInputWaitsForARunningBatchJob) {
+  Type("batch suite.epd\n");
+  CloseInput();
+  tcl::UI_Yield();
+  EXPECT_EQ(Sent(), std::vector<std::string>{"analyze_epd suite.epd"});
+  tcl::UI_Notify("searching");
+  tcl::UI_Yield();
+  EXPECT_EQ(Sent(), std::vector<std::string>{});
+  tcl::UI_Notify("idle");
+  tcl::UI_Yield();
+  EXPECT_EQ(Sent(), std::vector<std::string>{"exit"});
+}
+
+TEST_F(Input, QuitStopsReading) {
+  Type("quit\nping 1\n");
+  tcl::UI_Yield();
+  EXPECT_EQ(Sent(), std::vector<std::string>{"exit"});
+  EXPECT_EQ(Out(), "");
+}
+
+// "st" and the clock a GUI reports are limits the client keeps itself: the
+// game search is ended with "end_search" before them, once it has a move.
+TEST_F(Input, SearchTimeLimits) {
+  tcl::XboardSetUp();
+  struct Case {
+    const char* setup;
+    int64_t quiet_until;  // ms after the search start with no stop yet
+    int64_t stop_by;      // ms after the start by which it is stopped
+  };
+  const Case cases[] = {
+      {"st 1", 899, 900},
+      {"st 0.5", 399, 400},
+      {"time 300", 2849, 2850},  // three seconds left: stop a twentieth before
+      {"time 100000", 997999, 998000},
+  };
+  long nodes = 20000;
+  for (const Case& c : cases) {
+    tcl::ResetInput();
+    Command(c.setup);
+    Sent();
+    tcl::analysis_mode_sent = 0;
+    tcl::UI_Notify("searching");
+    int64_t start = fake_now;
+    // Growing node counts: no search header asks for the clocks.
+    nodes += 20000;
+    tcl::UI_Notify(Rep(10, 1, 1, 0.1, 1, nodes, "e2e4").c_str());
+    fake_now = start + c.quiet_until;
+    tcl::UI_Yield();
+    EXPECT_EQ(Sent(), std::vector<std::string>{}) << c.setup;
+    fake_now = start + c.stop_by;
+    tcl::UI_Yield();
+    EXPECT_EQ(Sent(), std::vector<std::string>{"end_search"}) << c.setup;
+    tcl::UI_Yield();
+    EXPECT_EQ(Sent(), std::vector<std::string>{}) << "once: " << c.setup;
+    tcl::UI_Notify("idle");
+  }
+  // No stop before the search has a move, nor for an analysis.
+  tcl::ResetInput();
+  Command("st 1");
+  Sent();
+  tcl::UI_Notify("searching");
+  fake_now += 5000;
+  tcl::UI_Yield();
+  EXPECT_EQ(Sent(), std::vector<std::string>{});
+  tcl::analysis_mode_sent = 2;
+  tcl::UI_Notify("searching");
+  tcl::UI_Notify(Rep(10, 1, 1, 0.1, 1, nodes + 20000, "e2e4").c_str());
+  fake_now += 5000;
+  tcl::UI_Yield();
+  EXPECT_EQ(Sent(), std::vector<std::string>{});
+}
+
+}  // namespace

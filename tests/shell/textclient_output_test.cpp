@@ -1,0 +1,282 @@
+// Text client output: search lines, board, and the reactions to the shell's
+// replies, in console and xboard form.
+#include "engine/velmor.h"
+#include "tests/shell/textclient_fixture.h"
+
+using namespace clienttest;
+namespace tcl = textclient;
+
+namespace {
+
+class Output : public ClientTest {
+ protected:
+  void Notify(const std::string& line) { tcl::UI_Notify(line.c_str()); }
+  void Xboard() {
+    tcl::XboardSetUp();
+    Out();
+  }
+};
+
+TEST_F(Output, ConsoleSearchLines) {
+  struct Case {
+    std::string reply;
+    std::string printed;
+  };
+  const Case cases[] = {
+      // The first report of the first search (12000 nodes) prints no header.
+      {Rep(32767, 5, 5, 1.0, 3, 12000, "e2e4 e7e5"), "00:01.0     12  5    9999  e2e4 e7e5\n"},
+      // The same move number again: dropped.
+      {Rep(40, 5, 5, 1.2, 3, 13000, "e2e4 e7e5"), ""},
+      {Rep(-32767, 5, 5, 1.4, 4, 14000, "d2d4 d7d5"), "00:01.4     14  5   -9999  d2d4 d7d5\n"},
+      // Same depth and score at another move number: dropped.
+      {Rep(-32767, 5, 5, 1.5, 5, 14500, "d2d4 d7d5"), ""},
+      // A failed-low first move, and the move-number-0 line without score or variation.
+      {Rep(-50, 6, 6, 2.0, 254, 20000, "d2d4 d7d5"), "00:02.0     20  6--   -50  d2d4 d7d5\n"},
+      {Rep(-50, 7, 7, 2.5, 0, 30000, "d2d4 d7d5"), "00:02.5     30  7.   \n"},
+      // Under the noise time, or at depth 0: dropped.
+      {Rep(10, 7, 7, 0.5, 9, 31000, "e2e4"), ""},
+      {Rep(10, 7, 0, 1.5, 10, 32000, "e2e4"), ""},
+      // Minutes of search time.
+      {Rep(15, 8, 8, 125.3, 2, 1234567, "g1f3"), "02:05.3   1234  8      15  g1f3\n"},
+  };
+  for (const Case& c : cases) {
+    Notify(c.reply);
+    EXPECT_EQ(Out(), c.printed) << c.reply;
+  }
+  EXPECT_EQ(Sent(), std::vector<std::string>{}) << "no header was asked for";
+}
+
+TEST_F(Output, FinalReportsAndHeader) {
+  tcl::prefs.noise = 5;
+  tcl::computer = 'w';
+  tcl::ply = 20;
+  respond = [](const std::string& line) {
+    if (line == "get_clock") tcl::UI_Notify("clock 3725.000000 100.000000");
+    if (line == "get_target") tcl::UI_Notify("target 12.50");
+  };
+  Notify(Rep(20, 3, 3, 0.3, 2, 50000, "e2e4"));
+  EXPECT_EQ(Out(), "") << "below the noise time";
+  // A final report below the noise time is shown, with its statistics; a
+  // new search (fewer nodes than the last report) prints the header.
+  Notify(Rep(20, -1, 3, 0.3, 2, 4000, "e2e4"));
+  EXPECT_EQ(Sent(), (std::vector<std::string>{"get_clock", "get_target"}));
+  EXPECT_EQ(Out(),
+            "\nMove# 11   Clock= 01:02:05   Target=    12.5\n"
+            "00:00.3      4  3      20  e2e4\n"
+            "N: 4000  Q: 50.0%  E: 25.0%  H: 25.0%/12%  L: 0  NPS= 0  CPU= 0.3\n\n");
+  // An EPD suite adds the solution line.
+  tcl::prefs.epd_batch = 1;
+  Notify("solution 2.5 12345\n");
+  Notify(Rep(20, -1, 3, 2.0, 2, 10000, "e2e4"));
+  std::string out = Out();
+  EXPECT_NE(out.find("NPS= 5000  CPU= 2.0\n\n\nSolution: time= 2.5  nodes=12345\n\n\n"), std::string::npos) << out;
+}
+
+TEST_F(Output, VariationsWrapAfterTenMoves) {
+  std::string pv = "a2a3 a7a6 b2b3 b7b6 c2c3 c7c6 d2d3 d7d6 e2e3 e7e6 f2f3 f7f6";
+  Notify(Rep(0, 9, 9, 3.0, 1, 50000, pv));
+  EXPECT_EQ(Out(), "00:03.0     50  9       0  a2a3 a7a6 b2b3 b7b6 c2c3 c7c6 d2d3 d7d6 e2e3 e7e6\n" +
+                       std::string(27, ' ') + "f2f3 f7f6\n");
+}
+
+TEST_F(Output, XboardThinkingAndKibitz) {
+  Xboard();
+  struct Case {
+    std::string reply;
+    std::string printed;
+  };
+  const Case cases[] = {
+      {Rep(135, 4, 4, 0.3, 1, 12000, "e2e4 e7e5"), " 4   135     30   12000   e2e4 e7e5\n"},
+      {Rep(-32766, 5, 5, 0.4, 2, 13000, "e2e4"), " 5 -9998     40   13000   e2e4\n"},
+      {Rep(20, 6, 6, 0.5, 0, 14000, "e2e4"), " 6    20     50   14000   \n"},
+      // Five nodes or fewer: no thinking line.
+      {Rep(20, 1, 1, 0.0, 1, 5, "e2e4"), ""},
+      // The final report: the kibitz line (not at 0 seconds).
+      {Rep(135, -1, 7, 2.0, 3, 400000, "e2e4 e7e5"),
+       " 7   135    200  400000   e2e4 e7e5\ntellics kibitz score=+1.35, depth=7, time=2.0, nps=200K, (e2e4 e7e5)\n"},
+      {Rep(-7, -1, 2, 0.0, 3, 300, "e2e4"), " 2    -7      0     300   e2e4\n"},
+  };
+  for (const Case& c : cases) {
+    Notify(c.reply);
+    EXPECT_EQ(Out(), c.printed) << c.reply;
+  }
+}
+
+TEST_F(Output, LateScoreSwingIsLogged) {
+  tcl::prefs.log = 1;
+  tcl::fdlog = tmpfile();
+  Notify("position 8/8/8/8/8/8/8/K1k5 w - -");
+  Sent();
+  Notify(Rep(250, 3, 3, 1.0, 1, 400000, "a1a2"));
+  Notify(Rep(20, -1, 9, 9.0, 2, 2000000, "a1a2"));
+  fflush(tcl::fdlog);
+  rewind(tcl::fdlog);
+  std::string log;
+  char buf[512];
+  while (fgets(buf, sizeof buf, tcl::fdlog)) log += buf;
+  EXPECT_NE(log.find("## 8/8/8/8/8/8/8/K1k5 w - -\n"), std::string::npos) << log;
+}
+
+TEST_F(Output, BoardOfTheStartPosition) {
+  Notify("position rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -");
+  EXPECT_EQ(Sent(), (std::vector<std::string>{"get_comment", "get_book_moves"}));
+  EXPECT_EQ(Out(),
+            "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -\n\n"
+            " r n b q k b n r\n"
+            " o o o o o o o o\n"
+            " - + - + - + - +\n"
+            " + - + - + - + -\n"
+            " - + - + - + - +\n"
+            " + - + - + - + -\n"
+            " P P P P P P P P\n"
+            " R N B Q K B N R\n"
+            "white\n\n");
+  Command("flip");
+  std::string flipped = Out();
+  EXPECT_NE(flipped.find("\n R N B K Q B N R\n P P P P P P P P\n"), std::string::npos) << flipped;
+  // Square values after an evaluation.
+  tcl::prefs.flip = 0;
+  std::string values = "piece_values";
+  for (int sq = 0; sq < 64; ++sq) values += sq < 16 || sq >= 48 ? " " + std::to_string(sq) : " -";
+  Notify(values);
+  std::string out = Out();
+  EXPECT_NE(out.find(" R N B Q K B N R      0    1    2    3    4    5    6    7 \n"), std::string::npos) << out;
+  EXPECT_NE(out.find(" - + - + - + - +      -    -    -    -    -    -    -    - \n"), std::string::npos) << out;
+}
+
+TEST_F(Output, PositionRepliesStartSearches) {
+  struct Case {
+    int computer;
+    int analyze;
+    const char* position;
+    std::vector<std::string> sent;
+  };
+  const std::vector<std::string> queries = {"get_comment", "get_book_moves"};
+  const Case cases[] = {
+      {'w', 0, "position 8/8/8/8/8/8/8/K1k5 w - -",
+       {"get_comment", "get_book_moves", "set_options analysis_mode 0", "begin_search"}},
+      {'b', 0, "position 8/8/8/8/8/8/8/K1k5 w - -", queries},
+      {'p', 0, "position 8/8/8/8/8/8/8/K1k5 w - -", queries},
+      {'p', 1, "position 8/8/8/8/8/8/8/K1k5 b - -",
+       {"get_comment", "get_book_moves", "set_options analysis_mode 2", "begin_search"}},
+  };
+  for (const Case& c : cases) {
+    tcl::computer = c.computer;
+    tcl::analyze = c.analyze;
+    snprintf(tcl::hint, sizeof tcl::hint, "%s", "e2e4");
+    Notify(c.position);
+    EXPECT_EQ(Sent(), c.sent) << c.position << " computer " << static_cast<char>(c.computer);
+    EXPECT_STREQ(tcl::hint, "");
+    Out();
+  }
+}
+
+TEST_F(Output, MovesAndResultsInBothModes) {
+  struct Case {
+    bool xboard;
+    int player;
+    int computer;
+    const char* reply;
+    const char* printed;
+  };
+  const Case cases[] = {
+      {false, 'w', 'w', "move 1. e4", "1. e4\n"},
+      {true, 'w', 'w', "move 1. e2e4", "move e2e4\n"},
+      {true, 'b', 'w', "move 1... e7e5", "opponent_move e7e5\n"},
+      {true, 'w', 'w', "move 30. e7e8=Q", "move e7e8q\n"},
+      {false, 'w', 'w', "illegal_move", "?\n"},
+      {false, 'w', 'w', "promote", ""},
+      {true, 'w', 'w', "checkmate", "0-1 {Black mates}\n"},
+      {true, 'b', 'w', "checkmate", "1-0 {White mates}\n"},
+      {false, 'b', 'w', "checkmate", "checkmate\n"},
+      {true, 'b', 'w', "stalemate", "1/2-1/2 {Stalemate}\n"},
+      {false, 'b', 'w', "stalemate", "stalemate\n"},
+      {true, 'b', 'w', "draw", ""},
+      {false, 'b', 'w', "draw", "draw\n"},
+      {true, 'b', 'w', "resign", "tellics resign\nresign\n"},
+      {false, 'b', 'w', "resign", "resign\n"},
+      {false, 'w', 'w', "comment Nice move", "Nice move\n"},
+      {false, 'w', 'w', "comment ", "\n"},
+      {true, 'w', 'w', "comment Nice move", ""},
+      {false, 'w', 'w', "info eval 30; wmtl 3900;", "info eval 30; wmtl 3900;\n"},
+      {true, 'w', 'w', "info eval 30; wmtl 3900;", ""},
+      {false, 'w', 'w', "book_moves ", ""},
+      {false, 'w', 'w', "book_moves e4(10) ", "book_moves e4(10) \n"},
+      {true, 'w', 'w', "book_moves e4(10) ", ""},
+      {true, 'w', 'w', "pondering e7e5", "Hint: e7e5\n"},
+      {false, 'w', 'w', "unknown_reply x", ""},
+  };
+  for (const Case& c : cases) {
+    tcl::ResetClient();
+    if (c.xboard) Xboard();
+    tcl::player = c.player;
+    tcl::computer = c.computer;
+    Notify(c.reply);
+    EXPECT_EQ(Out(), c.printed) << c.reply;
+    Sent();
+  }
+  // The GUI hears which of its moves was refused.
+  Xboard();
+  Command("e2e5");
+  EXPECT_EQ(Sent(), std::vector<std::string>{"make_move e2e5"});
+  Notify("illegal_move");
+  EXPECT_EQ(Out(), "Illegal move: e2e5\n");
+}
+
+TEST_F(Output, PonderingAtTheConsole) {
+  tcl::prefs.notation = 1;
+  respond = [](const std::string& line) {
+    if (line == "get_history") tcl::UI_Notify("history e2e4 e7e5 g1f3 ");
+  };
+  Notify("pondering Nc6");
+  EXPECT_EQ(Sent(), (std::vector<std::string>{"set_options notation 0", "get_history", "set_options notation 1"}));
+  EXPECT_EQ(Out(), "\nPlayed g1f3,  Pondering Nc6\n");
+  EXPECT_STREQ(tcl::hint, "Nc6");
+}
+
+TEST_F(Output, LongHistoryIsKeptWhole) {
+  std::string moves;
+  for (int i = 0; i < 600; ++i) moves += "Nb1c3 ";
+  respond = [&moves](const std::string& line) {
+    if (line == "get_history") tcl::UI_Notify(("history " + moves).c_str());
+  };
+  Command("list");
+  EXPECT_EQ(tcl::move_history, moves);
+  EXPECT_EQ(Out(), moves + "\n");
+}
+
+TEST_F(Output, SmallReplies) {
+  Notify("ply 17");
+  Notify("clock 12.5 7.25");
+  Notify("target 3.50");
+  Notify("solution 4.5 999");
+  EXPECT_EQ(tcl::ply, 17);
+  EXPECT_DOUBLE_EQ(tcl::wclock, 12.5);
+  EXPECT_DOUBLE_EQ(tcl::bclock, 7.25);
+  EXPECT_DOUBLE_EQ(tcl::target_time, 3.5);
+  EXPECT_DOUBLE_EQ(tcl::solution_time, 4.5);
+  EXPECT_EQ(tcl::solution_nodes, 999);
+  // Missing fields read as 0; "solution" without its time does nothing.
+  Notify("ply");
+  Notify("solution");
+  EXPECT_EQ(tcl::ply, 0);
+  EXPECT_DOUBLE_EQ(tcl::solution_time, 4.5);
+}
+
+// The depth limit of an xboard "sd" on top of the clock: the game search is
+// ended once iteration n has started.
+TEST_F(Output, XboardDepthLimit) {
+  Xboard();
+  Command("sd 3");
+  tcl::analysis_mode_sent = 0;
+  Notify("searching");
+  for (int it = 1; it <= 4; ++it) Notify(Rep(10, it, it, 0.1, 1, 20000 * it, "e2e4"));
+  EXPECT_EQ(Sent(), std::vector<std::string>{"end_search"});
+  // Not for analyses.
+  tcl::analysis_mode_sent = 2;
+  Notify("searching");
+  for (int it = 1; it <= 4; ++it) Notify(Rep(10, it, it, 0.1, 1, 100000 + 20000 * it, "e2e4"));
+  EXPECT_EQ(Sent(), std::vector<std::string>{});
+}
+
+}  // namespace

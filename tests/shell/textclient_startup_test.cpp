@@ -1,0 +1,214 @@
+// Text client start-up: settings file, switches, banner, log and the
+// handshake sent to the shell, checked against a recorder.
+#include <algorithm>
+
+#include "engine/velmor.h"
+
+#include "tests/shell/textclient_fixture.h"
+
+using namespace clienttest;
+namespace tcl = textclient;
+
+namespace {
+
+class Startup : public ClientTest {
+ protected:
+  // The handshake's lines sent for a setting ("set_options ponder 1"): the
+  // whole line that begins with the given text, or "" when none does.
+  std::string Line(const std::vector<std::string>& lines, const std::string& start) {
+    for (const std::string& l : lines)
+      if (l.compare(0, start.size(), start) == 0) return l;
+    return "";
+  }
+  std::string Level(const std::vector<std::string>& lines) { return Line(lines, "set_level "); }
+};
+
+TEST_F(Startup, NoSettingsFileGivesTheDefaultHandshake) {
+  ASSERT_EQ(Main({}), 0);
+  std::string folder = dir + "/";
+  std::vector<std::string> expect = {
+      "init Vclient",
+      "get_version",
+      "set_options verbose 1",
+      "set_options analysis_time 999999.00",
+      "set_options analysis_nodes 0",
+      "set_options ttable_size 1024",
+      "set_options book_variety 2",
+      "set_options book_style 0",
+      "set_options hash 1",
+      "set_options learn 0",
+      "set_options persistent_ttable 1",
+      "set_options ponder 1",
+      "set_options notation 1",
+      "set_options diagram_map --PPNNBBRRQQKKppnnbbrrqqkk$$$$$$$$*",
+      "set_options attention 0",
+      "set_options selectivity 1",
+      "set_options capture_search_depth 13",
+      "set_options check_extension 1",
+      "set_options capture_extension 1",
+      "set_options threat_extension 1",
+      "set_options checks_in_quiescence 1",
+      "set_options pawn_value 100",
+      "set_options knight_value 325",
+      "set_options bishop_value 335",
+      "set_options rook_value 530",
+      "set_options queen_value 1020",
+      "set_options draw_score 0",
+      "set_level average_time 5.00",
+      "load_book " + folder + "velmor.vbk",
+      "get_book_moves",
+  };
+  EXPECT_EQ(Sent(), expect);
+  EXPECT_EQ(run_dir, folder);
+  EXPECT_EQ(tcl::init, 1);
+  std::string out = Out();
+  EXPECT_NE(out.find("Can't load file " + folder + "velmorx.ini\n\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("Velmor, version 1.0\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("Transposition table size is 1024 Kbytes\n\n"), std::string::npos) << out;
+  EXPECT_EQ(access("log", F_OK), -1) << "no log without the settings key";
+}
+
+// Settings files (read with "-i") and switches, and what the handshake then
+// says for the time control and the settings they touch.
+TEST_F(Startup, SettingsAndSwitchesTable) {
+  struct Case {
+    const char* ini;                  // written to s.ini; nullptr: no "-i"
+    std::vector<std::string> words;   // switches after "-i s.ini"
+    const char* level;
+    std::vector<std::string> lines;   // further handshake lines expected
+  };
+  const Case cases[] = {
+      {"moves=40\nseconds=7200\n", {}, "set_level tournament 40 7200.00", {}},
+      {"moves=0\nseconds=300\nincrement=2\n", {}, "set_level game 300.00 2.00", {}},
+      // Comments and lines of four characters or fewer are no settings.
+      {"#moves=40\nm=40\nmoves\n", {}, "set_level average_time 5.00", {}},
+      {"moves=40\n", {"-t", "10"}, "set_level average_time 10.00", {"set_options analysis_time 10.00"}},
+      {"seconds=30\n", {"-x"}, "set_level average_time 2.00", {"set_options notation 2"}},
+      {"moves=40\n", {"-x"}, "set_level tournament 1 2.00", {}},
+      // A last line without a line end keeps its last character.
+      {"moves=40\ndraw_score=25", {}, "set_level tournament 40 5.00", {"set_options draw_score 25"}},
+      // An empty value leaves the setting; "rating" is taken without effect.
+      {"ponder=\nrating=2100\nknight_value=310\n", {}, "set_level average_time 5.00",
+       {"set_options ponder 1", "set_options knight_value 310"}},
+      {"book_style=5\nlearn_table=1\nttable_size=4096\n", {"-ponder=off"}, "set_level average_time 5.00",
+       {"set_options book_style classical gambit", "set_options learn 1", "set_options ttable_size 4096",
+        "set_options ponder 0"}},
+      {nullptr, {"-learn", "-h", "2048", "-n", "50000"}, "set_level average_time 5.00",
+       {"set_options learn 1", "set_options ttable_size 2048", "set_options analysis_nodes 50000"}},
+      // A switch that needs a value is skipped as the last word.
+      {nullptr, {"-t"}, "set_level average_time 5.00", {"set_options analysis_time 999999.00"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> words;
+    if (c.ini) {
+      WriteFile("s.ini", c.ini);
+      words = {"-i", "s.ini"};
+    }
+    words.insert(words.end(), c.words.begin(), c.words.end());
+    sent.clear();
+    ASSERT_EQ(Main(words), 0) << c.level;
+    std::vector<std::string> lines = Sent();
+    EXPECT_EQ(Level(lines), c.level) << (c.ini ? c.ini : "");
+    for (const std::string& want : c.lines)
+      EXPECT_NE(std::find(lines.begin(), lines.end(), want), lines.end()) << want << " for " << (c.ini ? c.ini : "");
+    Out();
+  }
+}
+
+TEST_F(Startup, XboardSwitchSetsTheClientUp) {
+  ASSERT_EQ(Main({"-x"}), 0);
+  EXPECT_EQ(tcl::xboard, 1);
+  EXPECT_EQ(tcl::prefs.notation, 2);
+  EXPECT_EQ(tcl::prefs.noise, 0);
+  EXPECT_EQ(tcl::computer, 'b');
+  // Only protocol lines and comment lines reach a GUI.
+  std::string out = Out();
+  EXPECT_NE(out.find("# Velmor, version 1.0\n"), std::string::npos) << out;
+  EXPECT_EQ(out.find("\n\n"), std::string::npos) << out;
+}
+
+TEST_F(Startup, AutoplayLogFlagsAndGameAnalysis) {
+  ASSERT_EQ(Main({"-a", "-log", "2"}), 0);
+  std::vector<std::string> lines = Sent();
+  EXPECT_EQ(Line(lines, "load_book"), "load_book ");
+  EXPECT_EQ(Line(lines, "log_analysis"), "");
+  EXPECT_EQ(Out().find("Velmor, version"), std::string::npos) << "no banner with -a";
+  EXPECT_EQ(tcl::autoplay, 1);
+
+  ASSERT_EQ(Main({"-log", "2"}), 0);
+  lines = Sent();
+  EXPECT_EQ(lines.back(), "log_analysis 1");
+  ASSERT_EQ(Main({"-log", "1"}), 0);
+  EXPECT_EQ(Line(Sent(), "log_analysis"), "");
+  EXPECT_EQ(access("log", F_OK), -1) << "-log opens no log file";
+
+  ASSERT_EQ(Main({"-ag", "g.pgn", "3", "-x"}), 0);
+  EXPECT_EQ(tcl::analysis_moves, 3);
+  EXPECT_EQ(tcl::xboard, 1);
+  EXPECT_STREQ(tcl::game, "g.pgn");
+  ASSERT_EQ(Main({"-ag", "g.pgn", "-x"}), 0);
+  EXPECT_EQ(tcl::analysis_moves, 1);
+  EXPECT_EQ(tcl::xboard, 1);
+}
+
+TEST_F(Startup, LogFileFromTheSettingsKey) {
+  WriteFile("s.ini", "log=1\n");
+  WriteFile("log", "old text\n");
+  ASSERT_EQ(Main({"-i", "s.ini"}), 0);
+  EXPECT_EQ(ReadFile("log").find("old text"), std::string::npos) << "the console rewrites the log";
+  EXPECT_NE(ReadFile("log").find("Velmor, version 1.0\n"), std::string::npos);
+  Out();
+  // Under a GUI the log is appended to.
+  ASSERT_EQ(Main({"-i", "s.ini", "-x"}), 0);
+  std::string log = ReadFile("log");
+  EXPECT_NE(log.find("Velmor, version 1.0\n"), std::string::npos);
+  EXPECT_NE(log.find("# Velmor, version 1.0\n"), std::string::npos);
+}
+
+TEST_F(Startup, UnwritableLogWarnsAndGoesOn) {
+  WriteFile("s.ini", "log=1\n");
+  ASSERT_EQ(mkdir("log", 0700), 0);  // a folder where the log should be
+  ASSERT_EQ(Main({"-i", "s.ini"}), 0);
+  EXPECT_TRUE(run_called);
+  EXPECT_EQ(tcl::prefs.log, 0);
+  EXPECT_NE(Out().find("Warning: cannot create the log file \"log\""), std::string::npos);
+}
+
+TEST_F(Startup, MissingSettingsFileOfSwitchGoesOn) {
+  ASSERT_EQ(Main({"-i", "nothere.ini"}), 0);
+  EXPECT_TRUE(run_called);
+  EXPECT_NE(Out().find("Can't load file nothere.ini\n"), std::string::npos);
+}
+
+TEST_F(Startup, RefusedSwitchesEndTheStartUp) {
+  const std::string long_name(200, 'x');
+  const std::vector<std::vector<std::string>> refused = {
+      {"-h", "3000000"},  // more KB than the shell's table size can hold
+      {"-h", "0"},
+      {"-s", long_name},
+      {"-i", long_name},
+      {"-ag", long_name},
+  };
+  for (const auto& words : refused) {
+    run_called = false;
+    EXPECT_NE(Main(words), 0) << words[0];
+    EXPECT_FALSE(run_called) << words[0];
+    EXPECT_FALSE(Out().empty()) << "no message for " << words[0];
+  }
+}
+
+TEST_F(Startup, ShellFailureGivesNonZeroStatus) {
+  auto fail = [](const char*) {
+    snprintf(xerror, sizeof xerror, "%s", "Not enough memory for transposition table");
+    return false;
+  };
+  std::vector<char*> argv;
+  static char name[] = "velmor-shell";
+  argv.push_back(name);
+  argv.push_back(nullptr);
+  std::string folder = dir + "/";
+  EXPECT_NE(tcl::TextClientMain(1, argv.data(), tcl::ShellLink{SetClient, fail, Record}, folder.c_str()), 0);
+  EXPECT_NE(Out().find("Not enough memory for transposition table"), std::string::npos);
+}
+
+}  // namespace
