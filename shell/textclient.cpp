@@ -12,7 +12,6 @@
 #include <cstring>
 #include <string>
 
-#include "engine/chesslib.h"
 #include "engine/velmor.h"
 #include "platform/console.h"
 #include "platform/progdir.h"
@@ -144,17 +143,6 @@ void Sendf(const char* fmt, ...) {
     return;
   }
   Send(buf);
-}
-
-// Text of the game library itself (the "?" of an ambiguous move text, the
-// book builder's progress): shown at the console, only logged under a GUI,
-// which could take it for a command.
-static void LibraryText(const char* text) {
-  if (!xboard) plat::ConsoleWrite(text);
-  if (prefs.log && fdlog) {
-    fputs(text, fdlog);
-    fflush(fdlog);
-  }
 }
 
 // --- Start values ------------------------------------------------------------------
@@ -513,7 +501,6 @@ int TextClientMain(int argc, char** argv, const ShellLink& link, const char* fol
   }
 
   // 9. The shell run.
-  CL_Output = LibraryText;
   xerror[0] = '\0';
   ShellClient client{UI_Init, UI_Yield, UI_Notify, nullptr, true};
   if (shell.set_client) shell.set_client(client);

@@ -449,7 +449,7 @@ static void CmdSd(const Args& a) {
   int n = ReadInt(a.w.w[1].c_str());
   if (xboard) {
     // To a GUI "sd" limits the depth on top of the clock: the client ends
-    // a game search once it has completed n - 1 iterations.
+    // a game search once it has completed n iterations.
     sd_limit = n > 0 ? n : 0;
     return;
   }

@@ -341,15 +341,18 @@ static void Searching() {
 }
 
 static void ReportReply(const std::string& rest) {
-  UI_ShowSearch(rest.c_str());
   Report r = ParseReport(rest.c_str());
-  if (r.it == -1) return;
-  if (r.pv.find_first_not_of(' ') != std::string::npos) ++search_reports;
-  // The depth limit of an xboard "sd": iteration n started, n - 1 complete.
-  if (xboard && sd_limit > 0 && game_search && !stop_sent && search_reports > 0 && r.it >= sd_limit) {
-    stop_sent = 1;
-    Send("end_search");
+  if (r.it != -1 && r.pv.find_first_not_of(' ') != std::string::npos) ++search_reports;
+  // The depth limit of an xboard "sd": once n iterations are complete the
+  // game search is ended, and nothing deeper is shown.
+  if (xboard && sd_limit > 0 && game_search && r.it != -1 && (r.it > sd_limit || r.acd > sd_limit)) {
+    if (!stop_sent && search_reports > 0) {
+      stop_sent = 1;
+      Send("end_search");
+    }
+    if (r.acd > sd_limit) return;
   }
+  UI_ShowSearch(rest.c_str());
 }
 
 void UI_Notify(const char* reply) {
@@ -446,6 +449,16 @@ void UI_Notify(const char* reply) {
       Print(line.c_str());
     else if (!quiet)
       Print("1/2-1/2 {Stalemate}");
+  } else if (key == "error") {
+    // A command the shell refused, or a problem the engine reported.
+    Note(rest.c_str());
+  } else if (key == "message") {
+    // The game library's own text (the "?" of an ambiguous move text, the
+    // progress of a book build): a GUI could take it for a command.
+    if (xboard)
+      LogOnly("%s", rest.c_str());
+    else
+      Print(rest.c_str());
   } else if (key == "resign") {
     if (xboard) Print("tellics resign");
     Print(line.c_str());

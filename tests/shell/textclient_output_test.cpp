@@ -205,6 +205,10 @@ TEST_F(Output, MovesAndResultsInBothModes) {
       {true, 'w', 'w', "book_moves e4(10) ", ""},
       {true, 'w', 'w', "pondering e7e5", "Hint: e7e5\n"},
       {false, 'w', 'w', "unknown_reply x", ""},
+      {false, 'w', 'w', "error command line too long", "command line too long\n"},
+      {true, 'w', 'w', "error command line too long", "# command line too long\n"},
+      {false, 'w', 'w', "message ?", "?\n"},
+      {true, 'w', 'w', "message ?", ""},
   };
   for (const Case& c : cases) {
     tcl::ResetClient();
@@ -264,14 +268,22 @@ TEST_F(Output, SmallReplies) {
 }
 
 // The depth limit of an xboard "sd" on top of the clock: the game search is
-// ended once iteration n has started.
+// ended once n iterations are complete, and no deeper line is shown.
 TEST_F(Output, XboardDepthLimit) {
   Xboard();
   Command("sd 3");
   tcl::analysis_mode_sent = 0;
   Notify("searching");
-  for (int it = 1; it <= 4; ++it) Notify(Rep(10, it, it, 0.1, 1, 20000 * it, "e2e4"));
+  for (int it = 1; it <= 3; ++it) Notify(Rep(10, it, it, 0.1, it, 20000 * it, "e2e4"));
+  EXPECT_EQ(Sent(), std::vector<std::string>{});
+  // Iteration 4 starts (the depth is still 3), then finds a variation.
+  Notify(Rep(10, 4, 3, 0.2, 4, 80000, "e2e4"));
   EXPECT_EQ(Sent(), std::vector<std::string>{"end_search"});
+  Notify(Rep(12, 4, 4, 0.2, 5, 90000, "d2d4"));
+  EXPECT_EQ(Sent(), std::vector<std::string>{});
+  std::string out = Out();
+  EXPECT_EQ(out.find(" 4    12"), std::string::npos) << out;
+  EXPECT_NE(out.find(" 3    10"), std::string::npos) << out;
   // Not for analyses.
   tcl::analysis_mode_sent = 2;
   Notify("searching");
