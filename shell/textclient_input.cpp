@@ -397,10 +397,15 @@ static void CmdNew(const Args&) {
   Send("new_game");
 }
 
-static void CmdQuit(const Args&) {
+// The shell ends a running game search with its move before it ends: the
+// search is dropped first, so that no move follows "quit".
+static void Quit() {
   quit_sent = 1;
+  DiscardSearch();
   Send("exit");
 }
+
+static void CmdQuit(const Args&) { Quit(); }
 
 // "exit" at the console ends the program; to a GUI it leaves analyze mode.
 static void CmdExit(const Args& a) {
@@ -410,7 +415,8 @@ static void CmdExit(const Args& a) {
   }
   if (!analyze) return;
   analyze = 0;
-  Send("end_search");
+  // The analysis ends without a result, also one asked for and not yet begun.
+  DiscardSearch();
 }
 
 static void CmdForce(const Args&) {
@@ -813,8 +819,7 @@ static void EnforceLimits() {
 static void EndOfInput() {
   if (quit_sent) return;
   if (batch_job && search_running) return;
-  quit_sent = 1;
-  Send("exit");
+  Quit();
 }
 
 // One line of input as read: a zero byte ends a line as a line end does,

@@ -345,8 +345,8 @@ static void ReportReply(const std::string& rest) {
   if (r.it != -1 && r.pv.find_first_not_of(' ') != std::string::npos) ++search_reports;
   // The depth limit of an xboard "sd": once n iterations are complete the
   // game search is ended, and nothing deeper is shown.
-  if (xboard && sd_limit > 0 && game_search && r.it != -1 && (r.it > sd_limit || r.acd > sd_limit)) {
-    if (!stop_sent && search_reports > 0) {
+  if (xboard && sd_limit > 0 && game_search && (r.it > sd_limit || r.acd > sd_limit)) {
+    if (r.it != -1 && !stop_sent && search_reports > 0) {
       stop_sent = 1;
       Send("end_search");
     }

@@ -166,6 +166,7 @@ TEST_F(Commands, StopsDiscardARunningSearch) {
       {"force", {"set_ply 12", "abort_search"}},
       {"result 1/2-1/2 {Draw}", {"set_ply 12"}},
       {"edit", {"set_ply 12"}},
+      {"quit", {"set_ply 12", "exit"}},
       {"analyze",
        {"set_ply 12", "end_search", "set_options analysis_time 999999", "set_options analysis_moves 1",
         "set_options analysis_mode 2", "begin_search"}},
@@ -212,8 +213,9 @@ TEST_F(Commands, AnalyzeModeEndsWithExitNotWithTheProgram) {
   Command("analyze");
   EXPECT_EQ(tcl::analyze, 1);
   Sent();
+  // The analysis asked for is dropped without a result.
   Command("exit");
-  EXPECT_EQ(Sent(), std::vector<std::string>{"end_search"});
+  EXPECT_EQ(Sent(), std::vector<std::string>{"set_ply 0"});
   EXPECT_EQ(tcl::analyze, 0);
   Command("exit");
   EXPECT_EQ(Sent(), std::vector<std::string>{});

@@ -280,6 +280,7 @@ TEST_F(Output, XboardDepthLimit) {
   Notify(Rep(10, 4, 3, 0.2, 4, 80000, "e2e4"));
   EXPECT_EQ(Sent(), std::vector<std::string>{"end_search"});
   Notify(Rep(12, 4, 4, 0.2, 5, 90000, "d2d4"));
+  Notify(Rep(12, -1, 4, 0.2, 5, 90000, "d2d4"));
   EXPECT_EQ(Sent(), std::vector<std::string>{});
   std::string out = Out();
   EXPECT_EQ(out.find(" 4    12"), std::string::npos) << out;
