@@ -14,6 +14,8 @@
 #          -tc 1 -mps 40 -xponder
 #        tools/xboard-stress.sh /tmp/m3 2 "$PWD/build/bin/velmorx -x" /usr/games/fairymax \
 #          -st 0:01 -lpf positions.fen -lpi -1
+#        tools/xboard-stress.sh /tmp/m5 2 "$PWD/build/bin/velmor-shell -x" /usr/games/phalanx \
+#          -tc 1 -mps 40
 #        tools/xboard-stress.sh /tmp/m4 2 "polyglot $PWD/pg.ini" /usr/games/fairymax -tc 0:30 -inc 0.3
 #          (pg.ini: [PolyGlot] EngineCommand=.../tolvex, EngineDir=a folder with Tolvex.eng)
 # xboard's -tc and -st take minutes[:seconds]: "-st 1" is a minute a move.
@@ -50,10 +52,10 @@ elapsed=$(( $(date +%s) - start ))
 python3 - "$out" "$games" "$status" "$elapsed" "$*" "$first" "$second" <<'EOF'
 import os, re, sys
 out, games, status, elapsed, options = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), sys.argv[4], sys.argv[5]
-# Our engines (velmorx, tolvex, or polyglot in front of tolvex): their errors
+# Our engines (velmorx, velmor-shell, tolvex, or polyglot in front of tolvex): their errors
 # are faults; a peer's complaints about commands it does not know are notes.
-ours = {"first": bool(re.search(r"velmorx|tolvex|polyglot", sys.argv[6])),
-        "second": bool(re.search(r"velmorx|tolvex|polyglot", sys.argv[7]))}
+ours = {"first": bool(re.search(r"velmorx|velmor-shell|tolvex|polyglot", sys.argv[6])),
+        "second": bool(re.search(r"velmorx|velmor-shell|tolvex|polyglot", sys.argv[7]))}
 faults, notes = [], []
 if status == 124 or status == 137:
     faults.append("match hung (killed after the time limit)")

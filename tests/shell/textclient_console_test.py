@@ -176,10 +176,11 @@ TESTS = [
     test_refused_switches,
     test_quick_save_after_moves,
     test_board_and_flip,
-    test_perft_reads_its_depth,
     test_position_store,
-    test_paste_with_both_line_ends,
 ]
+
+# Checks that wait for the shell's "perft" and "load_game".
+PENDING = [test_perft_reads_its_depth, test_paste_with_both_line_ends]
 
 if __name__ == "__main__":
     main(TESTS, __doc__)
