@@ -163,8 +163,8 @@ void UI_ProcessCommand(char* line);
 // Forgets the input state (edit mode, pending limits) for a new run.
 void ResetInput();
 // Milliseconds before a search limit at which the client stops the search
-// itself, so that the move arrives in time: a twentieth of the limit, at
-// least 100 ms and at most two seconds.
+// itself, so that the move arrives in time even on a loaded machine: a
+// twentieth of the limit, at least 200 ms and at most two seconds.
 int64_t LimitMargin(int64_t limit_ms);
 
 // --- Output ------------------------------------------------------------------------

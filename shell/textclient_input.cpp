@@ -22,6 +22,7 @@ int search_pending = 0;
 int search_running = 0;
 int game_search = 0;
 int64_t search_start_ms = 0;
+int64_t search_request_ms = 0;
 int search_reports = 0;
 int quiet = 0;
 int batch_job = 0;
@@ -58,13 +59,13 @@ constexpr int EDIT_LINE_CHARS = 77;
 constexpr int MAX_LINES_PER_YIELD = 32;  // input lines taken in one poll
 constexpr int READ_CHARS = 8192;         // the reader's line buffer
 // Stops of the client's own limits: a twentieth of the limit, within these.
-constexpr int64_t MARGIN_MIN_MS = 100;
+constexpr int64_t MARGIN_MIN_MS = 200;
 constexpr int64_t MARGIN_MAX_MS = 2000;
 constexpr int MARGIN_PARTS = 20;
 
 void ResetInput() {
   search_pending = search_running = game_search = 0;
-  search_start_ms = 0;
+  search_start_ms = search_request_ms = 0;
   search_reports = quiet = batch_job = 0;
   analysis_mode_sent = 0;
   sd_limit = 0;
@@ -122,6 +123,8 @@ void SetAnalysisMode(int mode) {
 }
 
 void BeginSearch() {
+  // The GUI's clock runs from the move or "go" that asked for the search.
+  if (!search_pending) search_request_ms = plat::NowMs();
   search_pending = 1;
   Send("begin_search");
 }

@@ -37,6 +37,8 @@ extern int search_running;
 // A game search (not an analysis) is running: its start time in ms.
 extern int game_search;
 extern int64_t search_start_ms;
+// When the client last asked for a search ("begin_search"), in ms.
+extern int64_t search_request_ms;
 // Replies seen since the running search started with a variation in them.
 extern int search_reports;
 // Inside a discard: the replies of the re-announced position neither start a

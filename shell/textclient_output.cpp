@@ -332,10 +332,11 @@ static void Pondering(const std::string& rest) {
 
 // A search has started: the client's limits count from now.
 static void Searching() {
+  // The limits count from the request when there was one.
+  search_start_ms = search_pending ? search_request_ms : plat::NowMs();
   search_running = 1;
   search_pending = 0;
   game_search = analysis_mode_sent == 0 && !batch_job;
-  search_start_ms = plat::NowMs();
   search_reports = 0;
   stop_sent = 0;
 }

@@ -135,10 +135,11 @@ TEST_F(Input, SearchTimeLimits) {
     int64_t stop_by;      // ms after the start by which it is stopped
   };
   const Case cases[] = {
-      {"st 1", 899, 900},
-      {"st 0.5", 399, 400},
-      {"time 300", 2849, 2850},  // three seconds left: stop a twentieth before
-      {"time 100000", 997999, 998000},
+      {"st 1", 799, 800},
+      {"st 0.5", 299, 300},
+      {"time 300", 2799, 2800},
+      {"time 3000", 28499, 28500},  // half a minute left: a twentieth before
+      {"time 6000", 57999, 58000},  // a minute: at most two seconds before
   };
   long nodes = 20000;
   for (const Case& c : cases) {
@@ -161,6 +162,24 @@ TEST_F(Input, SearchTimeLimits) {
     EXPECT_EQ(Sent(), std::vector<std::string>{}) << "once: " << c.setup;
     tcl::UI_Notify("idle");
   }
+  // The time counts from the "go" that asked for the search, not from the
+  // shell's hand-over a little later.
+  tcl::ResetInput();
+  Command("st 1");
+  int64_t go = fake_now;
+  Command("go");
+  Sent();
+  fake_now += 50;
+  tcl::UI_Notify("searching");
+  nodes += 20000;
+  tcl::UI_Notify(Rep(10, 1, 1, 0.1, 1, nodes, "e2e4").c_str());
+  fake_now = go + 799;
+  tcl::UI_Yield();
+  EXPECT_EQ(Sent(), std::vector<std::string>{});
+  fake_now = go + 800;
+  tcl::UI_Yield();
+  EXPECT_EQ(Sent(), std::vector<std::string>{"end_search"});
+  tcl::UI_Notify("idle");
   // No stop before the search has a move, nor for an analysis.
   tcl::ResetInput();
   Command("st 1");
