@@ -355,6 +355,8 @@ void UI_Init() {
   // An autoplay run logs no analysis, whatever "-log" says.
   if ((prefs.log_flags & 2) && !autoplay) Send("log_analysis 1");
   init = 1;
+  // A GUI waits only a short time for the feature line.
+  TakeEarlyInput();
 }
 
 // --- Start-up --------------------------------------------------------------------------------

@@ -45,6 +45,10 @@ static int quit_sent = 0;
 // search over (so that the end of input can tell a running job).
 static int yield_done = 0;
 
+// A line read at the start that needs the engine, run at the first poll.
+static std::string held_line;
+static bool line_held = false;
+
 static void StartBatch() {
   batch_job = 1;
   yield_done = 1;
@@ -77,6 +81,8 @@ void ResetInput() {
   stm = 'w';
   quit_sent = 0;
   yield_done = 0;
+  held_line.clear();
+  line_held = false;
 }
 
 int64_t LimitMargin(int64_t limit_ms) {
@@ -845,6 +851,24 @@ static void TakeInputLine(const char* buf, size_t len) {
   }
 }
 
+void TakeEarlyInput() {
+  char buf[READ_CHARS];
+  while (!line_held && !quit_sent) {
+    size_t len = 0;
+    if (plat::ConsolePollLine(buf, sizeof buf, &len) != plat::CONSOLE_LINE) return;
+    if (len >= sizeof buf) len = sizeof buf - 1;
+    size_t word = 0;
+    while (word < len && buf[word] != ' ' && buf[word] != '\0' && buf[word] != '\r') ++word;
+    std::string first(buf, word);
+    if (first == "xboard" || first == "protover" || first == "accepted" || first == "rejected") {
+      TakeInputLine(buf, len);
+    } else {
+      held_line.assign(buf, len);
+      line_held = true;
+    }
+  }
+}
+
 void UI_Yield() {
   // 1-3. Jobs that the switches asked for, one per poll. The engine plays
   // no side while they run, so that no game search ends them.
@@ -874,7 +898,15 @@ void UI_Yield() {
     return;
   }
   EnforceLimits();
-  // 4, 5. Every complete line that is waiting.
+  // 4, 5. A line held back at the start, then every complete line waiting.
+  if (line_held) {
+    line_held = false;
+    TakeInputLine(held_line.data(), held_line.size());
+    if (yield_done) {
+      yield_done = 0;
+      return;
+    }
+  }
   char buf[READ_CHARS];
   for (int n = 0; n < MAX_LINES_PER_YIELD && !quit_sent; ++n) {
     size_t len = 0;

@@ -25,6 +25,11 @@ void XboardSetUp();
 // Clipboard text as the pasted file holds it.
 std::string PasteText(const std::string& text);
 
+// Takes the lines a GUI sends first ("xboard", "protover", "accepted",
+// "rejected"), which need nothing of the engine, while the engine still
+// builds its tables; the first other line is held for the first poll.
+void TakeEarlyInput();
+
 // Shell requests that input and output share.
 void SetAnalysisMode(int mode);
 void BeginSearch();

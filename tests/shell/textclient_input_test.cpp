@@ -1,5 +1,7 @@
 // Text client input: the poll hook with the jobs of the switches, the input
 // line rules, the end of input, and the client's own search limits.
+#include <algorithm>
+
 #include "platform/clock.h"
 #include "tests/shell/textclient_fixture.h"
 
@@ -60,6 +62,20 @@ TEST_F(Input, JobsOfTheSwitchesOnePerPoll) {
   EXPECT_EQ(Sent(), (std::vector<std::string>{"get_comment", "get_book_moves"}));
   tcl::UI_Yield();
   EXPECT_EQ(Sent(), std::vector<std::string>{});
+}
+
+// The first lines of a GUI are answered while the engine still starts; the
+// first line that needs the engine waits for the first poll.
+TEST_F(Input, FeatureLineBeforeTheEngineIsReady) {
+  Type("xboard\nprotover 2\naccepted ping\nnew\nping 1\n");
+  tcl::UI_Init();
+  std::vector<std::string> s = Sent();
+  EXPECT_EQ(s.back(), "set_options notation 2");
+  EXPECT_EQ(std::count(s.begin(), s.end(), std::string("new_game")), 0);
+  EXPECT_EQ(Out().rfind("feature ping=1 ", 0), 0u);
+  tcl::UI_Yield();
+  EXPECT_EQ(Sent(), std::vector<std::string>{"new_game"});
+  EXPECT_EQ(Out(), "pong 1\n");
 }
 
 TEST_F(Input, LineRules) {
