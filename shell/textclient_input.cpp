@@ -45,6 +45,11 @@ static int quit_sent = 0;
 // search over (so that the end of input can tell a running job).
 static int yield_done = 0;
 
+// Before the engine is ready the GUI is asked to wait ("done=0"); the
+// feature line follows at the first poll, once the engine has its tables.
+static int early_input = 0;
+static int feature_owed = 0;
+
 // A line read at the start that needs the engine, run at the first poll.
 static std::string held_line;
 static bool line_held = false;
@@ -83,6 +88,7 @@ void ResetInput() {
   yield_done = 0;
   held_line.clear();
   line_held = false;
+  early_input = feature_owed = 0;
 }
 
 int64_t LimitMargin(int64_t limit_ms) {
@@ -396,7 +402,14 @@ static void CmdXboard(const Args&) {
   Send("set_options notation 2");
 }
 
-static void CmdProtover(const Args&) { Protocol(kFeatureLine); }
+static void CmdProtover(const Args&) {
+  if (early_input) {
+    Protocol("feature done=0");
+    feature_owed = 1;
+    return;
+  }
+  Protocol(kFeatureLine);
+}
 
 static void CmdNew(const Args&) {
   computer = xboard ? 'b' : 'p';
@@ -853,6 +866,7 @@ static void TakeInputLine(const char* buf, size_t len) {
 
 void TakeEarlyInput() {
   char buf[READ_CHARS];
+  early_input = 1;
   while (!line_held && !quit_sent) {
     size_t len = 0;
     if (plat::ConsolePollLine(buf, sizeof buf, &len) != plat::CONSOLE_LINE) return;
@@ -867,9 +881,14 @@ void TakeEarlyInput() {
       line_held = true;
     }
   }
+  early_input = 0;
 }
 
 void UI_Yield() {
+  if (feature_owed) {
+    feature_owed = 0;
+    Protocol(kFeatureLine);
+  }
   // 1-3. Jobs that the switches asked for, one per poll. The engine plays
   // no side while they run, so that no game search ends them.
   if (autoplay == 1) {

@@ -27,7 +27,9 @@ std::string PasteText(const std::string& text);
 
 // Takes the lines a GUI sends first ("xboard", "protover", "accepted",
 // "rejected"), which need nothing of the engine, while the engine still
-// builds its tables; the first other line is held for the first poll.
+// builds its tables: "protover" is answered "feature done=0" (the GUI
+// waits), the feature line follows at the first poll. The first other line
+// is held for the first poll.
 void TakeEarlyInput();
 
 // Shell requests that input and output share.

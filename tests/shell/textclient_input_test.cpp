@@ -64,18 +64,21 @@ TEST_F(Input, JobsOfTheSwitchesOnePerPoll) {
   EXPECT_EQ(Sent(), std::vector<std::string>{});
 }
 
-// The first lines of a GUI are answered while the engine still starts; the
-// first line that needs the engine waits for the first poll.
+// The first lines of a GUI are answered while the engine still starts (the
+// GUI is asked to wait for the feature line); the first line that needs the
+// engine waits for the first poll.
 TEST_F(Input, FeatureLineBeforeTheEngineIsReady) {
   Type("xboard\nprotover 2\naccepted ping\nnew\nping 1\n");
   tcl::UI_Init();
   std::vector<std::string> s = Sent();
   EXPECT_EQ(s.back(), "set_options notation 2");
   EXPECT_EQ(std::count(s.begin(), s.end(), std::string("new_game")), 0);
-  EXPECT_EQ(Out().rfind("feature ping=1 ", 0), 0u);
+  EXPECT_EQ(Out(), "feature done=0\n");
   tcl::UI_Yield();
   EXPECT_EQ(Sent(), std::vector<std::string>{"new_game"});
-  EXPECT_EQ(Out(), "pong 1\n");
+  std::string out = Out();
+  EXPECT_EQ(out.rfind("feature ping=1 ", 0), 0u) << out;
+  EXPECT_NE(out.find(" done=1\npong 1\n"), std::string::npos) << out;
 }
 
 TEST_F(Input, LineRules) {
