@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/chess.h"
 #include "engine/velmor.h"
 #include "tools/toolpos.h"
 #include "tools/toolsearch.h"
@@ -68,7 +69,7 @@ int main(int argc, char** argv) {
       return 1;
     }
     char text[6];
-    std::printf("%2zu %-5s %6d %10lld nodes %7.2f s\n", i + 1, o.move ? MoveText(o.move, text) : "none", o.score,
+    std::printf("%2zu %-5s %6d %10lld nodes %7.2f s\n", i + 1, o.move ? MoveCoordText(o.move, text, COORD_LOWER) : "none", o.score,
                 static_cast<long long>(o.nodes), o.seconds);
     nodes += o.nodes;
     qnodes += o.qnodes;

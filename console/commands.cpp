@@ -14,6 +14,7 @@
 #include "engine/book.h"
 #include "engine/chesslib.h"
 #include "engine/engine.h"
+#include "engine/position.h"
 #include "engine/velmor.h"
 #include "platform/clipboard.h"
 #include "platform/clock.h"
@@ -65,12 +66,6 @@ void RestartSearchClock() {
   PB->elapsed_ms = 0;
 }
 
-// Ends the running search. A stop is only ever raised, never lowered, so that
-// a discarded search cannot be turned back into one whose move is played.
-static void StopSearch(int how) {
-  if (PB->stop < how) PB->stop = static_cast<int16_t>(how);
-}
-
 // A command that changes the game or the mode: the running search's result
 // no longer belongs to the game and is dropped (no finish call, no move).
 static void DiscardSearch() { StopSearch(STOP_DISCARD); }
@@ -107,9 +102,8 @@ void TakeRequest() {
       }
       ApplyClockReports();
       RestartSearchClock();
-      UI_UpdateParamBlock();
-      CL_GetPosition(PB->fen);
-      BookProc(BOOK_PROBE);
+      CL_UpdateParamBlock();
+      const bool book_move = BookMovePlayable();
       hard_limit_ms = 0;
       if (xboard && !PB->analysis_search && TimeControl->mode == TC_AVERAGE) {
         // The per-move target is the period's seconds, whatever is left on
@@ -127,7 +121,7 @@ void TakeRequest() {
         hard_limit_ms = limit - margin;
         if (hard_limit_ms < 1) hard_limit_ms = 1;
       }
-      if (PB->pv[0] == 1 && PB->analysis_search == 0 && IsLegalGameMove(PB->pv[1])) {
+      if (book_move) {
         PB->score = 0;
         UI_FinishSearch(FINISH_BOOK);
       } else {
@@ -141,20 +135,20 @@ void TakeRequest() {
       // The expected reply must be a legal move of the game position, which
       // may have changed since the search that expected it.
       if (boardstatus != BOARD_PLAY || !PB->ponder || !PB->ponder_move ||
-          !IsLegalGameMove(PB->ponder_move))
+          !CL_IsLegalMove(PB->ponder_move))
         break;
       CL_CreateMoveStrings(PB->ponder_move, 0);
       if (xboard)
         UI_LogOnly("pondering %s", mvstr6);
       else
         UI_Print("pondering %s", mvstr6);
-      UI_UpdateParamBlock();
+      CL_UpdateParamBlock();
       PostEngine(ENGCMD_PONDER);
       break;
     case UICMD_PERFT:
     case UICMD_TEST:
       UI_NewPosition(0);
-      UI_UpdateParamBlock();
+      CL_UpdateParamBlock();
       PostEngine(req == UICMD_PERFT ? ENGCMD_PERFT : ENGCMD_TEST);
       break;
     case UICMD_NEWGAME:
@@ -164,7 +158,7 @@ void TakeRequest() {
       TimeControl->clock[0] = TimeControl->clock[1] = TimeControl->seconds;
       engine_clock_report = opponent_clock_report = -1;
       if (autoplay) {
-        CL_LoadPGN("chess.000", 1);
+        CL_LoadPGN(CL_QUICKSAVE_NAME, 1);
         computer = Game->side;
       }
       UI_NewPosition(1);
@@ -180,7 +174,7 @@ void TakeRequest() {
       PostEngine(ENGCMD_QUIT);
       break;
     case UICMD_EVAL:
-      UI_UpdateParamBlock();
+      CL_UpdateParamBlock();
       PostEngine(ENGCMD_EVAL);
       break;
     default:
@@ -329,14 +323,14 @@ static double ClockReport(const char* word) {
 }
 
 static void ShowHint() {
-  if (!PB->ponder_move || !IsLegalGameMove(PB->ponder_move)) return;
+  if (!PB->ponder_move || !CL_IsLegalMove(PB->ponder_move)) return;
   CL_CreateMoveStrings(PB->ponder_move, 0);
   UI_Print("Hint: %s", mvstr6);
 }
 
 static void ShowStat01() {
   char pv[256] = "";
-  if (PB->pv[1] && IsLegalGameMove(PB->pv[1])) {
+  if (PB->pv[1] && CL_IsLegalMove(PB->pv[1])) {
     CL_CreateMoveStrings(PB->pv[1], 0);
     snprintf(pv, sizeof pv, "%s", mvstr6);
   }
@@ -520,27 +514,8 @@ static void CmdMkepd(const char* file) {
   }
 }
 
-// The book builder reads its games into the game record: the game is kept
-// aside as its start position and moves, and replayed afterwards (its
-// comments and tags do not survive the build).
 static void CmdMakeBook() {
-  static uint16_t moves[MAX_GAME_PLY];
-  char start[CL_FEN_SIZE];
-  int ply = Game->ply;
-  int count = 0;
-  while (count < MAX_GAME_PLY - 1 && Game->moves[count]) {
-    moves[count] = Game->moves[count];
-    ++count;
-  }
-  CL_JumpToPly(0);
-  CL_GetPosition(start);
-  BookProc(BOOK_MAKE);
-  CL_SetPosition(start);
-  for (int i = 0; i < count; ++i) {
-    CL_GenerateMoveList(Game->side);
-    if (CL_PerformMove(moves[i]) != 0) break;
-  }
-  CL_JumpToPly(ply);
+  MakeBookKeepingGame();
   UI_NewPosition(0);
 }
 
@@ -554,11 +529,7 @@ void OpenBook() {
 }
 
 static void CmdBookMoves() {
-  // The probe writes its choice into the parameter block, which a running
-  // search also reports into: keep the block as it was.
-  ParamBlock saved = *PB;
-  BookProc(BOOK_PROBE);
-  *PB = saved;
+  BookCandidates();
   std::string out = "book_moves ";
   char item[32];
   for (int i = 0; i < Game->legal_count; ++i) {
@@ -692,7 +663,7 @@ void RunCommandLine(const char* line) {
   } else if (is("]")) {
     DiscardSearch();
     unsigned next = Game->ply < MAX_GAME_PLY ? Game->moves[Game->ply] : 0;
-    if (next && IsLegalGameMove(next)) UI_MakeMove(next);
+    if (next && CL_IsLegalMove(next)) UI_MakeMove(next);
   } else if (is("jump")) {
     computer = PLAYS_NONE;
     DiscardSearch();

@@ -7,6 +7,7 @@
 #include "console/text.h"
 #include "console/velmorx.h"
 #include "engine/chesslib.h"
+#include "engine/position.h"
 #include "engine/velmor.h"
 
 int boardstatus = BOARD_PLAY;
@@ -28,35 +29,6 @@ static_assert(OOPS_MIN_PLY < RESIGN_MIN_PLY, "the resign rule never applies with
 constexpr int EPD_LINE_CHARS = 254;
 constexpr double NO_SOLUTION = 9999.0;
 
-void UI_UpdateParamBlock() {
-  for (int sq = 0; sq < 128; ++sq) PB->start_board[sq] = Game->start_board[sq];
-  PB->start_side = Game->start_side;
-  int ply = Game->ply;
-  if (ply > MAX_GAME_PLY - 1) ply = MAX_GAME_PLY - 1;
-  PB->ply = static_cast<int16_t>(ply);
-  for (int i = 0; i < ply; ++i) PB->moves[i] = Game->moves[i];
-  PB->moves[ply] = 0;
-  PB->side = Game->side;
-  // The engine applies the castling rights and the en-passant square to the
-  // start position and then replays the moves, which take rights away as
-  // they go: with moves, the start position's own values are the right
-  // ones (the rights of the position now would forbid a castling already
-  // made in the game).
-  PB->ep_square = ply > 0 ? Game->start_ep : Game->ep_square;
-  PB->castling = ply > 0 ? Game->start_castling : Game->castling;
-
-  const auto* tc = TimeControl;
-  PB->tc_mode = static_cast<int16_t>(tc->mode);
-  PB->tc_moves = static_cast<int16_t>(tc->moves);
-  PB->tc_seconds = tc->seconds;
-  PB->tc_increment = tc->increment;
-  PB->tc_depth = static_cast<int16_t>(tc->depth);
-  PB->tc_nodes = static_cast<uint32_t>(tc->nodes);
-  PB->operator_time = tc->operator_time;
-  PB->clock[0] = tc->clock[0];
-  PB->clock[1] = tc->clock[1];
-}
-
 void UI_HitClock(int side) {
   auto* tc = TimeControl;
   if (tc->mode != TC_TOURNAMENT && tc->mode != TC_GAME) {
@@ -68,21 +40,6 @@ void UI_HitClock(int side) {
   if (tc->increment > 0) tc->clock[side] += tc->increment;
   if (tc->mode == TC_TOURNAMENT && tc->moves > 0 && Game->ply > 0 && Game->ply % (2 * tc->moves) == 0)
     tc->clock[0] += tc->seconds, tc->clock[1] += tc->seconds;
-}
-
-bool IsLegalGameMove(unsigned move) {
-  if (!move) return false;
-  CL_GenerateMoveList(Game->side);
-  for (int i = 0; i < Game->legal_count; ++i)
-    if (Game->legal_moves[i] == move) return CL_TestLegality(move) != 0;
-  return false;
-}
-
-unsigned FirstLegalMove() {
-  CL_GenerateMoveList(Game->side);
-  for (int i = 0; i < Game->legal_count; ++i)
-    if (CL_TestLegality(Game->legal_moves[i])) return Game->legal_moves[i];
-  return 0;
 }
 
 // The game record holds MAX_GAME_PLY - 1 moves. A move past that cannot be
@@ -111,7 +68,7 @@ void UI_MakeMove(unsigned move) {
   CL_CreateMoveStrings(made, Game->move_info[Game->ply - 1]);
   char text[16];
   if (prefs.notation == NOTATION_XBOARD)
-    MoveXboardText(made, text);
+    MoveCoordText(made, text, COORD_LOWER);
   else
     snprintf(text, sizeof text, "%s", mvstr6);
   // In xboard mode the GUI's own moves are not echoed.
@@ -185,16 +142,12 @@ void UI_NewPosition(int announce) {
   }
 
   // 3. State of the position.
-  CL_GenerateMoveList(Game->side);
-  int mate = CL_IsMate();
-  if (mate == 1)
-    boardstatus = BOARD_CHECKMATE;
-  else if (mate == 2)
-    boardstatus = BOARD_STALEMATE;
-  else if (CL_IsDraw())
-    boardstatus = BOARD_DRAW;
-  else
-    boardstatus = BOARD_PLAY;
+  switch (CL_GameState()) {
+    case CL_MATE: boardstatus = BOARD_CHECKMATE; break;
+    case CL_STALEMATE: boardstatus = BOARD_STALEMATE; break;
+    case CL_DRAW: boardstatus = BOARD_DRAW; break;
+    default: boardstatus = BOARD_PLAY; break;
+  }
   // 4. Under a GUI the engine plays on in a drawn position: the GUI decides.
   if (xboard && boardstatus == BOARD_DRAW) boardstatus = BOARD_PLAY;
   // 5. At the end of the game the engine stops playing.
@@ -219,7 +172,7 @@ void UI_NewPosition(int announce) {
 void TrackEpdSolution() {
   unsigned best = PB->pv[1];
   bool held = false;
-  if (best && IsLegalGameMove(best)) {
+  if (best && CL_IsLegalMove(best)) {
     unsigned move = 0;
     int index = 0;
     CL_GenerateMoveList(Game->side);
@@ -261,10 +214,10 @@ static void GameMoveSteps() {
   // must still move: the first legal move stands in.
   CL_ClearBeyond();
   unsigned move = PB->pv[1];
-  if (!IsLegalGameMove(move)) {
+  if (!CL_IsLegalMove(move)) {
     move = 0;
     if (boardstatus == BOARD_PLAY && (computer == Game->side || computer == PLAYS_BOTH))
-      move = FirstLegalMove();
+      move = CL_FirstLegalMove();
   }
   if (move) UI_MakeMove(move);
 
@@ -282,7 +235,7 @@ static void GameMoveSteps() {
 // at the game's end or at a stored move that is not legal here.
 static unsigned NextAnalysedMove() {
   unsigned next = Game->ply < MAX_GAME_PLY ? Game->moves[Game->ply] : 0;
-  if (!next || !IsLegalGameMove(next)) {
+  if (!next || !CL_IsLegalMove(next)) {
     analyze_game = 0;
     return 0;
   }

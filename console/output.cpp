@@ -25,7 +25,7 @@ static void ShowAtConsole(const char* text) {
 void UI_DrawBoard() {
   // 1. Debug: the evaluation parts of the game position.
   if (prefs.debug) {
-    UI_UpdateParamBlock();
+    CL_UpdateParamBlock();
     Query();
   }
 
@@ -33,7 +33,7 @@ void UI_DrawBoard() {
   CL_GetPosition(epd_string);
   std::string fen = std::string("fen ") + epd_string;
   if (analyze_game && Game->ply < MAX_GAME_PLY && Game->moves[Game->ply] &&
-      IsLegalGameMove(Game->moves[Game->ply])) {
+      CL_IsLegalMove(Game->moves[Game->ply])) {
     CL_CreateMoveStrings(Game->moves[Game->ply], 0);
     fen += std::string(" bm ") + mvstr6 + ";";
   }
@@ -107,7 +107,7 @@ static void VariationText(char* out, size_t size) {
   char text[256];
   if (PB->engine_command == ENGCMD_PONDER) {
     int ply = Game->ply;
-    if (ply >= MAX_GAME_PLY - 1 || !IsLegalGameMove(PB->ponder_move)) return;
+    if (ply >= MAX_GAME_PLY - 1 || !CL_IsLegalMove(PB->ponder_move)) return;
     // The record's entry at the current ply may hold a move to step forward
     // to again: keep it.
     uint16_t saved_move = Game->moves[ply];
@@ -156,7 +156,7 @@ void UI_ShowSearchInfo(int code) {
     char nodes[32];
     NodeCountText(PB->nodes, nodes, sizeof nodes);
     char wrapped[256];
-    WrapVariation(pv, wrapped, sizeof wrapped);
+    WrapVariation(pv, wrapped, sizeof wrapped, WRAP_COLUMN, WRAP_INDENT);
     const char* flag = " ";
     const char* shown = wrapped;
     if (PB->result_flags & RF_NEWITERATION) {

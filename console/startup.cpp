@@ -33,10 +33,7 @@ char prog_path[PATH_CHARS];
 char ini_file[PATH_CHARS];
 FILE* fdlog = nullptr;
 
-static const char kQuickSaveName[] = "chess.000";
-static const char kQuickSaveHeader[] = "$ Velmor quick-save format";
 static const char kLogName[] = "log";
-constexpr int QUICKSAVE_MOVES_PER_LINE = 10;
 constexpr int SETTINGS_LINE_CHARS = 126;
 constexpr int64_t DEFAULT_TTABLE_BYTES = 4096000;
 
@@ -322,19 +319,14 @@ void ReadSwitches(int argc, char** argv) {
 
 // --- Quick-save ------------------------------------------------------------------
 
-bool WriteQuickSave(const char* path) {
-  FILE* f = fopen(path, "w");
-  if (!f) return false;
-  fprintf(f, "%s\n", kQuickSaveHeader);
-  for (int i = 0; i < Game->ply; ++i) {
-    char text[8];
-    MoveCoordText(Game->moves[i], text);
-    fprintf(f, "%s ", text);
-    if ((i + 1) % QUICKSAVE_MOVES_PER_LINE == 0) fputc('\n', f);
-  }
-  fputs("\n\n", f);
-  fclose(f);
-  return true;
+// The game at the end of the run; a failed save is said (the old file is kept).
+static void SaveQuickSave() {
+  std::string error;
+  if (CL_WriteQuickSave(CL_QUICKSAVE_NAME, nullptr, error)) return;
+  if (xboard)
+    UI_Print("# Game not saved in %s: %s", CL_QUICKSAVE_NAME, error.c_str());
+  else
+    UI_Print("Game not saved in %s: %s", CL_QUICKSAVE_NAME, error.c_str());
 }
 
 // --- Start-up ------------------------------------------------------------------
@@ -447,7 +439,7 @@ int VelmorxMain(int argc, char** argv) {
   int code = 0;
   if (enginestatus != ENGSTAT_FAILED) {
     ReportEngineError();
-    WriteQuickSave(kQuickSaveName);
+    SaveQuickSave();
   } else {
     // The initialise request could not allocate the transposition table:
     // say so, and do not report success.

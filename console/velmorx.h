@@ -63,8 +63,6 @@ void ApplySettingLine(const char* line);
 int ModeFromMoves(long moves);
 // Reads the switches (argument words after the program name).
 void ReadSwitches(int argc, char** argv);
-// Writes the quick-save game; false when the file cannot be created.
-bool WriteQuickSave(const char* path);
 
 // The printing rule: text and a line end on standard output, flushed, and
 // the same in the log when logging is on.
@@ -111,7 +109,6 @@ extern double st_limit;        // xboard "st": hard limit per move in seconds, 0
 // plays a move on the game record).
 extern bool think_is_analysis;
 
-void UI_UpdateParamBlock();
 void UI_HitClock(int side);
 void UI_NewPosition(int announce);
 void UI_MakeMove(unsigned move);
@@ -132,10 +129,6 @@ void PassFinishedPosition();
 void ReportEngineError();
 // EPD solution tracking at a thinking line or the final line.
 void TrackEpdSolution();
-// The first legal move of the game position, 0 when there is none.
-unsigned FirstLegalMove();
-// True when move is a legal move of the game position.
-bool IsLegalGameMove(unsigned move);
 
 // Output (output.cpp).
 void UI_DrawBoard();

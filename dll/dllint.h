@@ -73,10 +73,6 @@ void eng_EncodeScore(int score, uint8_t* hi, uint8_t* lo);
 // Engine square of a host square (a8 = 0 .. h1 = 63), and back.
 inline int HostToSquare(int h) { return (7 - ((h >> 3) & 7)) * 16 + (h & 7); }
 inline int SquareToHost(int sq) { return (7 - (sq >> 4)) * 8 + (sq & 7); }
-// Looks a move up among the pseudo-legal moves of side in the current
-// position (a pawn move to the last rank without a promotion mark becomes a
-// queen promotion); the root list and the search's lists are left alone.
-bool eng_FindMove(int side, unsigned* move);
 // Makes a move of side at the ply when it leaves side's king safe; else the
 // board is left as it was and false returned.
 bool eng_MakeIfLegal(int side, int ply, unsigned move);

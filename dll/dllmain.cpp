@@ -150,7 +150,7 @@ static int ReplayMoves(const HostGame* g, int count, int side) {
     const uint8_t* p = g->move_buffer + g->move_offsets[i];
     HostMove hm = {p[0], p[1], p[2]};
     unsigned move = eng_DecodeMove(hm);
-    if (!eng_FindMove(side, &move) || !eng_MakeIfLegal(side, 0, move))
+    if (!FindMove(side, &move) || !eng_MakeIfLegal(side, 0, move))
       break;
     side ^= 1;
   }
@@ -296,7 +296,7 @@ static int Ponder() {
   if (!eng_ponder_allowed || !pb.ponder_move)
     return 1;
   unsigned move = pb.ponder_move;
-  if (!eng_FindMove(eng_side, &move) || !eng_MakeIfLegal(eng_side, 0, move))
+  if (!FindMove(eng_side, &move) || !eng_MakeIfLegal(eng_side, 0, move))
     return 1;
   eng_side ^= 1;
   InitSearch();

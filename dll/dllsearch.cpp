@@ -8,6 +8,7 @@
 #include "engine/ataks.h"
 #include "engine/eval.h"
 #include "engine/mvgen.h"
+#include "engine/position.h"
 #include "engine/search.h"
 #include "engine/timectl.h"
 #include "engine/ttable.h"
@@ -105,36 +106,23 @@ int eng_PieceFromHost(uint8_t code) {
   return type | color_bit[side] | piece_bit[type];
 }
 
-// Engine board of a host position into scratch: 0, or ENG_ERR_POSITION.
-static int BoardFromHost(const HostPosition* pos, int* scratch) {
-  int kings[2] = {0, 0}, men[2] = {0, 0};
-  for (int h = 0; h < 64; h++) {
-    int word = eng_PieceFromHost(pos->squares[h]);
-    if (!word)
-      continue;
-    int sq = HostToSquare(h);
-    int side = PieceSide(word);
-    // A pawn on its first or last rank would step off the board.
-    if (PieceType(word) == PAWN && (pgen[sq] & 1))
-      return ENG_ERR_POSITION;
-    kings[side] += PieceType(word) == KING;
-    men[side]++;
-    scratch[sq] = word;
-  }
-  // The piece lists hold one king and fifteen more men a side.
-  for (int side = 0; side < 2; side++)
-    if (kings[side] != 1 || men[side] > 16)
-      return ENG_ERR_POSITION;
-  return 0;
+// Engine board of a host position into scratch: 0, or ENG_ERR_POSITION when
+// the piece lists cannot hold it (one king and fifteen more men a side) or a
+// pawn stands on its first or last rank, from where it would step off the
+// board.
+static int BoardFromHost(const HostPosition* pos, uint16_t* scratch) {
+  for (int h = 0; h < 64; h++)
+    scratch[HostToSquare(h)] = (uint16_t)eng_PieceFromHost(pos->squares[h]);
+  return CheckPosition(scratch, pos->ply & 1, -1, 0, nullptr) == POS_OK ? 0 : ENG_ERR_POSITION;
 }
 
 int eng_CheckPosition(const HostPosition* pos) {
-  int scratch[128] = {};
+  uint16_t scratch[128] = {};
   return BoardFromHost(pos, scratch);
 }
 
 int eng_LoadPosition(const HostPosition* pos) {
-  int scratch[128] = {};
+  uint16_t scratch[128] = {};
   int r = BoardFromHost(pos, scratch);
   if (r)
     return r;
@@ -142,15 +130,11 @@ int eng_LoadPosition(const HostPosition* pos) {
     board[sq] = scratch[sq];
 
   // A right is lost when its king or rook is not at home, or the host says so.
-  int lost = 0;
-  if (board[0x04] != WKING || board[0x07] != WROOK || !(pos->castling & HCASTLE_WHITE_H))
-    lost |= CASTLE_WK;
-  if (board[0x04] != WKING || board[0x00] != WROOK || !(pos->castling & HCASTLE_WHITE_A))
-    lost |= CASTLE_WQ;
-  if (board[0x74] != BKING || board[0x77] != BROOK || !(pos->castling & HCASTLE_BLACK_H))
-    lost |= CASTLE_BK;
-  if (board[0x74] != BKING || board[0x70] != BROOK || !(pos->castling & HCASTLE_BLACK_A))
-    lost |= CASTLE_BQ;
+  int rights = 0;
+  if (pos->castling & HCASTLE_WHITE_H) rights |= CASTLE_WK;
+  if (pos->castling & HCASTLE_WHITE_A) rights |= CASTLE_WQ;
+  if (pos->castling & HCASTLE_BLACK_H) rights |= CASTLE_BK;
+  if (pos->castling & HCASTLE_BLACK_A) rights |= CASTLE_BQ;
 
   GameCnt = 0;
   current_ply = 0;
@@ -158,7 +142,7 @@ int eng_LoadPosition(const HostPosition* pos) {
   h = tGAMEHIST{};
   h.side = (int8_t)(pos->ply & 1);
   h.ep = NO_EP;
-  h.castle_lost = (uint8_t)lost;
+  h.castle_lost = (uint8_t)(~SoundCastling(board, rights) & CASTLE_ALL);
   CreatePieceList();
   h.key1 = hashbd1;
   h.key2 = hashbd2;
@@ -168,56 +152,14 @@ int eng_LoadPosition(const HostPosition* pos) {
 void eng_SetEnPassant(int code, int side) {
   if (code < 1 || code > 8)
     return;
-  int file = code - 1;
   // Black to move: White's pawn passed over the third rank; else Black's
   // passed over the sixth.
-  int ep = side == BLACK ? 0x20 + file : 0x50 + file;
-  int pawn_sq = ep + pawn_offs[side ^ 1];
-  int origin = ep - pawn_offs[side ^ 1];
-  int pawn = side == BLACK ? WPAWN : BPAWN;
-  if (board[ep] || board[origin] || board[pawn_sq] != pawn)
-    return;
-  GameList[GameCnt].ep = (int8_t)ep;
+  int ep = (side == BLACK ? 0x20 : 0x50) + code - 1;
+  if (EpSquareSound(board, ep, side))
+    GameList[GameCnt].ep = (int8_t)ep;
 }
 
 // ---------------------------------------------------------------- reporting
-
-// Moves are looked up in a list generated in a part of the move store that no
-// list is using whenever the search is at the root or not running.
-constexpr int SCRATCH_PLY = MAXPLY - 2;
-constexpr int SCRATCH_OFFSET = 1024;
-
-bool eng_FindMove(int side, unsigned* move) {
-  tNODE* saved[2] = {INFO[SCRATCH_PLY].list, INFO[SCRATCH_PLY + 1].list};
-  tNODE* saved_cursor = Xnode;
-  bool saved_promotions = gen_all_promotions;
-  int saved_ply = current_ply;
-  INFO[SCRATCH_PLY].list = Tree + SCRATCH_OFFSET;
-  gen_all_promotions = true;
-  GenerateAll(side, SCRATCH_PLY);
-  unsigned want = *move;
-  bool found = false;
-  for (tNODE* p = INFO[SCRATCH_PLY].list; p->move != END_OF_LIST; p++) {
-    unsigned m = p->move;
-    if ((m & 0x7777) != (want & 0x7777))
-      continue;
-    // A pawn move to the last rank without a promotion mark is a queen promotion.
-    if ((m & MOVE_PROMO_BITS) && !(want & MOVE_PROMO_BITS))
-      want |= MOVE_QUEEN_PROMO;
-    if (m == want) {
-      found = true;
-      break;
-    }
-  }
-  INFO[SCRATCH_PLY].list = saved[0];
-  INFO[SCRATCH_PLY + 1].list = saved[1];
-  Xnode = saved_cursor;
-  gen_all_promotions = saved_promotions;
-  current_ply = saved_ply;
-  if (found)
-    *move = want;
-  return found;
-}
 
 bool eng_MakeIfLegal(int side, int ply, unsigned move) {
   tNODE node = {(uint16_t)move, 0, 0};
@@ -244,7 +186,7 @@ void eng_EncodePV(int side, int index) {
     return;
   // Only a move of the list is made, so a variation with a move that does
   // not fit the position ends there instead of upsetting the board.
-  if (!eng_FindMove(side, &m))
+  if (!FindMove(side, &m))
     return;
   PB->pv[index] = (uint16_t)m;
   HostMove hm = eng_EncodeMove(m);

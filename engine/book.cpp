@@ -717,3 +717,48 @@ int BookProc(int command) {
   }
   return 0;
 }
+
+bool BookMovePlayable() {
+  CL_GetPosition(PB->fen);
+  BookProc(BOOK_PROBE);
+  return PB->pv[0] == 1 && PB->analysis_search == 0 && CL_IsLegalMove(PB->pv[1]);
+}
+
+void BookCandidates() {
+  ParamBlock saved = *PB;
+  BookProc(BOOK_PROBE);
+  *PB = saved;
+}
+
+void MakeBookKeepingGame() {
+  static uint16_t moves[MAX_GAME_PLY];
+  char start[CL_FEN_SIZE];
+  const int ply = Game->ply;
+  int count = 0;
+  while (count < MAX_GAME_PLY - 1 && Game->moves[count]) {
+    moves[count] = Game->moves[count];
+    ++count;
+  }
+  CL_JumpToPly(0);
+  CL_GetPosition(start);
+  BookProc(BOOK_MAKE);
+  CL_SetPosition(start);
+  for (int i = 0; i < count; ++i) {
+    CL_GenerateMoveList(Game->side);
+    if (CL_PerformMove(moves[i]) != 0) break;
+  }
+  CL_JumpToPly(ply);
+}
+
+void ResetBookState() {
+  CloseBook();
+  std::free(build_records);
+  build_records = nullptr;
+  build_count = 0;
+  build_failed = false;
+  book_status = BOOKFILE_NONE;
+  hashkey = 0;
+  hashbd = 0;
+  winner = 2;
+  ucnt = 0;
+}

@@ -74,6 +74,22 @@ extern int ucnt;
 // the book and sets BOOKFILE_UNSORTED or BOOKFILE_TRUNCATED.
 extern int book_status;
 int BookProc(int command);  // BOOK_OPEN, BOOK_CLOSE, BOOK_PROBE, BOOK_MAKE; returns 0
+
+// What a front-end asks of the book.
+// Probes the book for the game position (PB->fen becomes its FEN) before a
+// game search: true when the probe chose a move (PB->pv[1]) that is to be
+// played at once, i.e. no analysis was asked for and the move is legal in
+// the game position.
+bool BookMovePlayable();
+// Closes the book and clears the builder's and the user book's state.
+void ResetBookState();
+// The book's candidates of the game position in Game->book_weights, with the
+// parameter block kept as it was: a running search reports into it.
+void BookCandidates();
+// Builds the book from "book.pgn" through the game record, which is kept
+// aside as its start position and moves and replayed afterwards (its
+// comments and tags do not survive the build).
+void MakeBookKeepingGame();
 void UpdatePosHash();
 uint16_t BookRecordKey();   // the record key of hashkey and the side to move
 // The record of the current keys, valid until the next call, or null.

@@ -2,6 +2,8 @@
 // text, diagrams and the token reader.
 #include "engine/chesslib.h"
 
+#include "engine/position.h"
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -43,14 +45,13 @@ static void PrintToStdout(const char* text) {
 }
 void (*CL_Output)(const char* text) = PrintToStdout;
 
+// The text being split and the last token; tokens are kept whole whatever
+// their length.
+static const char* word_text = nullptr;
+static std::string word_token;
+
 // ---- Constants ----
 
-enum { EMPTY = 0, PAWN = 1, KNIGHT = 2, BISHOP = 3, ROOK = 4, QUEEN = 5, KING = 6 };
-enum { WHITE = 0, BLACK = 1 };
-
-// Colour bit by side, kind bit by piece type.
-static constexpr int color_bit[2] = {0x10, 0x20};
-static constexpr int piece_bit[7] = {0, 0x100, 0x200, 0x400, 0x800, 0x1000, 0x2000};
 // The four diagonal, then the four orthogonal 0x88 steps.
 static constexpr int Dir[8] = {15, -15, 17, -17, 1, -1, 16, -16};
 static constexpr int KNIGHT_STEPS[8] = {14, -14, 18, -18, 31, -31, 33, -33};
@@ -66,25 +67,14 @@ constexpr int MAX_REPLAY_PLY = MAX_GAME_PLY - 2;   // 598: the last ply a replay
 constexpr int MAX_MOVE_TEXT = 50;                  // kept characters of a parsed move text
 constexpr int MAX_PV_MOVES = 39;
 constexpr int PV_LINE_LIMIT = 240;
-constexpr int SETPOS_BUFFER = 1024;
 constexpr int EPD_BUFFER = 260;
-
-// Castling right bits and the home squares.
-enum { WHITE_SHORT = 1, WHITE_LONG = 2, BLACK_SHORT = 4, BLACK_LONG = 8 };
-enum { SQ_A1 = 0x00, SQ_E1 = 0x04, SQ_H1 = 0x07, SQ_A8 = 0x70, SQ_E8 = 0x74, SQ_H8 = 0x77 };
 
 // ---- Small helpers ----
 
-static inline bool OnBoard(int sq) { return (sq & ~0x77) == 0; }
 static inline int TypeOf(int piece) { return piece & 7; }
 static inline int SideOf(int piece) { return (piece & 0x20) ? BLACK : WHITE; }
-static inline int FileOf(int sq) { return sq & 7; }
-static inline int RankOf(int sq) { return sq >> 4; }
 static inline int FromSq(unsigned move) { return (move >> 8) & 0x77; }
 static inline int ToSq(unsigned move) { return move & 0x77; }
-static inline int MakePiece(int type, int side) {
-  return type | color_bit[side] | piece_bit[type];
-}
 static inline bool IsSide(int piece, int side) { return (piece & color_bit[side]) != 0; }
 static inline int PieceAt(int sq) { return OnBoard(sq) ? Game->board[sq] : 0; }
 // Low byte of a piece word: type and colour.
@@ -92,31 +82,7 @@ static inline bool Is(int piece, int type, int side) {
   return (piece & 0x37) == (type | color_bit[side]);
 }
 
-// Promotion piece of a move word: queen for 0x0800, else by the to-byte bits
-// 0x08 knight, 0x80 bishop, 0x88 rook; 0 for no promotion.
-static int PromotionType(unsigned move) {
-  if (move & 0x0800) return QUEEN;
-  switch (move & 0x88) {
-    case 0x08: return KNIGHT;
-    case 0x80: return BISHOP;
-    case 0x88: return ROOK;
-    default: return EMPTY;
-  }
-}
-
 static int& KingSquare(int side) { return side == WHITE ? wksq : bksq; }
-
-// An en-passant target square is real only when the square is empty, the
-// pawn that passed it stands right in front of it and its start square is
-// empty again.
-static bool EpSquareValid(int ep, int side_to_move) {
-  if (!OnBoard(ep)) return false;
-  const int mover = side_to_move ^ 1;  // the side whose pawn stepped twice
-  const int rank = mover == WHITE ? 2 : 5;
-  const int ahead = mover == WHITE ? 16 : -16;
-  return RankOf(ep) == rank && Game->board[ep] == 0 &&
-         Is(PieceAt(ep + ahead), PAWN, mover) && PieceAt(ep - ahead) == 0;
-}
 
 // The pawn that an en-passant capture to `to` by `side` removes, or -1 when
 // `to` is not the en-passant square with an enemy pawn beside it.
@@ -139,8 +105,8 @@ static void CountCastling(int sq, int delta) {
 }
 
 static void RebuildCastling() {
-  Game->castling = static_cast<uint16_t>((wkc == 0 ? WHITE_SHORT : 0) | (wqc == 0 ? WHITE_LONG : 0) |
-                                         (bkc == 0 ? BLACK_SHORT : 0) | (bqc == 0 ? BLACK_LONG : 0));
+  Game->castling = static_cast<uint16_t>((wkc == 0 ? CASTLE_WK : 0) | (wqc == 0 ? CASTLE_WQ : 0) |
+                                         (bkc == 0 ? CASTLE_BK : 0) | (bqc == 0 ? CASTLE_BQ : 0));
 }
 
 static void ReleaseComment(int i) {
@@ -189,6 +155,21 @@ void CL_Close() {
   mvlist = nullptr;
 }
 
+void CL_Reset() {
+  CL_Close();
+  TCstruct = tTIMECONTROL{};
+  TimeControl = nullptr;
+  pgn_header = tPGNHEADER{};
+  notation = NOTATION_SAN;
+  dgstr[0] = '\0';
+  wksq = bksq = -1;
+  wkc = wqc = bkc = bqc = 0;
+  for (char* s : {mvstr0, mvstr1, mvstr2, mvstr3, mvstr4, mvstr5, mvstr6, mvstr8}) s[0] = '\0';
+  word_text = nullptr;
+  word_token.clear();
+  CL_Output = PrintToStdout;
+}
+
 void CL_SetComment(int index, const char* text) {
   if (!Game || index < 0 || index >= MAX_GAME_PLY) return;
   ReleaseComment(index);
@@ -226,21 +207,15 @@ void CL_InitGame(int flags, int castling, int ep) {
   }
   Game->side &= 1;
   Game->start_side = Game->side;
-  Game->ep_square = static_cast<int16_t>(EpSquareValid(ep, Game->side) ? ep : -1);
+  Game->ep_square = static_cast<int16_t>(EpSquareSound(Game->board, ep, Game->side) ? ep : -1);
 
   // 3. Only the rights whose king and rook are home.
-  int rights = castling > 0 ? castling & 15 : 0;
-  if (!Is(b[SQ_E1], KING, WHITE)) rights &= BLACK_SHORT | BLACK_LONG;
-  if (!Is(b[SQ_H1], ROOK, WHITE)) rights &= ~WHITE_SHORT;
-  if (!Is(b[SQ_A1], ROOK, WHITE)) rights &= ~WHITE_LONG;
-  if (!Is(b[SQ_E8], KING, BLACK)) rights &= WHITE_SHORT | WHITE_LONG;
-  if (!Is(b[SQ_H8], ROOK, BLACK)) rights &= ~BLACK_SHORT;
-  if (!Is(b[SQ_A8], ROOK, BLACK)) rights &= ~BLACK_LONG;
+  const int rights = SoundCastling(b, castling > 0 ? castling & CASTLE_ALL : 0);
   Game->castling = static_cast<uint16_t>(rights);
-  wkc = (rights & WHITE_SHORT) ? 0 : 1;
-  wqc = (rights & WHITE_LONG) ? 0 : 1;
-  bkc = (rights & BLACK_SHORT) ? 0 : 1;
-  bqc = (rights & BLACK_LONG) ? 0 : 1;
+  wkc = (rights & CASTLE_WK) ? 0 : 1;
+  wqc = (rights & CASTLE_WQ) ? 0 : 1;
+  bkc = (rights & CASTLE_BK) ? 0 : 1;
+  bqc = (rights & CASTLE_BQ) ? 0 : 1;
   Game->start_castling = static_cast<uint16_t>(rights);
   Game->start_ep = Game->ep_square;
   Game->ply = 0;
@@ -272,25 +247,8 @@ void CL_InitGame(int flags, int castling, int ep) {
 // ---- Attacks and move generation ----
 
 int IsAtakd(int square, int side) {
-  if (!Game || !OnBoard(square) || (side & ~1)) return 0;
-  // Pawns: a black pawn attacks downward, a white pawn upward.
-  const int p1 = side == BLACK ? square + 15 : square - 15;
-  const int p2 = side == BLACK ? square + 17 : square - 17;
-  if (Is(PieceAt(p1), PAWN, side) || Is(PieceAt(p2), PAWN, side)) return 1;
-  for (int d : KNIGHT_STEPS)
-    if (Is(PieceAt(square + d), KNIGHT, side)) return 1;
-  for (int d : KING_STEPS)
-    if (Is(PieceAt(square + d), KING, side)) return 1;
-  for (int i = 0; i < 8; i++) {
-    const int slider = i < 4 ? BISHOP : ROOK;
-    for (int sq = square + Dir[i]; OnBoard(sq); sq += Dir[i]) {
-      const int p = Game->board[sq];
-      if (!p) continue;
-      if (Is(p, slider, side) || Is(p, QUEEN, side)) return 1;
-      break;
-    }
-  }
-  return 0;
+  if (!Game || (square & ~0x77) || (side & ~1)) return 0;
+  return SquareAttackedOn(Game->board, square, side);
 }
 
 // Castling of `side` to the short (or long) side from its home square: the
@@ -298,8 +256,8 @@ int IsAtakd(int square, int side) {
 // neither stands in check nor passes or lands on an attacked square.
 static bool CastlingAllowed(int side, bool short_side) {
   const int home = side == WHITE ? SQ_E1 : SQ_E8;
-  const int right = side == WHITE ? (short_side ? WHITE_SHORT : WHITE_LONG)
-                                  : (short_side ? BLACK_SHORT : BLACK_LONG);
+  const int right = side == WHITE ? (short_side ? CASTLE_WK : CASTLE_WQ)
+                                  : (short_side ? CASTLE_BK : CASTLE_BQ);
   const uint16_t* b = Game->board;
   const int enemy = side ^ 1;
   if (!(Game->castling & right) || !Is(b[home], KING, side)) return false;
@@ -957,10 +915,10 @@ void CL_GetPosition(char* out) {
   out[n++] = Game->side == WHITE ? 'w' : 'b';
   out[n++] = ' ';
   const int c = Game->castling;
-  if (c & WHITE_SHORT) out[n++] = 'K';
-  if (c & WHITE_LONG) out[n++] = 'Q';
-  if (c & BLACK_SHORT) out[n++] = 'k';
-  if (c & BLACK_LONG) out[n++] = 'q';
+  if (c & CASTLE_WK) out[n++] = 'K';
+  if (c & CASTLE_WQ) out[n++] = 'Q';
+  if (c & CASTLE_BK) out[n++] = 'k';
+  if (c & CASTLE_BQ) out[n++] = 'q';
   if (!(c & 15)) out[n++] = '-';
   out[n++] = ' ';
   if (Game->ep_square < 1 || !OnBoard(Game->ep_square)) {
@@ -972,91 +930,17 @@ void CL_GetPosition(char* out) {
   out[n] = 0;
 }
 
-static bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
 int CL_SetPosition(const char* fen) {
   if (!Game || !fen) return -1;
-  char buf[SETPOS_BUFFER];
-  CopyText(buf, sizeof buf, fen);
-
-  // Split at blanks: board, side, castling, en passant; further fields are ignored.
-  const char* field[4] = {nullptr, nullptr, nullptr, nullptr};
-  int fields = 0;
-  for (char* p = buf; *p && fields < 4;) {
-    while (IsBlank(*p)) *p++ = 0;
-    if (!*p) break;
-    field[fields++] = p;
-    while (*p && !IsBlank(*p)) p++;
-    if (*p) *p++ = 0;
-  }
-  if (fields == 0) return -1;
-
-  // The board: eight ranks from the eighth down, each exactly eight squares.
-  uint16_t board[128] = {};
-  static const char LETTERS[] = "pnbrqkPNBRQK";
-  int rank = 7, file = 0;
-  for (const char* p = field[0]; *p; p++) {
-    const char c = *p;
-    if (c >= '1' && c <= '8') {
-      file += c - '0';
-      if (file > 8) return -1;
-    } else if (c == '/') {
-      if (file != 8 || rank == 0) return -1;
-      rank--;
-      file = 0;
-    } else if (const char* l = std::strchr(LETTERS, c)) {
-      if (file >= 8) return -1;
-      const int index = static_cast<int>(l - LETTERS);
-      board[rank * 16 + file] = static_cast<uint16_t>(MakePiece(index % 6 + 1, index < 6 ? BLACK : WHITE));
-      file++;
-    } else {
-      return -1;
-    }
-  }
-  if (rank != 0 || file != 8) return -1;
-
-  // Side to move: white unless given as "b".
-  int side = WHITE;
-  if (field[1]) {
-    if (!std::strcmp(field[1], "b")) side = BLACK;
-    else if (std::strcmp(field[1], "w")) return -1;
-  }
-
-  // Castling rights: all of them when the field is missing.
-  int rights = 15;
-  if (field[2]) {
-    rights = 0;
-    if (std::strcmp(field[2], "-")) {
-      for (const char* p = field[2]; *p; p++) {
-        switch (*p) {
-          case 'K': rights |= WHITE_SHORT; break;
-          case 'Q': rights |= WHITE_LONG; break;
-          case 'k': rights |= BLACK_SHORT; break;
-          case 'q': rights |= BLACK_LONG; break;
-          default: return -1;
-        }
-      }
-    }
-  }
-
-  // En-passant square: it must be one that a pawn has just passed.
-  int ep = -1;
-  if (field[3] && std::strcmp(field[3], "-")) {
-    const char* e = field[3];
-    if (e[0] < 'a' || e[0] > 'h' || e[1] < '1' || e[1] > '8' || e[2]) return -1;
-    ep = (e[1] - '1') * 16 + (e[0] - 'a');
-    const int mover = side ^ 1;
-    const int ahead = mover == WHITE ? 16 : -16;
-    if (RankOf(ep) != (mover == WHITE ? 2 : 5) || board[ep] || board[ep - ahead] ||
-        (board[ep + ahead] & 0x37) != (PAWN | color_bit[mover]))
-      return -1;
-  }
+  tFENPOSITION pos;
+  if (ReadFen(fen, &pos) != FEN_OK) return -1;
+  if (pos.ep >= 0 && !EpSquareSound(pos.board, pos.ep, pos.side)) return -1;
 
   // A new game from this position.
   CL_InitGame(CL_STARTPOS, 15, -1);
-  std::memcpy(Game->board, board, sizeof board);
-  Game->side = static_cast<int16_t>(side);
-  CL_InitGame(0, rights, ep);
+  std::memcpy(Game->board, pos.board, sizeof pos.board);
+  Game->side = static_cast<int16_t>(pos.side);
+  CL_InitGame(0, pos.castling, pos.ep);
   return 0;
 }
 
@@ -1112,10 +996,6 @@ void CL_WriteDGM(FILE* f) {
 
 // ---- Token reader ----
 
-// The text being split and the last token; tokens are kept whole whatever
-// their length.
-static const char* word_text = nullptr;
-static std::string word_token;
 
 char* NextWord(const char* text) {
   if (text) word_text = text;

@@ -75,6 +75,8 @@ extern void (*CL_Output)(const char* text);
 // Game record and legality.
 int CL_Init();
 void CL_Close();
+// Closes the record and puts every library global back to its start value.
+void CL_Reset();
 void CL_InitGame(int flags, int castling, int ep);
 void CL_GenerateMoveList(int side);
 int CL_TestLegality(unsigned move);
@@ -120,3 +122,29 @@ const char* CL_MoveTextStart(const char* token);
 // Reads one whole line without its line end (LF or CR LF); false at the end
 // of the file. Shared by the PGN reader, the book builder and the user book.
 bool CL_ReadLine(FILE* f, std::string& line);
+
+// Handing the game to the engine.
+// Copies the game record into the parameter block for a request: the start
+// position with its side, the moves made (at most MAX_GAME_PLY - 1), the
+// side to move and the time control with both clocks. The engine replays the
+// moves from the start position, so with moves the block gets the start
+// position's own castling rights and en-passant square (the rights of the
+// position now would forbid a castling already made in the game).
+void CL_UpdateParamBlock();
+// True when move is a legal move of the game position.
+bool CL_IsLegalMove(unsigned move);
+// The first legal move of the game position, 0 when there is none.
+unsigned CL_FirstLegalMove();
+// State of the game position (regenerates its move list): 0 the game goes
+// on, else CL_MATE, CL_STALEMATE or CL_DRAW.
+int CL_GameState();
+
+// The quick-save game: its file name and first line.
+constexpr char CL_QUICKSAVE_NAME[] = "chess.000";
+constexpr char CL_QUICKSAVE_HEADER[] = "$ Velmor quick-save format";
+// Writes the quick-save game to path: the header line, then tag_lines as
+// given (each line ending in a line end; null or "" for none), then the
+// moves up to the current ply as coordinate texts, ten to a line, and an
+// empty line. The file is replaced whole or not at all: on failure the old
+// file is kept, false is returned and error says why.
+bool CL_WriteQuickSave(const char* path, const char* tag_lines, std::string& error);

@@ -8,8 +8,11 @@
 #include <ctime>
 
 #include "engine/ataks.h"
+#include "engine/book.h"
+#include "engine/chesslib.h"
 #include "engine/eval.h"
 #include "engine/mvgen.h"
+#include "engine/position.h"
 #include "engine/search.h"
 #include "engine/timectl.h"
 #include "engine/ttable.h"
@@ -121,74 +124,34 @@ static void SetError(const char* text) {
   std::snprintf(xerror, sizeof xerror, "%s", text);
 }
 
-// Four-character coordinate text of a move: from file, from rank, to file,
-// to rank ("null" for the null move).
+// Four-character coordinate text of a move ("null" for the null move).
 static void MoveText(unsigned m, char* out) {
-  if (!m) {
+  if (!m)
     std::strcpy(out, "null");
-    return;
-  }
-  const int from = MoveFrom(m), to = MoveTo(m);
-  out[0] = static_cast<char>('a' + (from & 7));
-  out[1] = static_cast<char>('1' + (from >> 4));
-  out[2] = static_cast<char>('a' + (to & 7));
-  out[3] = static_cast<char>('1' + (to >> 4));
-  out[4] = '\0';
+  else
+    MoveCoordText(m, out, COORD_PLAIN);
 }
 
 // ---------------------------------------------------------------------------
 // Synch: the engine board from the parameter block
 
-// Is there a pawn of side that could just have passed over ep?
-static bool EpSquareFits(int ep, int side_to_move) {
-  const int mover = side_to_move ^ 1;  // the side that made the double step
-  const int behind = ep - pawn_offs[side_to_move];  // where that pawn stands now
-  const int origin = ep + pawn_offs[side_to_move];  // where it came from
-  const int rank = ep >> 4;
-  if (rank != (mover == WHITE ? 2 : 5)) return false;
-  return PB->start_board[ep] == 0 && PB->start_board[origin] == 0 &&
-         PB->start_board[behind] == (mover == WHITE ? WPAWN : BPAWN);
-}
-
 // Checks the start position in PB before it reaches the board. Null when it
 // can be held, else the reason.
 static const char* CheckStartPosition(int replayed) {
-  int men[2] = {0, 0}, kings[2] = {0, 0};
-  for (int sq = 0; sq < 128; sq++) {
-    if (!OnBoard(sq)) continue;
-    const int w = PB->start_board[sq];
-    if (!w) continue;
-    const int type = PieceType(w);
-    if (type < PAWN || type > KING || (w & 0x30) == 0 || (w & 0x30) == 0x30 ||
-        w != (piece_bit[type] | (w & 0x30) | type))
-      return "Illegal position: unknown piece";
-    const int side = PieceSide(w);
-    men[side]++;
-    if (type == KING) kings[side]++;
-    if (type == PAWN && (sq >> 4 == 0 || sq >> 4 == 7)) return "Illegal position: pawn on the first or last rank";
+  switch (CheckPosition(PB->start_board, PB->start_side, -1, 0, nullptr)) {
+    case POS_OK: break;
+    case POS_BAD_PIECE: return "Illegal position: unknown piece";
+    case POS_PAWN_ON_EDGE: return "Illegal position: pawn on the first or last rank";
+    case POS_TOO_MANY_MEN: return "Illegal position: more than 16 men of one side";
+    case POS_NO_KING:
+    case POS_KINGS: return "Illegal position: each side needs exactly one king";
+    default: return "Illegal position: bad side to move";
   }
-  if (men[WHITE] > 16 || men[BLACK] > 16) return "Illegal position: more than 16 men of one side";
-  if (kings[WHITE] != 1 || kings[BLACK] != 1) return "Illegal position: each side needs exactly one king";
-  if (PB->start_side != WHITE && PB->start_side != BLACK) return "Illegal position: bad side to move";
   if (PB->ply < 0 || PB->ply > MAX_GAME_PLY) return "Illegal position: too many moves";
   const int ep = PB->ep_square;
-  if (!(ep & 0x88) && !replayed && !EpSquareFits(ep, PB->start_side))
+  if (!(ep & 0x88) && !replayed && !EpSquareSound(PB->start_board, ep, PB->start_side))
     return "Illegal position: bad en-passant square";
   return nullptr;
-}
-
-// Is m a legal move of side in the engine position? The moves are generated
-// past the store's search limit, so the root list of a ponder search that a
-// think request may continue stays as it is.
-static bool LegalInPosition(int side, unsigned m) {
-  if (!m || m == END_OF_LIST) return false;
-  constexpr int SCRATCH_PLY = MAXPLY - 2;  // never reached by the search
-  INFO[SCRATCH_PLY].list = Tree + MAX_TREE_USED;
-  GenerateAll(side, SCRATCH_PLY);
-  const int in_check = SqAtakd(side ^ 1, KingSq[side]);
-  for (const tNODE* p = INFO[SCRATCH_PLY].list; p->move != END_OF_LIST; p++)
-    if (p->move == m) return MoveIsLegal(side, in_check, m) != 0;
-  return false;
 }
 
 // Is m a castling of side that the board allows, whatever the rights of
@@ -223,7 +186,7 @@ int Synch() {
   tGAMEHIST& g0 = GameList[0];
   g0.side = static_cast<int8_t>(PB->start_side);
   const int ep = PB->ep_square;
-  g0.ep = static_cast<int8_t>((ep & 0x88) || !EpSquareFits(ep, PB->start_side) ? NO_EP : ep);
+  g0.ep = static_cast<int8_t>((ep & 0x88) || !EpSquareSound(PB->start_board, ep, PB->start_side) ? NO_EP : ep);
   g0.rule50 = 0;
   g0.move = 0;
   g0.captured = 0;
@@ -233,14 +196,7 @@ int Synch() {
 
   // 3. Castling rights: lost unless king and rook stand at home and the
   // block grants them.
-  int lost = 0;
-  const bool wk = board[0x04] == WKING, bk = board[0x74] == BKING;
-  if (!(wk && board[0x07] == WROOK)) lost |= CASTLE_WK;
-  if (!(wk && board[0x00] == WROOK)) lost |= CASTLE_WQ;
-  if (!(bk && board[0x77] == BROOK)) lost |= CASTLE_BK;
-  if (!(bk && board[0x70] == BROOK)) lost |= CASTLE_BQ;
-  lost |= ~PB->castling & 15;
-  g0.castle_lost = static_cast<uint8_t>(lost);
+  g0.castle_lost = static_cast<uint8_t>(~SoundCastling(board, PB->castling & CASTLE_ALL) & CASTLE_ALL);
 
   // 4. Piece lists and keys.
   CreatePieceList();
@@ -252,7 +208,7 @@ int Synch() {
   for (int i = 0; i < replayed; i++) {
     const int side = GameList[GameCnt].side;
     const unsigned m = PB->moves[i];
-    if (!LegalInPosition(side, m) && !CastlingOnBoard(side, m)) {
+    if (!IsLegalMove(side, m) && !CastlingOnBoard(side, m)) {
       char text[80];
       char mv[5];
       MoveText(m, mv);
@@ -411,7 +367,7 @@ static void DoPonder() {
   enginestatus = ENGSTAT_PONDERING;
   const bool ok = Synch() != 0;
   const int side = GameList[GameCnt].side;
-  if (!ok || !LegalInPosition(side, PB->ponder_move)) {
+  if (!ok || !IsLegalMove(side, PB->ponder_move)) {
     // Nothing to ponder on: no search and no finish call.
     if (ok) SetError("Illegal ponder move");
     PB->ponder_key = 0;
@@ -520,6 +476,10 @@ static void DoPerft() {
   PB->engine_command = ENGCMD_NONE;
 }
 
+void StopSearch(int how) {
+  if (PB->stop < how) PB->stop = static_cast<int16_t>(how);
+}
+
 void EngineProc() {
   search_calls.yield = EngineYield;
   search_calls.update_info = EngineUpdateInfo;
@@ -547,4 +507,14 @@ void EngineProc() {
     PB->busy = 0;
     Notify(NOTIFY_IDLE);
   }
+}
+
+void ResetEngineState() {
+  TraceMove(0, -2, 0);
+  trace_iteration = trace_ply = 0;
+  start_ply = 0;
+  ponder_key2 = 0;
+  ResetBookState();
+  CL_Reset();
+  ResetCoreState();
 }

@@ -16,6 +16,11 @@ void EngineUpdateInfo(tNODE* best, uint16_t* pv);
 // History index of the searched position (GameCnt after Synch).
 extern int start_ply;
 
+// Raises the stop of the running search to how (a STOP_* value). A stop is
+// only ever raised, never lowered, so that a discarded search cannot be
+// turned back into one whose move is played.
+void StopSearch(int how);
+
 // The engine's main loop: takes the requests that the front-end posts in
 // PB->engine_command until the quit request (or a failed initialisation).
 void EngineProc();

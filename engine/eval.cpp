@@ -17,9 +17,15 @@
 #include "engine/mvgen.h"
 #include "engine/velmor.h"
 
-int valueN = 340, valueB = 340, valueR = 540, valueQ = 1060, valueK = 10000;
-int winning_mtl = 350;
-int KingSafetyWeight = 100, PassedPawnWeight = 100;
+// Piece values and weights until InitializeEval takes those of the
+// parameter block.
+constexpr int DEFAULT_VALUE[7] = {0, 100, 340, 340, 540, 1060, 10000};
+constexpr int DEFAULT_WINNING_MTL = 350;
+constexpr int DEFAULT_WEIGHT = 100;
+int valueN = DEFAULT_VALUE[KNIGHT], valueB = DEFAULT_VALUE[BISHOP], valueR = DEFAULT_VALUE[ROOK],
+    valueQ = DEFAULT_VALUE[QUEEN], valueK = DEFAULT_VALUE[KING];
+int winning_mtl = DEFAULT_WINNING_MTL;
+int KingSafetyWeight = DEFAULT_WEIGHT, PassedPawnWeight = DEFAULT_WEIGHT;
 int KDNGR[32];
 uint8_t ltdk[128];
 int LazyEvalMargin[MAXPLY];
@@ -1191,4 +1197,17 @@ void InitializeEval() {
   for (int sq = 0; sq < 128; sq++) ltdk[sq] = ((sq >> 4) & 1) == (sq & 1) ? 1 : 0;
 
   InitializeKPK();
+}
+
+void ResetEvalState() {
+  for (int t = 0; t < 7; t++) value[t] = DEFAULT_VALUE[t];
+  valueP = DEFAULT_VALUE[PAWN];
+  valueN = DEFAULT_VALUE[KNIGHT];
+  valueB = DEFAULT_VALUE[BISHOP];
+  valueR = DEFAULT_VALUE[ROOK];
+  valueQ = DEFAULT_VALUE[QUEEN];
+  valueK = DEFAULT_VALUE[KING];
+  winning_mtl = DEFAULT_WINNING_MTL;
+  KingSafetyWeight = PassedPawnWeight = DEFAULT_WEIGHT;
+  EvalCount = 0;
 }

@@ -26,6 +26,9 @@ extern int LazyEvalMargin[MAXPLY];
 constexpr uint16_t EXT_QUEEN_CONTACT = 1 << 4;
 
 int evaluate(int side, int ply, int depth, int alpha, int beta);
+// Puts the piece values, weights and the evaluation counter back to their
+// values at program start.
+void ResetEvalState();
 int AdjustScore(int side, int score);
 int ScoreKRPKR(int side);
 int ScoreKMPKM(int side);

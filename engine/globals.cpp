@@ -74,3 +74,26 @@ BITBOARD BB_BlackOutpost;
 BITBOARD BB_North[8];
 BITBOARD BB_South[8];
 BITBOARD BB_AdjacentFiles[8];
+
+#include "engine/eval.h"
+#include "engine/timectl.h"
+#include "engine/ttable.h"
+#include "platform/crt_rand.h"
+
+void ResetCoreState() {
+  PB = nullptr;
+  enginestatus = ENGSTAT_NONE;
+  xerror[0] = '\0';
+  engine_hooks = {nullptr, nullptr, nullptr};
+  search_calls = {nullptr, nullptr, nullptr};
+  GameCnt = 0;
+  current_ply = 0;
+  gen_all_promotions = false;
+  iteration = 1;
+  TargetScore = 0;
+  ResetTables();
+  ResetTimeState();
+  ResetSearchState();
+  ResetEvalState();
+  plat::CrtSrand(1);
+}

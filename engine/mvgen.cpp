@@ -564,3 +564,42 @@ const char* CheckBoard() {
   if (k1 != hashbd1 || k2 != hashbd2) return "keys differ from the board";
   return nullptr;
 }
+
+// Lookups run in a part of the move store beyond the search's limit and at a
+// ply the search never reaches, so neither a running search's root list nor
+// a pondered root list that a think request may continue is touched.
+constexpr int LOOKUP_PLY = MAXPLY - 2;
+
+bool FindMove(int side, unsigned* move) {
+  tNODE* const saved_lists[2] = {INFO[LOOKUP_PLY].list, INFO[LOOKUP_PLY + 1].list};
+  tNODE* const saved_cursor = Xnode;
+  const bool saved_promotions = gen_all_promotions;
+  INFO[LOOKUP_PLY].list = Tree + MAX_TREE_USED;
+  gen_all_promotions = true;
+  GenerateAll(side, LOOKUP_PLY);
+  unsigned want = *move;
+  bool found = false;
+  for (const tNODE* p = INFO[LOOKUP_PLY].list; p->move != END_OF_LIST; p++) {
+    const unsigned m = p->move;
+    if ((m & 0x7777) != (want & 0x7777)) continue;
+    // A pawn move to the last rank without a promotion mark is a queen promotion.
+    if ((m & MOVE_PROMO_BITS) && !(want & MOVE_PROMO_BITS)) want |= MOVE_QUEEN_PROMO;
+    if (m == want) {
+      found = true;
+      break;
+    }
+  }
+  INFO[LOOKUP_PLY].list = saved_lists[0];
+  INFO[LOOKUP_PLY + 1].list = saved_lists[1];
+  Xnode = saved_cursor;
+  gen_all_promotions = saved_promotions;
+  if (found) *move = want;
+  return found;
+}
+
+bool IsLegalMove(int side, unsigned move) {
+  if (!move || move == END_OF_LIST) return false;
+  unsigned found = move;
+  if (!FindMove(side, &found) || found != move) return false;
+  return MoveIsLegal(side, SqAtakd(side ^ 1, KingSq[side]), move) != 0;
+}

@@ -6,44 +6,12 @@
 #include <array>
 #include <cstdint>
 
+#include "engine/chess.h"
 #include "engine/search.h"
 #include "engine/velmor.h"
 
-// Sides and piece types. A piece word is type | colour bit | kind bit.
-enum { WHITE = 0, BLACK = 1 };
-enum { EMPTY = 0, PAWN = 1, KNIGHT = 2, BISHOP = 3, ROOK = 4, QUEEN = 5, KING = 6 };
-enum {
-  WHITE_BIT = 0x10,
-  BLACK_BIT = 0x20,
-  PAWN_BIT = 0x100,
-  KNIGHT_BIT = 0x200,
-  BISHOP_BIT = 0x400,
-  ROOK_BIT = 0x800,
-  QUEEN_BIT = 0x1000,
-  KING_BIT = 0x2000,
-  SLIDER_BITS = 0x1C00,
-};
-enum {
-  WPAWN = 0x111, WKNIGHT = 0x212, WBISHOP = 0x413, WROOK = 0x814, WQUEEN = 0x1015, WKING = 0x2016,
-  BPAWN = 0x121, BKNIGHT = 0x222, BBISHOP = 0x423, BROOK = 0x824, BQUEEN = 0x1025, BKING = 0x2026,
-};
-// Castling rights, in tGAMEHIST::castle_lost (and ParamBlock::castling).
-enum { CASTLE_WK = 1, CASTLE_WQ = 2, CASTLE_BK = 4, CASTLE_BQ = 8 };
-
-inline int PieceType(int word) { return word & 7; }
-inline int PieceSide(int word) { return ((word & 0x10) >> 4) ^ 1; }
-inline int OnBoard(int sq) { return (sq & 0x88) == 0; }
-
-// Move words: from << 8 | to; promotion marks in the to-byte and bit 0x0800.
-constexpr unsigned MOVE_QUEEN_PROMO = 0x0800;
-constexpr unsigned MOVE_KNIGHT_PROMO = 0x08;
-constexpr unsigned MOVE_BISHOP_PROMO = 0x80;
-constexpr unsigned MOVE_ROOK_PROMO = 0x88;
-constexpr unsigned MOVE_PROMO_BITS = 0x8888;
 constexpr uint16_t END_OF_LIST = 0xFFFF;
 constexpr int16_t END_SCORE = -32000;
-inline int MoveFrom(unsigned m) { return (m & 0x7700) >> 8; }
-inline int MoveTo(unsigned m) { return m & 0x77; }
 
 constexpr int NO_EP = 127;  // ep field when there is no en-passant square
 
@@ -124,8 +92,6 @@ inline constexpr int Offset[7][10] = {
 inline constexpr int pawn_offs[2] = {16, -16};   // forward step
 inline constexpr int rank2[2] = {1, 6};          // rank of the double advance
 inline constexpr int ksq0[2] = {4, 116};         // e1, e8
-inline constexpr int color_bit[2] = {0x10, 0x20};
-inline constexpr int piece_bit[7] = {0, 0x100, 0x200, 0x400, 0x800, 0x1000, 0x2000};
 // Ordering value of a victim, by type.
 inline constexpr int capture_value[7] = {0, 200, 300, 300, 500, 900, 4000};
 // Material-signature increment, by type.
@@ -157,6 +123,15 @@ void GenerateAll(int side, int ply);
 void GenerateSome(int side, int ply, int checks);
 void AddPawnMove(int from, int to);
 int MoveIsLegal(int side, int in_check, unsigned move);
+
+// The one move lookup of the engine position. FindMove looks move up among
+// the pseudo-legal moves of side (a pawn move to the last rank without a
+// promotion mark is taken as the queen promotion, and *move becomes the move
+// found); the move store's lists and the search's state are left as they
+// were, so it may run between the root moves of a search. IsLegalMove: move,
+// exactly as given, is a legal move of side.
+bool FindMove(int side, unsigned* move);
+bool IsLegalMove(int side, unsigned move);
 
 // The checks against a side's king, found once for testing many moves.
 struct tCHECKS {

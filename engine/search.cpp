@@ -867,3 +867,17 @@ void SelectMove() {
   if (!PB->stop) PB->stop = STOP_MOVENOW;
   Report(root);
 }
+
+void ResetSearchState() {
+  std::fill(std::begin(HistoryTable), std::end(HistoryTable), 0);
+  drawscore[0] = drawscore[1] = 0;
+  repetitions = 0;
+  useNMP = useLMR = useRazor = 0;
+  iid_flag = null_flag = lmr_flag = 0;
+  RootPieces = 0;
+  MaxTreePnt = nullptr;
+  std::fill(std::begin(PrVar), std::end(PrVar), 0);
+  QNodeCount = 0;
+  yield_count = 0;
+  shallow_score = 0;
+}

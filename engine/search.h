@@ -86,6 +86,9 @@ int FW_Search(int side, int ply, int depth, int alpha, int beta, int in_check, i
 
 // Prepares a fresh search of the engine position.
 void InitSearch();
+// Clears what one search leaves for the next: history, counters, the best
+// line and the switches taken from the parameter block.
+void ResetSearchState();
 // Iterative deepening at the root; the result is in PB and the first root
 // entry, and PB->stop is non-zero on return.
 void SelectMove();

@@ -80,3 +80,8 @@ int EngineTick() {
   last_tick = now;
   return 1;
 }
+
+void ResetTimeState() {
+  TargetTime = MaxTime = ExtraTime = PonderTime = 0.0;
+  EngineTickInterval = DEFAULT_TICK_INTERVAL;
+}

@@ -17,6 +17,8 @@ extern int EngineTickInterval;
 // Sets TargetTime, MaxTime and PB->target_time from the time control, the
 // clocks and the engine status; called once before each search.
 void CalcTargetTime();
+// Clears the time targets and puts the tick interval back to its default.
+void ResetTimeState();
 
 // 1 when at least EngineTickInterval milliseconds have passed since it last
 // answered 1 (the first call answers 1), else 0.

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <string>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -12,6 +13,7 @@
 
 #include "engine/mvgen.h"
 #include "engine/velmor.h"
+#include "platform/files.h"
 
 // Entries allocated beyond the last bucket start, and how many of them are
 // kept initialised (a bucket reaches three entries past its start).
@@ -257,46 +259,10 @@ static void DecodeEntry(const uint8_t* p, tHASH& e) {
 
 static uint8_t learn_buffer[LEARN_FILE_BYTES + 1];
 
-static bool WriteAll(int fd, const uint8_t* data, size_t size) {
-  while (size > 0) {
-    ssize_t n = write(fd, data, size);
-    if (n < 0) {
-      if (errno == EINTR)
-        continue;
-      return false;
-    }
-    data += n;
-    size -= size_t(n);
-  }
-  return true;
-}
-
-// Temporaries of a save: "<file>.<pid>.<attempt>.tmp", attempt below 100.
+// Temporaries of a save (plat::ReplaceFile): "<file>.<pid>.<attempt>.tmp",
+// attempt below 100.
 constexpr int TEMP_ATTEMPTS = 100;
 static const char TEMP_SUFFIX[] = ".tmp";
-
-// Writes the file under a fresh temporary name beside it and renames that
-// over the old file, so a crash or a full disk never leaves a cut-off file.
-static bool ReplaceFile(const char* name, const uint8_t* data, size_t size) {
-  char tmp[64];
-  int fd = -1;
-  for (int attempt = 0; attempt < TEMP_ATTEMPTS && fd < 0; attempt++) {
-    std::snprintf(tmp, sizeof tmp, "%s.%ld.%d%s", name, long(getpid()), attempt, TEMP_SUFFIX);
-    fd = open(tmp, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST)
-      return false;
-  }
-  if (fd < 0)
-    return false;
-  bool ok = WriteAll(fd, data, size) && fsync(fd) == 0;
-  if (close(fd) != 0)
-    ok = false;
-  if (ok && std::rename(tmp, name) != 0)
-    ok = false;
-  if (!ok)
-    unlink(tmp);
-  return ok;
-}
 
 // Reads the decimal number at *p up to the character stop, which it passes;
 // -1 when there is none or it is above max.
@@ -364,7 +330,8 @@ int StoreLearnTable() {
   }
   for (int i = 0; i < ltblsz; i++)
     EncodeEntry(learn_buffer + size_t(i) * LEARN_RECORD_BYTES, ltable[i]);
-  if (!ReplaceFile(LEARN_FILE_NAME, learn_buffer, size_t(LEARN_FILE_BYTES))) {
+  std::string error;
+  if (!plat::ReplaceFile(LEARN_FILE_NAME, learn_buffer, size_t(LEARN_FILE_BYTES), error)) {
     std::snprintf(xerror, sizeof xerror, "Cannot write learn file %s", LEARN_FILE_NAME);
     return -1;
   }
@@ -593,4 +560,14 @@ void LearnPosition() {
   std::fprintf(f, "%.*s acd %d; acs %ld; ce %d; bm %s;\n", int(fen_len), PB->fen, depth,
                long(PB->search_time), score, mv);
   std::fclose(f);
+}
+
+void ResetTables() {
+  KillTTable();
+  ltblsz = 0;
+  ttcnt = 0;
+  lflag = 0;
+  ttage = TTAGE_START;
+  HashProbes = HashCnt = LearnCnt = 0;
+  learn_file_refused = false;
 }

@@ -52,6 +52,8 @@ extern int64_t LearnCnt;
 // 1, or 0 when an allocation failed.
 int InitTTable();
 void KillTTable();
+// Frees the tables and clears their counters and the learn-file state.
+void ResetTables();
 // Empties both side tables (not the learn table).
 void ClearTTable();
 // PB->hash_fill = percentage of filled entries of both tables.

@@ -211,6 +211,16 @@ extern ParamBlock* PB;
 extern int enginestatus;
 extern char xerror[256];
 
+// Put the engine back into its state at program start, so that one process
+// can run the engine several times (tests): ResetCoreState for the modules of
+// velmor_core (no parameter block, status, error or hooks; tables freed;
+// time targets, counters and search state cleared), ResetEngineState for the
+// whole engine library (also the engine loop, the game library, which is
+// closed, and the book, which is closed). Tables that depend on nothing
+// (attack and key tables) stay built.
+void ResetCoreState();
+void ResetEngineState();
+
 // The engine hooks: how the engine loop reaches its front-end layer. Each
 // front-end fills the table before it enters EngineProc. sleep is the shell
 // binding's wait (ShellSleep: above 0 sleeps that many milliseconds, else

@@ -83,7 +83,7 @@ static int CountMoves(bool divide, int argc, char** argv) {
     MakeMove(side, 1, p);
     const uint64_t n = depth > 1 ? Perft(side ^ 1, 2, depth - 1) : 1;
     UnmakeMove(side);
-    std::printf("%s: %llu\n", MoveText(p->move, text), static_cast<unsigned long long>(n));
+    std::printf("%s: %llu\n", MoveCoordText(p->move, text, COORD_LOWER), static_cast<unsigned long long>(n));
     total += n;
   }
   std::printf("%llu\n", static_cast<unsigned long long>(total));
@@ -168,7 +168,7 @@ static void PrintReport(const ParamBlock& pb, void*) {
   std::printf("%s %2d %6d %8.2f %12lld ", pb.result_flags == RF_NEWITERATION ? "iter" : "best", pb.depth, pb.score,
               pb.search_time, static_cast<long long>(pb.nodes));
   char text[6];
-  for (int i = 1; i < 60 && pb.pv[i]; i++) std::printf(" %s", MoveText(pb.pv[i], text));
+  for (int i = 1; i < 60 && pb.pv[i]; i++) std::printf(" %s", MoveCoordText(pb.pv[i], text, COORD_LOWER));
   std::printf("\n");
 }
 
@@ -199,7 +199,7 @@ static int RunSearch(int argc, char** argv) {
   const SearchOutcome& o = out[0];
   if (!o.ok) return Fail(o.error.empty() ? "the search did not run" : o.error);
   char text[6];
-  std::printf("bestmove %s score %d depth %d nodes %lld\n", o.move ? MoveText(o.move, text) : "none", o.score,
+  std::printf("bestmove %s score %d depth %d nodes %lld\n", o.move ? MoveCoordText(o.move, text, COORD_LOWER) : "none", o.score,
               o.depth, static_cast<long long>(o.nodes));
   return 0;
 }

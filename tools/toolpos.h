@@ -1,6 +1,6 @@
 // Position set-up and move counting for the developer tools, the tests and
-// the benchmarks: a small FEN reader that refuses what the engine board
-// cannot hold, perft, and coordinate move text.
+// the benchmarks: the engine board from FEN text (refusing what it cannot
+// hold) and perft.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -17,6 +17,3 @@ int SideToMove();
 // current position, all promotion forms at every ply; every leaf move is
 // made and taken back.
 uint64_t Perft(int side, int ply, int depth);
-
-// Coordinate text of a move word ("e2e4", "e7e8q"); buf holds 6 chars.
-const char* MoveText(unsigned move, char* buf);

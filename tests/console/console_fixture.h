@@ -12,9 +12,11 @@ namespace consoletest {
 // The console's state as a test starts from it: a zeroed parameter block,
 // the game record, no program folder, and the default settings.
 inline void ResetConsole() {
-  if (!PB) PB = static_cast<ParamBlock*>(calloc(1, sizeof(ParamBlock)));
+  static ParamBlock* block = static_cast<ParamBlock*>(calloc(1, sizeof(ParamBlock)));
+  ResetEngineState();
+  PB = block;
   memset(PB, 0, sizeof *PB);
-  if (!Game) CL_Init();
+  CL_Init();
   prog_path[0] = '\0';
   SetDefaults();
 }

@@ -8,6 +8,8 @@ usage: console_test.py BINARY"""
 
 import os
 import re
+import resource
+import signal
 import shutil
 import subprocess
 import sys
@@ -93,6 +95,32 @@ def test_quick_save(binary):
         code, out = run([binary], "quit\n", cwd)
         with open(os.path.join(cwd, "chess.000")) as f:
             check(f.read() == QUICKSAVE_HEADER + "\n\n", "empty quick-save")
+    finally:
+        shutil.rmtree(cwd)
+
+
+def test_quick_save_that_cannot_be_written(binary):
+    """A quick-save that fails part-way (the file-size limit stands for a full
+    disk) keeps the old game byte for byte and is reported."""
+    cwd = tempfile.mkdtemp()
+    old = QUICKSAVE_HEADER + "d2d4 \n\n"
+    try:
+        with open(os.path.join(cwd, "chess.000"), "w") as f:
+            f.write(old)
+
+        def limit_file_size():
+            signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+            resource.setrlimit(resource.RLIMIT_FSIZE, (40, 40))
+
+        p = subprocess.run([binary], input=b"e4\ne5\nNf3\nNc6\nquit\n", stdout=subprocess.PIPE,
+                           stderr=subprocess.STDOUT, cwd=cwd, timeout=60, preexec_fn=limit_file_size)
+        out = p.stdout.decode("latin-1")
+        check(p.returncode == 0, "exit status %d" % p.returncode)
+        with open(os.path.join(cwd, "chess.000")) as f:
+            check(f.read() == old, "the old quick-save was changed")
+        check(any(l.startswith("Game not saved in chess.000: ") for l in out.splitlines()),
+              "no report of the failed save:\n" + out)
+        check(not [n for n in os.listdir(cwd) if n.endswith(".tmp")], "a temporary was left")
     finally:
         shutil.rmtree(cwd)
 
@@ -418,6 +446,7 @@ def test_table_allocation_failure(binary):
 TESTS = [
     test_missing_settings_file,
     test_quick_save,
+    test_quick_save_that_cannot_be_written,
     test_board,
     test_edit_navigation_and_get,
     test_move_count_benchmark,

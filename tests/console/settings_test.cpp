@@ -131,7 +131,8 @@ TEST_F(Settings, QuickSaveLines) {
   int fd = mkstemp(name);
   ASSERT_GE(fd, 0);
   close(fd);
-  ASSERT_TRUE(WriteQuickSave(name));
+  std::string error;
+  ASSERT_TRUE(CL_WriteQuickSave(name, nullptr, error)) << error;
   FILE* f = fopen(name, "r");
   ASSERT_NE(f, nullptr);
   char buf[1024];

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "console/text.h"
+#include "engine/position.h"
 
 TEST(ConsoleText, NodeCountWidthsAndUnits) {
   struct Case {
@@ -30,7 +31,7 @@ TEST(ConsoleText, VariationWrapsAtFirstBlankFromColumn47) {
   std::string pv;
   for (int i = 0; i < 6; ++i) pv += (i ? " " : "") + std::string("abcdefghi");
   char out[256];
-  WrapVariation(pv.c_str(), out, sizeof out);
+  WrapVariation(pv.c_str(), out, sizeof out, WRAP_COLUMN, WRAP_INDENT);
   // The fifth word ends at column 49, the first blank at or after 47.
   std::string first = pv.substr(0, 49);
   std::string expect = first + "\n" + std::string(26, ' ') + pv.substr(50);
@@ -44,7 +45,7 @@ TEST(ConsoleText, VariationWrapsAtFirstBlankFromColumn47) {
   } cases[] = {{47, 46}, {46, 0}, {48, 47}};
   for (const Case& c : cases) {
     std::string text = std::string(c.first_blank - 1, 'a') + " " + std::string(10, 'b') + " c";
-    WrapVariation(text.c_str(), out, sizeof out);
+    WrapVariation(text.c_str(), out, sizeof out, WRAP_COLUMN, WRAP_INDENT);
     std::string want = text;
     if (c.split) want = text.substr(0, c.split) + "\n" + std::string(26, ' ') + text.substr(c.split + 1);
     if (!c.split) {
@@ -55,12 +56,12 @@ TEST(ConsoleText, VariationWrapsAtFirstBlankFromColumn47) {
     EXPECT_EQ(std::string(out), want) << c.first_blank;
   }
   std::string two_wraps = std::string(46, 'a') + " " + std::string(46, 'b') + " " + std::string(46, 'c') + " d";
-  WrapVariation(two_wraps.c_str(), out, sizeof out);
+  WrapVariation(two_wraps.c_str(), out, sizeof out, WRAP_COLUMN, WRAP_INDENT);
   EXPECT_EQ(std::string(out), std::string(46, 'a') + "\n" + std::string(26, ' ') + std::string(46, 'b') + "\n" +
                                   std::string(26, ' ') + std::string(46, 'c') + "\n" + std::string(26, ' ') + "d");
 
   char shortout[8];
-  WrapVariation(pv.c_str(), shortout, sizeof shortout);
+  WrapVariation(pv.c_str(), shortout, sizeof shortout, WRAP_COLUMN, WRAP_INDENT);
   EXPECT_EQ(std::strlen(shortout), 7u);
 
   // A long variation never runs past the buffer.
@@ -68,7 +69,7 @@ TEST(ConsoleText, VariationWrapsAtFirstBlankFromColumn47) {
   for (int i = 0; i < 60; ++i) longpv += "Nf3xe5+ ";
   char buf[255];
   std::memset(buf, 'X', sizeof buf);
-  WrapVariation(longpv.c_str(), buf, sizeof buf);
+  WrapVariation(longpv.c_str(), buf, sizeof buf, WRAP_COLUMN, WRAP_INDENT);
   EXPECT_LT(std::strlen(buf), sizeof buf);
 }
 
@@ -101,17 +102,17 @@ TEST(ConsoleText, WordsAreCutAndCounted) {
 
 TEST(ConsoleText, MoveTexts) {
   char out[8];
-  MoveCoordText(0x1434, out);  // e2e4
+  MoveCoordText(0x1434, out, COORD_UPPER);  // e2e4
   EXPECT_STREQ(out, "e2e4");
-  MoveCoordText(0x6474 | 0x0800, out);
+  MoveCoordText(0x6474 | 0x0800, out, COORD_UPPER);
   EXPECT_STREQ(out, "e7e8Q");
-  MoveCoordText(0x6474 | 0x08, out);
+  MoveCoordText(0x6474 | 0x08, out, COORD_UPPER);
   EXPECT_STREQ(out, "e7e8N");
-  MoveCoordText(0x6474 | 0x80, out);
+  MoveCoordText(0x6474 | 0x80, out, COORD_UPPER);
   EXPECT_STREQ(out, "e7e8B");
-  MoveCoordText(0x6474 | 0x88, out);
+  MoveCoordText(0x6474 | 0x88, out, COORD_UPPER);
   EXPECT_STREQ(out, "e7e8R");
-  MoveXboardText(0x6474 | 0x0800, out);
+  MoveCoordText(0x6474 | 0x0800, out, COORD_LOWER);
   EXPECT_STREQ(out, "e7e8q");
 }
 

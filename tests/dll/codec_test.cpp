@@ -290,15 +290,15 @@ TEST_F(Codec, EveryMoveSurvivesTheRoundTrip) {
 TEST_F(Codec, FindMoveMarksAnUnmarkedPromotion) {
   Load(FromFen("3n1k2/4P3/8/8/8/8/8/4K3"));
   unsigned m = Move("e7", "e8");
-  ASSERT_TRUE(eng_FindMove(WHITE, &m));
+  ASSERT_TRUE(FindMove(WHITE, &m));
   EXPECT_EQ(m, Move("e7", "e8") | MOVE_QUEEN_PROMO);
   m = Move("e7", "d8") | MOVE_KNIGHT_PROMO;
-  ASSERT_TRUE(eng_FindMove(WHITE, &m));
+  ASSERT_TRUE(FindMove(WHITE, &m));
   EXPECT_EQ(m, Move("e7", "d8") | MOVE_KNIGHT_PROMO);
   m = Move("e1", "e3");
-  EXPECT_FALSE(eng_FindMove(WHITE, &m));
+  EXPECT_FALSE(FindMove(WHITE, &m));
   m = Move("f8", "g8");  // Black's king: not a move of White
-  EXPECT_FALSE(eng_FindMove(WHITE, &m));
+  EXPECT_FALSE(FindMove(WHITE, &m));
 }
 
 TEST_F(Codec, VariationWithPromotionAndCheck) {

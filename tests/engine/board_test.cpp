@@ -71,11 +71,11 @@ struct Walker {
       const bool legal = MoveIsLegal(side, in_check, p->move);
       if (legal != LegalByPlaying(side, ply, in_check, p->move)) {
         char t[6];
-        Fault(std::string("MoveIsLegal disagrees on ") + MoveText(p->move, t));
+        Fault(std::string("MoveIsLegal disagrees on ") + MoveCoordText(p->move, t, COORD_LOWER));
       }
       if (in_check && static_cast<bool>(EvasionIsLegal(side, checks, p->move)) != legal) {
         char t[6];
-        Fault(std::string("EvasionIsLegal disagrees on ") + MoveText(p->move, t));
+        Fault(std::string("EvasionIsLegal disagrees on ") + MoveCoordText(p->move, t, COORD_LOWER));
       }
       if (!legal) continue;
       MakeMove(side, ply, p);
@@ -84,7 +84,7 @@ struct Walker {
       const std::string d = BoardState::Take().Differs(before);
       if (!d.empty()) {
         char t[6];
-        Fault(std::string("unmake of ") + MoveText(p->move, t) + " left " + d);
+        Fault(std::string("unmake of ") + MoveCoordText(p->move, t, COORD_LOWER) + " left " + d);
       }
     }
   }
@@ -395,8 +395,8 @@ TEST(Board, GenerateAllOrderAndScores) {
   size_t i = 0;
   for (tNODE* p = root; p->move != END_OF_LIST; p++, i++) {
     char t[6];
-    ASSERT_LT(i, std::size(want)) << "extra move " << MoveText(p->move, t);
-    EXPECT_EQ(p->move, Mv(want[i].from, want[i].to)) << "entry " << i << " is " << MoveText(p->move, t);
+    ASSERT_LT(i, std::size(want)) << "extra move " << MoveCoordText(p->move, t, COORD_LOWER);
+    EXPECT_EQ(p->move, Mv(want[i].from, want[i].to)) << "entry " << i << " is " << MoveCoordText(p->move, t, COORD_LOWER);
     EXPECT_EQ(p->score, want[i].score) << "entry " << i;
   }
   EXPECT_EQ(i, std::size(want));

@@ -70,13 +70,13 @@ bool Logged(const std::vector<std::string>& log, const std::string& what) {
 class EngineLoopTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    ResetEngineState();
     pb_ = ParamBlock{};
     PB = &pb_;
     SetToolDefaults(&pb_, 1 << 20);
     pb_.tc_mode = TC_FIXED_TIME;
     pb_.tc_seconds = 1000;
     pb_.tc_depth = 60;
-    xerror[0] = 0;
     fe_ = FrontEnd{};
     fe = &fe_;
     engine_hooks = {HookNotify, HookFinish, nullptr};
@@ -92,7 +92,7 @@ class EngineLoopTest : public ::testing::Test {
     plat::ConsoleSetOutputFd(-1);
     std::filesystem::current_path(old_dir_);
     std::filesystem::remove_all(dir_);
-    PB = nullptr;
+    ResetEngineState();
   }
   void SetPosition(const char* fen) {
     std::string err;

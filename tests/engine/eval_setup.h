@@ -15,6 +15,8 @@ namespace evaltest {
 // weights of 100.
 inline void StartEngine(int passed_pawn_weight = 100, int king_safety_weight = 100) {
   static ParamBlock block{};
+  ResetCoreState();
+  block = ParamBlock{};
   PB = &block;
   const int16_t values[5] = {100, 340, 340, 540, 1060};
   for (int i = 0; i < 5; i++) PB->piece_value[i] = values[i];

@@ -439,6 +439,7 @@ class PgnExtract : public ::testing::Test {
   void SetUp() override {
     exe_ = FindPgnExtract();
     if (exe_.empty()) GTEST_SKIP() << "pgn-extract is not installed (Debian package pgn-extract); skipped";
+    ResetEngineState();
     CL_Init();
   }
   std::string exe_;

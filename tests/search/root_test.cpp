@@ -16,7 +16,7 @@ constexpr int32_t TABLE_BYTES = 4 << 20;
 
 std::string Text(unsigned m) {
   char buf[6];
-  return m ? MoveText(m, buf) : "none";
+  return m ? MoveCoordText(m, buf, COORD_LOWER) : "none";
 }
 
 unsigned Move(const char* t) {

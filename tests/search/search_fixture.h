@@ -16,19 +16,16 @@
 class SearchTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    ResetCoreState();
     pb_ = ParamBlock{};
     PB = &pb_;
     SetToolDefaults(&pb_, 1 << 20);
     pb_.tc_depth = 60;
-    search_calls = {nullptr, nullptr, nullptr};
     InitBoardTables();
     InitializeEval();
     ASSERT_EQ(InitTTable(), 1);
   }
-  void TearDown() override {
-    KillTTable();
-    PB = nullptr;
-  }
+  void TearDown() override { ResetCoreState(); }
   // Sets the engine board and prepares a fresh search; the side to move.
   int Load(const std::string& fen) {
     std::string err;

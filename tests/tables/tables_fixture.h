@@ -18,6 +18,7 @@
 class TablesTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    ResetCoreState();
     pb_ = ParamBlock{};
     PB = &pb_;
     PB->transposition_table = 1;
@@ -28,15 +29,13 @@ class TablesTest : public ::testing::Test {
     old_dir_ = std::filesystem::current_path();
     std::filesystem::current_path(dir_);
     InitBoardTables();
-    HashProbes = HashCnt = LearnCnt = 0;
     ttage = 0;
   }
 
   void TearDown() override {
-    KillTTable();
+    ResetCoreState();
     std::filesystem::current_path(old_dir_);
     std::filesystem::remove_all(dir_);
-    PB = nullptr;
   }
 
   // Names of the files left in the working folder.

@@ -39,6 +39,7 @@ void FakeNotify(int code) {
 class Yield : public ::testing::Test {
  protected:
   void SetUp() override {
+    ResetEngineState();
     pb_ = ParamBlock{};
     PB = &pb_;
     plat::SetClockSource(FakeNow);
@@ -49,16 +50,10 @@ class Yield : public ::testing::Test {
     engine_hooks.notify = FakeNotify;
     enginestatus = ENGSTAT_THINKING;
     iteration = 2;
-    TargetScore = 0;
-    GameCnt = 0;
-    PonderTime = ExtraTime = 0;
-    HashProbes = HashCnt = LearnCnt = 0;
   }
   void TearDown() override {
-    engine_hooks.notify = nullptr;
     plat::SetClockSource(nullptr);
-    enginestatus = ENGSTAT_NONE;
-    PB = nullptr;
+    ResetEngineState();
   }
 
   // Polls as the node search does, 5001 nodes apart, until stop rises.

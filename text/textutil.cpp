@@ -1,0 +1,144 @@
+#include "text/textutil.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+static bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+void SplitWords(const char* line, CommandWords& words) {
+  for (auto& w : words.w) w[0] = '\0';
+  int n = 0;
+  const char* p = line;
+  while (*p && n < MAX_WORDS) {
+    while (IsBlank(*p)) ++p;
+    if (!*p) break;
+    int len = 0;
+    while (*p && !IsBlank(*p)) {
+      if (len < WORD_CHARS) words.w[n][len++] = *p;
+      ++p;
+    }
+    words.w[n][len] = '\0';
+    ++n;
+  }
+}
+
+void TrimLineEnd(char* line) {
+  size_t n = strlen(line);
+  while (n > 0 && (line[n - 1] == '\n' || line[n - 1] == '\r')) line[--n] = '\0';
+}
+
+long long ParseInteger(const char* text, long long lo, long long hi) {
+  const char* p = text;
+  while (IsBlank(*p)) ++p;
+  bool neg = false;
+  if (*p == '+' || *p == '-') neg = (*p++ == '-');
+  long long v = 0;
+  bool big = false;
+  while (isdigit(static_cast<unsigned char>(*p))) {
+    if (v > (1LL << 60) / 10) big = true;
+    else v = v * 10 + (*p - '0');
+    ++p;
+  }
+  if (big) return neg ? lo : hi;
+  if (neg) v = -v;
+  if (v < lo) return lo;
+  if (v > hi) return hi;
+  return v;
+}
+
+double ParseDecimal(const char* text, double limit) {
+  const char* p = text;
+  while (IsBlank(*p)) ++p;
+  bool neg = false;
+  if (*p == '+' || *p == '-') neg = (*p++ == '-');
+  double v = 0;
+  while (isdigit(static_cast<unsigned char>(*p))) {
+    if (v < 1e300) v = v * 10 + (*p - '0');
+    ++p;
+  }
+  if (*p == '.') {
+    ++p;
+    double scale = 0.1;
+    while (isdigit(static_cast<unsigned char>(*p))) {
+      v += (*p - '0') * scale;
+      scale /= 10;
+      ++p;
+    }
+  }
+  if (v > limit) v = limit;
+  return neg ? -v : v;
+}
+
+double ParseLevelBase(const char* text) {
+  const char* colon = strchr(text, ':');
+  if (!colon) return ParseDecimal(text, 1e9);
+  return ParseDecimal(text, 1e9) + ParseDecimal(colon + 1, 1e9) / 60.0;
+}
+
+void NodeCountText(int64_t nodes, char* out, size_t size) {
+  double n = static_cast<double>(nodes);
+  if (nodes < 1000000)
+    snprintf(out, size, "%5.0fK", n / 1000.0);
+  else if (nodes < 10000000)
+    snprintf(out, size, "%5.2fM", n / 1000000.0);
+  else if (nodes < 1000000000)
+    snprintf(out, size, "%5.1fM", n / 1000000.0);
+  else
+    snprintf(out, size, "%5.1fB", n / 1000000000.0);
+}
+
+void WrapVariation(const char* text, char* out, size_t size, int column, int indent) {
+  if (size == 0) return;
+  size_t o = 0;
+  int col = 0;
+  for (const char* p = text; *p; ++p) {
+    // col characters stand before this one on its line: it is the
+    // (col + 1)-th.
+    if (*p == ' ' && col + 1 >= column) {
+      // A line end and the indent must fit whole, else the text is cut here.
+      if (o + 1 + static_cast<size_t>(indent) >= size) break;
+      out[o++] = '\n';
+      for (int i = 0; i < indent; ++i) out[o++] = ' ';
+      col = 0;
+      continue;
+    }
+    if (o + 1 >= size) break;
+    out[o++] = *p;
+    ++col;
+  }
+  out[o] = '\0';
+}
+
+bool LooksLikeMove(const char* text) {
+  char t[WORD_CHARS + 1];
+  size_t n = 0;
+  // Decorations that move texts may carry.
+  for (const char* p = text; *p && n < WORD_CHARS; ++p)
+    if (!strchr("x:-=+#!?", *p)) t[n++] = *p;
+  t[n] = '\0';
+  if (n == 0) return false;
+  // Castling: OO, OOO in letters or zeros.
+  if (!strcmp(t, "OO") || !strcmp(t, "OOO") || !strcmp(t, "oo") || !strcmp(t, "ooo") ||
+      !strcmp(t, "00") || !strcmp(t, "000"))
+    return true;
+  size_t i = 0;
+  if (strchr("NBRQKP", t[0])) ++i;
+  size_t rest = n - i;
+  if (rest < 2 || rest > 5) return false;
+  // Remaining: optional from-file and/or from-rank, to-square, promotion.
+  auto file = [](char c) { return c >= 'a' && c <= 'h'; };
+  auto rank = [](char c) { return c >= '1' && c <= '8'; };
+  auto piece = [](char c) { return c && strchr("NBRQnbrq", c) != nullptr; };
+  size_t end = n;
+  if (piece(t[end - 1]) && end - i >= 3) --end;
+  // Pawn capture written by files only ("ed").
+  if (i == 0 && end - i == 2 && file(t[i]) && file(t[i + 1])) return true;
+  if (end < i + 2) return false;
+  if (!file(t[end - 2]) || !rank(t[end - 1])) return false;
+  size_t from = end - 2 - i;
+  if (from == 0) return true;
+  if (from == 1) return file(t[i]) || rank(t[i]);
+  if (from == 2) return file(t[i]) && rank(t[i + 1]);
+  return false;
+}

@@ -1,0 +1,45 @@
+// Text helpers that every front-end shares and that need no game or engine
+// state: command words, number words, the node-count and variation layout of
+// thinking lines, and the test whether a word looks like a move.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+// Command words: a line holds at most this many words of at most
+// WORD_CHARS characters each; missing words are empty.
+constexpr int MAX_WORDS = 10;
+constexpr int WORD_CHARS = 63;
+
+struct CommandWords {
+  char w[MAX_WORDS][WORD_CHARS + 1];
+};
+
+// Splits line at blanks (and tabs) into words; longer words are cut.
+void SplitWords(const char* line, CommandWords& words);
+
+// Removes the line end (CR and LF characters) from the end of a line as
+// fgets gave it.
+void TrimLineEnd(char* line);
+
+// A decimal integer with an optional sign; reading stops at the first other
+// character; no digits give 0. Saturates at lo and hi instead of overflowing.
+long long ParseInteger(const char* text, long long lo, long long hi);
+// A decimal number (sign, digits, point, digits: no exponent, no "inf" or
+// "nan"); no digits give 0; the result is kept within +-limit.
+double ParseDecimal(const char* text, double limit);
+// A base of the "level" command: minutes, or minutes:seconds.
+double ParseLevelBase(const char* text);
+
+// Node count of a console thinking line: "%5.0fK", "%5.2fM", "%5.1fM" or
+// "%5.1fB" by size. out holds at least 16 chars.
+void NodeCountText(int64_t nodes, char* out, size_t size);
+
+// Breaks a variation into lines: a line ends at the first blank at or after
+// its column-th character (the blank is dropped), and each continuation line
+// starts with indent blanks. Never writes past size.
+void WrapVariation(const char* text, char* out, size_t size, int column, int indent);
+
+// True when text looks like a move (coordinate, SAN or castling form), so
+// that an unmatched line can be answered as an illegal move rather than as an
+// unknown command.
+bool LooksLikeMove(const char* text);
