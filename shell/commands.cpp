@@ -3,22 +3,24 @@
 // the position with their queries.
 #include <cctype>
 #include <climits>
-#include <cerrno>
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "engine/book.h"
 #include "engine/chesslib.h"
+#include "engine/position.h"
 #include "engine/velmor.h"
 #include "shell/shell.h"
+#include "text/textutil.h"
 #include "shell/shellint.h"
 
 namespace shell {
 
 static const char VERSION_LINE[] = "version Velmor 1.0 shell protocol, Linux build";
 constexpr int HINT_ANALYSIS_SECONDS = 2;
+// Decimal arguments (seconds) are kept within this.
+constexpr double MAX_DECIMAL = 1e9;
 // Material of "get_result" by piece type, and the lead that decides it.
 constexpr int RESULT_VALUE[7] = {0, 100, 300, 300, 500, 900, 0};
 constexpr int RESULT_MARGIN = 310;
@@ -29,44 +31,14 @@ static int nesting;
 // ---- Numbers and texts ----
 
 long long ArgInteger(const char* text, long long lo, long long hi, bool* ok) {
-  if (ok) *ok = true;
-  const char* s = text;
-  while (*s == ' ') s++;
-  bool neg = false;
-  if (*s == '+' || *s == '-') neg = *s++ == '-';
-  long long v = 0;
-  bool over = false;
-  for (; *s >= '0' && *s <= '9'; s++) {
-    if (v > (LLONG_MAX - (*s - '0')) / 10) {
-      over = true;
-      continue;
-    }
-    v = v * 10 + (*s - '0');
-  }
-  if (neg) v = -v;
-  if (over || v < lo || v > hi) {
-    if (ok) *ok = false;
-    return v < lo ? lo : hi;
-  }
-  return v;
+  // Read without bounds first: a value outside lo..hi is refused, not cut.
+  const long long v = ParseInteger(text, LLONG_MIN, LLONG_MAX);
+  const bool fits = v >= lo && v <= hi;
+  if (ok) *ok = fits;
+  return fits ? v : v < lo ? lo : hi;
 }
 
-double ArgDecimal(const char* text) {
-  const char* s = text;
-  while (*s == ' ') s++;
-  // Plain decimal notation only: no exponent, no "inf" or "nan".
-  char buf[64];
-  size_t n = 0;
-  if (*s == '+' || *s == '-') buf[n++] = *s++;
-  bool point = false;
-  for (; n < sizeof buf - 1 && ((*s >= '0' && *s <= '9') || (*s == '.' && !point)); s++) {
-    if (*s == '.') point = true;
-    buf[n++] = *s;
-  }
-  buf[n] = '\0';
-  const double v = std::strtod(buf, nullptr);
-  return std::isfinite(v) ? v : 0.0;
-}
+double ArgDecimal(const char* text) { return ParseDecimal(text, MAX_DECIMAL); }
 
 bool CopyFits(char* dst, int size, const char* text) {
   const size_t n = std::strlen(text);
@@ -210,7 +182,7 @@ static void CmdIgnoreMoves(const CommandLine& c) {
 }
 
 static void CmdGetHint(const CommandLine&) {
-  if (PB->ponder_move && IsLegalGameMove(PB->ponder_move)) {
+  if (PB->ponder_move && CL_IsLegalMove(PB->ponder_move)) {
     CL_CreateMoveStrings(PB->ponder_move, 0);
     Reply("hint %s %s", mvstr0, mvstr1);
     return;
@@ -218,7 +190,7 @@ static void CmdGetHint(const CommandLine&) {
   // The engine searches for its own move (or analyses): the hint is that
   // search's best move, which its end gives when no report has named one.
   if (searchstatus == SEARCH_THINKING || searchstatus == SEARCH_ANALYZING) {
-    if (PB->pv[1] && IsLegalGameMove(PB->pv[1])) {
+    if (PB->pv[1] && CL_IsLegalMove(PB->pv[1])) {
       CL_CreateMoveStrings(PB->pv[1], 0);
       Reply("hint %s %s", mvstr0, mvstr1);
     } else {
@@ -342,6 +314,16 @@ static void CmdSetPosition(const CommandLine& c) {
     ReplyError("set_position: text longer than %d characters refused", CL_EPD_VALUE_SIZE - 1);
     return;
   }
+  // A position no game can be played from is refused; the client hears the
+  // position that stays.
+  if (const char* bad = CheckPositionText(text)) {
+    ReplyError("set_position: illegal position: %s", bad);
+    char fen[CL_FEN_SIZE];
+    CL_GetPosition(fen);
+    Reply("position %s", fen);
+    Reply("ply %d", Game->ply);
+    return;
+  }
   // 1.
   RunOwnCommand("abort_search");
   CL_SetComment(Game->ply, nullptr);
@@ -396,20 +378,8 @@ static void CmdGetLegalMoves(const CommandLine&) {
 }
 
 static void CmdGetBookMoves(const CommandLine&) {
-  // The probe writes the block's result fields, which a running search and
-  // its end still read.
-  uint16_t pv[3] = {PB->pv[0], PB->pv[1], PB->pv[2]};
-  const int16_t score = PB->score, depth = PB->depth;
-  const uint16_t flags = PB->result_flags;
-  const int64_t nodes = PB->nodes;
-  BookProc(BOOK_PROBE);
-  PB->pv[0] = pv[0];
-  PB->pv[1] = pv[1];
-  PB->pv[2] = pv[2];
-  PB->score = score;
-  PB->depth = depth;
-  PB->result_flags = flags;
-  PB->nodes = nodes;
+  // The block stays as it was: a running search and its end read it.
+  BookCandidates();
   std::string line = "book_moves ";
   char entry[CL_MOVE_TEXT_SIZE + 16];
   for (int i = 0; i < Game->legal_count; i++) {

@@ -46,41 +46,6 @@ void SendClockLine() {
   Reply("clock %f %f", shown[0], shown[1]);
 }
 
-void CopyPosition() {
-  ParamBlock& pb = *PB;
-  std::memcpy(pb.start_board, Game->start_board, sizeof pb.start_board);
-  pb.start_side = Game->start_side;
-  int ply = Game->ply;
-  if (ply > MAX_GAME_PLY - 1) ply = MAX_GAME_PLY - 1;
-  for (int i = 0; i < ply; i++) pb.moves[i] = Game->moves[i];
-  pb.moves[ply] = 0;
-  pb.ply = static_cast<int16_t>(ply);
-  pb.side = Game->side;
-  // The engine puts castling rights and en-passant square on the start
-  // position and replays the moves from there: with moves, they must be the
-  // start position's own.
-  pb.ep_square = ply > 0 ? Game->start_ep : Game->ep_square;
-  pb.castling = ply > 0 ? Game->start_castling : Game->castling;
-  const tTIMECONTROL& tc = *TimeControl;
-  pb.tc_mode = static_cast<int16_t>(tc.mode);
-  pb.tc_moves = static_cast<int16_t>(tc.moves);
-  pb.tc_seconds = tc.seconds;
-  pb.tc_increment = tc.increment;
-  pb.tc_depth = static_cast<int16_t>(tc.depth);
-  pb.tc_nodes = tc.nodes;
-  pb.operator_time = tc.operator_time;
-  pb.clock[0] = tc.clock[0];
-  pb.clock[1] = tc.clock[1];
-}
-
-bool IsLegalGameMove(unsigned move) {
-  if (!move) return false;
-  CL_GenerateMoveList(Game->side);
-  for (int i = 0; i < Game->legal_count; i++)
-    if (Game->legal_moves[i] == move) return CL_TestLegality(move) != 0;
-  return false;
-}
-
 void ShellStartNewGame() {
   PB->nodes = 0;
   PB->score = 0;
@@ -130,14 +95,7 @@ void ShellNewPosition(int announce) {
   TimeControl->moves_to_go[0] = TimeControl->moves_to_go[1] = MovesToGo(Game->ply);
 
   // 5, 6. The state of the game.
-  CL_GenerateMoveList(Game->side);
-  const int mate = CL_IsMate();
-  if (mate == CL_MATE)
-    boardstatus = BOARD_CHECKMATE;
-  else if (mate == CL_STALEMATE)
-    boardstatus = BOARD_STALEMATE;
-  else
-    boardstatus = CL_IsDraw() == CL_DRAW ? BOARD_DRAW : BOARD_PLAY;
+  boardstatus = CL_GameState();
   if (boardstatus != BOARD_PLAY) animate = self_play = 0;
 
   // 7, 8. The announcement; a nested command that answered it with a

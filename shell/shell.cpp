@@ -75,9 +75,6 @@ constexpr int16_t START_PIECE_VALUE[5] = {100, 330, 335, 535, 1050};
 constexpr int START_EXTENSIONS =
     EXT_CHECK | EXT_CAPTURE | EXT_PASSED_PAWN | EXT_THREAT | 0x10 | EXT_CHECKS_IN_QUIESCENCE | 0x40;
 static_assert(START_EXTENSIONS == 0x7F, "every extension switch starts set");
-constexpr const char* QUICKSAVE_NAME = "chess.000";
-constexpr const char* QUICKSAVE_HEADER = "$ Velmor quick-save format";
-constexpr int QUICKSAVE_MOVES_PER_LINE = 10;
 
 static ShellClient client;
 
@@ -197,7 +194,7 @@ bool SearchRuns() {
 }
 
 void StopSearch(int how) {
-  if (SearchRuns() && PB->stop < how) PB->stop = static_cast<int16_t>(how);
+  if (SearchRuns()) ::StopSearch(how);
 }
 
 // ---- Start values ----
@@ -315,22 +312,14 @@ static void PostSearch(int request, const char* announcement) {
   searchstatus = SEARCH_IDLE;
 }
 
-// Probes the opening book for the game position; true when it chose a move
-// that the game position allows.
-static bool BookMove() {
-  BookProc(BOOK_PROBE);
-  return PB->pv[0] == 1 && IsLegalGameMove(PB->pv[1]);
-}
-
 static void ThinkHandOver() {
   if (boardstatus != BOARD_PLAY) return;
   if (!autoclock) RestartSearchClock();
-  CopyPosition();
-  CL_GetPosition(PB->fen);
+  CL_UpdateParamBlock();
   if (analysis_mode == 0) {
     searchstatus = SEARCH_THINKING;
     PB->analysis_search = 0;
-    if (BookMove()) {
+    if (BookMovePlayable()) {
       PB->score = 0;
       ShellFinishSearch();
       return;
@@ -339,7 +328,8 @@ static void ThinkHandOver() {
     searchstatus = SEARCH_ANALYZING;
     PB->analysis_search = analysis_mode == 1 ? 0 : 1;
     if (analysis_mode != 1) PB->tc_seconds = analysis_time;
-    if (BookMove() && analyze_game) {
+    // A game analysis takes a book move as the book gives it.
+    if (BookMovePlayable() && analyze_game) {
       ShellFinishSearch();
       return;
     }
@@ -350,10 +340,10 @@ static void ThinkHandOver() {
 
 static void PonderHandOver() {
   if (boardstatus != BOARD_PLAY || !ponder) return;
-  CopyPosition();
+  CL_UpdateParamBlock();
   if (!PB->ponder_move) return;
   // The expected reply must be a move of the game position as it is now.
-  if (!IsLegalGameMove(PB->ponder_move)) {
+  if (!CL_IsLegalMove(PB->ponder_move)) {
     PB->ponder_move = 0;
     return;
   }
@@ -392,7 +382,7 @@ static bool HandOver() {
       if (!ClientOwnsConsole()) break;
       [[fallthrough]];
     case ENGCMD_EVAL:
-      CopyPosition();
+      CL_UpdateParamBlock();
       PB->engine_command = static_cast<int16_t>(request);
       break;
     default:
@@ -487,32 +477,22 @@ static void EngineFinish(int reason) {
 
 // ---- Quick-save ----
 
+// The quick-save game with the time control's tags; a game that cannot be
+// written is said to the client.
 static void WriteQuickSave() {
-  FILE* f = std::fopen(QUICKSAVE_NAME, "w");
-  if (!f) return;
-  std::fprintf(f, "%s\n", QUICKSAVE_HEADER);
   const tTIMECONTROL& tc = *TimeControl;
+  char tags[160] = "";
   const long wclock = static_cast<long>(tc.clock[0]);
   const long bclock = static_cast<long>(tc.clock[1]);
   if (tc.mode == TC_TOURNAMENT || tc.mode == TC_AVERAGE)
-    std::fprintf(f, "[TimeControl \"%d/%ld\"]\n", tc.moves, static_cast<long>(tc.seconds));
+    std::snprintf(tags, sizeof tags, "[TimeControl \"%d/%ld\"]\n[WhiteClock \"%ld\"]\n[BlackClock \"%ld\"]\n",
+                  tc.moves, static_cast<long>(tc.seconds), wclock, bclock);
   else if (tc.mode == TC_GAME)
-    std::fprintf(f, "[TimeControl \"GAME/%ld\"]\n", static_cast<long>(tc.seconds));
-  if (tc.mode == TC_TOURNAMENT || tc.mode == TC_AVERAGE || tc.mode == TC_GAME)
-    std::fprintf(f, "[WhiteClock \"%ld\"]\n[BlackClock \"%ld\"]\n", wclock, bclock);
-  for (int i = 0; i < Game->ply; i++) {
-    CL_CreateMoveStrings(Game->moves[i], Game->move_info[i]);
-    // Coordinates with an upper-case promotion letter and no "=".
-    char text[CL_MOVE_TEXT_SIZE];
-    int n = 0;
-    for (const char* s = mvstr1; *s && n < CL_MOVE_TEXT_SIZE - 1; s++)
-      if (*s != '=') text[n++] = *s;
-    text[n] = '\0';
-    std::fprintf(f, "%s ", text);
-    if ((i + 1) % QUICKSAVE_MOVES_PER_LINE == 0) std::fputc('\n', f);
-  }
-  std::fputs("\n\n", f);
-  std::fclose(f);
+    std::snprintf(tags, sizeof tags, "[TimeControl \"GAME/%ld\"]\n[WhiteClock \"%ld\"]\n[BlackClock \"%ld\"]\n",
+                  static_cast<long>(tc.seconds), wclock, bclock);
+  std::string error;
+  if (!CL_WriteQuickSave(CL_QUICKSAVE_NAME, tags, error))
+    ReplyError("Game not saved in %s: %s", CL_QUICKSAVE_NAME, error.c_str());
 }
 
 // Runs the engine loop. A re-initialisation during the run that cannot
@@ -584,7 +564,7 @@ bool ShellMain(const char* dir) {
   xerror[0] = '\0';
   enginestatus = ENGSTAT_NONE;
   RestartSearchClock();
-  CopyPosition();
+  CL_UpdateParamBlock();
   QueueRequest(ENGCMD_INIT);
   PB->engine_command = ENGCMD_NONE;
 
@@ -603,7 +583,7 @@ bool ShellMain(const char* dir) {
     FlushLibraryText();
     WriteQuickSave();
   }
-  if (autoplay == 2) std::remove(QUICKSAVE_NAME);
+  if (autoplay == 2) std::remove(CL_QUICKSAVE_NAME);
 
   // 11. Close everything the run opened.
   engine_hooks = saved_hooks;

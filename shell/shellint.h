@@ -13,12 +13,13 @@ namespace shell {
 
 // ---- Codes and limits ----
 
-// State of the game position (boardstatus).
+// State of the game position (boardstatus), as the game library's
+// CL_GameState gives it.
 enum {
   BOARD_PLAY = 0,
-  BOARD_CHECKMATE = 1,
-  BOARD_STALEMATE = 2,
-  BOARD_DRAW = 3,
+  BOARD_CHECKMATE = CL_MATE,
+  BOARD_STALEMATE = CL_STALEMATE,
+  BOARD_DRAW = CL_DRAW,
 };
 
 constexpr int IDLE_SLEEP_MS = 35;    // one idle turn of the engine loop
@@ -160,10 +161,6 @@ void RestartSearchClock();
 void UpdateClock();
 // Sends the "clock" line.
 void SendClockLine();
-// Copies the game position and the time control into the block.
-void CopyPosition();
-// True when move is a legal move of the game position.
-bool IsLegalGameMove(unsigned move);
 
 // ---- Reports (report.cpp) ----
 

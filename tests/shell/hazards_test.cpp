@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "engine/book.h"
 #include "engine/chesslib.h"
@@ -244,6 +245,58 @@ TEST_F(ShellHazards, UnwritableQuickSaveIsSkipped) {
   c.Run();
   EXPECT_TRUE(c.ok) << c.error;
   EXPECT_TRUE(std::filesystem::is_directory("chess.000"));
+  EXPECT_EQ(c.Count("error Game not saved in chess.000: "), 1) << c.Dump();
+}
+
+TEST_F(ShellHazards, PositionsTheEngineCannotPlayAreRefused) {
+  struct Case {
+    const char* name;
+    const char* fen;
+    const char* reason;
+  };
+  const std::vector<Case> cases = {
+      {"no black king", "8/8/8/8/8/8/8/4K3 w - -", "king"},
+      {"pawn on the first rank", "4k3/8/8/8/8/8/8/P3K3 w - -", "pawn"},
+      {"side not to move in check", "4k3/8/8/8/8/8/4R3/4K3 w - -", "check"},
+      {"two white kings", "4k3/8/8/8/8/8/8/3KK3 w - -", ""},
+      {"not a position", "rnbqkbnr/pppppppp/8/8 w", ""},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    const Lines r = RepliesTo({"make_move e2e4"}, std::string("set_position ") + k.fen);
+    ASSERT_EQ(r.size(), 3u);
+    EXPECT_EQ(r[0].rfind("error set_position: illegal position: ", 0), 0u) << r[0];
+    EXPECT_NE(r[0].find(k.reason), std::string::npos) << r[0];
+    // The old position stays, and is said again.
+    EXPECT_EQ(r[1], "position rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3");
+    EXPECT_EQ(r[2], "ply 1");
+  }
+}
+
+TEST_F(ShellHazards, QuickSaveIsTheGameLibrarysWithTheClockTags) {
+  ScriptClient c;
+  c.handshake = {"set_level game 600 2", "new_game", "make_move e2e4", "make_move c7c5", "make_move g1f3"};
+  c.Run();
+  ASSERT_TRUE(c.ok) << c.error;
+  std::ifstream saved("chess.000");
+  std::stringstream text;
+  text << saved.rdbuf();
+  // The same game written by the library without tags. No time passed:
+  // each side's clock is 600 and 2 for each of its moves.
+  ParamBlock pb{};
+  PB = &pb;
+  CL_Init();
+  ASSERT_EQ(CL_LoadPGN("chess.000", 1), 1);
+  std::string error;
+  ASSERT_TRUE(CL_WriteQuickSave("plain.000", nullptr, error)) << error;
+  CL_Close();
+  PB = nullptr;
+  std::ifstream plain("plain.000");
+  std::stringstream plain_text;
+  plain_text << plain.rdbuf();
+  std::string expected = plain_text.str();
+  expected.insert(expected.find('\n') + 1, "[TimeControl \"GAME/600\"]\n[WhiteClock \"604\"]\n[BlackClock \"602\"]\n");
+  EXPECT_EQ(text.str(), expected);
 }
 
 TEST_F(ShellHazards, ProgramFolderThatDoesNotFitIsRefused) {

@@ -210,9 +210,11 @@ void ShellTest::SetUp() {
   std::filesystem::current_path(dir_);
   plat::SetClockSource(FakeNow);
   plat::SetSleepFunction(AdvanceClock);
+  ResetEngineState();
 }
 
 void ShellTest::TearDown() {
+  ResetEngineState();
   plat::SetClockSource(nullptr);
   plat::SetSleepFunction(nullptr);
   std::filesystem::current_path(old_dir_);
