@@ -7,6 +7,7 @@ add_library(velmor_textclient STATIC
   textclient_text.cpp
 )
 target_link_libraries(velmor_textclient PUBLIC velmor_engine)
+velmor_own_headers(velmor_textclient shell)
 
 if(TARGET velmor_shell)
   add_executable(velmor-shell velmor_shell_main.cpp)
