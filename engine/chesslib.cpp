@@ -1163,6 +1163,10 @@ static void ReadTag(const std::string& line) {
   }
 }
 
+// A tag line that opens a game: its first tag is the Event tag. Only the
+// start of the line counts, since a tag value may itself hold "[Event ".
+static bool OpensGame(const std::string& line) { return line.compare(0, 7, "[Event ") == 0; }
+
 // The brace-comment depth after a line of move text that is not read
 // token by token (games passed over, copied lines).
 static int CommentDepthAfter(const std::string& line, int depth) {
@@ -1218,7 +1222,7 @@ int CL_LoadPGN(const char* file, int n) {
     // 3. Tag lines; those before the first "[Event " belong to game 1. Tags
     // that follow the moves of game n open the next game.
     if (!line.empty() && line[0] == '[' && comment_depth == 0) {
-      if (line.find("[Event ") != std::string::npos) game++;
+      if (OpensGame(line)) game++;
       if (game == n || (game == 0 && n == 1)) {
         if (Game->ply > 0) break;
         ReadTag(line);
@@ -1453,7 +1457,7 @@ void CL_CopyPGN(const char* src, const char* dst, unsigned from, unsigned to) {
   std::string line;
   while (CL_ReadLine(in, line)) {
     if (!line.empty() && line[0] == '[' && comment_depth == 0) {
-      if (line.find("[Event ") != std::string::npos) {
+      if (OpensGame(line)) {
         game++;
         if (game > to) break;
       }

@@ -380,6 +380,34 @@ TEST(PgnWriter, EscapesQuotesAndBackslashesInTags) {
   }
 }
 
+// Every game written loads back as the same game, whatever its tags hold:
+// a value with a whole tag line in it ("[Event \"x\"]") opens no game.
+TEST(PgnWriter, TagsHoldingTagLinesLoadBack) {
+  TempDir dir;
+  const std::string out = dir.Path("tags.pgn");
+  const char* events[] = {"[Event \"x\"]", "a [Event \"y\"] \\ ]["};
+  for (const char* event : events) {
+    NewGame();
+    for (const char* m : {"d2d4", "g8f6", "c2c4"}) {
+      CL_GenerateMoveList(Game->side);
+      ASSERT_EQ(CL_PerformMove(Coord(m)), 0) << m;
+    }
+    std::strcpy(pgn_header.Event, event);
+    std::strcpy(pgn_header.White, "[Event \"w\"]");
+    std::strcpy(pgn_header.Black, "]\\[\"");
+    CL_SavePGN(out.c_str(), 0);
+  }
+  for (int n = 1; n <= 2; n++) {
+    CL_InitGame(CL_STARTPOS, 15, -1);
+    ASSERT_EQ(CL_LoadPGN(out.c_str(), n), 1) << n;
+    EXPECT_STREQ(pgn_header.Event, events[n - 1]);
+    EXPECT_STREQ(pgn_header.White, "[Event \"w\"]");
+    EXPECT_STREQ(pgn_header.Black, "]\\[\"");
+    EXPECT_EQ(Game->ply, 3);
+  }
+  EXPECT_EQ(CL_LoadPGN(out.c_str(), 3), -1);
+}
+
 // The move text ends in one of the four game termination markers, whatever
 // the Result tag holds; the tag itself is kept.
 TEST(PgnWriter, EndsTheMoveTextWithAResult) {
