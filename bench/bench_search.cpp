@@ -1,17 +1,20 @@
 // Search speed: a fixed list of varied positions searched to a fixed depth
 // with a cleared table. The total node count is a signature of the search
 // and the evaluation: it changes only when one of them changes on purpose.
+// "bench_search --check" searches to the signature test's depth and fails
+// when the total differs from the one kept in bench/signature.h.
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "engine/chess.h"
+#include "bench/signature.h"
 #include "engine/velmor.h"
 #include "tools/toolpos.h"
 #include "tools/toolsearch.h"
 
-constexpr int BENCH_DEPTH = 9;
 constexpr int32_t BENCH_TABLE_BYTES = 16 * 1024 * 1024;
 
 // Openings, middle games (tactical and quiet) and endings.
@@ -49,7 +52,8 @@ static const char* const positions[] = {
 };
 
 int main(int argc, char** argv) {
-  const int depth = argc > 1 ? std::atoi(argv[1]) : BENCH_DEPTH;
+  const bool check = argc > 1 && std::strcmp(argv[1], "--check") == 0;
+  const int depth = check ? CHECK_DEPTH : argc > 1 ? std::atoi(argv[1]) : BENCH_DEPTH;
   std::vector<SearchJob> jobs;
   for (const char* fen : positions) {
     SearchJob job{fen, {}, {}};
@@ -79,6 +83,10 @@ int main(int argc, char** argv) {
   }
   std::printf("depth %d, %zu positions\n", depth, out.size());
   std::printf("nodes %lld (signature)\n", static_cast<long long>(nodes));
+  const int64_t expected = depth == CHECK_DEPTH ? CHECK_SIGNATURE : depth == BENCH_DEPTH ? BENCH_SIGNATURE : -1;
+  if (expected >= 0 && nodes != expected)
+    std::printf("signature differs: %lld nodes expected at depth %d\n", static_cast<long long>(expected), depth);
+  if (check) return nodes == expected ? 0 : 1;
   std::printf("time %.2f s, %.0f nodes per second\n", seconds, seconds > 0 ? nodes / seconds : 0.0);
   std::printf("processor time %.2f s, %.0f nodes per second\n", cpu, cpu > 0 ? nodes / cpu : 0.0);
   std::printf("quiescence nodes %lld (%.2f of all), full evaluations %lld (%.2f per node)\n",
