@@ -596,207 +596,375 @@ static void CmdUnknown(const char* line, const CommandWords& w) {
   EnterMove(w.w[0], false);
 }
 
-void RunCommandLine(const char* line) {
-  CommandWords words;
-  SplitWords(line, words);
-  const CommandWords& w = words;
-  const char* c = w.w[0];
-  auto is = [c](const char* name) { return strcmp(c, name) == 0; };
+// The command words. A word marked for one mode only is, in the other, no
+// command (it is then matched as a move or refused as unknown); the first
+// entry of a word that fits the mode runs. A null handler accepts the word
+// and does nothing.
+enum { WORD_ANY = 0, WORD_XBOARD = 1, WORD_CONSOLE = 2 };
+using CommandHandler = void (*)(const char* line, const CommandWords& w);
+struct tCOMMAND {
+  const char* word;
+  int mode;  // WORD_*
+  CommandHandler run;
+};
 
-  if (is("quit")) {
-    computer = PLAYS_NONE;
-    DiscardSearch();
-    PB->ui_command = UICMD_QUIT;
-  } else if (is("xboard")) {
-  } else if (is("protover")) {
-    UI_ShowMessage(kFeatureLine);
-  } else if (is("ping")) {
-    UI_Print("pong %s", w.w[1]);
-  } else if (is("new")) {
-    computer = xboard ? PLAYS_BLACK : PLAYS_NONE;
-    DiscardSearch();
-    // A GUI's new game has no depth limit of "sd"; at the console "sd" is a
-    // fixed-depth control, kept until the next "sd" like every other one.
-    if (xboard && depth_before_sd >= 0) {
-      TimeControl->depth = depth_before_sd;
-      depth_before_sd = -1;
-    }
-    PB->ponder_move = 0;
-    PB->ui_command = UICMD_NEWGAME;
-  } else if (is("force") || is("result")) {
-    computer = PLAYS_NONE;
-    DiscardSearch();
-    if (PB->ui_command == UICMD_GO || PB->ui_command == UICMD_PONDER) PB->ui_command = 0;
-  } else if (is("mv") || is("go")) {
-    DiscardSearch();
-    PB->analysis_search = 0;
-    computer = Game->side;
-    RequestGo();
-  } else if (is("?") || (is(".") && !xboard)) {
-    // Move now (and end a batch run); to a GUI "." asks for the search state.
-    StopSearch(STOP_MOVENOW);
-    PB->ui_command = 0;
-    analyze_game = 0;
-    analyze_epd = 0;
-  } else if (is(".")) {
-    ShowStat01();
-  } else if (is("self")) {
-    computer = PLAYS_BOTH;
-    PB->analysis_search = 0;
-    DiscardSearch();
-    RequestGo();
-  } else if (is("undo") || is("[")) {
-    computer = PLAYS_NONE;
-    DiscardSearch();
-    PB->ui_command = 0;
-    CL_PerformUnmove();
-    UI_NewPosition(0);
-  } else if (is("remove")) {
-    // Two plies back; the engine keeps its side (the user is to move again).
-    DiscardSearch();
-    PB->ui_command = 0;
-    if (Game->ply >= 2) {
-      CL_PerformUnmove();
-      CL_PerformUnmove();
-    }
-    UI_NewPosition(0);
-  } else if (is("]")) {
-    DiscardSearch();
-    unsigned next = Game->ply < MAX_GAME_PLY ? Game->moves[Game->ply] : 0;
-    if (next && CL_IsLegalMove(next)) UI_MakeMove(next);
-  } else if (is("jump")) {
-    computer = PLAYS_NONE;
-    DiscardSearch();
-    PB->ui_command = 0;
-    CL_JumpToPly(static_cast<int>(ParseInteger(w.w[1], 0, MAX_GAME_PLY - 2)));
-    UI_NewPosition(1);
-  } else if (is("level")) {
-    if (!tcflag) CmdLevel(w);
-  } else if (is("st")) {
-    CmdSt(w);
-  } else if (is("sd")) {
-    CmdSd(w);
-  } else if (is("time")) {
-    if (!tcflag) engine_clock_report = ClockReport(w.w[1]);
-  } else if (is("otim")) {
-    if (!tcflag) opponent_clock_report = ClockReport(w.w[1]);
-  } else if (is("hint")) {
-    ShowHint();
-  } else if (is("white") || is("black") || is("draw") || is("accepted") || is("rejected") ||
-             is("random") || is("computer") || is("post") || is("nopost") || is("name") ||
-             is("rating") || is("variant") || is("ics")) {
-  } else if (is("hard")) {
-    PB->ponder = 1;
-  } else if (is("easy")) {
-    PB->ponder = 0;
-    if (enginestatus == ENGSTAT_PONDERING) DiscardSearch();
-    if (PB->ui_command == UICMD_PONDER) PB->ui_command = 0;
-  } else if (is("analyze") || is("an")) {
-    DiscardSearch();
-    if (!analyze_pos) {
-      saved_tc_moves = TimeControl->moves;
-      saved_tc_seconds = TimeControl->seconds;
-      saved_tc_mode = TimeControl->mode;
-    }
-    PB->analysis_search = 1;
-    analyze_pos = 1;
-    computer = PLAYS_NONE;
-    TimeControl->moves = 1;
-    TimeControl->seconds = ANALYZE_SECONDS;
-    RequestGo();
-  } else if (is("exit")) {
-    if (analyze_pos) {
-      analyze_pos = 0;
-      DiscardSearch();
-      if (PB->ui_command == UICMD_GO) PB->ui_command = 0;
-      PB->analysis_search = analyze_game || analyze_epd ? 1 : 0;
-      TimeControl->moves = saved_tc_moves;
-      TimeControl->seconds = saved_tc_seconds;
-      TimeControl->mode = saved_tc_mode;
-    }
-  } else if (is("fen") || is("setboard")) {
-    computer = PLAYS_NONE;
-    DiscardSearch();
-    // The position is the rest of the line after the command word and a blank.
-    size_t skip = strlen(c) + 1;
-    SetPositionFrom(strlen(line) > skip ? line + skip : "");
-  } else if (is("edit") && !xboard) {
-    computer = PLAYS_NONE;
-    DiscardSearch();
-    EditMode();
-  } else if (is("get")) {
-    computer = PLAYS_NONE;
-    DiscardSearch();
-    CmdGet(w.w[1]);
-  } else if (is("load")) {
-    computer = PLAYS_NONE;
-    DiscardSearch();
-    CmdLoad(w.w[1], w.w[2]);
-  } else if (is("paste")) {
-    computer = PLAYS_NONE;
-    DiscardSearch();
-    CmdPaste();
-  } else if (is("save")) {
-    UI_ShowMessage("saving game...\n");
-    if (w.w[1][0]) CL_SavePGN(w.w[1], 0);
-  } else if (is("analyze_game") || is("ag")) {
-    analyze_game = 1;
-    DiscardSearch();
-    PB->analysis_search = 1;
-    CL_JumpToPly(0);
-    UI_NewPosition(0);
-    RequestGo();
-  } else if (is("mkepd")) {
-    computer = PLAYS_NONE;
-    DiscardSearch();
-    CmdMkepd(w.w[1]);
-  } else if (is("load_book")) {
-    if (strlen(w.w[1]) >= sizeof PB->book_file) {
-      UI_Print("Book file name too long: %s", w.w[1]);
-    } else {
-      snprintf(PB->book_file, sizeof PB->book_file, "%s", w.w[1]);
-      if (PB->book_file[0])
-        OpenBook();
-      else
-        BookProc(BOOK_CLOSE);
-    }
-  } else if (is("make_book")) {
-    computer = PLAYS_NONE;
-    DiscardSearch();
-    CmdMakeBook();
-  } else if (is("hash")) {
-    PB->transposition_table = static_cast<int16_t>(ParseInteger(w.w[1], -32768, 32767));
-  } else if (is("pt")) {
-    PB->persistent_ttable = static_cast<int16_t>(ParseInteger(w.w[1], -32768, 32767));
-  } else if (is("ss")) {
-    PB->search_switches = static_cast<int16_t>(ParseInteger(w.w[1], -32768, 32767));
-    UI_Print("NMP = %d", PB->search_switches & SWITCH_NULLMOVE ? 1 : 0);
-    UI_Print("LMR = %d", PB->search_switches & SWITCH_LMR ? 1 : 0);
-    UI_Print("Razoring = %d", PB->search_switches & SWITCH_RAZOR ? 1 : 0);
-  } else if (is("trace")) {
-    PB->trace = static_cast<int16_t>(ParseInteger(w.w[1], -32768, 32767));
-  } else if (is("noise")) {
-    prefs.noise = ParseDecimal(w.w[1], 1e9);
-  } else if (is("flip")) {
-    prefs.flip = !prefs.flip;
-    UI_DrawBoard();
-  } else if (is("bd")) {
-    UI_DrawBoard();
-  } else if (is("debug")) {
-    prefs.debug = static_cast<int>(ParseInteger(w.w[1], -32768, 32767));
-  } else if (is("book_moves")) {
-    CmdBookMoves();
-  } else if (is("perft")) {
-    computer = PLAYS_NONE;
-    DiscardSearch();
-    PB->ui_command = UICMD_PERFT;
-  } else if (is("test")) {
-    computer = PLAYS_NONE;
-    DiscardSearch();
-    PB->ui_command = UICMD_TEST;
-  } else if (is("move")) {
-    EnterMove(w.w[1], true);
-  } else if (c[0]) {
-    CmdUnknown(line, w);
+static void OnQuit(const char*, const CommandWords&) {
+  computer = PLAYS_NONE;
+  DiscardSearch();
+  PB->ui_command = UICMD_QUIT;
+}
+
+static void OnProtover(const char*, const CommandWords&) {
+  UI_ShowMessage(kFeatureLine);
+}
+
+static void OnPing(const char*, const CommandWords& w) {
+  UI_Print("pong %s", w.w[1]);
+}
+
+static void OnNew(const char*, const CommandWords&) {
+  computer = xboard ? PLAYS_BLACK : PLAYS_NONE;
+  DiscardSearch();
+  // A GUI's new game has no depth limit of "sd"; at the console "sd" is a
+  // fixed-depth control, kept until the next "sd" like every other one.
+  if (xboard && depth_before_sd >= 0) {
+    TimeControl->depth = depth_before_sd;
+    depth_before_sd = -1;
   }
+  PB->ponder_move = 0;
+  PB->ui_command = UICMD_NEWGAME;
+}
+
+static void OnForce(const char*, const CommandWords&) {
+  computer = PLAYS_NONE;
+  DiscardSearch();
+  if (PB->ui_command == UICMD_GO || PB->ui_command == UICMD_PONDER) PB->ui_command = 0;
+}
+
+static void OnGo(const char*, const CommandWords&) {
+  DiscardSearch();
+  PB->analysis_search = 0;
+  computer = Game->side;
+  RequestGo();
+}
+
+static void OnMoveNow(const char*, const CommandWords&) {
+  // Move now (and end a batch run); to a GUI "." asks for the search state.
+  StopSearch(STOP_MOVENOW);
+  PB->ui_command = 0;
+  analyze_game = 0;
+  analyze_epd = 0;
+}
+
+static void OnStat01(const char*, const CommandWords&) {
+  ShowStat01();
+}
+
+static void OnSelf(const char*, const CommandWords&) {
+  computer = PLAYS_BOTH;
+  PB->analysis_search = 0;
+  DiscardSearch();
+  RequestGo();
+}
+
+static void OnUndo(const char*, const CommandWords&) {
+  computer = PLAYS_NONE;
+  DiscardSearch();
+  PB->ui_command = 0;
+  CL_PerformUnmove();
+  UI_NewPosition(0);
+}
+
+static void OnRemove(const char*, const CommandWords&) {
+  // Two plies back; the engine keeps its side (the user is to move again).
+  DiscardSearch();
+  PB->ui_command = 0;
+  if (Game->ply >= 2) {
+    CL_PerformUnmove();
+    CL_PerformUnmove();
+  }
+  UI_NewPosition(0);
+}
+
+static void OnForward(const char*, const CommandWords&) {
+  DiscardSearch();
+  unsigned next = Game->ply < MAX_GAME_PLY ? Game->moves[Game->ply] : 0;
+  if (next && CL_IsLegalMove(next)) UI_MakeMove(next);
+}
+
+static void OnJump(const char*, const CommandWords& w) {
+  computer = PLAYS_NONE;
+  DiscardSearch();
+  PB->ui_command = 0;
+  CL_JumpToPly(static_cast<int>(ParseInteger(w.w[1], 0, MAX_GAME_PLY - 2)));
+  UI_NewPosition(1);
+}
+
+static void OnLevel(const char*, const CommandWords& w) {
+  if (!tcflag) CmdLevel(w);
+}
+
+static void OnSt(const char*, const CommandWords& w) {
+  CmdSt(w);
+}
+
+static void OnSd(const char*, const CommandWords& w) {
+  CmdSd(w);
+}
+
+static void OnTime(const char*, const CommandWords& w) {
+  if (!tcflag) engine_clock_report = ClockReport(w.w[1]);
+}
+
+static void OnOtim(const char*, const CommandWords& w) {
+  if (!tcflag) opponent_clock_report = ClockReport(w.w[1]);
+}
+
+static void OnHint(const char*, const CommandWords&) {
+  ShowHint();
+}
+
+static void OnHard(const char*, const CommandWords&) {
+  PB->ponder = 1;
+}
+
+static void OnEasy(const char*, const CommandWords&) {
+  PB->ponder = 0;
+  if (enginestatus == ENGSTAT_PONDERING) DiscardSearch();
+  if (PB->ui_command == UICMD_PONDER) PB->ui_command = 0;
+}
+
+static void OnAnalyze(const char*, const CommandWords&) {
+  DiscardSearch();
+  if (!analyze_pos) {
+    saved_tc_moves = TimeControl->moves;
+    saved_tc_seconds = TimeControl->seconds;
+    saved_tc_mode = TimeControl->mode;
+  }
+  PB->analysis_search = 1;
+  analyze_pos = 1;
+  computer = PLAYS_NONE;
+  TimeControl->moves = 1;
+  TimeControl->seconds = ANALYZE_SECONDS;
+  RequestGo();
+}
+
+static void OnExit(const char*, const CommandWords&) {
+  if (analyze_pos) {
+    analyze_pos = 0;
+    DiscardSearch();
+    if (PB->ui_command == UICMD_GO) PB->ui_command = 0;
+    PB->analysis_search = analyze_game || analyze_epd ? 1 : 0;
+    TimeControl->moves = saved_tc_moves;
+    TimeControl->seconds = saved_tc_seconds;
+    TimeControl->mode = saved_tc_mode;
+  }
+}
+
+static void OnFen(const char* line, const CommandWords& w) {
+  computer = PLAYS_NONE;
+  DiscardSearch();
+  // The position is the rest of the line after the command word and a blank.
+  size_t skip = strlen(w.w[0]) + 1;
+  SetPositionFrom(strlen(line) > skip ? line + skip : "");
+}
+
+static void OnEdit(const char*, const CommandWords&) {
+  computer = PLAYS_NONE;
+  DiscardSearch();
+  EditMode();
+}
+
+static void OnGet(const char*, const CommandWords& w) {
+  computer = PLAYS_NONE;
+  DiscardSearch();
+  CmdGet(w.w[1]);
+}
+
+static void OnLoad(const char*, const CommandWords& w) {
+  computer = PLAYS_NONE;
+  DiscardSearch();
+  CmdLoad(w.w[1], w.w[2]);
+}
+
+static void OnPaste(const char*, const CommandWords&) {
+  computer = PLAYS_NONE;
+  DiscardSearch();
+  CmdPaste();
+}
+
+static void OnSave(const char*, const CommandWords& w) {
+  UI_ShowMessage("saving game...\n");
+  if (w.w[1][0]) CL_SavePGN(w.w[1], 0);
+}
+
+static void OnAnalyzeGame(const char*, const CommandWords&) {
+  analyze_game = 1;
+  DiscardSearch();
+  PB->analysis_search = 1;
+  CL_JumpToPly(0);
+  UI_NewPosition(0);
+  RequestGo();
+}
+
+static void OnMkepd(const char*, const CommandWords& w) {
+  computer = PLAYS_NONE;
+  DiscardSearch();
+  CmdMkepd(w.w[1]);
+}
+
+static void OnLoadBook(const char*, const CommandWords& w) {
+  if (strlen(w.w[1]) >= sizeof PB->book_file) {
+    UI_Print("Book file name too long: %s", w.w[1]);
+  } else {
+    snprintf(PB->book_file, sizeof PB->book_file, "%s", w.w[1]);
+    if (PB->book_file[0])
+      OpenBook();
+    else
+      BookProc(BOOK_CLOSE);
+  }
+}
+
+static void OnMakeBook(const char*, const CommandWords&) {
+  computer = PLAYS_NONE;
+  DiscardSearch();
+  CmdMakeBook();
+}
+
+static void OnHash(const char*, const CommandWords& w) {
+  PB->transposition_table = static_cast<int16_t>(ParseInteger(w.w[1], -32768, 32767));
+}
+
+static void OnPt(const char*, const CommandWords& w) {
+  PB->persistent_ttable = static_cast<int16_t>(ParseInteger(w.w[1], -32768, 32767));
+}
+
+static void OnSs(const char*, const CommandWords& w) {
+  PB->search_switches = static_cast<int16_t>(ParseInteger(w.w[1], -32768, 32767));
+  UI_Print("NMP = %d", PB->search_switches & SWITCH_NULLMOVE ? 1 : 0);
+  UI_Print("LMR = %d", PB->search_switches & SWITCH_LMR ? 1 : 0);
+  UI_Print("Razoring = %d", PB->search_switches & SWITCH_RAZOR ? 1 : 0);
+}
+
+static void OnTrace(const char*, const CommandWords& w) {
+  PB->trace = static_cast<int16_t>(ParseInteger(w.w[1], -32768, 32767));
+}
+
+static void OnNoise(const char*, const CommandWords& w) {
+  prefs.noise = ParseDecimal(w.w[1], 1e9);
+}
+
+static void OnFlip(const char*, const CommandWords&) {
+  prefs.flip = !prefs.flip;
+  UI_DrawBoard();
+}
+
+static void OnBd(const char*, const CommandWords&) {
+  UI_DrawBoard();
+}
+
+static void OnDebug(const char*, const CommandWords& w) {
+  prefs.debug = static_cast<int>(ParseInteger(w.w[1], -32768, 32767));
+}
+
+static void OnBookMoves(const char*, const CommandWords&) {
+  CmdBookMoves();
+}
+
+static void OnPerft(const char*, const CommandWords&) {
+  computer = PLAYS_NONE;
+  DiscardSearch();
+  PB->ui_command = UICMD_PERFT;
+}
+
+static void OnTest(const char*, const CommandWords&) {
+  computer = PLAYS_NONE;
+  DiscardSearch();
+  PB->ui_command = UICMD_TEST;
+}
+
+static void OnMove(const char*, const CommandWords& w) {
+  EnterMove(w.w[1], true);
+}
+
+static const tCOMMAND kCommands[] = {
+  {"quit", WORD_ANY, OnQuit},
+  {"xboard", WORD_ANY, nullptr},
+  {"protover", WORD_ANY, OnProtover},
+  {"ping", WORD_ANY, OnPing},
+  {"new", WORD_ANY, OnNew},
+  {"force", WORD_ANY, OnForce},
+  {"result", WORD_ANY, OnForce},
+  {"mv", WORD_ANY, OnGo},
+  {"go", WORD_ANY, OnGo},
+  {"?", WORD_ANY, OnMoveNow},
+  {".", WORD_CONSOLE, OnMoveNow},
+  {".", WORD_XBOARD, OnStat01},
+  {"self", WORD_ANY, OnSelf},
+  {"undo", WORD_ANY, OnUndo},
+  {"[", WORD_ANY, OnUndo},
+  {"remove", WORD_ANY, OnRemove},
+  {"]", WORD_ANY, OnForward},
+  {"jump", WORD_ANY, OnJump},
+  {"level", WORD_ANY, OnLevel},
+  {"st", WORD_ANY, OnSt},
+  {"sd", WORD_ANY, OnSd},
+  {"time", WORD_ANY, OnTime},
+  {"otim", WORD_ANY, OnOtim},
+  {"hint", WORD_ANY, OnHint},
+  {"white", WORD_ANY, nullptr},
+  {"black", WORD_ANY, nullptr},
+  {"draw", WORD_ANY, nullptr},
+  {"accepted", WORD_ANY, nullptr},
+  {"rejected", WORD_ANY, nullptr},
+  {"random", WORD_ANY, nullptr},
+  {"computer", WORD_ANY, nullptr},
+  {"post", WORD_ANY, nullptr},
+  {"nopost", WORD_ANY, nullptr},
+  {"name", WORD_ANY, nullptr},
+  {"rating", WORD_ANY, nullptr},
+  {"variant", WORD_ANY, nullptr},
+  {"ics", WORD_ANY, nullptr},
+  {"hard", WORD_ANY, OnHard},
+  {"easy", WORD_ANY, OnEasy},
+  {"analyze", WORD_ANY, OnAnalyze},
+  {"an", WORD_ANY, OnAnalyze},
+  {"exit", WORD_ANY, OnExit},
+  {"fen", WORD_ANY, OnFen},
+  {"setboard", WORD_ANY, OnFen},
+  {"edit", WORD_CONSOLE, OnEdit},
+  {"get", WORD_ANY, OnGet},
+  {"load", WORD_ANY, OnLoad},
+  {"paste", WORD_ANY, OnPaste},
+  {"save", WORD_ANY, OnSave},
+  {"analyze_game", WORD_ANY, OnAnalyzeGame},
+  {"ag", WORD_ANY, OnAnalyzeGame},
+  {"mkepd", WORD_ANY, OnMkepd},
+  {"load_book", WORD_ANY, OnLoadBook},
+  {"make_book", WORD_ANY, OnMakeBook},
+  {"hash", WORD_ANY, OnHash},
+  {"pt", WORD_ANY, OnPt},
+  {"ss", WORD_ANY, OnSs},
+  {"trace", WORD_ANY, OnTrace},
+  {"noise", WORD_ANY, OnNoise},
+  {"flip", WORD_ANY, OnFlip},
+  {"bd", WORD_ANY, OnBd},
+  {"debug", WORD_ANY, OnDebug},
+  {"book_moves", WORD_ANY, OnBookMoves},
+  {"perft", WORD_ANY, OnPerft},
+  {"test", WORD_ANY, OnTest},
+  {"move", WORD_ANY, OnMove},
+};
+
+void RunCommandLine(const char* line) {
+  CommandWords w;
+  SplitWords(line, w);
+  if (!w.w[0][0]) return;
+  for (const tCOMMAND& c : kCommands) {
+    if (std::strcmp(c.word, w.w[0]) != 0) continue;
+    if ((c.mode == WORD_XBOARD && !xboard) || (c.mode == WORD_CONSOLE && xboard)) continue;
+    if (c.run) c.run(line, w);
+    return;
+  }
+  CmdUnknown(line, w);
 }
