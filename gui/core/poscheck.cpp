@@ -1,141 +1,69 @@
 #include "gui/core/poscheck.h"
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 
-// Most men of one side.
-constexpr int MEN_MAX = 16;
+#include "engine/position.h"
 
-static bool IsWhite(char c) { return c >= 'A' && c <= 'Z'; }
-
-// The man of the side ('w' or 'b') of a type letter ("PNBRQK").
-static char Man(char type, int side) {
-  return side == 'w' ? type : static_cast<char>(type - 'A' + 'a');
+// The GUI's own sentence for each fault the position checker finds.
+static const char* Reason(int fault, int fault_side) {
+  switch (fault) {
+    case POS_PAWN_ON_EDGE: return "A pawn stands on the first or the last rank.";
+    case POS_NO_KING:
+    case POS_KINGS: return "Each side needs exactly one king.";
+    case POS_TOO_MANY_MEN:
+      return fault_side == BLACK ? "Black has more than 16 men." : "White has more than 16 men.";
+    case POS_TOO_MANY_PAWNS:
+      return fault_side == BLACK ? "Black has more than 8 pawns." : "White has more than 8 pawns.";
+    case POS_OPPONENT_IN_CHECK: return "The side that is not to move is in check.";
+    case POS_BAD_EP: return "The en-passant square is not behind a pawn that has just moved.";
+    default: return "The board holds something that is no man.";
+  }
 }
 
-static bool OnBoard(int file, int rank) { return file >= 0 && file < 8 && rank >= 0 && rank < 8; }
-
-// True when a man of side `by` attacks the square (file, rank).
-static bool Attacked(const char b[64], int file, int rank, int by) {
-  // Pawns of side `by` attack from the rank behind, seen from `by`.
-  int pawn_rank = by == 'w' ? rank - 1 : rank + 1;
-  for (int df : {-1, 1})
-    if (OnBoard(file + df, pawn_rank) && b[pawn_rank * 8 + file + df] == Man('P', by)) return true;
-  static const int KNIGHT[8][2] = {{1, 2}, {2, 1}, {2, -1}, {1, -2}, {-1, -2}, {-2, -1}, {-2, 1}, {-1, 2}};
-  for (const auto& d : KNIGHT)
-    if (OnBoard(file + d[0], rank + d[1]) && b[(rank + d[1]) * 8 + file + d[0]] == Man('N', by))
-      return true;
-  static const int DIRS[8][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
-  for (int i = 0; i < 8; i++) {
-    const bool straight = i < 4;
-    for (int step = 1;; step++) {
-      int f = file + DIRS[i][0] * step, r = rank + DIRS[i][1] * step;
-      if (!OnBoard(f, r)) break;
-      char c = b[r * 8 + f];
-      if (c == ' ') continue;
-      if (c == Man('Q', by) || c == Man(straight ? 'R' : 'B', by) ||
-          (step == 1 && c == Man('K', by)))
-        return true;
-      break;
-    }
-  }
+static bool Check(const uint16_t* board, int side, int ep, std::string* reason) {
+  int fault_side = WHITE;
+  const int fault = CheckPosition(board, side, ep, POSCHECK_ALL, &fault_side);
+  if (fault == POS_OK) return true;
+  *reason = Reason(fault, fault_side);
   return false;
 }
 
 bool UI_CheckBoard(const char b[64], int side, std::string* reason) {
-  int kings[2] = {0, 0}, men[2] = {0, 0}, king_square[2] = {-1, -1};
+  static constexpr char LETTERS[] = "PNBRQK";
+  uint16_t board[128] = {};
   for (int sq = 0; sq < 64; sq++) {
-    char c = b[sq];
+    const char c = b[sq];
     if (c == ' ') continue;
-    int s = IsWhite(c) ? 0 : 1;
-    men[s]++;
-    if (c == 'K' || c == 'k') {
-      kings[s]++;
-      king_square[s] = sq;
-    }
-    if ((c == 'P' || c == 'p') && (sq < 8 || sq >= 56)) {
-      *reason = "A pawn stands on the first or the last rank.";
+    const char* p = c ? std::strchr(LETTERS, c >= 'a' ? c - 'a' + 'A' : c) : nullptr;
+    if (!p) {
+      *reason = Reason(POS_BAD_PIECE, WHITE);
       return false;
     }
+    board[(sq / 8) * 16 + sq % 8] =
+        static_cast<uint16_t>(MakePiece(static_cast<int>(p - LETTERS) + 1, c >= 'a' ? BLACK : WHITE));
   }
-  if (kings[0] != 1 || kings[1] != 1) {
-    *reason = "Each side needs exactly one king.";
-    return false;
-  }
-  if (men[0] > MEN_MAX || men[1] > MEN_MAX) {
-    *reason = "A side has more than 16 men.";
-    return false;
-  }
-  // The side that has just moved cannot have left its king in check.
-  int waiting = side == 'w' ? 1 : 0;
-  int ks = king_square[waiting];
-  if (Attacked(b, ks % 8, ks / 8, side)) {
-    *reason = side == 'w' ? "Black is in check, but White is to move."
-                          : "White is in check, but Black is to move.";
-    return false;
-  }
-  return true;
-}
-
-// The next blank-separated field of text from *pos on ("" at the end).
-static std::string NextField(const std::string& text, size_t* pos) {
-  size_t b = text.find_first_not_of(' ', *pos);
-  if (b == std::string::npos) {
-    *pos = text.size();
-    return std::string();
-  }
-  size_t e = text.find(' ', b);
-  if (e == std::string::npos) e = text.size();
-  *pos = e;
-  return text.substr(b, e - b);
+  return Check(board, side == 'b' ? BLACK : WHITE, -1, reason);
 }
 
 bool UI_CheckFen(const std::string& fen, std::string* reason) {
-  size_t pos = 0;
-  const std::string field = NextField(fen, &pos);
-  char board[64];
-  std::memset(board, ' ', sizeof board);
-  int rank = 7, file = 0;
-  bool ok = !field.empty();
-  for (size_t i = 0; ok && i < field.size(); i++) {
-    char c = field[i];
-    if (c == '/') {
-      ok = file == 8 && rank > 0;
-      rank--;
-      file = 0;
-    } else if (c >= '1' && c <= '8') {
-      file += c - '0';
-      ok = file <= 8;
-    } else if (c != 0 && std::strchr("PNBRQKpnbrqk", c)) {
-      ok = file < 8;
-      if (ok) board[rank * 8 + file++] = c;
-    } else {
-      ok = false;
-    }
+  tFENPOSITION pos;
+  switch (ReadFen(fen.c_str(), &pos)) {
+    case FEN_OK: break;
+    case FEN_BAD_SIDE: *reason = "The side to move is not \"w\" or \"b\"."; return false;
+    case FEN_BAD_CASTLING: *reason = "The castling field is not \"-\" or letters of \"KQkq\"."; return false;
+    case FEN_BAD_EP: *reason = "The en-passant field is not \"-\" or a square."; return false;
+    default: *reason = "The board field is not eight ranks of eight squares."; return false;
   }
-  if (!ok || rank != 0 || file != 8) {
-    *reason = "The board field is not eight ranks of eight squares.";
-    return false;
-  }
-  const std::string side = NextField(fen, &pos);
-  if (side != "w" && side != "b") {
+  // Fields left out are no part of the text to check.
+  if (pos.fields < 2) {
     *reason = "The side to move is not \"w\" or \"b\".";
     return false;
   }
-  const std::string castling = NextField(fen, &pos);
-  if (!castling.empty() && castling != "-") {
-    for (size_t i = 0; i < castling.size(); i++) {
-      if (castling[i] == 0 || !std::strchr("KQkq", castling[i]) || castling.find(castling[i]) != i) {
-        *reason = "The castling field is not \"-\" or letters of \"KQkq\".";
-        return false;
-      }
-    }
-  }
-  const std::string ep = NextField(fen, &pos);
-  if (!ep.empty() && ep != "-" &&
-      !(ep.size() == 2 && ep[0] >= 'a' && ep[0] <= 'h' && (ep[1] == (side == "w" ? '6' : '3')))) {
-    *reason = "The en-passant field is not \"-\" or a square behind a pawn that has just moved.";
+  if (pos.castling_repeat) {
+    *reason = "The castling field is not \"-\" or letters of \"KQkq\".";
     return false;
   }
-  return UI_CheckBoard(board, side[0], reason);
+  return Check(pos.board, pos.side, pos.ep, reason);
 }
