@@ -75,7 +75,8 @@ TEST(PositionCheckTest, Cases) {
   const Case cases[] = {
       {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", true},
       {"4k3/8/8/8/8/8/8/4K3 b", true},
-      {"4k3/8/8/8/8/8/8/4K3 w - e6", true},
+      {"4k3/8/8/8/8/8/8/4K3 w - e6", false},         // no pawn has just passed e6
+      {"4k3/8/8/4p3/8/8/8/4K3 w - e6", true},        // the black pawn on e5 has
       {"4k3/8/8/8/8/8/8/4K3 w qkQK -", true},
       {"8/8/8/8/8/8/8/4K3 w - -", false},            // no black king
       {"4k3/8/8/8/8/8/8/3KK3 w - -", false},         // two white kings
