@@ -273,6 +273,12 @@ TEST_F(ShellHazards, PositionsTheEngineCannotPlayAreRefused) {
   }
 }
 
+TEST_F(ShellHazards, PositionTextLongerThanTheOperationReaderTakesIsRefused) {
+  const std::string text = "4k3/8/8/8/8/8/8/4K3 w - - id \"" + std::string(240, 'x') + "\"; bm Kd2;";
+  EXPECT_EQ(RepliesTo({}, "set_position " + text),
+            (Lines{"error set_position: text longer than 259 characters refused"}));
+}
+
 TEST_F(ShellHazards, QuickSaveIsTheGameLibrarysWithTheClockTags) {
   ScriptClient c;
   c.handshake = {"set_level game 600 2", "new_game", "make_move e2e4", "make_move c7c5", "make_move g1f3"};

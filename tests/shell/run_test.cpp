@@ -2,10 +2,12 @@
 // end, pause, and the end of the run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
 #include "engine/velmor.h"
+#include "shell/shellint.h"
 #include "tests/shell/shell_harness.h"
 
 using namespace shelltest;
@@ -42,6 +44,42 @@ TEST_F(ShellRun, StartAndHandOver) {
             (Lines{"idle", "position rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", "ply 0",
                    "idle", "position rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", "ply 0", "ply 0",
                    "idle"}));
+}
+
+TEST_F(ShellRun, SearchFromTheHandshakeWaitsForTheInitialisation) {
+  ScriptClient c;
+  c.record_handovers = true;
+  c.handshake = {"set_options ponder 0", "set_level fixed_depth 2", "new_game", "self_play"};
+  c.script = {After("move 2.", "abort_search")};
+  c.Run();
+  ASSERT_TRUE(c.ok) << c.error;
+  ASSERT_GE(c.handed.size(), 2u);
+  EXPECT_EQ(c.handed[0], ENGCMD_INIT);
+  EXPECT_EQ(c.handed[1], ENGCMD_THINK);
+  EXPECT_GE(c.Count("move 2."), 1) << c.Dump();
+}
+
+// The diagnostic requests read and print on the console themselves: they go
+// to the engine only for a client that owns one.
+TEST_F(ShellRun, DiagnosticRequestsOnlyForAConsoleClient) {
+  for (bool console : {false, true}) {
+    SCOPED_TRACE(console);
+    ScriptClient c;
+    c.owns_console = console;
+    c.record_handovers = true;
+    c.handshake = {"new_game"};
+    c.script = {Idle("get_ply"), Idle("get_ply")};
+    bool queued = false;
+    c.on_yield = [&]() {
+      if (!queued && EngineIdle()) {
+        queued = true;
+        shell::QueueRequest(ENGCMD_TEST);
+      }
+    };
+    c.Run();
+    ASSERT_TRUE(c.ok) << c.error;
+    EXPECT_EQ(std::count(c.handed.begin(), c.handed.end(), ENGCMD_TEST), console ? 1 : 0);
+  }
 }
 
 TEST_F(ShellRun, SearchReplacedByPositionChangeStartsNothing) {
