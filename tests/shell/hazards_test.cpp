@@ -73,7 +73,7 @@ TEST_F(ShellHazards, SearchAnsweredWithACommand) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.command);
     ScriptClient c;
-    c.handshake = {"set_options verbose 0", "set_level fixed_nodes 300000", "new_game"};
+    c.handshake = {"set_options verbose 0", "set_level fixed_nodes 100000", "new_game"};
     c.script = {Idle("begin_search"), Idle("get_ply")};
     AnswerOnce(c, k.answered, k.command);
     c.Run();

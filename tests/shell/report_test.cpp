@@ -91,7 +91,7 @@ TEST_F(ShellReports, VerboseOffSendsOnlyFinalReports) {
 
 TEST_F(ShellReports, PonderReportShowsTheLineAfterThePonderMove) {
   ScriptClient c;
-  c.handshake = {"set_options notation 0", "set_level fixed_nodes 300000", "new_game"};
+  c.handshake = {"set_options notation 0", "set_level fixed_nodes 80000", "new_game"};
   c.script = {Idle("begin_search"), After("pondering", "get_ply"), Now("get_pv\nget_report"), Now("get_ply")};
   // The game position and the record's entry at its ply, at every "ply".
   std::vector<std::pair<std::string, uint16_t>> record;
@@ -168,8 +168,8 @@ TEST_F(ShellReports, EvaluationLines) {
 
 TEST_F(ShellReports, PvLinesAfterTwoSeconds) {
   ScriptClient c;
-  c.ms_per_poll = 20;
-  c.handshake = {"set_options ponder 0", "set_options send_pv 1", "set_level fixed_nodes 600000", "new_game"};
+  c.ms_per_poll = 100;
+  c.handshake = {"set_options ponder 0", "set_options send_pv 1", "set_level fixed_nodes 200000", "new_game"};
   c.script = {Idle("begin_search"), After("move", "get_ply")};
   c.Run();
   const Lines pv = c.Lines({"pv"});

@@ -25,7 +25,7 @@ Lines Keywords(const Lines& lines) {
 // A client whose engine plays White at a node limit and ponders after.
 ScriptClient PonderingClient(std::vector<Step> after_pondering) {
   ScriptClient c;
-  c.handshake = {"set_level fixed_nodes 200000", "new_game"};
+  c.handshake = {"set_level fixed_nodes 60000", "new_game"};
   c.script = {Idle("begin_search")};
   c.script.insert(c.script.end(), after_pondering.begin(), after_pondering.end());
   return c;
