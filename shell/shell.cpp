@@ -72,9 +72,8 @@ constexpr double START_SECONDS = 5.0;
 constexpr double START_ANALYSIS_TIME = 1000000.0;
 constexpr int32_t START_TTABLE_BYTES = 1024 * 1024;
 constexpr int16_t START_PIECE_VALUE[5] = {100, 330, 335, 535, 1050};
-constexpr int START_EXTENSIONS =
-    EXT_CHECK | EXT_CAPTURE | EXT_PASSED_PAWN | EXT_THREAT | 0x10 | EXT_CHECKS_IN_QUIESCENCE | 0x40;
-static_assert(START_EXTENSIONS == 0x7F, "every extension switch starts set");
+// Every extension switch set, and the two bits no option reaches.
+constexpr int START_EXTENSIONS = 0x7F;
 
 static ShellClient client;
 
