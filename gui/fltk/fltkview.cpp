@@ -1,0 +1,123 @@
+#include "gui/fltk/fltkview.h"
+
+#include <FL/Fl.H>
+#include <FL/fl_ask.H>
+#include <FL/fl_draw.H>
+
+#include <algorithm>
+#include <string>
+
+#include "gui/core/board.h"
+#include "gui/core/guistate.h"
+#include "gui/core/view.h"
+#include "gui/fltk/boardview.h"
+#include "gui/fltk/forms.h"
+#include "gui/fltk/mainwin.h"
+#include "gui/fltk/menubar.h"
+#include "gui/fltk/panes.h"
+#include "gui/fltk/toolwins.h"
+#include "platform/clock.h"
+
+MainWindow* main_window = nullptr;
+BookWindow* book_window = nullptr;
+EvalWindow* eval_window = nullptr;
+
+void View_FocusMain() {
+  if (main_window) Fl::focus(main_window);
+}
+
+// ---- The view table ----
+
+static void BoardChanged() {
+  BoardView* b = main_window->board;
+  if (board_frame.width != b->w() || board_frame.height != b->h()) main_window->FitContents();
+  b->redraw();
+}
+
+// One step of the slide: the frame goes to the screen now; no event is
+// handled while it waits.
+static void BoardFlushSleep(int ms) {
+  Fl::flush();
+  plat::SleepMs(ms);
+}
+
+static void SetTitle(const char* text) { main_window->copy_label(text); }
+static void SetStatus(int part, const char* text) { main_window->status->Set(part, text); }
+static void SetSearchPane(const char* score, const char* pv) { main_window->search->Set(score, pv); }
+
+static void SetGameList(const char* const* lines, int count, int selected) {
+  main_window->game->SetList(lines, count, selected);
+}
+
+static void SetClocks(const char* white, const char* black) { main_window->game->SetClocks(white, black); }
+static void SetBookList(const char* const* lines, int count) { book_window->SetList(lines, count); }
+static void SetEvalFields(const char* const* values) { eval_window->SetFields(values); }
+static void SetOpening(const char* name) { main_window->game->SetOpening(name); }
+static void AnnotationGet(std::string* text) { main_window->annotation->GetText(text); }
+static void AnnotationSet(const char* text) { main_window->annotation->SetText(text); }
+
+static void MessageBox(const char* text, const char* title, int icon) {
+  fl_message_title(title);
+  if (icon == BOX_EXCLAMATION)
+    fl_alert("%s", text);
+  else
+    fl_message("%s", text);
+}
+
+static Fl_Window* ToolWindow(int which) {
+  if (which == WIN_BOOK) return book_window;
+  if (which == WIN_EVAL) return eval_window;
+  return nullptr;
+}
+
+static void ShowToolWindow(int which, int show, int x, int y) {
+  Fl_Window* w = ToolWindow(which);
+  if (!w) return;
+  if (!show) {
+    w->hide();
+    return;
+  }
+  w->position(x, y);
+  w->show();
+}
+
+static bool WindowRect(int which, int* x, int* y, int* w, int* h) {
+  Fl_Window* win = which == WIN_MAIN ? main_window : ToolWindow(which);
+  if (!win) return false;
+  *x = win->x();
+  *y = win->y();
+  *w = win->w();
+  *h = win->h();
+  return true;
+}
+
+static void MenuChanged() { main_window->menubar->Build(); }
+static void Pump() { Fl::check(); }
+
+static const GuiView FLTK_VIEW = {
+    BoardChanged,  BoardFlushSleep, SetTitle,        SetStatus,        SetSearchPane,
+    SetGameList,   SetClocks,       SetBookList,     SetEvalFields,    SetOpening,
+    AnnotationGet, AnnotationSet,   MessageBox,      Forms_RunDialog,  Forms_ChooseFile,
+    Forms_ClipboardPut, Forms_ClipboardPaste, Forms_PlaySound, Forms_OpenHelp,
+    ShowToolWindow, WindowRect,     MenuChanged,     Pump,
+};
+
+// Text height and average character width of the panes' font.
+static void MeasureFont() {
+  fl_font(UI_FONT, UI_TEXT_SIZE);
+  txth = fl_height();
+  static const char ALPHABET[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  txtw = static_cast<int>(fl_width(ALPHABET) / (sizeof ALPHABET - 1) + 0.5);
+}
+
+void View_Create() {
+  FL_NORMAL_SIZE = UI_TEXT_SIZE;
+  fl_close = "OK";
+  MeasureFont();
+  Panes_Measure();
+  main_window = new MainWindow(prefs.MainWindowX, prefs.MainWindowY, prefs.MainWindowWidth, prefs.MainWindowHeight);
+  book_window = new BookWindow(prefs.BookWindowX, prefs.BookWindowY);
+  eval_window = new EvalWindow(prefs.EvalWindowX, prefs.EvalWindowY);
+  UI_SetView(&FLTK_VIEW);
+  UI_BoardLayout();
+}

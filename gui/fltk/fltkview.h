@@ -1,0 +1,28 @@
+// The program's windows and the view table through which the core reaches
+// them. Everything here runs on the one thread; the engine run is inside it.
+#pragma once
+#include <FL/Enumerations.H>
+
+class MainWindow;
+class BookWindow;
+class EvalWindow;
+
+// Font of the menus, panes, status bar and the board's value texts.
+constexpr Fl_Font UI_FONT = FL_HELVETICA;
+constexpr int UI_TEXT_SIZE = 12;
+
+extern MainWindow* main_window;
+extern BookWindow* book_window;
+extern EvalWindow* eval_window;
+
+// Creates every window at the places of the settings (the main window is
+// not shown yet) and installs the view table.
+void View_Create();
+
+// The keyboard goes to the main window's entry again (after a board click,
+// a pane button, a double click in a list).
+void View_FocusMain();
+
+// The user closes the program (close box, File/Exit): ends the engine run;
+// the windows stay until it has ended.
+void App_Close();

@@ -1,0 +1,119 @@
+#include "gui/fltk/mainwin.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Box.H>
+#include <FL/Fl_Input_.H>
+#include <FL/Fl_Text_Editor.H>
+
+#include <algorithm>
+
+#include "gui/core/guistate.h"
+#include "gui/fltk/boardview.h"
+#include "gui/fltk/fltkview.h"
+#include "gui/fltk/menubar.h"
+#include "gui/fltk/panes.h"
+
+// Smallest pane a settings file may ask for.
+constexpr int PANE_MIN_W = 80;
+constexpr int PANE_MIN_H = 60;
+
+// The close box and File/Exit end the engine run; Escape, which FLTK sends
+// to a window's callback too, does nothing here.
+static void CloseCallback(Fl_Widget*, void*) {
+  if (Fl::event() == FL_SHORTCUT && Fl::event_key() == FL_Escape) return;
+  App_Close();
+}
+
+MainWindow::MainWindow(int x, int y, int w, int h) : Fl_Double_Window(x, y, w, h, "VELMOR") {
+  menubar = new MenuBar(0, 0, w, MENU_H);
+  // A black line under the menu bar.
+  menu_line_ = new Fl_Box(FL_FLAT_BOX, 0, MENU_H, w, 1, nullptr);
+  menu_line_->color(FL_BLACK);
+  board = new BoardView(BOARD_MARGIN, MENU_H + BOARD_MARGIN, BoardWndWidth, BoardWndHeight);
+  game = new GamePane(0, 0, 10, 10);
+  annotation = new AnnotationPane(0, 0, 10, 10);
+  search = new SearchPane(0, 0, w, SearchWndHeight);
+  status = new StatusBar(0, 0, w, 10);
+  end();
+  resizable(nullptr);
+  callback(CloseCallback);
+  built_ = true;
+  FitContents();
+}
+
+void MainWindow::PanePlaces(Rect* g, Rect* a) const {
+  const int left = BOARD_MARGIN + BoardWndWidth + PANE_GAP;
+  *g = {std::max(prefs.GameWindowX, left), MENU_H + std::max(prefs.GameWindowY, 1),
+        std::max(prefs.GameWindowWidth, PANE_MIN_W), std::max(prefs.GameWindowHeight, PANE_MIN_H)};
+  *a = {std::max(prefs.AnnotateWindowX, left), MENU_H + std::max(prefs.AnnotateWindowY, 1),
+        std::max(prefs.AnnotateWindowWidth, PANE_MIN_W), std::max(prefs.AnnotateWindowHeight, PANE_MIN_H)};
+  const bool overlap = a->x < g->x + g->w && g->x < a->x + a->w && a->y < g->y + g->h && g->y < a->y + a->h;
+  if (overlap) a->y = g->y + g->h + PANE_GAP;
+}
+
+void MainWindow::MinimumSize(int* w, int* h) const {
+  Rect g, a;
+  PanePlaces(&g, &a);
+  const int right = std::max({BOARD_MARGIN + BoardWndWidth, g.x + g.w, a.x + a.w});
+  const int bottom = std::max({MENU_H + BOARD_MARGIN + BoardWndHeight, g.y + g.h, a.y + a.h});
+  *w = right + BOARD_MARGIN;
+  *h = bottom + PANE_GAP + SearchWndHeight + status->h();
+}
+
+void MainWindow::Layout() {
+  if (!built_) return;
+  const int W = w(), H = h();
+  menubar->resize(0, 0, W, MENU_H);
+  menu_line_->resize(0, MENU_H, W, 1);
+  board->resize(BOARD_MARGIN, MENU_H + BOARD_MARGIN, BoardWndWidth, BoardWndHeight);
+  Rect g, a;
+  PanePlaces(&g, &a);
+  game->resize(g.x, g.y, g.w, g.h);
+  annotation->resize(a.x, a.y, a.w, a.h);
+  const int status_h = status->h();
+  status->resize(0, H - status_h, W, status_h);
+  search->resize(0, H - status_h - SearchWndHeight, W, SearchWndHeight);
+  redraw();
+}
+
+void MainWindow::FitContents() {
+  int mw, mh;
+  MinimumSize(&mw, &mh);
+  size_range(mw, mh);
+  if (w() < mw || h() < mh)
+    size(std::max(w(), mw), std::max(h(), mh));  // lays out through resize()
+  else
+    Layout();
+}
+
+void MainWindow::resize(int x, int y, int w, int h) {
+  Fl_Double_Window::resize(x, y, w, h);
+  Layout();
+}
+
+// True when the keyboard focus is in a text field, which keeps its keys.
+static bool FocusInText() {
+  Fl_Widget* f = Fl::focus();
+  return f && (dynamic_cast<Fl_Input_*>(f) || dynamic_cast<Fl_Text_Editor*>(f));
+}
+
+int MainWindow::handle(int event) {
+  switch (event) {
+    case FL_FOCUS:
+    case FL_UNFOCUS:
+      // The window itself takes the keyboard; a pane's field takes it only
+      // when clicked.
+      return 1;
+    case FL_KEYBOARD:
+      if (FocusInText()) return Fl_Double_Window::handle(event);
+      return HandleKey();
+    default:
+      return Fl_Double_Window::handle(event);
+  }
+}
+
+int MainWindow::HandleKey() {
+  // Escape never closes the main window.
+  if (Fl::event_key() == FL_Escape) return 1;
+  return 0;
+}

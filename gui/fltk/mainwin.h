@@ -1,0 +1,54 @@
+// The main window: menu bar, board, game and annotation panes, search pane
+// and status bar; it takes the keys that no text field takes.
+#pragma once
+#include <FL/Fl_Double_Window.H>
+
+class Fl_Box;
+class MenuBar;
+class BoardView;
+class GamePane;
+class AnnotationPane;
+class SearchPane;
+class StatusBar;
+
+// Height of the menu bar; the client area (the board's coordinates, the
+// panes' saved places) starts below it.
+constexpr int MENU_H = 25;
+// Margin around the board and between the panes.
+constexpr int BOARD_MARGIN = 5;
+constexpr int PANE_GAP = 5;
+
+class MainWindow : public Fl_Double_Window {
+ public:
+  MainWindow(int x, int y, int w, int h);
+  int handle(int event) override;
+  void resize(int x, int y, int w, int h) override;
+
+  // Places every part: the board at (5, 5) of the client area, the panes at
+  // their saved places right of the board (the annotation below the game
+  // pane when they would overlap), the search pane above the status bar.
+  void Layout();
+  // The board's size changed: the window grows when it no longer holds
+  // everything, then every part is placed again.
+  void FitContents();
+
+  MenuBar* menubar = nullptr;
+  BoardView* board = nullptr;
+  GamePane* game = nullptr;
+  AnnotationPane* annotation = nullptr;
+  SearchPane* search = nullptr;
+  StatusBar* status = nullptr;
+
+ private:
+  struct Rect {
+    int x, y, w, h;
+  };
+  // The places of the game and annotation panes in the window.
+  void PanePlaces(Rect* game_rect, Rect* annotation_rect) const;
+  // The smallest window that holds the board and the panes.
+  void MinimumSize(int* w, int* h) const;
+  // A key that no text field took: the keyboard entry of the core.
+  int HandleKey();
+  Fl_Box* menu_line_ = nullptr;
+  bool built_ = false;
+};

@@ -1,0 +1,208 @@
+#include "gui/fltk/panes.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Button.H>
+#include <FL/Fl_Hold_Browser.H>
+#include <FL/Fl_Text_Buffer.H>
+#include <FL/fl_draw.H>
+
+#include <cstdlib>
+
+#include "gui/core/gamepane.h"
+#include "gui/core/guistate.h"
+#include "gui/core/refresh.h"
+#include "gui/fltk/fltkview.h"
+
+// Room inside a text box left and right of its text.
+constexpr int TEXT_PAD = 3;
+// Widest texts of the status bar's parts, and the room around each.
+static const char* const STATUS_SAMPLES[3] = {"Iteration_99_(99/99)", "Time:_00:00:00_", "Nodes:_999999999"};
+constexpr int STATUS_PAD = 12;
+// Widest text of the search pane's score.
+static const char SCORE_SAMPLE[] = " Score: -99.99";
+
+static int TextHeight() { return fl_height(UI_FONT, UI_TEXT_SIZE); }
+
+// ---- TextBox ----
+
+TextBox::TextBox(Fl_Boxtype b, int x, int y, int w, int h, Fl_Align align)
+    : Fl_Box(b, x, y, w, h, nullptr), text_align_(align) {}
+
+void TextBox::draw() {
+  draw_box();
+  const int dx = Fl::box_dx(box()) + TEXT_PAD, dy = Fl::box_dy(box());
+  const int X = x() + dx, Y = y() + dy, W = w() - 2 * dx, H = h() - 2 * dy;
+  if (W <= 0 || H <= 0 || text_.empty()) return;
+  fl_push_clip(X, Y, W, H);
+  fl_font(UI_FONT, UI_TEXT_SIZE);
+  fl_color(FL_FOREGROUND_COLOR);
+  fl_draw(text_.c_str(), X, Y, W, H, text_align_ | FL_ALIGN_INSIDE | FL_ALIGN_CLIP, nullptr, 0);
+  fl_pop_clip();
+}
+
+void TextBox::Text(const char* text) {
+  if (text_ == text) return;
+  text_ = text;
+  redraw();
+}
+
+// ---- Game pane ----
+
+static const struct {
+  const char* label;
+  int control;
+} GAME_BUTTONS[4] = {{"<<", IDC_GAME_REWIND}, {"<", IDC_GAME_BACK}, {">", IDC_GAME_FORWARD}, {">>", IDC_GAME_FAST_FORWARD}};
+
+static void GameButtonCallback(Fl_Widget*, void* control) {
+  UI_GameButton(static_cast<int>(reinterpret_cast<intptr_t>(control)));
+  View_FocusMain();
+}
+
+static void GameListCallback(Fl_Widget* w, void*) {
+  Fl_Hold_Browser* list = static_cast<Fl_Hold_Browser*>(w);
+  if (!Fl::event_clicks() || list->value() <= 0) return;
+  Fl::event_clicks(0);
+  UI_GameListPick(list->value() - 1);
+  View_FocusMain();
+}
+
+GamePane::GamePane(int x, int y, int w, int h) : Fl_Group(x, y, w, h) {
+  box(FL_THIN_UP_BOX);
+  clock_height_ = TextHeight() + 4;
+  btn_height_ = TextHeight() + 8;
+  white_clock = new TextBox(FL_NO_BOX, x, y, 10, 10, FL_ALIGN_LEFT);
+  black_clock = new TextBox(FL_NO_BOX, x, y, 10, 10, FL_ALIGN_RIGHT);
+  opening = new TextBox(FL_NO_BOX, x, y, 10, 10, FL_ALIGN_LEFT);
+  list = new Fl_Hold_Browser(x, y, 10, 10);
+  list->format_char(0);
+  list->textfont(UI_FONT);
+  list->textsize(UI_TEXT_SIZE);
+  list->clear_visible_focus();
+  list->when(FL_WHEN_RELEASE_ALWAYS);
+  list->callback(GameListCallback);
+  for (int i = 0; i < 4; i++) {
+    buttons[i] = new Fl_Button(x, y, 10, 10, GAME_BUTTONS[i].label);
+    buttons[i]->labelsize(UI_TEXT_SIZE);
+    buttons[i]->clear_visible_focus();
+    buttons[i]->callback(GameButtonCallback, reinterpret_cast<void*>(static_cast<intptr_t>(GAME_BUTTONS[i].control)));
+  }
+  end();
+  resize(x, y, w, h);
+}
+
+void GamePane::resize(int X, int Y, int W, int H) {
+  Fl_Widget::resize(X, Y, W, H);
+  const int ch = clock_height_, bh = btn_height_;
+  const int half = (W - 10) / 2;
+  white_clock->resize(X + 5, Y + 2, half, ch - 2);
+  black_clock->resize(X + 5 + half, Y + 2, W - 10 - half, ch - 2);
+  opening->resize(X + 5, Y + ch, W - 10, ch - 2);
+  list->resize(X + 5, Y + 2 * ch, W - 10, H - 2 * ch - 2 * bh);
+  for (int i = 0; i < 4; i++) buttons[i]->resize(X + bh + 2 + i * (bh + 4), Y + H - bh - bh / 3, bh + 2, bh);
+}
+
+void GamePane::SetList(const char* const* lines, int count, int selected) {
+  list->clear();
+  for (int i = 0; i < count; i++) list->add(lines[i]);
+  if (selected >= 0 && selected < count) {
+    list->select(selected + 1);
+    list->make_visible(selected + 1);
+  }
+}
+
+void GamePane::SetClocks(const char* white, const char* black) {
+  white_clock->Text(white);
+  black_clock->Text(black);
+}
+
+void GamePane::SetOpening(const char* name) { opening->Text(name); }
+
+// ---- Annotation pane ----
+
+AnnotationPane::AnnotationPane(int x, int y, int w, int h) : Fl_Text_Editor(x, y, w, h) {
+  buffer(new Fl_Text_Buffer());
+  buffer()->add_modify_callback(Modified, this);
+  textfont(UI_FONT);
+  textsize(UI_TEXT_SIZE);
+  wrap_mode(Fl_Text_Display::WRAP_AT_BOUNDS, 0);
+}
+
+void AnnotationPane::Modified(int, int inserted, int deleted, int, const char*, void* self) {
+  if (!static_cast<AnnotationPane*>(self)->loading_ && (inserted || deleted)) UI_AnnotationEdited();
+}
+
+int AnnotationPane::handle(int event) {
+  const int used = Fl_Text_Editor::handle(event);
+  // Leaving the field stores the comment being typed.
+  if (event == FL_UNFOCUS) UI_StoreComment();
+  return used;
+}
+
+void AnnotationPane::GetText(std::string* text) const {
+  char* t = buffer()->text();
+  *text = t ? t : "";
+  std::free(t);
+}
+
+void AnnotationPane::SetText(const char* text) {
+  loading_ = true;
+  buffer()->text(text);
+  loading_ = false;
+}
+
+// ---- Search pane ----
+
+SearchPane::SearchPane(int x, int y, int w, int h) : Fl_Group(x, y, w, h) {
+  box(FL_FLAT_BOX);
+  score = new TextBox(FL_THIN_DOWN_BOX, x, y, 10, 10);
+  pv = new TextBox(FL_THIN_DOWN_BOX, x, y, 10, 10);
+  end();
+  resize(x, y, w, h);
+}
+
+void SearchPane::resize(int X, int Y, int W, int H) {
+  Fl_Widget::resize(X, Y, W, H);
+  score->resize(X + 2, Y + 2, SearchWndWidth + 2, H - 4);
+  pv->resize(X + SearchWndWidth + 8, Y + 2, W - SearchWndWidth - 12, H - 4);
+}
+
+void SearchPane::Set(const char* s, const char* p) {
+  score->Text(s);
+  pv->Text(p);
+}
+
+// ---- Status bar ----
+
+StatusBar::StatusBar(int x, int y, int w, int) : Fl_Group(x, y, w, TextHeight() + 8) {
+  box(FL_FLAT_BOX);
+  fl_font(UI_FONT, UI_TEXT_SIZE);
+  int right = 0;
+  for (int i = 0; i < 3; i++) {
+    right += static_cast<int>(fl_width(STATUS_SAMPLES[i])) + STATUS_PAD;
+    right_[i] = right;
+    parts[i] = new TextBox(FL_THIN_DOWN_BOX, x, y, 10, 10);
+  }
+  rest_ = new Fl_Box(FL_FLAT_BOX, x, y, 10, 10, nullptr);
+  end();
+  resize(x, y, w, h());
+}
+
+void StatusBar::resize(int X, int Y, int W, int H) {
+  Fl_Widget::resize(X, Y, W, H);
+  int left = 0;
+  for (int i = 0; i < 3; i++) {
+    parts[i]->resize(X + left, Y + 2, right_[i] - left - 2, H - 2);
+    left = right_[i];
+  }
+  rest_->resize(X + left, Y, W > left ? W - left : 0, H);
+}
+
+void StatusBar::Set(int part, const char* text) {
+  if (part >= 0 && part < 3) parts[part]->Text(text);
+}
+
+void Panes_Measure() {
+  fl_font(UI_FONT, UI_TEXT_SIZE);
+  SearchWndWidth = static_cast<int>(fl_width(SCORE_SAMPLE)) + 16;
+  SearchWndHeight = TextHeight() + 12;
+}
