@@ -10,6 +10,7 @@
 #include "gui/core/commands.h"
 #include "gui/core/engineparams.h"
 #include "gui/core/guistate.h"
+#include "gui/core/keys.h"
 #include "gui/core/menuids.h"
 #include "gui/core/notify.h"
 #include "gui/core/refresh.h"
@@ -45,6 +46,7 @@ void UI_StartUp(const std::string& folder, int argc, const char* const* argv) {
   UI_ResetNotify();
   UI_ResetPanes();
   UI_ResetEngineParams();
+  UI_ClearKeys();
   UI_OpenTrace(std::getenv("VELMOR_TRACE"));
   UI_ReadINI();
   UI_BoardReset();
@@ -192,8 +194,14 @@ ShellClient UI_ShellClient() {
 }
 
 void UI_StartSearchIfDue() {
+  // A replay's positions are not to be played from: a search in the game
+  // would drop the moves still to be replayed.
+  if (animate) {
+    UI_ReplayPosition();
+    return;
+  }
   if (analyze_game || analyze_pgn || analyze_epd) return;
-  if (animate || setup || loading_game) return;
+  if (setup || loading_game) return;
   if (computer == side_to_move && oktomove == 1) {
     UI_Send("set_options analysis_mode 0");
     UI_Send("begin_search");

@@ -1,34 +1,478 @@
 #include "gui/core/commands.h"
 
+#include <string>
+
+#include "gui/core/board.h"
+#include "gui/core/client.h"
+#include "gui/core/cliptext.h"
+#include "gui/core/dialogs.h"
+#include "gui/core/engineparams.h"
+#include "gui/core/gamefiles.h"
 #include "gui/core/guistate.h"
 #include "gui/core/menuids.h"
+#include "gui/core/notify.h"
+#include "gui/core/rating.h"
+#include "gui/core/refresh.h"
+#include "gui/core/seams.h"
+#include "gui/core/setup.h"
+#include "gui/core/view.h"
+#include "shell/shell.h"
 
-// The command handlers are not written yet: every command does nothing.
-void UI_Command(int, int) {}
+static const char TITLE[] = "Velmor";
 
-// The commands that would change the game, greyed while an analysis runs.
-static bool ChangesTheGame(int id) {
-  switch (id) {
-    case IDM_LOAD_GAME: case IDM_SAVE_GAME: case IDM_LOAD_POSITION: case IDM_SAVE_POSITION:
-    case IDM_LOAD_PREVIOUS: case IDM_LOAD_NEXT: case IDM_PASTE_GAME:
-    case IDM_REWIND: case IDM_UNDO: case IDM_FORWARD: case IDM_FAST_FORWARD: case IDM_ANIMATE:
-    case IDM_PLAYS_WHITE: case IDM_PLAYS_BLACK: case IDM_PLAYS_BOTH: case IDM_GET_HINT:
-      return true;
-    default:
-      return false;
+// Milliseconds between two moves of a replay.
+constexpr int ANIMATE_MS = 1000;
+// "Fast Forward" asks for a ply beyond any game: the shell stops at the
+// last stored move.
+static const char FAST_FORWARD[] = "set_ply 399";
+
+static bool Analysing() { return analyze_game || analyze_pgn || analyze_epd; }
+
+bool UI_MayChangeGame() { return !setup && !Analysing(); }
+
+void UI_AnalysesEnded() { analyze_game = analyze_pgn = analyze_epd = 0; }
+
+// ---- Small shared steps ----
+
+static int CountWords(const std::string& text) {
+  int n = 0;
+  size_t p = 0;
+  while ((p = text.find_first_not_of(' ', p)) != std::string::npos) {
+    n++;
+    p = text.find(' ', p);
+  }
+  return n;
+}
+
+static std::string FirstWord(const std::string& text) {
+  size_t b = text.find_first_not_of(' ');
+  if (b == std::string::npos) return std::string();
+  size_t e = text.find(' ', b);
+  return text.substr(b, e == std::string::npos ? std::string::npos : e - b);
+}
+
+// A replay has a move left: the game holds stored moves beyond the ply.
+static bool ReplayLeft() { return CountWords(move_history) > ply; }
+
+void UI_StopReplay() {
+  if (!animate) return;
+  animate = 0;
+  UI_Send("animate 0");
+}
+
+void UI_ReplayPosition() {
+  if (animate && !ReplayLeft()) animate = 0;
+}
+
+static void Box(const std::string& text) { gui_view.message_box(text.c_str(), TITLE, BOX_EXCLAMATION); }
+
+// A file name goes to the shell inside double quotes on one command line:
+// one that holds a quote or a line end cannot, nor one too long for a line.
+static bool UsableFileName(const std::string& name) {
+  if (name.empty()) return false;
+  bool usable = name.size() < static_cast<size_t>(SHELL_LINE_MAX) - 32;
+  for (char c : name)
+    if (c == '"' || c == '\n' || c == '\r') usable = false;
+  if (!usable) Box("This file name cannot be used:\n" + name);
+  return usable;
+}
+
+// Asks the view for a file; true with a usable name in *path.
+static bool ChooseFile(int save, const char* filter_name, const char* pattern, const char* title,
+                       const std::string& folder, std::string* path) {
+  GuiFileRequest r{save, filter_name, pattern, title, folder.c_str()};
+  std::string chosen;
+  if (!gui_view.choose_file(&r, &chosen)) return false;
+  if (!UsableFileName(chosen)) return false;
+  *path = chosen;
+  return true;
+}
+
+static const char PGN_FILTER[] = "PGN Files (*.pgn)";
+static const char EPD_FILTER[] = "EPD Files (*.epd)";
+
+// ---- File ----
+
+static void LoadGame(int lparam) {
+  UI_StopReplay();
+  // From the program the file is already named; from the menu it is asked.
+  std::string file = szFileName;
+  bool chosen = lparam == CMD_FROM_PROGRAM
+                    ? UsableFileName(file)
+                    : ChooseFile(0, PGN_FILTER, "*.pgn", "Load Game", pgn_path, &file);
+  curr_open = 1;
+  if (!chosen) return;
+  pgnfile = file;
+  UI_LoadGameDialog();
+}
+
+static void SaveGame() {
+  if (!ChooseFile(1, PGN_FILTER, "*.pgn", "Save Game", pgn_path, &pgnfile)) return;
+  UI_SaveGameDialog();
+}
+
+static void LoadPositionFile() {
+  UI_StopReplay();
+  std::string file;
+  bool chosen = ChooseFile(0, EPD_FILTER, "*.epd", "Load Position", epd_path, &file);
+  curr_open = 2;
+  if (!chosen) return;
+  epdfile = file;
+  UI_LoadPositionDialog();
+}
+
+static void SavePositionFile() {
+  if (!ChooseFile(1, EPD_FILTER, "*.epd", "Save Position", epd_path, &epdfile)) return;
+  UI_SavePositionDialog();
+}
+
+// Load Previous (step -1) and Load Next (+1): the neighbouring game or
+// record of the open file; at either end the end's own is loaded again.
+static void LoadNeighbour(int step) {
+  UI_StopReplay();
+  computer = 'p';
+  if (curr_open == 1) {
+    if (pgnfile.empty()) return;
+    pgn_cnt += step;
+    if (pgn_cnt > pgn_max) pgn_cnt = pgn_max;
+    if (pgn_cnt < 1) pgn_cnt = 1;
+    if (pgn_cnt > pgn_max) return;  // the file lists no game
+    UI_SendF("load_game %s %d", UI_Quoted(pgnfile).c_str(), pgn_cnt);
+    UI_Send("set_ply 0");
+  } else if (curr_open == 2) {
+    if (epdfile.empty()) return;
+    epd_cnt += step;
+    if (epd_cnt > epd_max - 1) epd_cnt = epd_max - 1;
+    if (epd_cnt < 0) epd_cnt = 0;
+    if (epd_cnt > epd_max - 1) return;  // the file lists no record
+    UI_LoadPosition("");
   }
 }
 
-static bool InSetupMenu(int id) {
-  return id == IDM_CLEAR_BOARD || id == IDM_ADD_WHITE || id == IDM_ADD_BLACK ||
-         id == IDM_EXIT_SETUP_WHITE || id == IDM_EXIT_SETUP_BLACK;
+static void CloseProgram(int, int) { UI_Close(); }
+
+// ---- Play ----
+
+static void NewGame() {
+  animate = 0;
+  UI_AnalysesEnded();
+  UI_Send("new_game");
+  UI_Set_PGN_Header(1);
 }
 
-bool UI_CommandEnabled(int id) {
-  // In setup mode the setup menu takes the place of the main menu.
-  if (setup) return InSetupMenu(id);
-  if (InSetupMenu(id)) return false;
-  if ((analyze_game || analyze_pgn || analyze_epd) && ChangesTheGame(id)) return false;
-  if (id == IDM_ENGINE_PARAMETERS && searching != 0) return false;
+static void SetPlayers(int who) {
+  oktomove = 1;
+  computer = who;
+  UI_Set_PGN_Header(1);
+  UI_StartSearchIfDue();
+}
+
+static void HumanPlaysBoth() {
+  computer = 'p';
+  UI_Send("abort_search");
+  // The abort ends an analysis of the game or of a file too.
+  UI_AnalysesEnded();
+  UI_Set_PGN_Header(1);
+  UI_StartSearchIfDue();
+}
+
+static void PlaysBoth() {
+  computer = 's';
+  oktomove = 1;
+  UI_Set_PGN_Header(1);
+  UI_Send("set_options analysis_mode 0");
+  UI_Send("self_play");
+}
+
+static void SwitchSides() {
+  UI_Send("end_search");
+  if (computer == 'w') computer = 'b';
+  else if (computer == 'b') computer = 'w';
+  oktomove = 1;
+  UI_Set_PGN_Header(1);
+  UI_StartSearchIfDue();
+}
+
+static void StartThinking() {
+  computer = side_to_move;
+  oktomove = 1;
+  if (Analysing()) return;
+  UI_Send("set_options analysis_mode 0");
+  UI_Send("begin_search");
+}
+
+// The game is walked through by hand: the engine waits.
+static void Walk(const char* command) {
+  oktomove = 0;
+  UI_Send(command);
+}
+
+static void Animate() {
+  if (animate) {
+    animate = 0;
+    UI_Send("abort_search");
+    UI_Send("animate 0");
+    return;
+  }
+  // At the game's last stored move there is nothing to replay: the shell
+  // would stop at once, without a word.
+  if (!ReplayLeft()) return;
+  animate = 1;
+  oktomove = 0;
+  UI_Send("abort_search");
+  UI_SendF("animate %d", ANIMATE_MS);
+}
+
+// The list of moves Play Next Best Move excludes at the ply `at`, with
+// `move` added; false (and a message) when the list is full.
+static bool IgnoreListWith(int at, const std::string& move, std::string* list) {
+  *list = ignore.ply == at ? ignore.moves : std::string();
+  if (CountWords(*list) >= IGNORE_MOVES_COUNT_MAX ||
+      list->size() + move.size() + 1 > static_cast<size_t>(IGNORE_MOVES_MAX)) {
+    Box("No more moves can be excluded in this position.");
+    return false;
+  }
+  *list += move + " ";
   return true;
+}
+
+static void PlayNextBestMove() {
+  std::string list;
+  if (computer == 'p') {
+    const std::string move = FirstWord(pvstr);
+    if (move.empty()) return;
+    if (!IgnoreListWith(ply, move, &list)) return;
+    ignore.moves = list;
+    UI_Send("ignore_moves " + ignore.moves);
+    ignore.ply = ply;
+    if (!Analysing() && prefs.show_search) {
+      UI_Send("set_options analysis_mode 2");
+      UI_Send("set_options analysis_time 999999");
+      UI_Send("begin_search");
+    }
+    return;
+  }
+  UI_Send("get_prev_move");
+  if (lastmv == "none") return;
+  std::string move = FirstWord(lastmv);
+  // An en-passant capture's text carries "ep" behind its squares, which the
+  // shell's move reader does not take.
+  if (move.size() == 6 && move.compare(4, 2, "ep") == 0) move.resize(4);
+  // The move is taken back to the ply before it; a full list refuses first.
+  if (!IgnoreListWith(ply - 1, move, &list)) return;
+  // The engine must not start on the position taken back before it knows
+  // which moves to leave out.
+  oktomove = 0;
+  UI_Send("back");
+  if (!IgnoreListWith(ply, move, &list)) return;
+  ignore.moves = list;
+  UI_Send("ignore_moves " + ignore.moves);
+  ignore.ply = ply;
+  oktomove = 1;
+  if (!Analysing() && computer == side_to_move) {
+    UI_Send("set_options analysis_mode 0");
+    UI_Send("begin_search");
+  }
+}
+
+static void Adjudicate() {
+  if (computer == 's') return;
+  UI_AdjudicateDialog();
+}
+
+// ---- Analysis ----
+
+static void ShowAnalysis() {
+  prefs.show_search = !prefs.show_search;
+  // An analysis of the game or of a file goes on: only its display changes.
+  if (Analysing()) return;
+  if (!prefs.show_search) {
+    if (computer == 'p') UI_Send("abort_search");
+    UI_Send("set_options analysis_mode 0");
+  } else if (computer == 'p') {
+    UI_Send("set_options analysis_mode 2");
+    UI_Send("set_options analysis_time 999999");
+    UI_Send("begin_search");
+  }
+}
+
+// One analysis at a time: a new one ends any other, and a replay.
+static void BeginAnalysis() {
+  UI_StopReplay();
+  UI_AnalysesEnded();
+}
+
+static void AnalyzeGame() {
+  if (analyze_game) {
+    analyze_game = 0;
+    UI_Send("abort_search");
+    return;
+  }
+  BeginAnalysis();
+  analyze_game = 1;
+  UI_SendF("set_options analysis_moves %d", prefs.analysis_variations);
+  UI_Send("analyze_game");
+}
+
+static void AnalyzePgn() {
+  if (analyze_pgn) {
+    analyze_pgn = 0;
+    UI_Send("abort_search");
+    return;
+  }
+  std::string file;
+  if (!ChooseFile(0, PGN_FILTER, "*.pgn", "Analyze Games", pgn_path, &file)) return;
+  BeginAnalysis();
+  pgnfile = file;
+  analyze_pgn = 1;
+  UI_Send("analyze_pgn " + UI_Quoted(pgnfile));
+}
+
+static void AnalyzeEpd(int lparam) {
+  if (analyze_epd) {
+    analyze_epd = 0;
+    UI_Send("abort_search");
+    return;
+  }
+  std::string file;
+  if (lparam == CMD_FROM_PROGRAM) {
+    if (!UsableFileName(szFileName)) return;
+    file = szFileName;
+  } else if (!ChooseFile(0, EPD_FILTER, "*.epd", "Score Positions", epd_path, &file)) {
+    return;
+  }
+  BeginAnalysis();
+  epdfile = file;
+  analyze_epd = 1;
+  UI_Send("analyze_epd " + UI_Quoted(epdfile) + " 2");
+}
+
+// ---- Settings ----
+
+static void SelectBook() {
+  std::string file;
+  if (!ChooseFile(0, "VBK Files (*.vbk)", "*.vbk", "Load Opening Book", prog_path, &file)) return;
+  UI_Send("load_book " + UI_Quoted(file));
+  UI_RefreshBook();
+}
+
+static void BookStyle(int style, const char* word) {
+  prefs.book_style = style;
+  UI_Send(std::string("set_options book_style ") + word);
+  UI_RefreshBook();
+}
+
+// ---- View ----
+
+static void BoardSize(int style) {
+  prefs.piece_style = style;
+  UI_LoadPieceBitmaps();
+  UI_BoardLayout();
+  UI_UpdateBoard(1);
+}
+
+static void BookWindow(int lparam) {
+  if (lparam != CMD_FROM_PROGRAM) prefs.show_book = !prefs.show_book;
+  gui_view.show_tool_window(WIN_BOOK, prefs.show_book ? 1 : 0, prefs.BookWindowX, prefs.BookWindowY);
+}
+
+static void EvalWindow(int lparam) {
+  if (lparam != CMD_FROM_PROGRAM) prefs.show_eval = !prefs.show_eval;
+  UI_SendF("set_options eval_info %d", prefs.show_eval ? 1 : 0);
+  gui_view.show_tool_window(WIN_EVAL, prefs.show_eval ? 1 : 0, prefs.EvalWindowX, prefs.EvalWindowY);
+}
+
+// ---- The commands by id ----
+
+void UI_Command(int id, int lparam) {
+  switch (id) {
+    // File
+    case IDM_LOAD_GAME: LoadGame(lparam); break;
+    case IDM_SAVE_GAME: SaveGame(); break;
+    case IDM_LOAD_POSITION: LoadPositionFile(); break;
+    case IDM_SAVE_POSITION: SavePositionFile(); break;
+    case IDM_LOAD_PREVIOUS: LoadNeighbour(-1); break;
+    case IDM_LOAD_NEXT: LoadNeighbour(1); break;
+    case IDM_EXIT: UI_Post(CloseProgram, 0, 0); break;
+    // Clipboard
+    case IDM_COPY_GAME: UI_CopyGame(); break;
+    case IDM_PASTE_GAME: UI_RequestPaste(PASTE_GAME); break;
+    case IDM_COPY_POSITION: UI_CopyPosition(); break;
+    case IDM_PASTE_POSITION: UI_RequestPaste(PASTE_POSITION); break;
+    case IDM_COPY_DIAGRAM: UI_CopyDiagram(); break;
+    // Play
+    case IDM_NEW_GAME: NewGame(); break;
+    case IDM_SETUP_POSITION:
+      if (setup) UI_CancelSetup();
+      else UI_EnterSetup();
+      break;
+    case IDM_PLAYS_WHITE: SetPlayers('w'); break;
+    case IDM_PLAYS_BLACK: SetPlayers('b'); break;
+    case IDM_HUMAN_PLAYS_BOTH: HumanPlaysBoth(); break;
+    case IDM_PLAYS_BOTH: PlaysBoth(); break;
+    case IDM_SWITCH_SIDES: SwitchSides(); break;
+    case IDM_START_THINKING: StartThinking(); break;
+    case IDM_MOVE_NOW: UI_Send("end_search"); break;
+    case IDM_PLAY_NEXT_BEST: PlayNextBestMove(); break;
+    case IDM_REWIND: Walk("set_ply 0"); break;
+    case IDM_UNDO: Walk("back"); break;
+    case IDM_FORWARD: Walk("forward"); break;
+    case IDM_FAST_FORWARD: Walk(FAST_FORWARD); break;
+    case IDM_ANIMATE: Animate(); break;
+    case IDM_ADJUDICATE: Adjudicate(); break;
+    case IDM_SHOW_RATING: UI_ShowRating(); break;
+    // Analysis
+    case IDM_GET_HINT: UI_Send("get_hint"); break;
+    case IDM_SHOW_ANALYSIS: ShowAnalysis(); break;
+    case IDM_RECORD_PV: UI_RecordPV(); break;
+    case IDM_START_VARIATION:
+      variation = 1;
+      UI_Send("start_variation");
+      break;
+    case IDM_END_VARIATION:
+      variation = 0;
+      UI_Send("end_variation");
+      break;
+    case IDM_LOG_SEARCH: prefs.log_search = !prefs.log_search; break;
+    case IDM_ANALYZE_GAME: AnalyzeGame(); break;
+    case IDM_ANALYZE_PGN: AnalyzePgn(); break;
+    case IDM_ANALYZE_EPD: AnalyzeEpd(lparam); break;
+    // Settings
+    case IDM_TIME_CONTROL: UI_TimeControlDialog(); break;
+    case IDM_ADJUST_CLOCKS: UI_AdjustClocksDialog(); break;
+    case IDM_SELECT_BOOK: SelectBook(); break;
+    case IDM_BOOK_STANDARD: BookStyle(0, "standard"); break;
+    case IDM_BOOK_CLASSICAL: BookStyle(1, "classical"); break;
+    case IDM_BOOK_MODERN: BookStyle(2, "modern"); break;
+    case IDM_BOOK_GAMBIT: BookStyle(4, "gambit"); break;
+    case IDM_BOOK_UNORTHODOX: BookStyle(8, "unorthodox"); break;
+    case IDM_VARIETY_NONE: prefs.book_variety = 0; break;
+    case IDM_VARIETY_LOW: prefs.book_variety = 1; break;
+    case IDM_VARIETY_MEDIUM: prefs.book_variety = 2; break;
+    case IDM_VARIETY_HIGH: prefs.book_variety = 3; break;
+    case IDM_VARIETY_MAXIMUM: prefs.book_variety = 4; break;
+    case IDM_ENGINE_PARAMETERS: UI_EngineParamsDialog(); break;
+    case IDM_PLAYER_NAME: UI_PlayerNameDialog(); break;
+    case IDM_SOUND: prefs.sound = !prefs.sound; break;
+    // View
+    case IDM_BOARD_SMALL: BoardSize(0); break;
+    case IDM_BOARD_MEDIUM: BoardSize(1); break;
+    case IDM_BOARD_LARGE: BoardSize(2); break;
+    case IDM_ROTATE_BOARD:
+      prefs.boardrotation = !prefs.boardrotation;
+      UI_UpdateBoard(1);
+      break;
+    case IDM_BOOK_WINDOW: BookWindow(lparam); break;
+    case IDM_EVAL_WINDOW: EvalWindow(lparam); break;
+    // Help
+    case IDM_HELP_CONTENTS: gui_view.open_help((prog_path + "velmor.html").c_str()); break;
+    case IDM_ABOUT: UI_AboutDialog(); break;
+    // Setup menu
+    case IDM_CLEAR_BOARD: UI_ClearBoard(); break;
+    case IDM_ADD_WHITE: UI_SetupColour(1); break;
+    case IDM_ADD_BLACK: UI_SetupColour(2); break;
+    case IDM_EXIT_SETUP_WHITE: UI_LeaveSetup('w'); break;
+    case IDM_EXIT_SETUP_BLACK: UI_LeaveSetup('b'); break;
+    default: break;
+  }
 }

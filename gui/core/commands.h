@@ -8,3 +8,26 @@ void UI_Command(int id, int lparam);
 // True when the menu offers the command now (it is not greyed). Keys and
 // buttons that run a menu command pass the same test.
 bool UI_CommandEnabled(int id);
+
+// True when the user may change the game by a move of his own (typed,
+// dragged or picked from a list): not while a position is being set up,
+// nor while an analysis of the game or of a file runs (any change of the
+// game ends the analysis in the shell).
+bool UI_MayChangeGame();
+
+// The analyses of the game, of a PGN file and of an EPD file end: their
+// flags are cleared and the menu offers the game's commands again. Called
+// where the GUI ends them; an analysis that ends by itself is seen only
+// through the shell's word for it.
+void UI_AnalysesEnded();
+
+// Stops a replay that runs: the shell would go on replaying whatever game
+// comes next.
+void UI_StopReplay();
+// Called for each new position while a replay runs: after the game's last
+// stored move the replay has ended by itself.
+void UI_ReplayPosition();
+
+// Most moves Play Next Best Move excludes at one ply (the shell keeps that
+// many).
+constexpr int IGNORE_MOVES_COUNT_MAX = 20;

@@ -271,6 +271,12 @@ static size_t RebuildBoard(const std::string& epd) {
 }
 
 static void NewPosition(const std::string& text) {
+  // While a position is being set up, the board is the one being edited:
+  // the shell's position (a move it finished, an answer) leaves it alone.
+  if (setup) {
+    epdstr = text;
+    return;
+  }
   // A position the GUI asked for ("get_position") changes nothing in the
   // game: the board is brought up to date, and nothing else happens. Above
   // all the search rule is not run again, which would stop a running search.

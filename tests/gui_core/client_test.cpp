@@ -68,7 +68,11 @@ TEST_F(ClientTest, InitSendsTheHandshakeAndTheSearchRuleRunsAgainFromTheFirstYie
   size_t mark = shell.sent.size();
   UI_Yield();
   EXPECT_EQ(UI_DeferredCount(), 0);
-  EXPECT_EQ(SentFrom(mark), ANALYSE);
+  // The evaluation window's command tells the shell whether to send it.
+  std::vector<std::string> want = {"set_options eval_info 0"};
+  want.insert(want.end(), ANALYSE.begin(), ANALYSE.end());
+  EXPECT_EQ(SentFrom(mark), want);
+  EXPECT_EQ(view.calls.back(), "tool 1 0 100 100");
   mark = shell.sent.size();
   UI_Yield();
   EXPECT_EQ(SentFrom(mark), std::vector<std::string>());

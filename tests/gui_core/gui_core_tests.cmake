@@ -40,3 +40,7 @@ velmor_test(gui_dialogs_tests gui_core
 velmor_test(gui_gamelib_tests gui_core
   SOURCES gui_core/pgnscan_test.cpp
   LIBS velmor_gui_testkit velmor_engine)
+# Menus, keyboard entry, menu commands and setup mode.
+velmor_test(gui_menu_tests gui_core
+  SOURCES gui_core/menus_test.cpp gui_core/keys_test.cpp gui_core/commands_test.cpp gui_core/setup_test.cpp
+  LIBS velmor_gui_testkit)

@@ -1,0 +1,98 @@
+#include "gui/core/setup.h"
+
+#include <cstring>
+#include <string>
+
+#include "engine/position.h"
+#include "gui/core/board.h"
+#include "gui/core/client.h"
+#include "gui/core/commands.h"
+#include "gui/core/guistate.h"
+#include "gui/core/keys.h"
+#include "gui/core/seams.h"
+#include "gui/core/view.h"
+
+// The home squares of the kings and rooks on the GUI's board (a1 = 0).
+enum { GSQ_A1 = 0, GSQ_E1 = 4, GSQ_H1 = 7, GSQ_A8 = 56, GSQ_E8 = 60, GSQ_H8 = 63 };
+
+std::string UI_SetupFen(const char board[64], int side) {
+  std::string fen;
+  for (int rank = 7; rank >= 0; rank--) {
+    int empty = 0;
+    for (int file = 0; file < 8; file++) {
+      char c = board[rank * 8 + file];
+      if (c == ' ') {
+        empty++;
+        continue;
+      }
+      if (empty) fen += static_cast<char>('0' + empty);
+      empty = 0;
+      fen += c;
+    }
+    if (empty) fen += static_cast<char>('0' + empty);
+    if (rank) fen += '/';
+  }
+  fen += side == 'b' ? " b " : " w ";
+  std::string castling;
+  if (board[GSQ_E1] == 'K' && board[GSQ_H1] == 'R') castling += 'K';
+  if (board[GSQ_E1] == 'K' && board[GSQ_A1] == 'R') castling += 'Q';
+  if (board[GSQ_E8] == 'k' && board[GSQ_H8] == 'r') castling += 'k';
+  if (board[GSQ_E8] == 'k' && board[GSQ_A8] == 'r') castling += 'q';
+  fen += castling.empty() ? "-" : castling;
+  fen += " -";
+  return fen;
+}
+
+static void SwapMenus(int mode) {
+  setup = mode;
+  gui_view.menu_changed();
+}
+
+void UI_EnterSetup() {
+  if (setup) return;
+  UI_ClearKeys();
+  // A replay stops, and the engine with it; the shell's abort ends any
+  // analysis too.
+  UI_StopReplay();
+  UI_Send("abort_search");
+  UI_AnalysesEnded();
+  computer = 'p';
+  SwapMenus(1);
+}
+
+void UI_CancelSetup() {
+  if (!setup) return;
+  UI_ClearKeys();
+  SwapMenus(0);
+  UI_Send("get_position");
+}
+
+void UI_LeaveSetup(int side) {
+  if (!setup) return;
+  side_to_move = side;
+  const std::string fen = UI_SetupFen(ui_board, side);
+  if (const char* reason = CheckPositionText(fen.c_str())) {
+    std::string box = std::string("This position cannot be played: ") + reason + ".";
+    gui_view.message_box(box.c_str(), "Velmor", BOX_EXCLAMATION);
+    return;
+  }
+  // The main menu comes back first, so that the shell's answer to the new
+  // position is taken as usual. The tags follow the position, which starts
+  // the shell's game record (and its tags) afresh.
+  UI_ClearKeys();
+  SwapMenus(0);
+  UI_Send("set_position " + fen);
+  UI_Set_PGN_Header(1);
+}
+
+void UI_ClearBoard() {
+  if (!setup) return;
+  std::memset(ui_board, ' ', sizeof ui_board);
+  UI_BoardRedraw();
+}
+
+void UI_SetupColour(int colour) {
+  if (!setup) return;
+  setup = colour == 2 ? 2 : 1;
+  side_to_move = setup == 2 ? 'b' : 'w';
+}

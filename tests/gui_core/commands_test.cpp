@@ -1,0 +1,671 @@
+// The menu commands: each id with its state, its scripted answers and its
+// lParam, against the exact lines sent and the state after.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "gui/core/client.h"
+#include "gui/core/cliptext.h"
+#include "gui/core/commands.h"
+#include "gui/core/guistate.h"
+#include "gui/core/menuids.h"
+#include "gui/core/menus.h"
+#include "gui/core/seams.h"
+#include "guitest.h"
+
+using namespace guitest;
+
+namespace {
+
+class CommandsTest : public GuiCoreTest {};
+
+using Lines = std::vector<std::string>;
+
+Lines Cat(std::initializer_list<Lines> parts) {
+  Lines all;
+  for (const Lines& p : parts) all.insert(all.end(), p.begin(), p.end());
+  return all;
+}
+
+// The lines of UI_Set_PGN_Header with a new game's tags, the game pane's
+// refresh included.
+Lines Header(const std::string& white, const std::string& black) {
+  return {"set_pgnheader Event \"?\"; Site \"?\"; Date \"??.??.??\"; Round \"?\"; White \"" + white +
+              "\"; Black \"" + black + "\"; Result \"*\";",
+          "get_pgnheader", "get_history", "get_ply"};
+}
+
+const Lines PLAY = {"set_options analysis_mode 0", "begin_search"};
+const Lines ANALYSE = {"set_options analysis_mode 2", "set_options analysis_time 999999",
+                       "begin_search"};
+
+struct CommandCase {
+  const char* name;
+  std::function<void()> set;  // state and scripted answers before the command
+  int id;
+  int lparam;
+  Lines sent;
+  std::function<void()> check;  // the state after
+  std::vector<std::string> calls = {};  // view calls expected among those made
+};
+
+void RunCases(const std::vector<CommandCase>& cases, const std::function<void()>& restart) {
+  for (const CommandCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    restart();
+    c.set();
+    UI_Command(c.id, c.lparam);
+    UI_RunDeferred();
+    EXPECT_EQ(shell.sent, c.sent);
+    c.check();
+    for (const std::string& call : c.calls) {
+      bool seen = false;
+      for (const std::string& v : view.calls) seen = seen || v == call;
+      EXPECT_TRUE(seen) << "missing view call: " << call;
+    }
+  }
+}
+
+void Nothing() {}
+
+void MenuCheck(int id, bool checked) {
+  MenuState s;
+  UI_GetMenuState(&s);
+  EXPECT_EQ(s.Checked(id), checked) << id;
+}
+
+// A file chosen in the file dialog.
+std::function<void()> Choose(const std::string& path) {
+  return [path] { view.file_answers.push_back({true, path}); };
+}
+
+TEST_F(CommandsTest, FileMenu) {
+  const std::vector<CommandCase> cases = {
+      {"Load Game: a file chosen",
+       [] {
+         Choose("games.pgn")();
+         WriteFile("games.pgn", "[Event \"A\"]\n[White \"W\"]\n[Black \"B\"]\n\n1. e4 *\n\n");
+       },
+       IDM_LOAD_GAME, 0, {},
+       [] {
+         EXPECT_EQ(pgnfile, "games.pgn");
+         EXPECT_EQ(curr_open, 1);
+       },
+       {"file Load Game", "dialog 108"}},
+      {"Load Game: cancelled still marks the PGN list", [] { pgnfile = "old.pgn"; },
+       IDM_LOAD_GAME, 0, {},
+       [] {
+         EXPECT_EQ(pgnfile, "old.pgn");
+         EXPECT_EQ(curr_open, 1);
+       },
+       {"file Load Game"}},
+      {"Load Game from the program: no file dialog, the named file",
+       [] {
+         szFileName = "start.pgn";
+         WriteFile("start.pgn", "[Event \"A\"]\n[White \"W\"]\n[Black \"B\"]\n\n1. e4 *\n\n");
+       },
+       IDM_LOAD_GAME, CMD_FROM_PROGRAM, {},
+       [] {
+         EXPECT_EQ(pgnfile, "start.pgn");
+         for (const std::string& v : view.calls) EXPECT_NE(v.rfind("file ", 0), 0u) << v;
+       },
+       {"dialog 108"}},
+      {"Load Game during a replay stops the replay",
+       [] {
+         animate = 1;
+         Choose("games.pgn")();
+         WriteFile("games.pgn", "[Event \"A\"]\n[White \"W\"]\n[Black \"B\"]\n\n1. e4 *\n\n");
+       },
+       IDM_LOAD_GAME, 0, {"animate 0"}, [] { EXPECT_EQ(animate, 0); }},
+      {"Load Game: a name that cannot go in a command line",
+       [] { Choose("bad\"name.pgn")(); }, IDM_LOAD_GAME, 0, {},
+       [] {
+         EXPECT_EQ(pgnfile, "");
+         EXPECT_EQ(view.calls.back(), "box Velmor|This file name cannot be used:\nbad\"name.pgn|1");
+       }},
+      {"Save Game", Choose("out.pgn"), IDM_SAVE_GAME, 0, {},
+       [] { EXPECT_EQ(pgnfile, "out.pgn"); }, {"file Save Game", "dialog 111"}},
+      {"Save Game cancelled", [] { pgnfile = "old.pgn"; }, IDM_SAVE_GAME, 0, {},
+       [] { EXPECT_EQ(pgnfile, "old.pgn"); }},
+      {"Load Position",
+       [] {
+         Choose("pos.epd")();
+         WriteFile("pos.epd", std::string(START_EPD) + " id \"one\";\n");
+       },
+       IDM_LOAD_POSITION, 0, {},
+       [] {
+         EXPECT_EQ(epdfile, "pos.epd");
+         EXPECT_EQ(curr_open, 2);
+       },
+       {"file Load Position", "dialog 110"}},
+      {"Load Position cancelled still marks the EPD list", Nothing, IDM_LOAD_POSITION, 0, {},
+       [] { EXPECT_EQ(curr_open, 2); }},
+      {"Save Position", Choose("saved.epd"), IDM_SAVE_POSITION, 0, {},
+       [] { EXPECT_EQ(epdfile, "saved.epd"); }, {"file Save Position", "dialog 112"}},
+      {"Load Previous at the first game loads it again",
+       [] {
+         curr_open = 1;
+         pgnfile = "my games.pgn";
+         pgn_cnt = 1;
+         pgn_max = 4;
+         computer = 'w';
+       },
+       IDM_LOAD_PREVIOUS, 0, {"load_game \"my games.pgn\" 1", "set_ply 0"},
+       [] {
+         EXPECT_EQ(pgn_cnt, 1);
+         EXPECT_EQ(computer, 'p');
+       }},
+      {"Load Previous goes down one game",
+       [] {
+         curr_open = 1;
+         pgnfile = "g.pgn";
+         pgn_cnt = 3;
+         pgn_max = 4;
+       },
+       IDM_LOAD_PREVIOUS, 0, {"load_game \"g.pgn\" 2", "set_ply 0"},
+       [] { EXPECT_EQ(pgn_cnt, 2); }},
+      {"Load Next at the last game loads it again",
+       [] {
+         curr_open = 1;
+         pgnfile = "g.pgn";
+         pgn_cnt = 4;
+         pgn_max = 4;
+       },
+       IDM_LOAD_NEXT, 0, {"load_game \"g.pgn\" 4", "set_ply 0"}, [] { EXPECT_EQ(pgn_cnt, 4); }},
+      {"Load Next with no game listed loads nothing",
+       [] {
+         curr_open = 1;
+         pgnfile = "g.pgn";
+       },
+       IDM_LOAD_NEXT, 0, {}, Nothing},
+      {"Load Next with no file open", Nothing, IDM_LOAD_NEXT, 0, {},
+       [] { EXPECT_EQ(computer, 'p'); }},
+      {"Exit closes the program from the next yield", Nothing, IDM_EXIT, 0, {"exit"}, Nothing},
+  };
+  RunCases(cases, [this] { Restart(); });
+}
+
+TEST_F(CommandsTest, LoadNextAtTheLastRecordLoadsItAgainWithTheHumanPlayingBoth) {
+  WriteFile("suite.epd", "8/8/8/8/8/8/8/K6k w - - id \"a\";\n"
+                         "8/8/8/8/8/8/8/K5k1 w - - id \"b\";\n");
+  curr_open = 2;
+  epdfile = "suite.epd";
+  epd_max = 2;
+  epd_cnt = 1;
+  computer = 'b';
+  int computer_at_set_position = 0;
+  shell.handler = [&](const std::string& line) {
+    if (line.rfind("set_position", 0) == 0) computer_at_set_position = computer;
+    return false;
+  };
+  UI_Command(IDM_LOAD_NEXT, 0);
+  EXPECT_EQ(epd_cnt, 1);
+  EXPECT_EQ(computer, 'p');
+  // The position is set up with the human already on both sides.
+  EXPECT_EQ(computer_at_set_position, 'p');
+  ASSERT_FALSE(shell.sent.empty());
+  EXPECT_EQ(shell.sent[0], "set_position 8/8/8/8/8/8/8/K5k1 w - -");
+  EXPECT_EQ(view.annotation, "id \"b\";");
+  shell.sent.clear();
+  UI_Command(IDM_LOAD_PREVIOUS, 0);
+  UI_Command(IDM_LOAD_PREVIOUS, 0);
+  EXPECT_EQ(epd_cnt, 0);
+  int loads = 0;
+  for (const std::string& line : shell.sent)
+    if (line == "set_position 8/8/8/8/8/8/8/K6k w - -") loads++;
+  EXPECT_EQ(loads, 2);
+}
+
+TEST_F(CommandsTest, ClipboardMenu) {
+  const std::vector<CommandCase> cases = {
+      {"Copy Position", Nothing, IDM_COPY_POSITION, 0, {"get_position"}, Nothing,
+       {std::string("clipboard ") + START_EPD}},
+      {"Paste Game asks for the clipboard's text", Nothing, IDM_PASTE_GAME, 0, {}, Nothing,
+       {"paste 1"}},
+      {"Paste Position asks for the clipboard's text", Nothing, IDM_PASTE_POSITION, 0, {},
+       Nothing, {"paste 2"}},
+  };
+  RunCases(cases, [this] { Restart(); });
+}
+
+TEST_F(CommandsTest, CopyGameAndCopyDiagramPutTheShellsFilesOnTheClipboard) {
+  shell.handler = [](const std::string& line) {
+    if (line.rfind("save_game \"", 0) == 0) {
+      WriteFile(line.substr(11, line.size() - 12), "[Event \"?\"]\n\n1. e4 *\n");
+      return true;
+    }
+    if (line == "get_diagram") {
+      WriteFile("tmp001", "8 ;r n b\n");
+      Reply("diagram tmp001");
+      return true;
+    }
+    return false;
+  };
+  UI_Command(IDM_COPY_GAME, 0);
+  UI_Command(IDM_COPY_DIAGRAM, 0);
+  std::vector<std::string> clip;
+  for (const std::string& c : view.calls)
+    if (c.rfind("clipboard ", 0) == 0) clip.push_back(c);
+  EXPECT_EQ(clip, std::vector<std::string>({"clipboard [Event \"?\"]\n\n1. e4 *\n",
+                                            "clipboard 8  r n b\n"}));
+}
+
+TEST_F(CommandsTest, PasteGameLoadsTheTextWhenItArrives) {
+  computer = 'w';
+  UI_Command(IDM_PASTE_GAME, 0);
+  EXPECT_TRUE(shell.sent.empty());
+  UI_PasteText(PASTE_GAME, "1. e4 e5 *");
+  ASSERT_EQ(shell.sent.size(), 2u);
+  EXPECT_EQ(shell.sent[0].rfind("load_game \"tmp", 0), 0u) << shell.sent[0];
+  EXPECT_EQ(shell.sent[1], "set_ply 0");
+  EXPECT_EQ(computer, 'p');
+}
+
+TEST_F(CommandsTest, PlayMenu) {
+  const std::vector<CommandCase> cases = {
+      {"Start New Game clears the replay and the analyses",
+       [] {
+         animate = analyze_game = analyze_pgn = analyze_epd = 1;
+         computer = 'b';
+       },
+       IDM_NEW_GAME, 0, Cat({{"new_game"}, Header("Human", "Velmor")}),
+       [] {
+         EXPECT_EQ(animate + analyze_game + analyze_pgn + analyze_epd, 0);
+       }},
+      {"Velmor Plays White on its move", [] { side_to_move = 'w'; }, IDM_PLAYS_WHITE, 0,
+       Cat({Header("Velmor", "Human"), PLAY}),
+       [] {
+         EXPECT_EQ(computer, 'w');
+         EXPECT_EQ(oktomove, 1);
+       }},
+      {"Velmor Plays Black with White to move: the analysis stops for the human",
+       [] { side_to_move = 'w'; }, IDM_PLAYS_BLACK, 0, Header("Human", "Velmor"),
+       [] { EXPECT_EQ(computer, 'b'); }},
+      {"Human Plays Both analyses with show_search", [] { computer = 'w'; },
+       IDM_HUMAN_PLAYS_BOTH, 0, Cat({{"abort_search"}, Header("Human", "Human"), ANALYSE}),
+       [] { EXPECT_EQ(computer, 'p'); }},
+      {"Human Plays Both ends an analysis (the shell's abort does)",
+       [] {
+         analyze_pgn = 1;
+         prefs.show_search = 0;
+       },
+       IDM_HUMAN_PLAYS_BOTH, 0, Cat({{"abort_search"}, Header("Human", "Human")}),
+       [] { EXPECT_EQ(analyze_pgn, 0); }},
+      {"Velmor Plays Both", Nothing, IDM_PLAYS_BOTH, 0,
+       Cat({Header("Velmor", "Velmor"), {"set_options analysis_mode 0", "self_play"}}),
+       [] {
+         EXPECT_EQ(computer, 's');
+         EXPECT_EQ(oktomove, 1);
+       }},
+      {"Switch Sides: the engine takes the side to move",
+       [] {
+         computer = 'b';
+         side_to_move = 'w';
+       },
+       IDM_SWITCH_SIDES, 0, Cat({{"end_search"}, Header("Velmor", "Human"), PLAY}),
+       [] {
+         EXPECT_EQ(computer, 'w');
+         EXPECT_EQ(oktomove, 1);
+       }},
+      {"Switch Sides while the human plays both: the header, and the analysis", Nothing,
+       IDM_SWITCH_SIDES, 0, Cat({{"end_search"}, Header("Human", "Human"), ANALYSE}),
+       [] { EXPECT_EQ(computer, 'p'); }},
+      {"Start Thinking", [] { side_to_move = 'b'; }, IDM_START_THINKING, 0, PLAY,
+       [] {
+         EXPECT_EQ(computer, 'b');
+         EXPECT_EQ(oktomove, 1);
+       }},
+      {"Start Thinking during an analysis only takes the side",
+       [] {
+         side_to_move = 'b';
+         analyze_epd = 1;
+       },
+       IDM_START_THINKING, 0, {}, [] { EXPECT_EQ(computer, 'b'); }},
+      {"Move Now", Nothing, IDM_MOVE_NOW, 0, {"end_search"}, Nothing},
+      {"Rewind", [] { oktomove = 1; }, IDM_REWIND, 0, {"set_ply 0"},
+       [] { EXPECT_EQ(oktomove, 0); }},
+      {"Undo", [] { oktomove = 1; }, IDM_UNDO, 0, {"back"}, [] { EXPECT_EQ(oktomove, 0); }},
+      {"Forward", [] { oktomove = 1; }, IDM_FORWARD, 0, {"forward"},
+       [] { EXPECT_EQ(oktomove, 0); }},
+      {"Fast Forward", [] { oktomove = 1; }, IDM_FAST_FORWARD, 0, {"set_ply 399"},
+       [] { EXPECT_EQ(oktomove, 0); }},
+      {"Animate starts a replay of the moves ahead",
+       [] {
+         move_history = "e4 e5 Nf3 ";
+         ply = 1;
+         oktomove = 1;
+       },
+       IDM_ANIMATE, 0, {"abort_search", "animate 1000"},
+       [] {
+         EXPECT_EQ(animate, 1);
+         EXPECT_EQ(oktomove, 0);
+       }},
+      {"Animate again stops it", [] { animate = 1; }, IDM_ANIMATE, 0,
+       {"abort_search", "animate 0"}, [] { EXPECT_EQ(animate, 0); }},
+      {"Animate at the last move has nothing to replay",
+       [] {
+         move_history = "e4 e5 ";
+         ply = 2;
+       },
+       IDM_ANIMATE, 0, {}, [] { EXPECT_EQ(animate, 0); }},
+      {"Adjudicate Game", [] { computer = 'w'; }, IDM_ADJUDICATE, 0, {}, Nothing,
+       {"dialog 124"}},
+      {"Show Rating without rated games", Nothing, IDM_SHOW_RATING, 0, {}, Nothing,
+       {"box Velmor|No games available for computing rating|1"}},
+      {"Adjudicate Game while the engine plays both does nothing",
+       [] { computer = 's'; }, IDM_ADJUDICATE, 0, {},
+       [] { EXPECT_TRUE(view.calls.empty()); }},
+  };
+  RunCases(cases, [this] { Restart(); });
+}
+
+TEST_F(CommandsTest, AnimateWithTheEngineOnTheMoveSendsNoSearchAndEndsWithTheLastMove) {
+  computer = 'b';
+  oktomove = 1;
+  side_to_move = 'w';
+  shell.game.history = "e4 e5 Nf3 Nc6 ";
+  shell.game.ply = 1;
+  move_history = shell.game.history;
+  ply = 1;
+  UI_Command(IDM_ANIMATE, 0);
+  // The shell replays the stored moves: Black (the engine) is on the move
+  // after the first, and the last one ends the replay.
+  const char* positions[] = {
+      "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e6",
+      "rnbqkbnr/pppp1ppp/8/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq -",
+      "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq -",
+  };
+  for (int i = 0; i < 3; i++) {
+    shell.game.ply = 2 + i;
+    shell.game.epd = positions[i];
+    Reply(std::string("position ") + positions[i]);
+    EXPECT_EQ(animate, i < 2 ? 1 : 0) << i;
+  }
+  EXPECT_FALSE(WasSent("begin_search"));
+  // Animate again starts nothing: the game is at its last move.
+  size_t mark = shell.sent.size();
+  UI_Command(IDM_ANIMATE, 0);
+  EXPECT_EQ(SentFrom(mark), Lines());
+  EXPECT_EQ(animate, 0);
+}
+
+// A scripted shell that keeps a game as a list of moves and a ply: "back",
+// "get_prev_move" and a search's move are answered from it.
+struct MiniGame {
+  std::vector<std::string> moves;
+  int at = 0;
+  void Announce() {
+    shell.game.ply = at;
+    shell.game.prev_move = at ? moves[static_cast<size_t>(at - 1)] : "none";
+    shell.game.epd = at % 2 ? "8/8/8/8/8/8/8/K6k b - -" : "8/8/8/8/8/8/8/K6k w - -";
+    Reply("position " + shell.game.epd);
+    Reply("ply " + std::to_string(at));
+  }
+  void Play(const std::string& m) {
+    moves.resize(static_cast<size_t>(at));
+    moves.push_back(m);
+    at++;
+    Announce();
+  }
+};
+
+TEST_F(CommandsTest, PlayNextBestMoveExcludesTheEnginesMovesAtOnePly) {
+  MiniGame g;
+  shell.handler = [&g](const std::string& line) {
+    if (line == "back") {
+      g.at--;
+      g.Announce();
+      return true;
+    }
+    return false;
+  };
+  computer = 'b';
+  prefs.show_search = 0;
+  g.Play("e2e4");
+  g.Play("e7e5");  // the engine's answer
+  for (const char* next : {"c7c5", "e7e6"}) {
+    UI_Command(IDM_PLAY_NEXT_BEST, 0);
+    g.Play(next);  // the engine's next best answer
+  }
+  size_t mark = shell.sent.size();
+  UI_Command(IDM_PLAY_NEXT_BEST, 0);
+  Lines sent = SentFrom(mark);
+  // The engine must not search before it knows what to leave out.
+  ASSERT_GE(sent.size(), 2u);
+  EXPECT_EQ(sent[0], "get_prev_move");
+  EXPECT_EQ(sent[1], "back");
+  EXPECT_EQ(Lines(sent.end() - 3, sent.end()),
+            Lines({"ignore_moves e7e5 c7c5 e7e6 ", "set_options analysis_mode 0", "begin_search"}));
+  EXPECT_EQ(std::count(sent.begin(), sent.end(), "begin_search"), 1);
+  EXPECT_EQ(ignore.ply, 1);
+  EXPECT_EQ(oktomove, 1);
+
+  // After a move of the game the list starts over.
+  g.Play("d7d5");
+  g.Play("g1f3");
+  g.Play("b8c6");
+  mark = shell.sent.size();
+  UI_Command(IDM_PLAY_NEXT_BEST, 0);
+  EXPECT_TRUE(WasSent("ignore_moves b8c6 "));
+  EXPECT_EQ(ignore.ply, 3);
+}
+
+TEST_F(CommandsTest, PlayNextBestMoveExcludesAnEnPassantCaptureByItsSquares) {
+  MiniGame g;
+  shell.handler = [&g](const std::string& line) {
+    if (line != "back") return false;
+    g.at--;
+    g.Announce();
+    return true;
+  };
+  computer = 'w';
+  prefs.show_search = 0;
+  g.Play("e5d6ep");
+  UI_Command(IDM_PLAY_NEXT_BEST, 0);
+  EXPECT_TRUE(WasSent("ignore_moves e5d6 "));
+}
+
+TEST_F(CommandsTest, PlayNextBestMoveAtTheStartDoesNothing) {
+  computer = 'w';
+  UI_Command(IDM_PLAY_NEXT_BEST, 0);
+  EXPECT_EQ(shell.sent, Lines({"get_prev_move"}));
+}
+
+TEST_F(CommandsTest, PlayNextBestMoveRefusesMoreThanAFullList) {
+  MiniGame g;
+  shell.handler = [&g](const std::string& line) {
+    if (line == "back") {
+      g.at--;
+      g.Announce();
+      return true;
+    }
+    return false;
+  };
+  computer = 'b';
+  prefs.show_search = 0;
+  g.Play("e2e4");
+  // Twenty moves, each the engine's answer, then excluded.
+  for (int i = 0; i < IGNORE_MOVES_COUNT_MAX; i++) {
+    g.Play(std::string("a7a") + char('1' + i % 8));
+    UI_Command(IDM_PLAY_NEXT_BEST, 0);
+  }
+  EXPECT_EQ(ignore.moves.size(), 100u);
+  g.Play("h7h6");
+  size_t mark = shell.sent.size();
+  UI_Command(IDM_PLAY_NEXT_BEST, 0);
+  // Refused before the move is taken back, and said.
+  EXPECT_EQ(SentFrom(mark), Lines({"get_prev_move"}));
+  EXPECT_EQ(view.calls.back(), "box Velmor|No more moves can be excluded in this position.|1");
+  EXPECT_EQ(g.at, 2);
+}
+
+TEST_F(CommandsTest, PlayNextBestMoveForTheHumanExcludesTheVariationsFirstMove) {
+  pvstr = "e2e4 e7e5";
+  ply = 4;
+  UI_Command(IDM_PLAY_NEXT_BEST, 0);
+  pvstr = "d2d4 d7d5";
+  UI_Command(IDM_PLAY_NEXT_BEST, 0);
+  EXPECT_EQ(shell.sent, Cat({{"ignore_moves e2e4 "}, ANALYSE, {"ignore_moves e2e4 d2d4 "}, ANALYSE}));
+  shell.sent.clear();
+  pvstr.clear();
+  UI_Command(IDM_PLAY_NEXT_BEST, 0);
+  EXPECT_TRUE(shell.sent.empty());
+}
+
+TEST_F(CommandsTest, AnalysisMenu) {
+  const std::vector<CommandCase> cases = {
+      {"Get Hint", Nothing, IDM_GET_HINT, 0, {"get_hint"}, Nothing},
+      {"Show Analysis off while the human plays both", Nothing, IDM_SHOW_ANALYSIS, 0,
+       {"abort_search", "set_options analysis_mode 0"},
+       [] { EXPECT_EQ(prefs.show_search, 0); }},
+      {"Show Analysis off while the engine plays",
+       [] { computer = 'w'; }, IDM_SHOW_ANALYSIS, 0, {"set_options analysis_mode 0"}, Nothing},
+      {"Show Analysis on", [] { prefs.show_search = 0; }, IDM_SHOW_ANALYSIS, 0, ANALYSE,
+       [] { EXPECT_EQ(prefs.show_search, 1); }},
+      {"Show Analysis on while the engine plays",
+       [] {
+         prefs.show_search = 0;
+         computer = 'b';
+       },
+       IDM_SHOW_ANALYSIS, 0, {}, [] { EXPECT_EQ(prefs.show_search, 1); }},
+      {"Show Analysis during a game analysis only changes the display",
+       [] { analyze_game = 1; }, IDM_SHOW_ANALYSIS, 0, {},
+       [] {
+         EXPECT_EQ(prefs.show_search, 0);
+         EXPECT_EQ(analyze_game, 1);
+       }},
+      {"Record Principal Variation", [] { view.annotation = "old"; }, IDM_RECORD_PV, 0,
+       {"set_comment old "}, Nothing},
+      {"Start Variation", Nothing, IDM_START_VARIATION, 0, {"start_variation"},
+       [] { EXPECT_EQ(variation, 1); }},
+      {"End Variation", [] { variation = 1; }, IDM_END_VARIATION, 0, {"end_variation"},
+       [] { EXPECT_EQ(variation, 0); }},
+      {"Log Search Information", Nothing, IDM_LOG_SEARCH, 0, {},
+       [] { EXPECT_EQ(prefs.log_search, 1); }},
+      {"Analyze Game on", [] { prefs.analysis_variations = 3; }, IDM_ANALYZE_GAME, 0,
+       {"set_options analysis_moves 3", "analyze_game"},
+       [] { EXPECT_EQ(analyze_game, 1); }},
+      {"Analyze Game off", [] { analyze_game = 1; }, IDM_ANALYZE_GAME, 0, {"abort_search"},
+       [] { EXPECT_EQ(analyze_game, 0); }},
+      {"Analyze PGN File", Choose("my games.pgn"), IDM_ANALYZE_PGN, 0,
+       {"analyze_pgn \"my games.pgn\""},
+       [] {
+         EXPECT_EQ(analyze_pgn, 1);
+         EXPECT_EQ(pgnfile, "my games.pgn");
+       },
+       {"file Analyze Games"}},
+      {"Analyze PGN File cancelled leaves no flag", Nothing, IDM_ANALYZE_PGN, 0, {},
+       [] {
+         EXPECT_EQ(analyze_pgn, 0);
+         MenuCheck(IDM_ANALYZE_PGN, false);
+       }},
+      {"Analyze PGN File off", [] { analyze_pgn = 1; }, IDM_ANALYZE_PGN, 0, {"abort_search"},
+       [] { EXPECT_EQ(analyze_pgn, 0); }},
+      {"Analyze EPD File", Choose("suite.epd"), IDM_ANALYZE_EPD, 0,
+       {"analyze_epd \"suite.epd\" 2"},
+       [] {
+         EXPECT_EQ(analyze_epd, 1);
+         EXPECT_EQ(epdfile, "suite.epd");
+       },
+       {"file Score Positions"}},
+      {"Analyze EPD File from the program: no dialog", [] { szFileName = "cmd.epd"; },
+       IDM_ANALYZE_EPD, CMD_FROM_PROGRAM, {"analyze_epd \"cmd.epd\" 2"},
+       [] {
+         EXPECT_EQ(analyze_epd, 1);
+         EXPECT_TRUE(view.calls.empty());
+       }},
+      {"Analyze EPD File off", [] { analyze_epd = 1; }, IDM_ANALYZE_EPD, 0, {"abort_search"},
+       [] { EXPECT_EQ(analyze_epd, 0); }},
+      {"a second analysis takes the place of the first",
+       [] {
+         analyze_game = 1;
+         Choose("s.epd")();
+       },
+       IDM_ANALYZE_EPD, 0, {"analyze_epd \"s.epd\" 2"},
+       [] {
+         EXPECT_EQ(analyze_game, 0);
+         EXPECT_EQ(analyze_epd, 1);
+       }},
+  };
+  RunCases(cases, [this] { Restart(); });
+}
+
+TEST_F(CommandsTest, SettingsMenu) {
+  const std::vector<CommandCase> cases = {
+      {"Set Time Control", Nothing, IDM_TIME_CONTROL, 0, {}, Nothing, {"dialog 104"}},
+      {"Adjust Clocks", Nothing, IDM_ADJUST_CLOCKS, 0, {"get_clock"}, Nothing, {"dialog 141"}},
+      {"Select Opening Book", Choose("other.vbk"), IDM_SELECT_BOOK, 0,
+       {"load_book \"other.vbk\"", "get_book_moves"},
+       [] { EXPECT_EQ(book_file.substr(book_file.size() - 10), "velmor.vbk"); },
+       {"file Load Opening Book"}},
+      {"Select Opening Book cancelled", Nothing, IDM_SELECT_BOOK, 0, {}, Nothing},
+      {"Standard", [] { prefs.book_style = 4; }, IDM_BOOK_STANDARD, 0,
+       {"set_options book_style standard", "get_book_moves"},
+       [] { EXPECT_EQ(prefs.book_style, 0); }},
+      {"Classical", Nothing, IDM_BOOK_CLASSICAL, 0,
+       {"set_options book_style classical", "get_book_moves"},
+       [] { EXPECT_EQ(prefs.book_style, 1); }},
+      {"Modern", Nothing, IDM_BOOK_MODERN, 0, {"set_options book_style modern", "get_book_moves"},
+       [] { EXPECT_EQ(prefs.book_style, 2); }},
+      {"Gambit", Nothing, IDM_BOOK_GAMBIT, 0, {"set_options book_style gambit", "get_book_moves"},
+       [] { EXPECT_EQ(prefs.book_style, 4); }},
+      {"Unorthodox", Nothing, IDM_BOOK_UNORTHODOX, 0,
+       {"set_options book_style unorthodox", "get_book_moves"},
+       [] { EXPECT_EQ(prefs.book_style, 8); }},
+      {"None", Nothing, IDM_VARIETY_NONE, 0, {}, [] { EXPECT_EQ(prefs.book_variety, 0); }},
+      {"Low", Nothing, IDM_VARIETY_LOW, 0, {}, [] { EXPECT_EQ(prefs.book_variety, 1); }},
+      {"Medium", [] { prefs.book_variety = 0; }, IDM_VARIETY_MEDIUM, 0, {},
+       [] { EXPECT_EQ(prefs.book_variety, 2); }},
+      {"High", Nothing, IDM_VARIETY_HIGH, 0, {}, [] { EXPECT_EQ(prefs.book_variety, 3); }},
+      {"Maximum", Nothing, IDM_VARIETY_MAXIMUM, 0, {}, [] { EXPECT_EQ(prefs.book_variety, 4); }},
+      {"Set Engine Parameters", Nothing, IDM_ENGINE_PARAMETERS, 0, {}, Nothing, {"dialog 120"}},
+      // The dialog has no Cancel: closing it takes the name into the tags.
+      {"Set Player Name", Nothing, IDM_PLAYER_NAME, 0, Header("Human", "Human"), Nothing,
+       {"dialog 125"}},
+      {"Sound", Nothing, IDM_SOUND, 0, {}, [] { EXPECT_EQ(prefs.sound, 1); }},
+  };
+  RunCases(cases, [this] { Restart(); });
+}
+
+TEST_F(CommandsTest, ViewAndHelpMenus) {
+  const std::vector<CommandCase> cases = {
+      {"Board Size Medium", Nothing, IDM_BOARD_MEDIUM, 0, {"get_prev_move"},
+       [] { EXPECT_EQ(prefs.piece_style, 1); }},
+      {"Board Size Large", Nothing, IDM_BOARD_LARGE, 0, {"get_prev_move"},
+       [] { EXPECT_EQ(prefs.piece_style, 2); }},
+      {"Board Size Small", [] { prefs.piece_style = 2; }, IDM_BOARD_SMALL, 0, {"get_prev_move"},
+       [] { EXPECT_EQ(prefs.piece_style, 0); }},
+      {"Rotated Board", Nothing, IDM_ROTATE_BOARD, 0, {"get_prev_move"},
+       [] { EXPECT_EQ(prefs.boardrotation, 1); }, {"board"}},
+      {"Opening Moves Window from the menu toggles it",
+       [] {
+         prefs.BookWindowX = 11;
+         prefs.BookWindowY = 22;
+       },
+       IDM_BOOK_WINDOW, 0, {}, [] { EXPECT_EQ(prefs.show_book, 1); }, {"tool 1 1 11 22"}},
+      {"Opening Moves Window from the program follows the setting",
+       [] { prefs.show_book = 0; }, IDM_BOOK_WINDOW, CMD_FROM_PROGRAM, {},
+       [] { EXPECT_EQ(prefs.show_book, 0); }, {"tool 1 0 100 100"}},
+      {"Evaluation Window from the menu", Nothing, IDM_EVAL_WINDOW, 0,
+       {"set_options eval_info 1"}, [] { EXPECT_EQ(prefs.show_eval, 1); },
+       {"tool 2 1 120 120"}},
+      {"Evaluation Window from the program", [] { prefs.show_eval = 1; }, IDM_EVAL_WINDOW,
+       CMD_FROM_PROGRAM, {"set_options eval_info 1"}, [] { EXPECT_EQ(prefs.show_eval, 1); },
+       {"tool 2 1 120 120"}},
+      {"Evaluation Window off", [] { prefs.show_eval = 1; }, IDM_EVAL_WINDOW, 0,
+       {"set_options eval_info 0"}, [] { EXPECT_EQ(prefs.show_eval, 0); },
+       {"tool 2 0 120 120"}},
+      {"Contents", Nothing, IDM_HELP_CONTENTS, 0, {}, Nothing, {}},
+      {"About", Nothing, IDM_ABOUT, 0, {}, Nothing, {"dialog 101"}},
+  };
+  RunCases(cases, [this] { Restart(); });
+  EXPECT_EQ(view.calls, std::vector<std::string>({"dialog 101"}));
+  Restart();
+  UI_Command(IDM_HELP_CONTENTS, 0);
+  EXPECT_EQ(view.calls, std::vector<std::string>({"help " + folder + "velmor.html"}));
+}
+
+}  // namespace
