@@ -404,6 +404,15 @@ struct MiniGame {
     Reply("position " + shell.game.epd);
     Reply("ply " + std::to_string(at));
   }
+  // The shell takes "back" from this game; the game must outlive the test.
+  void AnswerBack() {
+    shell.handler = [this](const std::string& line) {
+      if (line != "back") return false;
+      at--;
+      Announce();
+      return true;
+    };
+  }
   void Play(const std::string& m) {
     moves.resize(static_cast<size_t>(at));
     moves.push_back(m);
@@ -414,14 +423,7 @@ struct MiniGame {
 
 TEST_F(CommandsTest, PlayNextBestMoveExcludesTheEnginesMovesAtOnePly) {
   MiniGame g;
-  shell.handler = [&g](const std::string& line) {
-    if (line == "back") {
-      g.at--;
-      g.Announce();
-      return true;
-    }
-    return false;
-  };
+  g.AnswerBack();
   computer = 'b';
   prefs.show_search = 0;
   g.Play("e2e4");
@@ -455,12 +457,7 @@ TEST_F(CommandsTest, PlayNextBestMoveExcludesTheEnginesMovesAtOnePly) {
 
 TEST_F(CommandsTest, PlayNextBestMoveExcludesAnEnPassantCaptureByItsSquares) {
   MiniGame g;
-  shell.handler = [&g](const std::string& line) {
-    if (line != "back") return false;
-    g.at--;
-    g.Announce();
-    return true;
-  };
+  g.AnswerBack();
   computer = 'w';
   prefs.show_search = 0;
   g.Play("e5d6ep");
@@ -476,14 +473,7 @@ TEST_F(CommandsTest, PlayNextBestMoveAtTheStartDoesNothing) {
 
 TEST_F(CommandsTest, PlayNextBestMoveRefusesMoreThanAFullList) {
   MiniGame g;
-  shell.handler = [&g](const std::string& line) {
-    if (line == "back") {
-      g.at--;
-      g.Announce();
-      return true;
-    }
-    return false;
-  };
+  g.AnswerBack();
   computer = 'b';
   prefs.show_search = 0;
   g.Play("e2e4");

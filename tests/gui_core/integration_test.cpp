@@ -9,8 +9,12 @@
 #include <vector>
 
 #include "engine/velmor.h"
+#include "gui/core/board.h"
 #include "gui/core/client.h"
 #include "gui/core/guistate.h"
+#include "gui/core/keys.h"
+#include "gui/core/menuids.h"
+#include "gui/core/menus.h"
 #include "gui/core/notify.h"
 #include "gui/core/refresh.h"
 #include "gui/core/seams.h"
@@ -124,6 +128,111 @@ TEST_F(IntegrationTest, EngineAnswersABoardMoveAndTheRunEnds) {
   // The shell's quick-save game and the settings file at the end.
   EXPECT_NE(ReadFile("chess.000").find("e2e4"), std::string::npos);
   EXPECT_NE(ReadFile(folder + "velmor.ini").find("show_search=0"), std::string::npos);
+}
+
+// ---- The menus, the keys and setup mode against the real shell ----
+
+struct MenuRun {
+  int step = 0;
+  std::vector<std::string> answers;  // the engine's replies to e2e4, in turn
+  std::string setup_epd;             // the position after setup mode
+} run;
+
+void TypeKeys(const char* keys) {
+  for (const char* k = keys; *k; k++) UI_KeyChar(*k == '\r' ? int(KEY_ENTER) : *k);
+}
+
+void TypeAt(int square, char c) {
+  int col, row;
+  SquareCell(square, prefs.boardrotation != 0, &col, &row);
+  const BoardGeometry& g = board_geometry;
+  cursx = g.bdx + col * g.sqwidth + g.sqwidth / 2;
+  cursy = g.bdy + g.bdextra + row * g.sqheight + g.sqheight / 2;
+  UI_KeyChar(c);
+}
+
+// The engine has answered e2e4 with a move not seen before.
+bool NewAnswer() {
+  if (ply != 2 || side_to_move != 'w' || searching == 1 || lastmv == "none") return false;
+  for (const std::string& a : run.answers)
+    if (a == lastmv) return false;
+  return true;
+}
+
+void MenuUser() {
+  if (plat::NowMs() > deadline) {
+    if (run.step < 9) {
+      run.step = 9;
+      timed_out = true;
+      UI_Close();
+    }
+    return;
+  }
+  switch (run.step) {
+    case 0:
+      run.step = 1;
+      UI_Send("set_level fixed_depth 3");
+      UI_MenuCommand(IDM_PLAYS_BLACK);
+      TypeKeys("e2e4\r");
+      break;
+    case 1:
+    case 2:
+    case 3:
+      if (!NewAnswer()) break;
+      run.answers.push_back(lastmv);
+      run.step++;
+      // Twice the engine is asked for its next best answer instead.
+      if (run.step <= 3) UI_MenuCommand(IDM_PLAY_NEXT_BEST);
+      else UI_MenuCommand(IDM_SETUP_POSITION);
+      break;
+    case 4:
+      run.step = 5;
+      UI_MenuCommand(IDM_CLEAR_BOARD);
+      TypeAt(4, 'k');   // e1
+      TypeAt(7, 'r');   // h1
+      UI_MenuCommand(IDM_ADD_BLACK);
+      TypeAt(60, 'K');  // e8
+      UI_MenuCommand(IDM_EXIT_SETUP_WHITE);
+      run.setup_epd = epdstr;
+      UI_MenuCommand(IDM_EXIT);
+      break;
+    default:
+      break;
+  }
+}
+
+TEST_F(IntegrationTest, MenusKeysAndSetupModeDriveTheRealShell) {
+  WriteFile(folder + "velmor.ini", "[Engine]\nttable_size=1024\n[Preferences]\nshow_search=0\n");
+  Restart();
+  plat::SetClockSource(nullptr);
+  plat::SetSleepFunction(nullptr);
+  UI_OpenTrace((folder + "trace").c_str());
+  run = MenuRun();
+  timed_out = false;
+  deadline = plat::NowMs() + 60000;
+  view.pump = MenuUser;
+
+  UI_SetSend(SendToShell);
+  ShellSetClient(UI_ShellClient());
+  UI_SetRun(RunShell);
+  bool ok = UI_RunEngine();
+  UI_SetRun(nullptr);
+  UI_OpenTrace(nullptr);
+
+  ASSERT_TRUE(ok) << xerror;
+  ASSERT_FALSE(timed_out) << "step " << run.step;
+  // Three different answers: the second and third leave out the ones before.
+  ASSERT_EQ(run.answers.size(), 3u);
+  EXPECT_NE(run.answers[0], run.answers[1]);
+  EXPECT_NE(run.answers[0], run.answers[2]);
+  EXPECT_NE(run.answers[1], run.answers[2]);
+  const std::string trace = ReadFile(folder + "trace");
+  EXPECT_NE(trace.find("> ignore_moves " + run.answers[0] + " " + run.answers[1] + " \n"),
+            std::string::npos);
+  // The position set up is the shell's position afterwards.
+  EXPECT_EQ(run.setup_epd, "4k3/8/8/8/8/8/8/4K2R w K -");
+  EXPECT_NE(trace.find("> set_position 4k3/8/8/8/8/8/8/4K2R w K -\n"), std::string::npos);
+  EXPECT_EQ(setup, 0);
 }
 
 }  // namespace

@@ -53,6 +53,14 @@ TEST_F(KeysTest, KeySequencesSendTheirLines) {
       {"] during an analysis sends nothing", [] { analyze_epd = 1; }, "]", {}, ""},
       {"a typed move during an analysis is refused", [] { analyze_pgn = 1; }, "e2e4\r", {}, ""},
       {"control characters are not typed", [] {}, "e2\te4\r", {"make_move e2e4"}, ""},
+      // The shell drops the engine's search for the new position; the board
+      // follows the shell's answer, so the two games stay one.
+      {"a move while the engine thinks on its turn",
+       [] {
+         computer = 'w';
+         searching = 1;
+       },
+       "e2e4\r", {"make_move e2e4"}, ""},
   };
   for (const KeyCase& c : cases) {
     SCOPED_TRACE(c.name);
