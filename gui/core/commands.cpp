@@ -25,6 +25,9 @@ constexpr int ANIMATE_MS = 1000;
 // "Fast Forward" asks for a ply beyond any game: the shell stops at the
 // last stored move.
 static const char FAST_FORWARD[] = "set_ply 399";
+// Room a file command needs on its line besides the file's name: the
+// command word, the quotes and a number.
+constexpr size_t FILE_COMMAND_ROOM = 32;
 
 static bool Analysing() { return analyze_game || analyze_pgn || analyze_epd; }
 
@@ -70,7 +73,7 @@ static void Box(const std::string& text) { gui_view.message_box(text.c_str(), TI
 // one that holds a quote or a line end cannot, nor one too long for a line.
 static bool UsableFileName(const std::string& name) {
   if (name.empty()) return false;
-  bool usable = name.size() < static_cast<size_t>(SHELL_LINE_MAX) - 32;
+  bool usable = name.size() + FILE_COMMAND_ROOM <= static_cast<size_t>(SHELL_LINE_MAX);
   for (char c : name)
     if (c == '"' || c == '\n' || c == '\r') usable = false;
   if (!usable) Box("This file name cannot be used:\n" + name);
