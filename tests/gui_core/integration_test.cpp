@@ -26,8 +26,6 @@ using namespace guitest;
 
 namespace {
 
-class IntegrationTest : public GuiCoreTest {};
-
 void SendToShell(const char* line) { ShellProcessCommand(line); }
 
 bool RunShell(const char* dir, std::string* error) {
@@ -75,24 +73,33 @@ void ScriptedUser() {
   }
 }
 
-TEST_F(IntegrationTest, EngineAnswersABoardMoveAndTheRunEnds) {
-  // A quiet engine: no analysis for the human, a small table.
-  WriteFile(folder + "velmor.ini", "[Engine]\nttable_size=1024\n[Preferences]\nshow_search=0\n");
-  Restart();
-  plat::SetClockSource(nullptr);
-  plat::SetSleepFunction(nullptr);
-  UI_OpenTrace((folder + "trace").c_str());
-  step = 0;
-  timed_out = false;
-  deadline = plat::NowMs() + 60000;
-  view.pump = ScriptedUser;
+class IntegrationTest : public GuiCoreTest {
+ protected:
+  // One engine run with the real shell: a quiet engine (no analysis for the
+  // human, a small table), the real clock, the trace in folder + "trace",
+  // and the user acting from the view's pump until the deadline.
+  bool RunWithUser(void (*user)()) {
+    WriteFile(folder + "velmor.ini", "[Engine]\nttable_size=1024\n[Preferences]\nshow_search=0\n");
+    Restart();
+    plat::SetClockSource(nullptr);
+    plat::SetSleepFunction(nullptr);
+    UI_OpenTrace((folder + "trace").c_str());
+    timed_out = false;
+    deadline = plat::NowMs() + 60000;
+    view.pump = user;
+    UI_SetSend(SendToShell);
+    ShellSetClient(UI_ShellClient());
+    UI_SetRun(RunShell);
+    bool ok = UI_RunEngine();
+    UI_SetRun(nullptr);
+    UI_OpenTrace(nullptr);
+    return ok;
+  }
+};
 
-  UI_SetSend(SendToShell);
-  ShellSetClient(UI_ShellClient());
-  UI_SetRun(RunShell);
-  bool ok = UI_RunEngine();
-  UI_SetRun(nullptr);
-  UI_OpenTrace(nullptr);
+TEST_F(IntegrationTest, EngineAnswersABoardMoveAndTheRunEnds) {
+  step = 0;
+  bool ok = RunWithUser(ScriptedUser);
 
   ASSERT_TRUE(ok) << xerror;
   ASSERT_FALSE(timed_out);
@@ -202,22 +209,8 @@ void MenuUser() {
 }
 
 TEST_F(IntegrationTest, MenusKeysAndSetupModeDriveTheRealShell) {
-  WriteFile(folder + "velmor.ini", "[Engine]\nttable_size=1024\n[Preferences]\nshow_search=0\n");
-  Restart();
-  plat::SetClockSource(nullptr);
-  plat::SetSleepFunction(nullptr);
-  UI_OpenTrace((folder + "trace").c_str());
   run = MenuRun();
-  timed_out = false;
-  deadline = plat::NowMs() + 60000;
-  view.pump = MenuUser;
-
-  UI_SetSend(SendToShell);
-  ShellSetClient(UI_ShellClient());
-  UI_SetRun(RunShell);
-  bool ok = UI_RunEngine();
-  UI_SetRun(nullptr);
-  UI_OpenTrace(nullptr);
+  bool ok = RunWithUser(MenuUser);
 
   ASSERT_TRUE(ok) << xerror;
   ASSERT_FALSE(timed_out) << "step " << run.step;
