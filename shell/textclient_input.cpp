@@ -294,7 +294,7 @@ static void GetPosition(const char* id) {
       if (!strstr(line, want)) continue;
       line[strcspn(line, "\r\n")] = '\0';
       snprintf(epdstr, sizeof epdstr, "%s", line);
-      Print(epdstr);
+      Note(epdstr);
       found = true;
       break;
     }
@@ -675,7 +675,7 @@ static void CmdBd(const Args&) { UI_DrawBoard(0); }
 
 static void CmdList(const Args&) {
   Send("get_history");
-  Print(move_history.c_str());
+  Note(move_history.c_str());
 }
 
 static void CmdSendLine(const Args& a) { Send(a.line); }
@@ -687,7 +687,7 @@ static void CmdEval(const Args& a) {
   Send(a.w.w[1].find('1') != std::string::npos ? "set_options eval_info 1" : "set_options eval_info 0");
 }
 
-static void CmdBogus(const Args&) { Print("bogus?"); }
+static void CmdBogus(const Args&) { Note("bogus?"); }
 
 // What the user asks for with "info": the report of the running or last search.
 static void CmdInfo(const Args&) { Send("get_report"); }
