@@ -78,23 +78,28 @@ void Print(const char* text) {
   WriteLog(text);
 }
 
-void Printf(const char* fmt, ...) {
+// The text of a printf-style call; longer ones are cut to PRINT_CHARS.
+static std::string Format(const char* fmt, va_list ap) {
   char buf[PRINT_CHARS];
+  vsnprintf(buf, sizeof buf, fmt, ap);
+  return buf;
+}
+
+void Printf(const char* fmt, ...) {
   va_list ap;
   va_start(ap, fmt);
-  vsnprintf(buf, sizeof buf, fmt, ap);
+  std::string text = Format(fmt, ap);
   va_end(ap);
-  Print(buf);
+  Print(text.c_str());
 }
 
 void LogOnly(const char* fmt, ...) {
   if (!prefs.log || !fdlog) return;
-  char buf[PRINT_CHARS];
   va_list ap;
   va_start(ap, fmt);
-  vsnprintf(buf, sizeof buf, fmt, ap);
+  std::string text = Format(fmt, ap);
   va_end(ap);
-  WriteLog(buf);
+  WriteLog(text.c_str());
 }
 
 void Note(const char* text) {
@@ -118,12 +123,11 @@ void Note(const char* text) {
 }
 
 void Notef(const char* fmt, ...) {
-  char buf[PRINT_CHARS];
   va_list ap;
   va_start(ap, fmt);
-  vsnprintf(buf, sizeof buf, fmt, ap);
+  std::string text = Format(fmt, ap);
   va_end(ap);
-  Note(buf);
+  Note(text.c_str());
 }
 
 void Send(const char* line) {

@@ -356,6 +356,24 @@ static void ReportReply(const std::string& rest) {
   UI_ShowSearch(rest.c_str());
 }
 
+// A text that only the console shows: a GUI could take it for a command,
+// so in xboard mode it goes to the log alone.
+static void ConsoleOnly(const std::string& text) {
+  if (xboard)
+    LogOnly("%s", text.c_str());
+  else
+    Print(text.c_str());
+}
+
+// A result: the reply's word at the console, the protocol's claim to a GUI
+// (not for the position a discard announces again).
+static void Claim(const std::string& word, const char* claim) {
+  if (!xboard)
+    Print(word.c_str());
+  else if (!quiet)
+    Print(claim);
+}
+
 void UI_Notify(const char* reply) {
   if (!reply || !reply[0]) return;
   // A copy: the reply may be long (a history), and nested replies reuse the
@@ -398,10 +416,7 @@ void UI_Notify(const char* reply) {
   } else if (key == "position") {
     NewPosition(rest);
   } else if (key == "comment") {
-    if (xboard)
-      LogOnly("%s", rest.c_str());
-    else
-      Print(rest.c_str());
+    ConsoleOnly(rest);
   } else if (key == "history") {
     move_history = rest;
   } else if (key == "ply") {
@@ -413,16 +428,9 @@ void UI_Notify(const char* reply) {
   } else if (key == "target") {
     target_time = ReadDecimal(rest.c_str());
   } else if (key == "book_moves") {
-    if (line.size() <= 12) return;
-    if (xboard)
-      LogOnly("%s", line.c_str());
-    else
-      Print(line.c_str());
+    if (line.size() > 12) ConsoleOnly(line);
   } else if (key == "info") {
-    if (xboard)
-      LogOnly("%s", line.c_str());
-    else
-      Print(line.c_str());
+    ConsoleOnly(line);
   } else if (key == "piece_values") {
     memset(peval, 0, sizeof peval);
     const char* p = rest.c_str();
@@ -434,32 +442,20 @@ void UI_Notify(const char* reply) {
     }
     UI_DrawBoard(1);
   } else if (key == "checkmate") {
-    if (!xboard)
-      Print(line.c_str());
-    else if (!quiet)
-      Print(player == 'w' ? "0-1 {Black mates}" : "1-0 {White mates}");
+    Claim(line, player == 'w' ? "0-1 {Black mates}" : "1-0 {White mates}");
   } else if (key == "draw") {
     // A GUI judges draws itself: a claim it finds false (the material rule
     // of the shell is wider than the rules of the game) forfeits the game.
-    if (xboard)
-      LogOnly("%s", line.c_str());
-    else
-      Print(line.c_str());
+    ConsoleOnly(line);
   } else if (key == "stalemate") {
-    if (!xboard)
-      Print(line.c_str());
-    else if (!quiet)
-      Print("1/2-1/2 {Stalemate}");
+    Claim(line, "1/2-1/2 {Stalemate}");
   } else if (key == "error") {
     // A command the shell refused, or a problem the engine reported.
     Note(rest.c_str());
   } else if (key == "message") {
     // The game library's own text (the "?" of an ambiguous move text, the
-    // progress of a book build): a GUI could take it for a command.
-    if (xboard)
-      LogOnly("%s", rest.c_str());
-    else
-      Print(rest.c_str());
+    // progress of a book build).
+    ConsoleOnly(rest);
   } else if (key == "resign") {
     if (xboard) Print("tellics resign");
     Print(line.c_str());

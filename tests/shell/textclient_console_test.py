@@ -5,6 +5,7 @@ the move-count benchmark, the position store and the pasted game.
 
 usage: textclient_console_test.py BINARY [TEST NAMES...]"""
 
+import contextlib
 import os
 import re
 import shutil
@@ -39,83 +40,76 @@ def run(binary, args, lines, cwd, timeout=30, env=None):
     return p.returncode, p.stdout.decode("latin-1")
 
 
-def test_missing_settings_file_and_banner(binary):
+@contextlib.contextmanager
+def workdir():
+    """A temporary current folder for one run, removed afterwards."""
     work = tempfile.mkdtemp(prefix="velmor-shell-")
     try:
-        rc, out = run(binary, ["-i", "nothere.ini"], ["quit"], work)
-        check(rc == 0, "exit status %d" % rc)
+        yield work
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+def run_ok(binary, lines, work, args=None, env=None):
+    """A run with the test settings that must end with status 0; its output."""
+    rc, out = run(binary, args if args is not None else ["-i", settings(work)], lines, work, env=env)
+    check(rc == 0, "exit status %d" % rc)
+    return out
+
+
+def test_missing_settings_file_and_banner(binary):
+    with workdir() as work:
+        out = run_ok(binary, ["quit"], work, args=["-i", "nothere.ini"])
         check("Can't load file nothere.ini\n" in out, "no message for the missing file: %r" % out[:300])
         check("Velmor, version 1.0\n" in out, "no banner")
         check(os.path.exists(os.path.join(work, "chess.000")), "no quick-save at quit")
-    finally:
-        shutil.rmtree(work, ignore_errors=True)
 
 
 def test_unwritable_log_warns(binary):
-    work = tempfile.mkdtemp(prefix="velmor-shell-")
-    try:
+    with workdir() as work:
         os.mkdir(os.path.join(work, "log"))  # a folder where the log should be
-        rc, out = run(binary, ["-i", settings(work, "log=1\nttable_size=4096\n")], ["ping 1", "quit"], work)
-        check(rc == 0, "exit status %d" % rc)
+        out = run_ok(binary, ["ping 1", "quit"], work, args=["-i", settings(work, "log=1\nttable_size=4096\n")])
         check("Warning: cannot create the log file" in out, "no warning: %r" % out[:300])
         check("pong 1" in out, "the program did not go on")
-    finally:
-        shutil.rmtree(work, ignore_errors=True)
 
 
 def test_refused_switches(binary):
-    work = tempfile.mkdtemp(prefix="velmor-shell-")
-    try:
+    with workdir() as work:
         for args in (["-h", "3000000"], ["-s", "x" * 200], ["-i", "x" * 200], ["-ag", "x" * 200]):
             rc, out = run(binary, args, ["quit"], work)
             check(rc != 0, "%s: exit status 0" % args[0])
             check(out.strip(), "%s: no message" % args[0])
-    finally:
-        shutil.rmtree(work, ignore_errors=True)
 
 
 def test_quick_save_after_moves(binary):
-    work = tempfile.mkdtemp(prefix="velmor-shell-")
-    try:
-        rc, out = run(binary, ["-i", settings(work)], ["e2e4", "e7e5", "Nf3", "quit"], work)
-        check(rc == 0, "exit status %d" % rc)
+    with workdir() as work:
+        run_ok(binary, ["e2e4", "e7e5", "Nf3", "quit"], work)
         saved = open(os.path.join(work, "chess.000")).read()
         check(saved.startswith("$ Velmor quick-save format\n"), "quick-save: %r" % saved)
         check("e2e4 e7e5 g1f3 " in saved, "moves not saved: %r" % saved)
-    finally:
-        shutil.rmtree(work, ignore_errors=True)
 
 
 def test_board_and_flip(binary):
-    work = tempfile.mkdtemp(prefix="velmor-shell-")
-    try:
-        rc, out = run(binary, ["-i", settings(work)], ["bd", "flip", "quit"], work)
-        check(rc == 0, "exit status %d" % rc)
+    with workdir() as work:
+        out = run_ok(binary, ["bd", "flip", "quit"], work)
         board = (START_FEN + "\n\n r n b q k b n r\n o o o o o o o o\n - + - + - + - +\n + - + - + - + -\n"
                  " - + - + - + - +\n + - + - + - + -\n P P P P P P P P\n R N B Q K B N R\nwhite\n\n")
         check(board in out, "no start board: %r" % out[-800:])
         flipped = " R N B K Q B N R\n P P P P P P P P\n"
         check(flipped in out, "no flipped board: %r" % out[-800:])
-    finally:
-        shutil.rmtree(work, ignore_errors=True)
 
 
 def test_perft_reads_its_depth(binary):
-    work = tempfile.mkdtemp(prefix="velmor-shell-")
-    try:
+    with workdir() as work:
         # The depth is typed after the prompt, and read through the same
         # input as the commands.
-        rc, out = run(binary, ["-i", settings(work)], ["perft", "3", "quit"], work)
-        check(rc == 0, "exit status %d" % rc)
+        out = run_ok(binary, ["perft", "3", "quit"], work)
         check("Enter depth: " in out, "no depth prompt: %r" % out[-400:])
         check(any(l.startswith("8902 moves in") for l in out.splitlines()), "no 8902 line: %r" % out[-400:])
-    finally:
-        shutil.rmtree(work, ignore_errors=True)
 
 
 def test_position_store(binary):
-    work = tempfile.mkdtemp(prefix="velmor-shell-")
-    try:
+    with workdir() as work:
         e = Engine(binary, ("-i", settings(work)), cwd=work)
         try:
             e.send("e2e4")
@@ -137,15 +131,12 @@ def test_position_store(binary):
             check(e.quit() == 0, "exit status not 0")
         finally:
             e.cleanup()
-    finally:
-        shutil.rmtree(work, ignore_errors=True)
 
 
 def test_paste_with_both_line_ends(binary):
     """The clipboard tool is replaced by a script of the same name on the
     search path that prints a file."""
-    work = tempfile.mkdtemp(prefix="velmor-shell-")
-    try:
+    with workdir() as work:
         tools = os.path.join(work, "tools")
         os.mkdir(tools)
         clip = os.path.join(work, "clip.txt")
@@ -158,16 +149,13 @@ def test_paste_with_both_line_ends(binary):
         for end in ("\n", "\r\n"):
             with open(clip, "wb") as f:
                 f.write(end.join(game).encode() + end.encode())
-            rc, out = run(binary, ["-i", settings(work)], ["paste", "jump 5", "bd", "quit"], work, env=env)
-            check(rc == 0, "exit status %d" % rc)
+            out = run_ok(binary, ["paste", "jump 5", "bd", "quit"], work, env=env)
             fens = re.findall(r"^(\S+/\S+ [wb] \S+ \S+)$", out, re.M)
             boards.append(fens[-1] if fens else None)
             check(not [n for n in os.listdir(work) if n.startswith("tmp")], "temporary file left")
         check(boards[0] == "r1bqkbnr/pppp1ppp/2n5/1B2p3/4P3/5N2/PPPP1PPP/RNBQK2R b KQkq -",
               "pasted game: %r" % boards)
         check(boards[0] == boards[1], "CR LF text gave another game: %r" % boards)
-    finally:
-        shutil.rmtree(work, ignore_errors=True)
 
 
 TESTS = [

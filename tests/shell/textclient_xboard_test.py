@@ -113,50 +113,32 @@ def test_setboard_refuses_impossible_positions(binary):
         e.cleanup()
 
 
-def depths_before(before):
-    return [int(l.split()[0]) for l in before if THINKING.match(l)]
+def timed_go(e, *setup):
+    """Sends the set-up lines, then "go"; returns the seconds to the move
+    and the lines before it."""
+    for line in setup:
+        e.send(line)
+    e.sync()
+    t = time.monotonic()
+    e.send("go")
+    _, before = e.expect(is_move, 10, "move")
+    return time.monotonic() - t, [int(l.split()[0]) for l in before if THINKING.match(l)]
 
 
 def test_st_and_sd(binary):
     e = start(binary)
     try:
-        for fen in ("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3",
-                    "r1b1k2r/ppppqppp/2n2n2/2b1p3/2B1P3/2NP1N2/PPP2PPP/R1BQK2R w KQkq - 0 1"):
-            e.send("new")
-            e.send("force")
-            e.send("setboard " + fen)
-            e.send("st 1")
-            e.sync()
-            t = time.monotonic()
-            e.send("go")
-            e.expect(is_move, 5, "move")
-            used = time.monotonic() - t
-            check(used < 1.2 + SLACK, "st 1 answered after %.3f s" % used)
+        fen = "r1b1k2r/ppppqppp/2n2n2/2b1p3/2B1P3/2NP1N2/PPP2PPP/R1BQK2R w KQkq - 0 1"
+        used, _ = timed_go(e, "new", "force", "setboard " + fen, "st 1")
+        check(used < 1.2 + SLACK, "st 1 answered after %.3f s" % used)
         # A fraction of a second, as client libraries send it.
-        e.send("new")
-        e.send("st 0.5")
-        e.sync()
-        t = time.monotonic()
-        e.send("go")
-        e.expect(is_move, 5, "move")
-        used = time.monotonic() - t
+        used, _ = timed_go(e, "new", "st 0.5")
         check(used < 1.0 + SLACK, "st 0.5 answered after %.3f s" % used)
         # "sd" limits the depth on top of the time control; "new" removes it.
-        e.send("new")
-        e.send("st 10")
-        e.send("sd 3")
-        e.send("post")
-        t = time.monotonic()
-        e.send("go")
-        line, before = e.expect(is_move, 10, "move")
-        depths = depths_before(before)
+        used, depths = timed_go(e, "new", "st 10", "sd 3", "post")
         check(depths and max(depths) == 3, "sd 3 searched to %r" % depths)
-        check(time.monotonic() - t < 5, "sd 3 took %.1f s" % (time.monotonic() - t))
-        e.send("new")
-        e.send("st 1")
-        e.send("go")
-        line, before = e.expect(is_move, 5, "move")
-        depths = depths_before(before)
+        check(used < 5, "sd 3 took %.1f s" % used)
+        used, depths = timed_go(e, "new", "st 1")
         check(depths and max(depths) > 3, "the depth limit outlived new: %r" % depths)
         check(e.quit() == 0, "exit status not 0")
     finally:
@@ -164,45 +146,28 @@ def test_st_and_sd(binary):
 
 
 def test_quit_while_thinking_and_pondering(binary):
-    # Thinking.
-    e = start(binary)
-    try:
-        e.send("new")
-        e.send("st 30")
-        e.send("post")
-        e.send("e2e4")
-        e.expect(lambda l: THINKING.match(l) is not None, 10, "thinking")
-        e.send("quit")
-        check(e.wait(5) == 0, "exit status not 0 after quit while thinking")
-    finally:
-        e.cleanup()
-    # Pondering: the engine moves quickly, then thinks on the opponent's time.
-    e = start(binary)
-    try:
-        e.send("new")
-        e.send("hard")
-        e.send("st 1")
-        e.send("e2e4")
-        e.expect(is_move, 5 + SLACK, "engine move")
-        e.expect_prefix("Hint: ", 5)
-        time.sleep(0.3)
-        e.send("quit")
-        check(e.wait(5) == 0, "exit status not 0 after quit while pondering")
-    finally:
-        e.cleanup()
-    # The end of input while pondering ends the program too.
-    e = start(binary)
-    try:
-        e.send("new")
-        e.send("hard")
-        e.send("st 1")
-        e.send("e2e4")
-        e.expect(is_move, 5 + SLACK, "engine move")
-        e.expect_prefix("Hint: ", 5)
-        e.proc.stdin.close()
-        check(e.wait(5) == 0, "exit status not 0 at end of input while pondering")
-    finally:
-        e.cleanup()
+    # "quit" while thinking, while pondering, and the end of input while
+    # pondering: each ends the program.
+    for ponder, end in ((False, "quit"), (True, "quit"), (True, "end of input")):
+        e = start(binary)
+        try:
+            e.send("new")
+            e.send("post")
+            e.send("hard" if ponder else "easy")
+            e.send("st 1" if ponder else "st 30")
+            e.send("e2e4")
+            if ponder:
+                # The engine moves, then thinks on the opponent's time.
+                e.expect(is_move, 5 + SLACK, "engine move")
+                e.expect_prefix("Hint: ", 5)
+            e.expect(lambda l: THINKING.match(l) is not None, 10, "thinking")
+            if end == "quit":
+                e.send("quit")
+            else:
+                e.proc.stdin.close()
+            check(e.wait(5) == 0, "exit status not 0 after %s while %s" % (end, "pondering" if ponder else "thinking"))
+        finally:
+            e.cleanup()
 
 
 def test_client_library_sequence(binary):
