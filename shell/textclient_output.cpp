@@ -265,21 +265,21 @@ static void NewPosition(const std::string& text) {
   }
   // 3. The side to move.
   player = i + 1 < text.size() ? text[i + 1] : 0;
+  hint[0] = '\0';
+  // The position that a discard announces again is not shown again.
+  if (quiet) return;
   // 4-6. Comment, board and book moves.
   Send("get_comment");
   if (!(autoplay && !init)) UI_DrawBoard(0);
   Send("get_book_moves");
   // 7. A search when the engine is to move, or in analyze mode.
-  if (!quiet) {
-    if (computer == 'p' && analyze == 1) {
-      SetAnalysisMode(2);
-      BeginSearch();
-    } else if (computer == player) {
-      SetAnalysisMode(0);
-      BeginSearch();
-    }
+  if (computer == 'p' && analyze == 1) {
+    SetAnalysisMode(2);
+    BeginSearch();
+  } else if (computer == player) {
+    SetAnalysisMode(0);
+    BeginSearch();
   }
-  hint[0] = '\0';
 }
 
 // The engine's move or the opponent's as the xboard protocol has it: the

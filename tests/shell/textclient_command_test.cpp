@@ -202,9 +202,9 @@ TEST_F(Commands, DiscardRepliesAreQuiet) {
     }
   };
   Command("result 1-0");
-  std::vector<std::string> s = Sent();
-  EXPECT_EQ(std::count(s.begin(), s.end(), std::string("begin_search")), 0);
+  EXPECT_EQ(Sent(), std::vector<std::string>{"set_ply 3"});
   EXPECT_EQ(Out(), "");
+  EXPECT_EQ(tcl::player, 'b');
   EXPECT_EQ(tcl::search_running, 0);
 }
 
