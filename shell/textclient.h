@@ -123,9 +123,8 @@ extern ShellLink shell;
 
 // The program: start-up, switches, banner and the shell run. Returns the exit
 // status: 0, or non-zero when the start-up was refused or the shell could
-// not run (the reason has been printed).
-// folder is the program folder to use in place of the executable's own
-// (tests); nullptr for the executable's.
+// not run (the reason has been printed). folder is the program folder to use
+// in place of the executable's own (tests); nullptr for the executable's.
 int TextClientMain(int argc, char** argv, const ShellLink& link, const char* folder = nullptr);
 // Gives every client global its start value (start-up step 3).
 void ResetClient();
@@ -162,10 +161,6 @@ void UI_Yield();
 void UI_ProcessCommand(char* line);
 // Forgets the input state (edit mode, pending limits) for a new run.
 void ResetInput();
-// Milliseconds before a search limit at which the client stops the search
-// itself, so that the move arrives in time even on a loaded machine: a
-// twentieth of the limit, at least 200 ms and at most two seconds.
-int64_t LimitMargin(int64_t limit_ms);
 
 // --- Output ------------------------------------------------------------------------
 // Client hook: one reply line of the shell.

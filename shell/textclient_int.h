@@ -32,6 +32,11 @@ std::string PasteText(const std::string& text);
 // is held for the first poll.
 void TakeEarlyInput();
 
+// Milliseconds before a search limit at which the client stops the search
+// itself, so that the move arrives in time even on a loaded machine: a
+// twentieth of the limit, at least 200 ms and at most two seconds.
+int64_t LimitMargin(int64_t limit_ms);
+
 // Shell requests that input and output share.
 void SetAnalysisMode(int mode);
 void BeginSearch();
