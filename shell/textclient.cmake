@@ -4,9 +4,8 @@ add_library(velmor_textclient STATIC
   textclient.cpp
   textclient_input.cpp
   textclient_output.cpp
-  textclient_text.cpp
 )
-target_link_libraries(velmor_textclient PUBLIC velmor_engine)
+target_link_libraries(velmor_textclient PUBLIC velmor_engine velmor_text)
 velmor_own_headers(velmor_textclient shell)
 
 if(TARGET velmor_shell)

@@ -48,20 +48,6 @@ constexpr int SEND_CHARS = SHELL_LINE_MAX + 1;
 // The largest transposition table the shell can hold, in KB.
 constexpr long long MAX_TTABLE_KB = INT32_MAX / 1024;
 
-// --- Numbers -------------------------------------------------------------------
-
-int ReadInt(const char* text) {
-  long long v = strtoll(text, nullptr, 10);
-  if (v > INT32_MAX) return INT32_MAX;
-  if (v < INT32_MIN) return INT32_MIN;
-  return static_cast<int>(v);
-}
-
-double ReadDecimal(const char* text) {
-  double v = strtod(text, nullptr);
-  return v == v ? v : 0.0;
-}
-
 // --- The printing rule -------------------------------------------------------------
 
 static void WriteLog(const char* text) {
@@ -430,7 +416,7 @@ static bool ReadSwitches(int argc, char** argv) {
       analysis_nodes = ReadInt(value);
       ++i;
     } else if (!strcmp(s, "-h")) {
-      long long kb = strtoll(value, nullptr, 10);
+      long long kb = ParseInteger(value, INT64_MIN, INT64_MAX);
       if (kb < 1 || kb > MAX_TTABLE_KB) {
         Notef("The transposition table size of -h must be 1 to %lld KB: %s", MAX_TTABLE_KB, value);
         return false;

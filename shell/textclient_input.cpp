@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/position.h"
 #include "platform/clipboard.h"
 #include "platform/clock.h"
 #include "platform/console.h"

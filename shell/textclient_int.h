@@ -4,19 +4,14 @@
 #include <cstdint>
 #include <string>
 
+#include "text/textutil.h"
+
 namespace textclient {
 
 // Numbers of switches, settings and commands: an optional sign and leading
 // digits (a fraction too for decimals); no digits read as 0.
-int ReadInt(const char* text);
-double ReadDecimal(const char* text);
-// A base of the xboard "level" command in minutes: "5", "0:30", "1.5".
-double ParseLevelBase(const char* text);
-// True when a word has the shape of a move (coordinate, SAN or castling).
-bool LooksLikeMove(const char* text);
-// The reason why FEN text is no position a game can be played from, or
-// nullptr when it is one.
-const char* CheckPositionText(const char* fen);
+inline int ReadInt(const char* text) { return static_cast<int>(ParseInteger(text, INT32_MIN, INT32_MAX)); }
+inline double ReadDecimal(const char* text) { return ParseDecimal(text, 1e9); }
 
 // A file name for a shell command line: double-quoted when it holds a blank.
 std::string QuoteName(const char* name);

@@ -31,7 +31,7 @@ static int old_acd = 0, old_ce = 0, old_mvn = 0;
 static int early_score = 0;
 
 constexpr int PV_CHARS = 255;          // a report's variation is cut to this
-constexpr int WRAP_COLUMN = 47;        // console variation lines break at a blank from here
+constexpr int WRAP_COLUMN = 47;        // console variation lines break at a blank from this column
 constexpr int WRAP_INDENT = 27;        // continuation lines start with this many blanks
 constexpr int MATE_REPORT = 30000;     // report scores beyond this stand for mates
 constexpr int MATE_SHIFT = 22768;      // the shell's shift of mate scores
@@ -84,11 +84,11 @@ static Report ParseReport(const char* fields) {
       r.pv = value.substr(0, PV_CHARS);
     } else {
       const char* v = value.c_str();
-      long long n = strtoll(v, nullptr, 10);
+      long long n = ParseInteger(v, INT64_MIN, INT64_MAX);
       if (key == "ce") r.ce = static_cast<int>(n);
       else if (key == "it") r.it = static_cast<int>(n);
       else if (key == "acd") r.acd = static_cast<int>(n);
-      else if (key == "acs") r.acs = strtod(v, nullptr);
+      else if (key == "acs") r.acs = ReadDecimal(v);
       else if (key == "mvn") r.mvn = static_cast<int>(n);
       else if (key == "acn") r.acn = n;
       else if (key == "acq") r.acq = n;
@@ -101,25 +101,6 @@ static Report ParseReport(const char* fields) {
     p = *end ? end + 1 : end;
   }
   return r;
-}
-
-// The console layout of a variation: a piece ends at the first blank met
-// at a count of WRAP_COLUMN or more, and every piece but the last is
-// followed by a line end and WRAP_INDENT blanks.
-static std::string WrapPV(const std::string& pv) {
-  std::string out;
-  int count = 0;
-  for (char c : pv) {
-    if (c == ' ' && count >= WRAP_COLUMN) {
-      out += '\n';
-      out.append(WRAP_INDENT, ' ');
-      count = 0;
-      continue;
-    }
-    out += c;
-    ++count;
-  }
-  return out;
 }
 
 static void SearchHeader() {
@@ -170,7 +151,9 @@ void UI_ShowSearch(const char* fields) {
     else
       snprintf(head, sizeof head, "%02ld:%04.1f %6ld %s %5d ", minutes, secs, static_cast<long>(r.acn / 1000), depth,
                score);
-    Print((head + WrapPV(pv)).c_str());
+    char wrapped[1024];
+    WrapVariation(pv.c_str(), wrapped, sizeof wrapped, WRAP_COLUMN, WRAP_INDENT);
+    Print((std::string(head) + wrapped).c_str());
   } else if (r.acn > 5) {
     // 9. Thinking line of the xboard protocol.
     Printf("%2d %5d %6.0f %7ld   %s", r.acd, score, r.acs * 100, static_cast<long>(r.acn), bare_pv);
@@ -374,6 +357,15 @@ static void Claim(const std::string& word, const char* claim) {
     Print(claim);
 }
 
+// The second blank-separated word of a text ("" when there is none).
+static const char* SecondWord(const std::string& text) {
+  const char* p = text.c_str();
+  while (*p == ' ') ++p;
+  while (*p && *p != ' ') ++p;
+  while (*p == ' ') ++p;
+  return p;
+}
+
 void UI_Notify(const char* reply) {
   if (!reply || !reply[0]) return;
   // A copy: the reply may be long (a history), and nested replies reuse the
@@ -387,13 +379,9 @@ void UI_Notify(const char* reply) {
     ReportReply(rest);
   } else if (key == "solution") {
     if (rest.empty()) return;
-    char* end = nullptr;
-    solution_time = strtod(rest.c_str(), &end);
-    if (end && *end) {
-      char* after = nullptr;
-      long n = strtol(end, &after, 10);
-      if (after != end) solution_nodes = n;
-    }
+    solution_time = ReadDecimal(rest.c_str());
+    const char* nodes = SecondWord(rest);
+    if (*nodes) solution_nodes = static_cast<long>(ParseInteger(nodes, 0, INT64_MAX));
   } else if (key == "move") {
     if (!xboard) {
       Print(rest.c_str());
@@ -422,9 +410,8 @@ void UI_Notify(const char* reply) {
   } else if (key == "ply") {
     ply = ReadInt(rest.c_str());
   } else if (key == "clock") {
-    char* end = nullptr;
-    wclock = strtod(rest.c_str(), &end);
-    bclock = end ? strtod(end, nullptr) : 0;
+    wclock = ReadDecimal(rest.c_str());
+    bclock = ReadDecimal(SecondWord(rest));
   } else if (key == "target") {
     target_time = ReadDecimal(rest.c_str());
   } else if (key == "book_moves") {

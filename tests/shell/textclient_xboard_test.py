@@ -257,13 +257,11 @@ TESTS = [
     xboard_test.test_bad_input,
     xboard_test.test_end_of_input_quits,
     test_analyze_dot_exit_ping,
+    test_setboard_refuses_impossible_positions,
     test_st_and_sd,
     test_quit_while_thinking_and_pondering,
     test_client_library_sequence,
 ]
-
-# Checks that wait for the shared position checker.
-PENDING = [test_setboard_refuses_impossible_positions]
 
 if __name__ == "__main__":
     main(TESTS, __doc__)
