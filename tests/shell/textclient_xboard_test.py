@@ -179,9 +179,14 @@ def test_client_library_sequence(binary):
         t = time.monotonic()
         e.send("xboard")
         e.send("protover 2")
-        # The engine may ask for time ("done=0") while it builds its tables.
-        line, _ = e.expect(lambda l: l.startswith("feature ") and "done=1" in l, 2 + SLACK, "feature ... done=1")
+        # A feature line within two seconds, else the library gives up; with
+        # "done=0" the engine asks for time (while it builds its tables)
+        # and the library waits for "done=1".
+        line, _ = e.expect(lambda l: l.startswith("feature "), 2 + SLACK, "a feature line")
         check(time.monotonic() - t < 2 + SLACK, "features after %.2f s" % (time.monotonic() - t))
+        if "done=1" not in line:
+            check("done=0" in line, "neither done=0 nor done=1: %s" % line)
+            line, _ = e.expect(lambda l: l.startswith("feature ") and "done=1" in l, 10, "feature ... done=1")
         features = dict(f.split("=", 1) for f in line.split()[1:] if "=" in f)
         check(features.get("ping") == "1" and features.get("setboard") == "1", "features: %s" % line)
         for reply in ("accepted ping", "accepted setboard", "rejected sigterm", "rejected san",
