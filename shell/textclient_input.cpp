@@ -68,10 +68,10 @@ constexpr int STORE_LINE_CHARS = 254;
 constexpr int EDIT_LINE_CHARS = 77;
 constexpr int MAX_LINES_PER_YIELD = 32;  // input lines taken in one poll
 constexpr int READ_CHARS = 8192;         // the reader's line buffer
-// Stops of the client's own limits: a twentieth of the limit, within these.
-constexpr int64_t MARGIN_MIN_MS = 200;
+// Stops of the client's own limits: a tenth of the limit, within these.
+constexpr int64_t MARGIN_MIN_MS = 300;
 constexpr int64_t MARGIN_MAX_MS = 2000;
-constexpr int MARGIN_PARTS = 20;
+constexpr int MARGIN_PARTS = 10;
 
 void ResetInput() {
   search_pending = search_running = game_search = 0;

@@ -29,7 +29,7 @@ void TakeEarlyInput();
 
 // Milliseconds before a search limit at which the client stops the search
 // itself, so that the move arrives in time even on a loaded machine: a
-// twentieth of the limit, at least 200 ms and at most two seconds.
+// tenth of the limit, at least 300 ms and at most two seconds.
 int64_t LimitMargin(int64_t limit_ms);
 
 // Shell requests that input and output share.

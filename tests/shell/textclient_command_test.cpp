@@ -39,7 +39,7 @@ TEST_F(Commands, MappingTable) {
       {false, "level 40 5", {}, ""},
       {true, "time 12345", {"set_clock 123 123"}, ""},
       {false, "time 12345", {}, ""},
-      {true, "st 1", {"set_level fixed_time 0.80"}, ""},
+      {true, "st 1", {"set_level fixed_time 0.70"}, ""},
       {false, "clock 300 200", {"set_clock 300 200"}, ""},
       {false, "load x", {"load_game x"}, ""},
       {false, "load", {}, ""},

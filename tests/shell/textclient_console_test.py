@@ -15,6 +15,9 @@ import sys
 import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+# The shared test modules are imported without leaving compiled files in
+# the source tree.
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(HERE, "..", "console"))
 from enginepipe import Engine, check, main  # noqa: E402
 

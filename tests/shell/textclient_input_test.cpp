@@ -154,10 +154,10 @@ TEST_F(Input, SearchTimeLimits) {
     int64_t stop_by;      // ms after the start by which it is stopped
   };
   const Case cases[] = {
-      {"st 1", 799, 800},
-      {"st 0.5", 299, 300},
-      {"time 300", 2799, 2800},
-      {"time 3000", 28499, 28500},  // half a minute left: a twentieth before
+      {"st 1", 699, 700},
+      {"st 0.5", 199, 200},
+      {"time 300", 2699, 2700},
+      {"time 1000", 8999, 9000},    // ten seconds left: a tenth before
       {"time 6000", 57999, 58000},  // a minute: at most two seconds before
   };
   long nodes = 20000;
@@ -192,10 +192,10 @@ TEST_F(Input, SearchTimeLimits) {
   tcl::UI_Notify("searching");
   nodes += 20000;
   tcl::UI_Notify(Rep(10, 1, 1, 0.1, 1, nodes, "e2e4").c_str());
-  fake_now = go + 799;
+  fake_now = go + 699;
   tcl::UI_Yield();
   EXPECT_EQ(Sent(), std::vector<std::string>{});
-  fake_now = go + 800;
+  fake_now = go + 700;
   tcl::UI_Yield();
   EXPECT_EQ(Sent(), std::vector<std::string>{"end_search"});
   tcl::UI_Notify("idle");

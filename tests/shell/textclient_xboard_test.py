@@ -17,6 +17,9 @@ import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+# The shared test modules are imported without leaving compiled files in
+# the source tree.
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(HERE, "..", "console"))
 import minichess  # noqa: E402
 import xboard_test  # noqa: E402
