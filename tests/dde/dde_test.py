@@ -1,0 +1,545 @@
+"""velmor-dde end to end: frames from a raw client and from velmor-ddec, the
+traffic log, a game over the channel, several clients, a client that never
+reads, the end of the run, a second server and a stale socket.
+Usage: dde_test.py VELMOR_DDE VELMOR_DDEC GROUP (GROUP: one of GROUPS below)"""
+
+import os
+import shutil
+import signal
+import socket
+import stat
+import subprocess
+import sys
+import threading
+import time
+
+from ddepeers import Client, Closed, Dde, Failure, WAIT_S, check, runtime_dir, unnumbered
+
+DDE, DDEC = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+VERSION = "version Velmor 1.0 shell protocol, Linux build"
+# A search that runs far longer than any test waits.
+ENDLESS = "set_level fixed_depth 60"
+
+
+def with_server(args, body, **kw):
+    server = Dde(DDE, args, **kw)
+    try:
+        body(server)
+    finally:
+        server.cleanup()
+
+
+def ddec(server, args, timeout=WAIT_S * 2):
+    env = dict(os.environ, XDG_RUNTIME_DIR=server.runtime)
+    r = subprocess.run([DDEC] + list(args), env=env, cwd=server.cwd, capture_output=True, timeout=timeout)
+    return r.returncode, r.stdout.decode("latin-1"), r.stderr.decode("latin-1")
+
+
+def start_game(client, level):
+    """A new game at the level given, 1. e4 and a search for Black; returns
+    the lines advised meanwhile."""
+    start = len(client.advised)
+    for line in ("init x", "set_options ponder 0", level, "make_move e2e4", "begin_search"):
+        client.poke(line)
+    return client.advised[start:]
+
+
+def wait_gone(server):
+    code = server.wait()
+    check(not os.path.exists(server.socket_path), "the socket file is left behind")
+    return code
+
+
+# ---- protocol ----
+
+def test_log_serial_and_order():
+    def body(server):
+        c = Client(server).open()
+        c.send("POKE get_version")
+        frames = [c.read(), c.read()]
+        check(frames == ["ADVISE ITEM_000 %s {0}" % VERSION, "ACK POKE"], "frames %r" % frames)
+        check(server.log() == ["<-- get_version", "--> %s {0}" % VERSION], "log %r" % server.log())
+        c.close()
+        code, out, err = ddec(server, ["-c", "get_version"])
+        check(code == 0 and out == "%s {1}\n" % VERSION, "velmor-ddec: %d %r %r" % (code, out, err))
+    with_server(["log", "serial"], body)
+
+
+def test_switches():
+    # Words anywhere in the arguments joined by blanks; the log of an earlier
+    # run is deleted at start whether logging is on or not.
+    cases = [
+        (["catalog"], True, False),
+        (["-x", "serials"], False, True),
+        (["lo", "g", "seri", "al"], False, False),
+        (["a", "log", "serial"], True, True),
+        ([], False, False),
+    ]
+    for args, log_on, serial_on in cases:
+        def body(server):
+            lines = Client(server).open().poke("get_version")
+            want = VERSION + (" {0}" if serial_on else "")
+            check(lines == [want], "%r: advised %r" % (args, lines))
+            log = server.log()
+            if log_on:
+                check(log == ["<-- get_version", "--> " + want], "%r: log %r" % (args, log))
+            else:
+                check(log is None, "%r: a log was written or the old one kept: %r" % (args, log))
+        cwd = runtime_dir()
+        with open(os.path.join(cwd, "ddelog.txt"), "w") as f:
+            f.write("an earlier run\n")
+        with_server(args, body, cwd=cwd)
+
+
+def test_transactions():
+    # Each case on a fresh connection: the frames sent, then the answers wanted.
+    # After a refused CONNECT the server closes the connection.
+    cases = [
+        (["POKE get_version"], ["NAK POKE no conversation"]),
+        (["ADVSTART CHESS ITEM_000"], ["NAK ADVSTART no conversation"]),
+        (["CONNECT VELMOR System"], ["NAK CONNECT no such service or topic", None]),
+        (["CONNECT OTHER CHESS"], ["NAK CONNECT no such service or topic", None]),
+        (["CONNECT VELMOR CHESS", "ADVSTART CHESS ITEM_001"], ["ACK CONNECT", "NAK ADVSTART no such topic or item"]),
+        (["CONNECT VELMOR CHESS", "ADVSTART System Topics"], ["ACK CONNECT", "NAK ADVSTART no such topic or item"]),
+        (["CONNECT VELMOR CHESS", "REQUEST ITEM_000"], ["ACK CONNECT", "NAK REQUEST not supported"]),
+        (["CONNECT VELMOR CHESS", "EXECUTE get_version"], ["ACK CONNECT", "NAK EXECUTE not supported"]),
+        (["CONNECT VELMOR CHESS", "LIST"], ["ACK CONNECT", "NAK LIST unknown transaction"]),
+        (["CONNECT VELMOR CHESS", "ADVSTOP CHESS ITEM_000"], ["ACK CONNECT", "ACK ADVSTOP"]),
+        # Without an advise loop a poke gets its ACK alone.
+        (["CONNECT VELMOR CHESS", "POKE get_version"], ["ACK CONNECT", "ACK POKE"]),
+        (["CONNECT VELMOR CHESS", "DISCONNECT"], ["ACK CONNECT", "ACK DISCONNECT", None]),
+    ]
+
+    def body(server):
+        for sent, wanted in cases:
+            c = Client(server)
+            for frame in sent:
+                c.send(frame)
+            got = []
+            for want in wanted:
+                try:
+                    got.append(c.read())
+                except Closed:
+                    got.append(None)
+            check(got == wanted, "%r: got %r" % (sent, got))
+            c.close()
+        # The server still serves.
+        check(Client(server).open().poke("get_version") == [VERSION], "served no more")
+    with_server([], body)
+
+
+def test_poke_texts():
+    # A poke loses its line end, is cut at a NUL and after 2047 bytes, and a
+    # frame longer than the channel's largest arrives cut; none may overflow.
+    long_version = "get_version" + " " * 2989
+    cases = [
+        (b"POKE get_version\r\n", "get_version", [VERSION]),
+        (b"POKE get_version\n\r\n", "get_version", [VERSION]),
+        (b"POKE get_version\x00\r\nexit", "get_version", [VERSION]),
+        (b"POKE " + long_version.encode(), long_version[:2047], [VERSION]),
+        (b"POKE " + b"get_version " * 500, None, None),
+        (b"POKE " + b"x" * 3000, "x" * 2047, None),
+        (b"POKE " + b"y" * 9000, "y" * 2047, None),
+    ]
+
+    def body(server):
+        c = Client(server).open()
+        for frame, logged, advised in cases:
+            answer, lines = c.transact(frame)
+            check(answer == "ACK POKE", "%r: %r" % (frame[:30], answer))
+            if advised is not None:
+                check(lines == advised, "%r: advised %r" % (frame[:30], lines))
+            else:
+                check(len(lines) <= 1 and all(len(t) <= 2047 for t in lines), "advised %r" % lines)
+            log = server.log()
+            if logged is not None:
+                check(log[-1 - len(lines)] == "<-- " + logged, "%r: logged %r" % (frame[:30], log[-3:]))
+            check(all(len(line) <= 2051 for line in log), "a logged line is too long")
+        check(c.poke("get_version") == [VERSION], "served no more")
+    with_server(["log"], body)
+
+
+# ---- a game ----
+
+def test_game():
+    def body(server):
+        c = Client(server).open()
+        lines = start_game(c, "set_level fixed_depth 4")
+        check([t for t in lines if t.startswith("position ")] and "ply 1" in lines, "before the search: %r" % lines)
+        c.until("searching")
+        lines = c.until("move")
+        check(any(t.startswith("report ") for t in lines), "no report line: %r" % lines)
+        check(lines[-1].startswith("move 1... "), "not a move for Black: %r" % lines[-1])
+
+        # end_search stops a search that would not end for hours.
+        c.poke(ENDLESS)
+        c.poke("make_move d2d4")
+        c.poke("begin_search")
+        c.until("report")
+        start = time.monotonic()
+        c.poke("end_search")
+        lines = c.until("move")
+        took = time.monotonic() - start
+        check(lines[-1].startswith("move 2... "), "no move for Black: %r" % lines[-1])
+        check(took < 20, "end_search took %.1f s" % took)
+        check(c.poke("get_version")[-1] == VERSION, "not served after the search")
+    with_server([], body)
+
+
+# ---- several clients ----
+
+def test_clients():
+    def body(server):
+        a = Client(server).open()
+        b = Client(server).open()
+        a.poke("get_version")
+        b.until("version")
+        check(a.advised == b.advised == [VERSION + " {0}"], "a %r b %r" % (a.advised, b.advised))
+        check(server.log() == ["<-- get_version", "--> %s {0}" % VERSION], "log %r" % server.log())
+        # The lines of a search reach both, numbered alike.
+        start_game(a, "set_level fixed_depth 5")
+        a.until("move 1...")
+        b.until("move 1...")
+        check(a.advised == b.advised, "the two clients saw different lines")
+        numbers = [unnumbered(t)[1] for t in a.advised]
+        check(numbers == list(range(len(numbers))), "numbers %r" % numbers)
+
+        # b leaves without a word and comes back: it goes on receiving, the
+        # numbers go on.
+        b.close()
+        n = unnumbered(a.poke("get_version")[-1])[1]
+        b = Client(server).open()
+        lines = a.poke("get_version")
+        b.until("version")
+        check(lines == ["%s {%d}" % (VERSION, n + 1)] and b.advised == lines, "after the reconnect: %r %r"
+              % (lines, b.advised))
+
+        # No advise loop at all: nothing is advised and nothing logged, but
+        # the line still takes its number.
+        a.transact("ADVSTOP CHESS ITEM_000")
+        b.transact("ADVSTOP CHESS ITEM_000")
+        before = server.log()
+        check(a.poke("get_version") == [], "advised without a loop")
+        check(server.log() == before + ["<-- get_version"], "log %r" % server.log()[len(before):])
+        b.transact("ADVSTART CHESS ITEM_000")
+        check(a.poke("get_version") == [], "advised to a after its ADVSTOP")
+        b.until("version")
+        check(b.advised[-1] == "%s {%d}" % (VERSION, n + 3), "b got %r" % b.advised[-1])
+        check(server.log()[-1] == "--> %s {%d}" % (VERSION, n + 3), "log %r" % server.log()[-2:])
+
+        # A client that vanishes in the middle of a search's lines is no
+        # fault of the server's (no SIGPIPE).
+        b.poke(ENDLESS)
+        b.poke("begin_search")
+        b.until("report")
+        b.close()
+        time.sleep(0.3)
+        check(a.poke("end_search") == [], "a has no loop")
+        a.transact("ADVSTART CHESS ITEM_000")
+        check(a.poke("get_version")[-1].startswith(VERSION), "not served after the vanished client")
+        check(server.proc.poll() is None, "the server ended")
+    with_server(["log", "serial"], body)
+
+
+# ---- a client that never reads ----
+
+def pipelined_pokes(client, count, text="get_version", chunk=100):
+    """Pokes count lines, chunk at a time without waiting between them, and
+    reads their ACKs (the client has no advise loop)."""
+    for done in range(0, count, chunk):
+        n = min(chunk, count - done)
+        for _ in range(n):
+            client.send("POKE " + text)
+        for _ in range(n):
+            answer = client.read()
+            check(answer == "ACK POKE", "answer %r" % answer)
+
+
+def test_slow_client_dropped():
+    # 3000 lines overflow what the socket holds and the queue's cap; the
+    # server drops the sleeper and goes on serving the others.
+    def body(server):
+        slow = Client(server).open()
+        fast = Client(server).open(advise=False)
+        start = time.monotonic()
+        pipelined_pokes(fast, 3000)
+        took = time.monotonic() - start
+        got = 0
+        while True:
+            try:
+                frame = slow.read(10)
+            except Closed:
+                break
+            check(frame == "ADVISE ITEM_000 " + VERSION, "slow got %r" % frame)
+            got += 1
+        check(0 < got < 3000, "the sleeper took %d lines" % got)
+        fast.transact("ADVSTART CHESS ITEM_000")
+        check(fast.poke("get_version") == [VERSION], "not served after the drop")
+        print("3000 pokes in %.2f s; the sleeper had %d lines when it was dropped" % (took, got))
+    with_server([], body)
+
+
+def cpu_seconds(server):
+    """Processor time the server has used so far."""
+    with open("/proc/%d/stat" % server.proc.pid) as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+# Lines the sleeper holds when the search starts: more than its socket
+# takes, less than the queue's cap.
+PREFILL = 900
+
+
+def timed_search(sleeper, barrier, result):
+    """One fixed-depth search on a fresh server (cold tables), with or
+    without a sleeper holding PREFILL unread lines; the search starts when
+    both sides have reached the barrier. Appends (seconds, processor
+    seconds, nodes) or the exception to result."""
+    def body(server):
+        # Both servers serve the same pokes before the search, so that both
+        # come to it equally busy; only the lines for the sleeper differ.
+        if sleeper:
+            slow = Client(server).open()
+        pipelined_pokes(Client(server).open(advise=False), PREFILL)
+        c = Client(server).open()
+        for line in ("init x", "set_options ponder 0", "set_level fixed_depth 9", "make_move e2e4"):
+            c.poke(line)
+        barrier.wait(WAIT_S)
+        c.poke("begin_search")
+        c.until("searching")
+        start, cpu = time.monotonic(), cpu_seconds(server)
+        lines = c.until("move")
+        took, cpu = time.monotonic() - start, cpu_seconds(server) - cpu
+        reports = [t for t in lines if t.startswith("report ")]
+        nodes = reports[-1].split("acn ")[1].split(";")[0]
+        if sleeper:
+            # The sleeper is still there and has lost nothing.
+            c.poke("get_version")
+            frames = [slow.read(10) for _ in range(PREFILL + len(c.advised))]
+            wanted = ["ADVISE ITEM_000 " + t for t in [VERSION] * PREFILL + c.advised]
+            check(frames == wanted, "the sleeper lost lines")
+        result.append((took, cpu, int(nodes)))
+
+    try:
+        with_server([], body)
+    except Exception as e:  # reported by the caller's thread
+        barrier.abort()
+        result.append(e)
+
+
+def median(values):
+    return sorted(values)[len(values) // 2]
+
+
+def test_slow_client_timing():
+    # Pairs of searches run at the same time on two fresh servers, one of
+    # them with a sleeper, so that the machine's load falls on both alike.
+    # On a busy shared machine the wall time of one search varies by a third
+    # from run to run, the server's processor time far less: the processor
+    # time must agree within 20 % (medians of 7), and the wall time must not
+    # grow by half, which a server that waits for the sleeper would show.
+    # Every search must have visited the same nodes.
+    plain, slowed = [], []
+    for _ in range(7):
+        barrier = threading.Barrier(2)
+        threads = [threading.Thread(target=timed_search, args=(False, barrier, plain)),
+                   threading.Thread(target=timed_search, args=(True, barrier, slowed))]
+        for t in threads:
+            t.start()
+        for t in threads:
+            t.join()
+        for r in plain + slowed:
+            if isinstance(r, Exception):
+                raise r
+    nodes = set(r[2] for r in plain + slowed)
+    check(len(nodes) == 1, "the searches differ: %r" % (plain + slowed))
+    wall_a, wall_b = median([r[0] for r in plain]), median([r[0] for r in slowed])
+    cpu_a, cpu_b = median([r[1] for r in plain]), median([r[1] for r in slowed])
+    print("median search of %d nodes: alone %.3f s (processor %.3f s), with the sleeper %.3f s (processor %.3f s)"
+          % (nodes.pop(), wall_a, cpu_a, wall_b, cpu_b))
+    check(0.8 * cpu_a <= cpu_b <= 1.2 * cpu_a and wall_b <= 1.5 * wall_a,
+          "alone %r, with the sleeper %r" % (plain, slowed))
+
+
+# ---- the end of the run, and other servers ----
+
+def test_exit_and_signals():
+    # A poked "exit": exit code 0, the socket file gone, later connects fail.
+    def by_exit(server):
+        c = Client(server).open()
+        c.poke("exit")
+        code = wait_gone(server)
+        check(code == 0, "exit code %d: %s" % (code, server.stderr()))
+        try:
+            while True:
+                c.read(WAIT_S)
+        except Closed:
+            pass
+        code, _, err = ddec(server, ["-c", "get_version"])
+        check(code == 1 and "no server" in err, "a later connect: %d %r" % (code, err))
+        check(os.path.exists(server.path("chess.000")), "no quick-save: the run did not end normally")
+    with_server([], by_exit)
+
+    # A signal during a search, or when idle, ends the run the same way.
+    for sig, searching in ((signal.SIGTERM, True), (signal.SIGINT, False), (signal.SIGHUP, True)):
+        def by_signal(server):
+            c = Client(server).open()
+            if searching:
+                start_game(c, ENDLESS)
+                c.until("report")
+            else:
+                c.poke("get_version")
+            server.signal(sig)
+            code = wait_gone(server)
+            check(code == 0, "%s: exit code %d: %s" % (sig.name, code, server.stderr()))
+            check(os.path.exists(server.path("chess.000")), "%s: no quick-save" % sig.name)
+        with_server([], by_signal)
+
+
+def test_second_server_and_stale_socket():
+    first = Dde(DDE, ["log"])
+    runtime, cwd = first.runtime, first.cwd
+    try:
+        c = Client(first).open()
+        c.poke("get_version")
+        log = first.log()
+        # Same service, same folder: refused before it touches the log.
+        second = Dde(DDE, ["log"], runtime=runtime, cwd=cwd)
+        code = second.wait()
+        err = second.stderr()
+        check(code == 1 and err.count("\n") == 1 and "another server runs" in err,
+              "second server: %d %r" % (code, err))
+        os.remove(second.stderr_path)
+        check(first.log() == log, "the first server's log changed: %r" % first.log())
+        check(c.poke("get_version") == [VERSION], "the first server stopped serving")
+
+        # After kill -9 the socket file stays; a new server reclaims it.
+        first.signal(signal.SIGKILL)
+        first.wait()
+        check(stat.S_ISSOCK(os.lstat(first.socket_path).st_mode), "no stale socket to reclaim")
+        third = Dde(DDE, [], runtime=runtime, cwd=cwd)
+        try:
+            check(Client(third).open().poke("get_version") == [VERSION], "the new server does not serve")
+        finally:
+            third.stop()
+            os.remove(third.stderr_path)
+    finally:
+        first.cleanup()
+
+
+def test_unsafe_folder():
+    # A folder open to others, or a link, is refused before the log is touched.
+    for make in ("open", "link"):
+        runtime, cwd = runtime_dir(), runtime_dir()
+        folder = os.path.join(runtime, "velmor")
+        if make == "open":
+            os.mkdir(folder)
+            os.chmod(folder, 0o755)
+        else:
+            os.mkdir(folder + "-real", 0o700)
+            os.symlink(folder + "-real", folder)
+        with open(os.path.join(cwd, "ddelog.txt"), "w") as f:
+            f.write("kept\n")
+        server = Dde(DDE, ["log"], runtime=runtime, cwd=cwd)
+        try:
+            code = server.wait()
+            err = server.stderr()
+            check(code == 1 and err.count("\n") == 1 and "refused" in err, "%s: %d %r" % (make, code, err))
+            check(server.log() == ["kept"], "%s: the log was touched" % make)
+            check(not os.path.exists(os.path.join(folder, "VELMOR")), "%s: a socket was made" % make)
+        finally:
+            server.cleanup()
+
+
+def connect_as(uid, path):
+    """CONNECT from a child process running as uid: the first answer, or
+    the connect's error."""
+    r, w = os.pipe()
+    pid = os.fork()
+    if pid == 0:
+        try:
+            os.close(r)
+            os.setgroups([])
+            os.setgid(uid)
+            os.setuid(uid)
+            s = socket.socket(socket.AF_UNIX, socket.SOCK_SEQPACKET)
+            s.settimeout(WAIT_S)
+            s.connect(path)
+            s.send(b"CONNECT VELMOR CHESS")
+            os.write(w, s.recv(4096))
+        except OSError as e:
+            os.write(w, str(e).encode())
+        finally:
+            os._exit(0)
+    os.close(w)
+    with os.fdopen(r, "rb") as f:
+        answer = f.read().decode("latin-1")
+    os.waitpid(pid, 0)
+    return answer
+
+
+def test_peer_uid():
+    # The server runs as uid 65534 in folders of its own; root gets through
+    # the folder's permissions, so only the server's own check can refuse it.
+    nobody = 65534
+    base = runtime_dir()
+    os.chmod(base, 0o711)
+    binary = os.path.join(base, "velmor-dde")
+    shutil.copy(DDE, binary)
+    os.chmod(binary, 0o755)
+    run, cwd = os.path.join(base, "run"), os.path.join(base, "cwd")
+    for folder in (run, cwd):
+        os.mkdir(folder, 0o700)
+        os.chown(folder, nobody, nobody)
+    server = Dde(binary, ["log"], runtime=run, cwd=cwd,
+                 prefix=["setpriv", "--reuid", str(nobody), "--regid", str(nobody), "--clear-groups"])
+    try:
+        # The refusal comes unasked (a frame the server never read could turn
+        # the close into a reset that hides it).
+        c = Client(server)
+        answer = c.read()
+        check(answer == "NAK CONNECT peer uid 0 is not the server's uid 65534", "root got %r" % answer)
+        try:
+            c.read()
+            check(False, "the refused connection stays open")
+        except Closed:
+            pass
+        check(connect_as(nobody, server.socket_path) == "ACK CONNECT", "the server's own user is refused")
+        check(server.stop() == 0, "the server did not end cleanly")
+        err = server.stderr()
+        check(err == "velmor-dde: refused a client: peer uid 0 is not the server's uid 65534\n", "stderr %r" % err)
+    finally:
+        server.cleanup()
+        shutil.rmtree(base, ignore_errors=True)
+
+
+GROUPS = {
+    "protocol": [test_log_serial_and_order, test_switches, test_transactions, test_poke_texts],
+    "game": [test_game],
+    "clients": [test_clients, test_slow_client_dropped],
+    "timing": [test_slow_client_timing],
+    "lifecycle": [test_exit_and_signals, test_second_server_and_stale_socket, test_unsafe_folder],
+    "peer": [test_peer_uid],
+}
+# Exit code of a group that cannot run here.
+SKIPPED = 77
+
+
+def main():
+    if sys.argv[3] == "peer" and (os.geteuid() != 0 or not shutil.which("setpriv")):
+        print("skipped: needs root and setpriv")
+        return SKIPPED
+    failed = 0
+    for test in GROUPS[sys.argv[3]]:
+        try:
+            test()
+            print("ok   %s" % test.__name__)
+        except (Failure, OSError, subprocess.SubprocessError) as e:
+            print("FAIL %s: %s" % (test.__name__, e))
+            failed += 1
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
