@@ -310,7 +310,7 @@ int main(int argc, char **argv) {
   plat::ChannelPoll(&server, 0, UI_DdeCallback, nullptr);
   plat::ChannelServerClose(&server, DRAIN_MS);
   if (!ok) {
-    std::fprintf(stderr, "velmor-dde: the engine could not start: %s\n", xerror[0] ? xerror : "no reason given");
+    std::fprintf(stderr, "velmor-dde: the engine failed: %s\n", xerror[0] ? xerror : "no reason given");
     return 1;
   }
   return 0;

@@ -6,7 +6,6 @@ Usage: dde_test.py VELMOR_DDE VELMOR_DDEC GROUP (GROUP: one of GROUPS below)"""
 import os
 import shutil
 import signal
-import socket
 import stat
 import subprocess
 import sys
@@ -369,13 +368,20 @@ def test_exit_and_signals():
     def by_exit(server):
         c = Client(server).open()
         c.poke("exit")
+        # A poke right behind "exit" may still be served by the same turn
+        # of the shell; once the run has ended it is refused, or finds the
+        # connection closed. Nothing else comes.
+        c.send("POKE get_version")
         code = wait_gone(server)
         check(code == 0, "exit code %d: %s" % (code, server.stderr()))
+        after = []
         try:
             while True:
-                c.read(WAIT_S)
+                after.append(c.read(WAIT_S))
         except Closed:
             pass
+        check(after in ([], ["NAK POKE the engine run has ended"], ["ADVISE ITEM_000 " + VERSION, "ACK POKE"]),
+              "after exit: %r" % after)
         code, _, err = ddec(server, ["-c", "get_version"])
         check(code == 1 and "no server" in err, "a later connect: %d %r" % (code, err))
         check(os.path.exists(server.path("chess.000")), "no quick-save: the run did not end normally")
@@ -452,48 +458,23 @@ def test_unsafe_folder():
             server.cleanup()
 
 
-def connect_as(uid, path):
-    """CONNECT from a child process running as uid: the first answer, or
-    the connect's error."""
-    r, w = os.pipe()
-    pid = os.fork()
-    if pid == 0:
-        try:
-            os.close(r)
-            os.setgroups([])
-            os.setgid(uid)
-            os.setuid(uid)
-            s = socket.socket(socket.AF_UNIX, socket.SOCK_SEQPACKET)
-            s.settimeout(WAIT_S)
-            s.connect(path)
-            s.send(b"CONNECT VELMOR CHESS")
-            os.write(w, s.recv(4096))
-        except OSError as e:
-            os.write(w, str(e).encode())
-        finally:
-            os._exit(0)
-    os.close(w)
-    with os.fdopen(r, "rb") as f:
-        answer = f.read().decode("latin-1")
-    os.waitpid(pid, 0)
-    return answer
-
-
 def test_peer_uid():
     # The server runs as uid 65534 in folders of its own; root gets through
     # the folder's permissions, so only the server's own check can refuse it.
     nobody = 65534
+    as_nobody = ["setpriv", "--reuid", str(nobody), "--regid", str(nobody), "--clear-groups"]
     base = runtime_dir()
     os.chmod(base, 0o711)
-    binary = os.path.join(base, "velmor-dde")
-    shutil.copy(DDE, binary)
-    os.chmod(binary, 0o755)
+    binaries = []
+    for program in (DDE, DDEC):
+        binaries.append(os.path.join(base, os.path.basename(program)))
+        shutil.copy(program, binaries[-1])
+        os.chmod(binaries[-1], 0o755)
     run, cwd = os.path.join(base, "run"), os.path.join(base, "cwd")
     for folder in (run, cwd):
         os.mkdir(folder, 0o700)
         os.chown(folder, nobody, nobody)
-    server = Dde(binary, ["log"], runtime=run, cwd=cwd,
-                 prefix=["setpriv", "--reuid", str(nobody), "--regid", str(nobody), "--clear-groups"])
+    server = Dde(binaries[0], ["log"], runtime=run, cwd=cwd, prefix=as_nobody)
     try:
         # The refusal comes unasked (a frame the server never read could turn
         # the close into a reset that hides it).
@@ -505,10 +486,14 @@ def test_peer_uid():
             check(False, "the refused connection stays open")
         except Closed:
             pass
-        check(connect_as(nobody, server.socket_path) == "ACK CONNECT", "the server's own user is refused")
+        # The server's own user is served.
+        r = subprocess.run(as_nobody + [binaries[1], "-c", "get_version"], env=dict(os.environ, XDG_RUNTIME_DIR=run),
+                           cwd=cwd, capture_output=True, timeout=WAIT_S * 2)
+        check(r.returncode == 0 and r.stdout.decode() == VERSION + "\n", "uid %d: %r" % (nobody, r))
         check(server.stop() == 0, "the server did not end cleanly")
         err = server.stderr()
         check(err == "velmor-dde: refused a client: peer uid 0 is not the server's uid 65534\n", "stderr %r" % err)
+        check(server.log() == ["<-- get_version", "--> " + VERSION], "log %r" % server.log())
     finally:
         server.cleanup()
         shutil.rmtree(base, ignore_errors=True)
