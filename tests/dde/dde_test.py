@@ -336,11 +336,11 @@ def test_slow_client_timing():
     # them with a sleeper, so that the machine's load falls on both alike.
     # On a busy shared machine the wall time of one search varies by a third
     # from run to run, the server's processor time far less: the processor
-    # time must agree within 20 % (medians of 7), and the wall time must not
+    # time must agree within 20 % (medians of 9), and the wall time must not
     # grow by half, which a server that waits for the sleeper would show.
     # Every search must have visited the same nodes.
     plain, slowed = [], []
-    for _ in range(7):
+    for _ in range(9):
         barrier = threading.Barrier(2)
         threads = [threading.Thread(target=timed_search, args=(False, barrier, plain)),
                    threading.Thread(target=timed_search, args=(True, barrier, slowed))]
