@@ -104,6 +104,104 @@ TEST_F(ShellCommands, PositionsAnnounceTheEndOfTheGame) {
   });
 }
 
+// The value that a probe reads once the handshake's commands have run.
+long long AfterHandshake(const Lines& commands, long long (*probe)()) {
+  ScriptClient c;
+  c.handshake = commands;
+  long long value = -999999;
+  c.on_yield = [&]() {
+    if (value == -999999) value = probe();
+  };
+  c.Run();
+  EXPECT_TRUE(c.ok) << c.error;
+  return value;
+}
+
+TEST_F(ShellCommands, Options) {
+  struct OptionCase {
+    Lines commands;
+    long long (*probe)();
+    long long expected;
+  };
+  const std::vector<OptionCase> cases = {
+      {{"set_options book_style classical gambit"}, [] { return (long long)PB->book_style; }, 5},
+      {{"set_options book_style modern"}, [] { return (long long)PB->book_style; }, 2},
+      {{"set_options book_style modern", "set_options book_style 3"}, [] { return (long long)PB->book_style; }, 0},
+      {{"set_options trace 4"}, [] { return (long long)PB->trace; }, 4},
+      {{"set_options trace 4", "set_options trace -2"}, [] { return (long long)PB->trace; }, 0},
+      {{"set_options ponder 0"}, [] { return (long long)PB->ponder * 10 + shell::ponder; }, 0},
+      {{"set_options ponder 5"}, [] { return (long long)PB->ponder * 10 + shell::ponder; }, 15},
+      {{"set_options notation 0"}, [] { return (long long)notation; }, 0},
+      {{"set_options hash 0"}, [] { return (long long)PB->transposition_table; }, 0},
+      {{"set_options ttable_size 4096"}, [] { return (long long)PB->ttable_bytes; }, 4096 * 1024},
+      {{"set_options learn 2"}, [] { return (long long)PB->learn_table; }, 2},
+      {{"set_options book_variety 4"}, [] { return (long long)PB->book_variety; }, 4},
+      {{"set_options draw_score -25"}, [] { return (long long)PB->draw_score; }, -25},
+      {{"set_options attention x"}, [] { return (long long)PB->attention; }, 0},
+      {{"set_options queen_value 975"}, [] { return (long long)PB->piece_value[4]; }, 975},
+      {{"set_options pawn_value 90"}, [] { return (long long)PB->piece_value[0]; }, 90},
+      {{"set_options passed_pawns 150"}, [] { return (long long)PB->passed_pawn_weight; }, 150},
+      {{"set_options king_safety 50"}, [] { return (long long)PB->king_safety_weight; }, 50},
+      {{"set_options persistent_ttable 0"}, [] { return (long long)PB->persistent_ttable; }, 0},
+      {{"set_options operator_time 1.5"}, [] { return (long long)(TimeControl->operator_time * 10); }, 15},
+      {{"set_options analysis_time 2.5"}, [] { return (long long)(shell::analysis_time * 10); }, 25},
+      {{"set_options compat_mode 0"}, [] { return (long long)shell::kept.compat_mode; }, 1},
+      {{"set_options capture_extension 0"}, [] { return (long long)shell::kept.extensions; }, 0x7D},
+      {{"set_options capture_extension 0", "set_options capture_extension 1"},
+       [] { return (long long)shell::kept.extensions; }, 0x7F},
+      {{"set_options checks_in_quiescence 0", "set_options threat_extension 0"},
+       [] { return (long long)shell::kept.extensions; }, 0x57},
+      {{"set_options selectivity 3"}, [] { return (long long)shell::kept.selectivity; }, 3},
+      {{"set_options junk 7"}, [] { return (long long)shell::kept.junk; }, 7},
+      {{"set_options Verbose 0"}, [] { return (long long)shell::verbose; }, 1},
+      {{"set_options verbose"}, [] { return (long long)shell::verbose; }, 1},
+      {{"set_options no_such_option 3"}, [] { return (long long)shell::verbose; }, 1},
+  };
+  for (const OptionCase& k : cases) {
+    SCOPED_TRACE(k.commands.back());
+    EXPECT_EQ(AfterHandshake(k.commands, k.probe), k.expected);
+  }
+}
+
+TEST_F(ShellCommands, Levels) {
+  struct LevelCase {
+    const char* command;
+    int mode, moves;
+    double seconds, increment;
+    int depth;
+    long long nodes;
+    double clock;
+  };
+  // Every level starts from "game 300 5" with clocks of 100 and 200.
+  const std::vector<LevelCase> cases = {
+      {"set_level tournament 40 7200", TC_TOURNAMENT, 40, 7200, 5, 110, 2000000000, 7200},
+      {"set_level game 600", TC_GAME, 1, 600, 5, 110, 2000000000, 600},
+      {"set_level game 600 10", TC_GAME, 1, 600, 10, 110, 2000000000, 600},
+      {"set_level average_time 7.5", TC_AVERAGE, 1, 7.5, 5, 110, 2000000000, 0},
+      {"set_level fixed_time 3", TC_FIXED_TIME, 1, 3, 5, 110, 2000000000, 0},
+      {"set_level fixed_depth 8", TC_FIXED_DEPTH, 1, 10000000, 5, 8, 2000000000, 0},
+      {"set_level fixed_nodes 50000", TC_FIXED_NODES, 1, 10000000, 5, 110, 50000, 0},
+      {"set_level tournament 40", TC_GAME, 1, 300, 5, 110, 2000000000, 100},
+      {"set_level Game 600", TC_GAME, 1, 300, 5, 110, 2000000000, 100},
+  };
+  for (const LevelCase& k : cases) {
+    SCOPED_TRACE(k.command);
+    ScriptClient c;
+    c.handshake = {"set_level game 300 5", "set_clock 100 200", k.command};
+    tTIMECONTROL tc{};
+    c.on_yield = [&]() { tc = *TimeControl; };
+    c.Run();
+    EXPECT_EQ(tc.mode, k.mode);
+    EXPECT_EQ(tc.moves, k.moves);
+    EXPECT_EQ(tc.seconds, k.seconds);
+    EXPECT_EQ(tc.increment, k.increment);
+    EXPECT_EQ(tc.depth, k.depth);
+    EXPECT_EQ(tc.nodes, static_cast<uint32_t>(k.nodes));
+    EXPECT_EQ(tc.clock[0], k.clock);
+    EXPECT_EQ(tc.clock[1], k.clock == 100 ? 200 : k.clock);
+  }
+}
+
 TEST_F(ShellCommands, IgnoreMovesStopsAtTheFirstWordThatIsNoMove) {
   ScriptClient c;
   uint16_t seen[3] = {1, 1, 1};
