@@ -21,14 +21,6 @@ namespace {
 
 class ShellHazards : public ShellTest {};
 
-std::string Keyword(const std::string& line) { return line.substr(0, line.find(' ')); }
-
-Lines Keywords(const Lines& lines) {
-  Lines out;
-  for (const std::string& l : lines) out.push_back(Keyword(l));
-  return out;
-}
-
 // Builds "book.vbk" from drawn games that open 1. d4, before the run (the
 // build uses the game record as its work area).
 void BuildSmallBook() {

@@ -14,14 +14,6 @@ namespace {
 
 class ShellSearch : public ShellTest {};
 
-std::string Keyword(const std::string& line) { return line.substr(0, line.find(' ')); }
-
-Lines Keywords(const Lines& lines) {
-  Lines out;
-  for (const std::string& l : lines) out.push_back(Keyword(l));
-  return out;
-}
-
 // A client whose engine plays White at a node limit and ponders after.
 ScriptClient PonderingClient(std::vector<Step> after_pondering) {
   ScriptClient c;

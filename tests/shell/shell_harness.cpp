@@ -31,7 +31,13 @@ static bool StartsWith(const std::string& s, const std::string& prefix) {
   return s.compare(0, prefix.size(), prefix) == 0;
 }
 
-static std::string Keyword(const std::string& line) { return line.substr(0, line.find(' ')); }
+std::string Keyword(const std::string& line) { return line.substr(0, line.find(' ')); }
+
+std::vector<std::string> Keywords(const std::vector<std::string>& lines) {
+  std::vector<std::string> out;
+  for (const std::string& l : lines) out.push_back(Keyword(l));
+  return out;
+}
 
 std::vector<std::string> ScriptClient::Lines(const std::vector<std::string>& words) const {
   return LinesFrom("", words);

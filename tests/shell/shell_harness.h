@@ -86,6 +86,10 @@ class ScriptClient {
   long hard_stop_ = 0;
 };
 
+// The keyword (first word) of a reply line, and the keywords of lines.
+std::string Keyword(const std::string& line);
+std::vector<std::string> Keywords(const std::vector<std::string>& lines);
+
 // Makes the client answer the first reply that starts with prefix with the
 // command (sent from inside the notify hook).
 void AnswerOnce(ScriptClient& c, const std::string& prefix, const std::string& command);
