@@ -473,18 +473,7 @@ static void CmdPaste() {
   }
   printf("tmpfile=%s\n\n", name);
   fflush(stdout);
-  // Every line end of the clipboard text (CR LF, CR or LF) becomes one line end.
-  std::string out;
-  for (size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (c == '\r') {
-      out += '\n';
-      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    } else {
-      out += c;
-    }
-  }
-  out += '\n';
+  std::string out = PastedTextFile(text);
   bool ok = write(fd, out.data(), out.size()) == static_cast<ssize_t>(out.size());
   close(fd);
   if (ok) CL_LoadPGN(name, 1);

@@ -28,6 +28,21 @@ void TrimLineEnd(char* line) {
   while (n > 0 && (line[n - 1] == '\n' || line[n - 1] == '\r')) line[--n] = '\0';
 }
 
+std::string PastedTextFile(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '\r') {
+      out += '\n';
+      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    } else {
+      out += c;
+    }
+  }
+  out += '\n';
+  return out;
+}
+
 long long ParseInteger(const char* text, long long lo, long long hi) {
   const char* p = text;
   while (IsBlank(*p)) ++p;

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 // Command words: a line holds at most this many words of at most
 // WORD_CHARS characters each; missing words are empty.
@@ -20,6 +21,10 @@ void SplitWords(const char* line, CommandWords& words);
 // Removes the line end (CR and LF characters) from the end of a line as
 // fgets gave it.
 void TrimLineEnd(char* line);
+
+// Pasted text as the file a game is loaded from: every line end of any kind
+// (CR LF, CR or LF) becomes one LF, and the text ends with one more LF.
+std::string PastedTextFile(const std::string& text);
 
 // A decimal integer with an optional sign; reading stops at the first other
 // character; no digits give 0. Saturates at lo and hi instead of overflowing.
