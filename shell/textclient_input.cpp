@@ -318,23 +318,6 @@ static void PutPosition() {
   fclose(f);
 }
 
-// Clipboard text as a file of lines: every line end of any kind (CR LF, CR,
-// LF) becomes one LF, and the text ends with one.
-std::string PasteText(const std::string& text) {
-  std::string out;
-  for (size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (c == '\r') {
-      out += '\n';
-      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    } else {
-      out += c;
-    }
-  }
-  out += '\n';
-  return out;
-}
-
 static void Paste() {
   std::string text, error;
   if (!plat::ClipboardGetText(text, error)) {
@@ -347,7 +330,7 @@ static void Paste() {
     Note("Nothing pasted: cannot create a temporary file");
     return;
   }
-  std::string body = PasteText(text);
+  std::string body = PastedTextFile(text);
   bool ok = write(fd, body.data(), body.size()) == static_cast<ssize_t>(body.size());
   close(fd);
   if (ok) {

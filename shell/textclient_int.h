@@ -17,8 +17,6 @@ inline double ReadDecimal(const char* text) { return ParseDecimal(text, 1e9); }
 std::string QuoteName(const char* name);
 // The xboard set-up of the switch "-x" and the command "xboard".
 void XboardSetUp();
-// Clipboard text as the pasted file holds it.
-std::string PasteText(const std::string& text);
 
 // Takes the lines a GUI sends first ("xboard", "protover", "accepted",
 // "rejected"), which need nothing of the engine, while the engine still
