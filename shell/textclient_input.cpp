@@ -433,6 +433,12 @@ static void CmdForce(const Args&) {
 
 static void CmdGo(const Args&) {
   computer = player;
+  // The shell starts no search in a finished game, and a GUI waits for a
+  // move or a result: it hears the result again.
+  if (game_result[0]) {
+    Print(game_result);
+    return;
+  }
   Send("end_search");
   SetAnalysisMode(0);
   BeginSearch();

@@ -53,6 +53,10 @@ extern int quiet;
 // client and may still run.
 extern int batch_job;
 
+// The result of the game position when it is over ("1-0 {White mates}" to
+// a GUI, "checkmate" at the console), else empty.
+extern char game_result[32];
+
 // The analysis mode last sent to the shell (0: searches play their move).
 extern int analysis_mode_sent;
 // The client's own limits of a game search: the depth of an xboard "sd"

@@ -14,6 +14,7 @@
 namespace textclient {
 
 char epdstr[EPDSTR_SIZE];
+char game_result[32];
 int board[64];
 int peval[64];
 char hint[32];
@@ -46,7 +47,7 @@ void ResetOutput() {
   epdstr[0] = '\0';
   for (int i = 0; i < 64; ++i) board[i] = ' ';
   memset(peval, 0, sizeof peval);
-  hint[0] = lastmv[0] = '\0';
+  hint[0] = lastmv[0] = game_result[0] = '\0';
   move_history.clear();
   ply = 0;
   wclock = bclock = target_time = 0;
@@ -231,6 +232,8 @@ void UI_DrawBoard(int values) {
 // The position sequence of a "position" reply.
 static void NewPosition(const std::string& text) {
   snprintf(epdstr, sizeof epdstr, "%s", text.c_str());
+  // The game-end words of a position follow its "position" reply.
+  game_result[0] = '\0';
   // 2. The board from the FEN board field, from a8 on.
   for (int i = 0; i < 64; ++i) board[i] = ' ';
   int sq = 56;
@@ -349,12 +352,11 @@ static void ConsoleOnly(const std::string& text) {
 }
 
 // A result: the reply's word at the console, the protocol's claim to a GUI
-// (not for the position a discard announces again).
+// (not for the position a discard announces again). It is kept for a
+// request to move in that position.
 static void Claim(const std::string& word, const char* claim) {
-  if (!xboard)
-    Print(word.c_str());
-  else if (!quiet)
-    Print(claim);
+  snprintf(game_result, sizeof game_result, "%s", xboard ? claim : word.c_str());
+  if (!quiet) Print(game_result);
 }
 
 // The second blank-separated word of a text ("" when there is none).

@@ -219,6 +219,20 @@ TEST_F(Output, MovesAndResultsInBothModes) {
     EXPECT_EQ(Out(), c.printed) << c.reply;
     Sent();
   }
+  // "go" in a finished game answers with the result again.
+  tcl::ResetClient();
+  Xboard();
+  Notify("position 7k/6Q1/6K1/8/8/8/8/8 b - -");
+  Sent();
+  Notify("checkmate");
+  EXPECT_EQ(Out(), "1-0 {White mates}\n");
+  Command("go");
+  EXPECT_EQ(Out(), "1-0 {White mates}\n");
+  EXPECT_EQ(Sent(), std::vector<std::string>{});
+  Notify("position 7k/6Q1/8/6K1/8/8/8/8 b - -");
+  Sent();
+  Command("go");
+  EXPECT_EQ(Sent(), (std::vector<std::string>{"end_search", "set_options analysis_mode 0", "begin_search"}));
   // The GUI hears which of its moves was refused.
   Xboard();
   Command("e2e5");

@@ -116,6 +116,25 @@ def test_setboard_refuses_impossible_positions(binary):
         e.cleanup()
 
 
+def test_go_in_a_finished_game(binary):
+    """A GUI that says "go" in a finished game waits for a move or a result:
+    it hears the result, which it also heard when the position was set."""
+    e = start(binary)
+    try:
+        for fen, result in (("7k/6Q1/6K1/8/8/8/8/8 b - - 0 1", "1-0 {White mates}"),
+                            ("K7/1q6/2k5/8/8/8/8/8 w - - 0 1", "0-1 {Black mates}"),
+                            ("7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", "1/2-1/2 {Stalemate}")):
+            e.send("new")
+            e.send("force")
+            e.send("setboard " + fen)
+            check(result in e.sync(), "%s: no %s" % (fen, result))
+            e.send("go")
+            check(e.sync() == [result], "%s: go answered %r" % (fen, e.seen[-3:]))
+        check(e.quit() == 0, "exit status not 0")
+    finally:
+        e.cleanup()
+
+
 def timed_go(e, *setup):
     """Sends the set-up lines, then "go"; returns the seconds to the move
     and the lines before it."""
@@ -266,6 +285,7 @@ TESTS = [
     xboard_test.test_end_of_input_quits,
     test_analyze_dot_exit_ping,
     test_setboard_refuses_impossible_positions,
+    test_go_in_a_finished_game,
     test_st_and_sd,
     test_quit_while_thinking_and_pondering,
     test_client_library_sequence,
