@@ -1,5 +1,7 @@
 #include "adapter/config.h"
 
+#include <cctype>
+
 #include "adapter/calculator.h"
 #include "adapter/engineproc.h"
 #include "adapter/log.h"
@@ -111,132 +113,204 @@ static bool SetIfChanged(int &setting, int value) {
   return true;
 }
 
-void HandleSetOption(const std::string &line) {
-  if (GetToken(line, 3).empty()) return;
+// The name and the value of a "setoption" line: the words up to "value"
+// and the words after it, each joined with one blank.
+struct SetOptionLine {
   std::string name, value;
   bool has_value = false;
+};
+
+static SetOptionLine SplitSetOption(const std::string &line) {
+  SetOptionLine s;
   for (int i = 3;; i++) {
     std::string tok = GetToken(line, i);
     if (tok.empty()) break;
-    if (!has_value && tok == "value") {
-      has_value = true;
+    if (!s.has_value && tok == "value") {
+      s.has_value = true;
       continue;
     }
-    std::string &target = has_value ? value : name;
+    std::string &target = s.has_value ? s.value : s.name;
     if (!target.empty()) target += ' ';
     target += tok;
   }
-  name = Trim(name);
-  value = Trim(value);
-  std::string key = ToUpper(name);
+  s.name = Trim(s.name);
+  s.value = Trim(s.value);
+  return s;
+}
 
-  if (!has_value) {
-    if (key == "HELP") {
-      std::string message;
-      if (!plat::OpenDocument(kHelpPage, &message)) LogLine(message, "--");
-    } else {
-      ApplyExtraOption(name, "");
+// A "setoption" without a value: the help page, or an extra button.
+static void PressButton(const std::string &name) {
+  if (ToUpper(name) == "HELP") {
+    std::string message;
+    if (!plat::OpenDocument(kHelpPage, &message)) LogLine(message, "--");
+  } else {
+    ApplyExtraOption(name, "");
+  }
+}
+
+// The first character of a value in upper case; 0 for an empty value.
+static char FirstUpper(const std::string &value) {
+  return value.empty() ? 0 : static_cast<char>(toupper(static_cast<unsigned char>(value[0])));
+}
+
+// Options stored as read: integers, then booleans.
+static const struct {
+  const char *key;
+  int Options::*field;
+} kIntOptions[] = {
+    {"INITTIME", &Options::init_time},   {"STARTTIME", &Options::start_time}, {"DELAY", &Options::delay},
+    {"MATESCORE", &Options::mate_score}, {"LEVELTYPE", &Options::level_type}, {"PROTOCOL", &Options::protocol},
+};
+static const struct {
+  const char *key;
+  bool Options::*field;
+} kBoolOptions[] = {
+    {"ANALYZE", &Options::analyze},
+    {"USEUNDO", &Options::use_undo},
+    {"RUNIDLE", &Options::run_idle},
+    {"TERMINATEHARD", &Options::terminate_hard},
+    {"ALWAYSMOVEONSTOP", &Options::always_move_on_stop},
+    {"HASHONCOMMANDLINE", &Options::hash_on_commandline},
+    {"WHITESCORE", &Options::white_score},
+    {"SIMULATEHINT", &Options::simulate_hint},
+};
+
+// Options whose setting does more than store the value.
+static void SetProgram(const std::string &v) { g_opt.program = v; }
+static void SetInitString(const std::string &v) { g_opt.init_string = DecodeEscapes(v); }
+static void SetHashCommand(const std::string &v) { g_opt.hash_command = WithConversion(DecodeEscapes(v), "%i"); }
+// SendHash and SendPost do nothing while no engine runs.
+static void SetHash(const std::string &v) {
+  if (SetIfChanged(g_opt.hash, ReadInt(v))) SendHash();
+}
+static void SetNoise(const std::string &v) {
+  if (SetIfChanged(g_opt.noise, ReadInt(v))) SendPost();
+}
+static void SetSlowDown(const std::string &v) {
+  if (SetIfChanged(g_opt.slow_down, ReadInt(v))) ApplySlowDown();
+}
+static void SetHashFormula(const std::string &v) { g_opt.hash_formula = ToUpper(v); }
+static void SetEdit(const std::string &v) {
+  char first = FirstUpper(v);
+  // "edit-castling" starts like "edit": it is told apart by its whole word.
+  if (first == '2' || first == 'C' || ToUpper(v).rfind("EDIT-C", 0) == 0)
+    g_opt.edit = 2;
+  else if (first == '1' || first == 'E')
+    g_opt.edit = 1;
+  else
+    g_opt.edit = 0;
+}
+static void SetPriority(const std::string &v) {
+  char first = FirstUpper(v);
+  g_opt.priority = (first == '1' || first == 'B') ? -1 : (first == '2' || first == 'L') ? -15 : 0;
+}
+static void SetComputer(const std::string &v) {
+  g_opt.computer = ParseBool(v);
+  if (g_opt.computer && EngineRuns()) SendToEngine("computer");
+}
+static void SetShowThinkingMove(const std::string &v) {
+  g_ticker.Stop();
+  g_opt.show_thinking_move = ParseBool(v);
+  g_poll_state = 0;
+  if (g_opt.show_thinking_move) g_ticker.Start(1000, 0);
+}
+static void SetPonder(const std::string &v) {
+  g_opt.ponder = ParseBool(v);
+  SendHardness();
+}
+static void SetLevelExtend(const std::string &v) {
+  char first = FirstUpper(v);
+  g_opt.level_extend = (first == '0' || first == 'P')   ? 0
+                       : (first == '1' || first == 'S') ? 1
+                       : (first == '2' || first == 'F') ? 2
+                                                        : 3;
+}
+static void SetOwnBook(const std::string &v) {
+  g_opt.own_book = ParseBool(v);
+  if (!EngineRuns()) return;
+  if (g_opt.own_book && !g_opt.book_on.empty()) SendToEngine(g_opt.book_on);
+  if (!g_opt.own_book && !g_opt.book_off.empty()) SendToEngine(g_opt.book_off);
+}
+static void SetOpponent(const std::string &v) { g_opt.uci_opponent = v; }
+static void SetLimitStrength(const std::string &v) {
+  Options &o = g_opt;
+  o.uci_limit_strength = ParseBool(v);
+  if (o.uci_elo != 0) o.cpu_power = o.uci_limit_strength ? o.uci_elo / 10.0 : 100.0;
+  ApplyCpuPower(o.uci_limit_strength ? o.cpu_power : 100.0);
+}
+static void SetElo(const std::string &v) {
+  Options &o = g_opt;
+  o.uci_elo = ReadInt(v);
+  if (o.uci_limit_strength) o.cpu_power = o.uci_elo / 10.0;
+  ApplyCpuPower(o.uci_limit_strength ? o.cpu_power : 100.0);
+}
+static void SetCpuPowerPercent(const std::string &v) {
+  g_opt.cpu_power = v.find('.') != std::string::npos ? ReadReal(v) : ReadInt(v);
+  ApplyCpuPower(g_opt.cpu_power);
+}
+static void SetLogfile(const std::string &v) { LogSetFile(ParseBool(v)); }
+
+static const struct {
+  const char *key;
+  void (*apply)(const std::string &value);
+} kActionOptions[] = {
+    {"PROGRAM", SetProgram},
+    {"INITSTRING", SetInitString},
+    {"HASHCOMMAND", SetHashCommand},
+    {"HASH", SetHash},
+    {"NOISE", SetNoise},
+    {"SLOWDOWN", SetSlowDown},
+    {"HASHFORMULA", SetHashFormula},
+    {"EDIT", SetEdit},
+    {"PRIORITY", SetPriority},
+    {"COMPUTER", SetComputer},
+    {"SHOWTHINKINGMOVE", SetShowThinkingMove},
+    {"PONDER", SetPonder},
+    {"LEVELEXTEND", SetLevelExtend},
+    {"OWNBOOK", SetOwnBook},
+    {"UCI_OPPONENT", SetOpponent},
+    {"UCI_LIMITSTRENGTH", SetLimitStrength},
+    {"UCI_ELO", SetElo},
+    {"CPUPOWER", SetCpuPowerPercent},
+    {"LOGFILE", SetLogfile},
+};
+
+// Sets the option of that name (any case) to a value; a name that is no
+// option of the table is tried as an extra option.
+static void ApplyOptionValue(const std::string &name, const std::string &value) {
+  std::string key = ToUpper(name);
+  for (const auto &o : kIntOptions) {
+    if (key == o.key) {
+      g_opt.*o.field = ReadInt(value);
+      return;
     }
+  }
+  for (const auto &o : kBoolOptions) {
+    if (key == o.key) {
+      g_opt.*o.field = ParseBool(value);
+      return;
+    }
+  }
+  for (const auto &o : kActionOptions) {
+    if (key == o.key) {
+      o.apply(value);
+      return;
+    }
+  }
+  ApplyExtraOption(name, value);
+}
+
+void HandleSetOption(const std::string &line) {
+  if (GetToken(line, 3).empty()) return;
+  SetOptionLine s = SplitSetOption(line);
+  if (!s.has_value) {
+    PressButton(s.name);
     return;
   }
-  if (value.empty()) return;
-  if (value == "<empty>") value.clear();
-  std::string up = ToUpper(value);
-  char first = up.empty() ? 0 : up[0];
-  Options &o = g_opt;
-
-  if (key == "PROGRAM") {
-    o.program = value;
-  } else if (key == "INITSTRING") {
-    o.init_string = DecodeEscapes(value);
-  } else if (key == "HASHCOMMAND") {
-    o.hash_command = WithConversion(DecodeEscapes(value), "%i");
-  } else if (key == "INITTIME") {
-    o.init_time = ReadInt(value);
-  } else if (key == "STARTTIME") {
-    o.start_time = ReadInt(value);
-  } else if (key == "DELAY") {
-    o.delay = ReadInt(value);
-  } else if (key == "MATESCORE") {
-    o.mate_score = ReadInt(value);
-  } else if (key == "LEVELTYPE") {
-    o.level_type = ReadInt(value);
-  } else if (key == "PROTOCOL") {
-    o.protocol = ReadInt(value);
-  } else if (key == "HASH") {
-    // SendHash and SendPost do nothing while no engine runs.
-    if (SetIfChanged(o.hash, ReadInt(value))) SendHash();
-  } else if (key == "NOISE") {
-    if (SetIfChanged(o.noise, ReadInt(value))) SendPost();
-  } else if (key == "SLOWDOWN") {
-    if (SetIfChanged(o.slow_down, ReadInt(value))) ApplySlowDown();
-  } else if (key == "HASHFORMULA") {
-    o.hash_formula = up;
-  } else if (key == "EDIT") {
-    // "edit-castling" starts like "edit": it is told apart by its whole word.
-    if (first == '2' || first == 'C' || up.rfind("EDIT-C", 0) == 0)
-      o.edit = 2;
-    else if (first == '1' || first == 'E')
-      o.edit = 1;
-    else
-      o.edit = 0;
-  } else if (key == "PRIORITY") {
-    o.priority = (first == '1' || first == 'B') ? -1 : (first == '2' || first == 'L') ? -15 : 0;
-  } else if (key == "ANALYZE") {
-    o.analyze = ParseBool(value);
-  } else if (key == "USEUNDO") {
-    o.use_undo = ParseBool(value);
-  } else if (key == "RUNIDLE") {
-    o.run_idle = ParseBool(value);
-  } else if (key == "TERMINATEHARD") {
-    o.terminate_hard = ParseBool(value);
-  } else if (key == "ALWAYSMOVEONSTOP") {
-    o.always_move_on_stop = ParseBool(value);
-  } else if (key == "HASHONCOMMANDLINE") {
-    o.hash_on_commandline = ParseBool(value);
-  } else if (key == "WHITESCORE") {
-    o.white_score = ParseBool(value);
-  } else if (key == "SIMULATEHINT") {
-    o.simulate_hint = ParseBool(value);
-  } else if (key == "COMPUTER") {
-    o.computer = ParseBool(value);
-    if (o.computer && EngineRuns()) SendToEngine("computer");
-  } else if (key == "SHOWTHINKINGMOVE") {
-    g_ticker.Stop();
-    o.show_thinking_move = ParseBool(value);
-    g_poll_state = 0;
-    if (o.show_thinking_move) g_ticker.Start(1000, 0);
-  } else if (key == "PONDER") {
-    o.ponder = ParseBool(value);
-    SendHardness();
-  } else if (key == "LEVELEXTEND") {
-    o.level_extend = (first == '0' || first == 'P') ? 0 : (first == '1' || first == 'S') ? 1
-                     : (first == '2' || first == 'F')                                    ? 2
-                                                                                         : 3;
-  } else if (key == "OWNBOOK") {
-    o.own_book = ParseBool(value);
-    if (EngineRuns()) {
-      if (o.own_book && !o.book_on.empty()) SendToEngine(o.book_on);
-      if (!o.own_book && !o.book_off.empty()) SendToEngine(o.book_off);
-    }
-  } else if (key == "UCI_OPPONENT") {
-    o.uci_opponent = value;
-  } else if (key == "UCI_LIMITSTRENGTH") {
-    o.uci_limit_strength = ParseBool(value);
-    if (o.uci_elo != 0) o.cpu_power = o.uci_limit_strength ? o.uci_elo / 10.0 : 100.0;
-    ApplyCpuPower(o.uci_limit_strength ? o.cpu_power : 100.0);
-  } else if (key == "UCI_ELO") {
-    o.uci_elo = ReadInt(value);
-    if (o.uci_limit_strength) o.cpu_power = o.uci_elo / 10.0;
-    ApplyCpuPower(o.uci_limit_strength ? o.cpu_power : 100.0);
-  } else if (key == "CPUPOWER") {
-    o.cpu_power = value.find('.') != std::string::npos ? ReadReal(value) : ReadInt(value);
-    ApplyCpuPower(o.cpu_power);
-  } else if (key == "LOGFILE") {
-    LogSetFile(ParseBool(value));
-  } else {
-    ApplyExtraOption(name, value);
-  }
+  // An empty value changes nothing; "<empty>" empties a setting.
+  if (s.value.empty()) return;
+  if (s.value == "<empty>") s.value.clear();
+  ApplyOptionValue(s.name, s.value);
 }
 
 void DefineExtraOption(const std::string &name, const std::string &definition) {

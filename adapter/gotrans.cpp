@@ -164,219 +164,275 @@ static void SendClocks(int depth, int movetime) {
   if (movetime > 0) SendMoveTime(movetime);
 }
 
-void HandleGo(StateGuard &lk, const std::string &line, bool from_ponderhit) {
-  // 1.-3. Parameters, game lengths, side to move and clocks.
-  g_searching = false;
-  GoParams p = ReadGoLine(line);
-  int count = g_gui_game.CountMoves();
-  int n = g_engine_game.CountMoves();
-  bool white = GuiWhiteToMove();
-  g_own_time = white ? p.wtime : p.btime;
-  g_opp_time = white ? p.btime : p.wtime;
+// One "go" as it is worked through: its parameters, the two games' lengths
+// and what the steps have decided so far.
+struct GoRun {
+  GoParams p;
+  int count = 0;             // moves of the GUI game
+  int n = 0;                 // moves of the engine game
+  bool white = true;         // White to move in the GUI game
+  int depth = -1;            // depth command of this search; -1 none
+  bool full = false;         // the engine is set up afresh
+  bool force_mode = false;   // the engine is in force mode
+  bool must_force = false;   // the engine must be in force mode before the moves
+};
 
-  // 4.-6.
-  g_poll_state = g_opt.show_thinking_move ? 1 : 0;
-  int depth = -1;
-  if (p.depth >= 0) {
-    g_depth_limit = p.depth;
-    depth = p.depth;
+// Steps 3. and 5.: the games' lengths, the side to move, the clocks and
+// the depth limit.
+static GoRun StartGoRun(const GoParams &p) {
+  GoRun go;
+  go.p = p;
+  go.count = g_gui_game.CountMoves();
+  go.n = g_engine_game.CountMoves();
+  go.white = GuiWhiteToMove();
+  g_own_time = go.white ? p.wtime : p.btime;
+  g_opp_time = go.white ? p.btime : p.wtime;
+  return go;
+}
+
+// A depth limit still in force from an earlier "go" is lifted with depth 99.
+static void TakeDepthLimit(GoRun &go) {
+  if (go.p.depth >= 0) {
+    g_depth_limit = go.p.depth;
+    go.depth = go.p.depth;
   } else if (g_depth_limit != -1) {
     g_depth_limit = -1;
-    depth = 99;
+    go.depth = 99;
   }
-  if (!from_ponderhit) SendToGui("info depth 1 score cp 1");
+}
 
-  // 7. The engine ponders by itself after its move: nothing to tell it.
-  if (p.ponder) {
-    if (g_opp_time > 0) {
-      g_opp_clock.Start();
-      g_opp_clock.Set(g_opp_time);
-    } else {
-      g_opp_clock.Reset();
-    }
-    g_kept_movestogo = p.movestogo;
-    g_engine_state = STATE_PONDERING;
-    g_searching = true;
-    StateChanged();
-    return;
-  }
-
-  // 8.
-  if (p.infinite) g_own_time = g_opp_time = kInfiniteTime;
-
-  // 9. Keep the engine's game in step with the GUI's.
-  bool full = false, force_mode = false;
-  if (g_gui_game.start.Compare(g_engine_game.start) != 0) {
-    full = true;
-  } else if (count > n) {
-    full = !SamePrefix(n) || n < 1;
-  } else if (p.infinite && g_opt.use_undo) {
-    if (SamePrefix(count)) {
-      if (n > count) {
-        SendToEngine("force");
-        force_mode = true;
-        for (int k = n; k > count; k--) {
-          SendToEngine("undo");
-          g_engine_game.moves[k - 1].Clear();
-        }
-        n = count;
-      }
-      full = n < 1;
-    } else {
-      full = true;
-    }
+// The engine ponders by itself after its move: nothing to tell it.
+static void StartPondering(const GoParams &p) {
+  if (g_opp_time > 0) {
+    g_opp_clock.Start();
+    g_opp_clock.Set(g_opp_time);
   } else {
-    LogLine("clear", "3");
-    full = true;
-  }
-
-  // 10. Full set-up.
-  bool must_force = false;
-  if (full) {
-    g_engine_game.Clear();
-    n = 0;
-    g_hint_move.Clear();
-    g_expected_ponder.Clear();
-    g_engine_resigned = false;
-    ClearBestMoves(true);
-    g_poll_state = 0;
-    if (g_engine_state == STATE_THINKING) {
-      g_stop_move = true;
-      if (!MoveNowAndWait(lk, kSetupWaitMs)) SendPingForDiscard();
-      SendToEngine("force");
-      force_mode = true;
-    } else if (g_engine_state == STATE_ANALYZING) {
-      SendToEngine("exit");
-    }
-    SendToEngine("new");
-    force_mode = false;
-    g_analysed_since_play = false;
-    SendPost();
-    SendHardness();
-    if (g_opt.show_thinking_move) g_poll_state = 1;
-    must_force = !white || count > 0;
-    if (!IsEmptySetting(g_opt.uci_opponent)) {
-      const std::string &o = g_opt.uci_opponent;
-      g_opt.computer = GetToken(o, 3) == "computer";
-      std::string rating = GetToken(o, 2);
-      if (rating != "none" && ReadInt(rating) != 0) SendToEngine("rating 0 " + std::to_string(ReadInt(rating)));
-      std::string name = JoinTokens(o, 4);
-      if (g_name_feature && !name.empty()) SendToEngine("name " + name);
-    }
-    if (EngineRuns() && g_opt.computer) SendToEngine("computer");
-    g_engine_game.start.CopyFrom(g_gui_game.start);
-    ChessBoard standard;
-    standard.SetFen(kStartFen);
-    if (g_engine_game.start.Compare(standard) != 0) {
-      char fen[128];
-      std::string block = SendPositionSetup(g_opt.edit, g_engine_game.start.GetFen(fen));
-      if (!force_mode) {
-        SendToEngine("force");
-        force_mode = true;
-      }
-      SendToEngine(block);
-      // The edit block for White to move begins with "new", which leaves force mode.
-      if (g_opt.edit != 0 && g_engine_game.start.side == 0) force_mode = false;
-    }
-    if (p.infinite && !g_opt.analyze) {
-      SendKeptLevel(1, 1440, 0);
-    }
-    g_move_clock.Reset();
     g_opp_clock.Reset();
   }
+  g_kept_movestogo = p.movestogo;
+  g_engine_state = STATE_PONDERING;
+  g_searching = true;
+  StateChanged();
+}
 
-  // 11. The level.
+// Whether the engine must be set up afresh to hold the GUI's game. An
+// analysis that went back in the game is followed with "undo" instead.
+static bool NeedsFullSetUp(GoRun &go) {
+  if (g_gui_game.start.Compare(g_engine_game.start) != 0) return true;
+  if (go.count > go.n) return !SamePrefix(go.n) || go.n < 1;
+  if (go.p.infinite && g_opt.use_undo) {
+    if (!SamePrefix(go.count)) return true;
+    if (go.n > go.count) {
+      SendToEngine("force");
+      go.force_mode = true;
+      for (int k = go.n; k > go.count; k--) {
+        SendToEngine("undo");
+        g_engine_game.moves[k - 1].Clear();
+      }
+      go.n = go.count;
+    }
+    return go.n < 1;
+  }
+  LogLine("clear", "3");
+  return true;
+}
+
+// The opponent the GUI names: title, rating, computer or human, name.
+static void SendOpponent() {
+  if (IsEmptySetting(g_opt.uci_opponent)) return;
+  const std::string &o = g_opt.uci_opponent;
+  g_opt.computer = GetToken(o, 3) == "computer";
+  std::string rating = GetToken(o, 2);
+  if (rating != "none" && ReadInt(rating) != 0) SendToEngine("rating 0 " + std::to_string(ReadInt(rating)));
+  std::string name = JoinTokens(o, 4);
+  if (g_name_feature && !name.empty()) SendToEngine("name " + name);
+}
+
+// The engine game takes the GUI game's start position; one that is not the
+// standard start position is set up in force mode.
+static void SetUpStartPosition(GoRun &go) {
+  g_engine_game.start.CopyFrom(g_gui_game.start);
+  ChessBoard standard;
+  standard.SetFen(kStartFen);
+  if (g_engine_game.start.Compare(standard) == 0) return;
+  char fen[128];
+  std::string block = SendPositionSetup(g_opt.edit, g_engine_game.start.GetFen(fen));
+  if (!go.force_mode) {
+    SendToEngine("force");
+    go.force_mode = true;
+  }
+  SendToEngine(block);
+  // The edit block for White to move begins with "new", which leaves force mode.
+  if (g_opt.edit != 0 && g_engine_game.start.side == 0) go.force_mode = false;
+}
+
+// Step 10: empties the engine game, stops a thinking or analysing engine
+// and starts a new game from the GUI game's start position.
+static void FullSetUp(StateGuard &lk, GoRun &go) {
+  g_engine_game.Clear();
+  go.n = 0;
+  g_hint_move.Clear();
+  g_expected_ponder.Clear();
+  g_engine_resigned = false;
+  ClearBestMoves(true);
+  g_poll_state = 0;
+  if (g_engine_state == STATE_THINKING) {
+    g_stop_move = true;
+    if (!MoveNowAndWait(lk, kSetupWaitMs)) SendPingForDiscard();
+    SendToEngine("force");
+    go.force_mode = true;
+  } else if (g_engine_state == STATE_ANALYZING) {
+    SendToEngine("exit");
+  }
+  SendToEngine("new");
+  go.force_mode = false;
+  g_analysed_since_play = false;
+  SendPost();
+  SendHardness();
+  if (g_opt.show_thinking_move) g_poll_state = 1;
+  go.must_force = !go.white || go.count > 0;
+  SendOpponent();
+  if (EngineRuns() && g_opt.computer) SendToEngine("computer");
+  SetUpStartPosition(go);
+  if (go.p.infinite && !g_opt.analyze) SendKeptLevel(1, 1440, 0);
+  g_move_clock.Reset();
+  g_opp_clock.Reset();
+}
+
+// Whether the engine's clock has fallen so far behind the GUI's that the
+// level is to be worked out again.
+static bool EngineClockLags() {
+  return g_opt.level_extend != 3 &&
+         static_cast<int64_t>(g_move_clock.Read()) + 1000LL * g_level_inc < int64_t{g_own_time} - kLagMs;
+}
+
+static void RunGo(StateGuard &lk, const GoParams &p, bool from_ponderhit);
+
+// Step 11: the level for the GUI's clocks, sent when it differs from the
+// last one. False when a Failsafe level change ran the whole "go" again.
+static bool SendGoLevel(StateGuard &lk, GoRun &go, bool from_ponderhit) {
+  const GoParams &p = go.p;
   if (p.infinite) {
     if (g_opt.noise == -1) SendToEngine("post");
-  } else if (full || (g_opt.level_extend != 3 &&
-                      static_cast<int64_t>(g_move_clock.Read()) + 1000LL * g_level_inc < int64_t{g_own_time} - kLagMs)) {
-    int own_inc = white ? p.winc : p.binc;
-    int moves = p.movestogo >= 0 ? p.movestogo + (count - n) / 2 : 0;
-    int increment = own_inc > 0 ? (own_inc + 500) / 1000 : 0;
-    int64_t bonus = full ? int64_t{count / 2} * increment * 1000 : 0;
-    int64_t minutes = 1440, seconds = 0;
-    if (g_own_time >= 0) {
-      int64_t rem = g_move_clock.Read();
-      // Worked out in signed arithmetic: a clock below what the engine has
-      // spent gives the shortest level, never a wrapped-around huge one.
-      minutes = (int64_t{g_own_time} + 3000 - 1000LL * g_level_inc - rem - bonus) / 60000;
-      if (minutes < 0) minutes = 0;
-      if (minutes == 0) {
-        seconds = (int64_t{g_own_time} - 1000LL * g_level_inc - rem + 500) / 1000;
-        if (seconds < 1) seconds = 1;
-      }
+    return true;
+  }
+  if (!go.full && !EngineClockLags()) return true;
+  int own_inc = go.white ? p.winc : p.binc;
+  int moves = p.movestogo >= 0 ? p.movestogo + (go.count - go.n) / 2 : 0;
+  int increment = own_inc > 0 ? (own_inc + 500) / 1000 : 0;
+  int64_t bonus = go.full ? int64_t{go.count / 2} * increment * 1000 : 0;
+  int64_t minutes = 1440, seconds = 0;
+  if (g_own_time >= 0) {
+    int64_t rem = g_move_clock.Read();
+    // Worked out in signed arithmetic: a clock below what the engine has
+    // spent gives the shortest level, never a wrapped-around huge one.
+    minutes = (int64_t{g_own_time} + 3000 - 1000LL * g_level_inc - rem - bonus) / 60000;
+    if (minutes < 0) minutes = 0;
+    if (minutes == 0) {
+      seconds = (int64_t{g_own_time} - 1000LL * g_level_inc - rem + 500) / 1000;
+      if (seconds < 1) seconds = 1;
     }
-    if (g_opt.level_extend == 1 && moves > 0 && (count / 2) % moves != 0) moves = count / 2 + p.movestogo;
-    if (moves != g_level_moves || minutes != g_level_minutes || increment != g_level_inc || full) {
-      if (g_opt.level_extend == 2 && !full) {
-        g_engine_game.Clear();
-        HandleGo(lk, line, from_ponderhit);
-        return;
-      }
-      SendLevel(moves, static_cast<int>(minutes * 60 + seconds), increment);
+  }
+  if (g_opt.level_extend == 1 && moves > 0 && (go.count / 2) % moves != 0) moves = go.count / 2 + p.movestogo;
+  if (moves != g_level_moves || minutes != g_level_minutes || increment != g_level_inc || go.full) {
+    if (g_opt.level_extend == 2 && !go.full) {
+      g_engine_game.Clear();
+      RunGo(lk, p, from_ponderhit);
+      return false;
     }
-    g_level_moves = moves;
-    g_level_inc = increment;
-    if (minutes < g_level_minutes) g_level_minutes = static_cast<int>(minutes);
+    SendLevel(moves, static_cast<int>(minutes * 60 + seconds), increment);
   }
+  g_level_moves = moves;
+  g_level_inc = increment;
+  if (minutes < g_level_minutes) g_level_minutes = static_cast<int>(minutes);
+  return true;
+}
 
-  // 12.-13.
-  if (must_force && !force_mode) {
-    SendToEngine("force");
-    force_mode = true;
-  }
-  if (g_engine_resigned) {
-    EmitBestMove();
-    return;
-  }
-
-  // 14. Which moves the engine lacks, and whether it must be in force mode for them.
+// Step 14: the first move the engine lacks, and whether it must be in force
+// mode for the moves from there on.
+static int FirstMissingMove(GoRun &go) {
   int first = 0;
-  while (first < count && first < n && g_gui_game.moves[first] == g_engine_game.moves[first]) first++;
-  int to_send = count - first;
-  if (!force_mode) {
-    // An engine that may still be in force mode after an analysis would not
-    // answer the move by itself.
-    if (to_send > 1 || (to_send == 1 && ((p.infinite && g_opt.analyze) || g_analysed_since_play))) {
-      SendToEngine("force");
-      force_mode = true;
-    } else if (to_send <= 0) {
-      force_mode = true;
-    }
+  while (first < go.count && first < go.n && g_gui_game.moves[first] == g_engine_game.moves[first]) first++;
+  int to_send = go.count - first;
+  if (go.force_mode) return first;
+  // An engine that may still be in force mode after an analysis would not
+  // answer the move by itself.
+  if (to_send > 1 || (to_send == 1 && ((go.p.infinite && g_opt.analyze) || g_analysed_since_play))) {
+    SendToEngine("force");
+    go.force_mode = true;
+  } else if (to_send <= 0) {
+    go.force_mode = true;
   }
+  return first;
+}
 
-  // 15. The missing moves; the last one starts the engine unless it is in force mode.
+// Step 15: the missing moves; the last one starts the engine unless it is in force mode.
+static void SendMissingMoves(const GoRun &go, int first) {
   g_engine_game.ReplayOnto(g_work_board);
-  for (int i = first; i < count; i++) {
-    if (i == count - 1 && !force_mode) SendClocks(depth, p.movetime);
+  for (int i = first; i < go.count; i++) {
+    if (i == go.count - 1 && !go.force_mode) SendClocks(go.depth, go.p.movetime);
     const ChessMove &m = g_gui_game.moves[i];
     g_engine_game.moves[i] = m;
     std::string text = MoveText(g_work_board, m);
     SendToEngine((g_usermove ? "usermove " : "") + text);
     g_work_board.PlayMove(m, true);
   }
+}
 
-  // 16.-18. Start the search.
+// Steps 16.-18.: the engine searches; an engine in force mode is started here.
+static void StartSearch(const GoRun &go) {
+  const GoParams &p = go.p;
   g_engine_state = p.infinite && g_opt.analyze ? STATE_ANALYZING : STATE_THINKING;
   g_stop_move = false;
-  if (force_mode) {
+  if (go.force_mode) {
     if (g_engine_state == STATE_ANALYZING) {
       SendToEngine(p.searchmoves.empty() ? std::string("analyze") : p.searchmoves);
     } else {
-      SendClocks(depth, p.movetime);
-      if (g_colors) SendToEngine(white ? "white" : "black");
+      SendClocks(go.depth, p.movetime);
+      if (g_colors) SendToEngine(go.white ? "white" : "black");
       SendToEngine(p.searchmoves.empty() ? std::string("go") : p.searchmoves);
       if (!p.searchmoves.empty()) g_engine_state = STATE_ANALYZING;
     }
   }
   if (g_engine_state == STATE_ANALYZING)
     g_analysed_since_play = true;
-  else if (force_mode)
+  else if (go.force_mode)
     g_analysed_since_play = false;
   g_move_clock.Start();
   g_move_clock.Set(g_own_time >= 0 ? g_own_time : 0);
   g_searching = true;
   StateChanged();
+}
+
+static void RunGo(StateGuard &lk, const GoParams &p, bool from_ponderhit) {
+  g_searching = false;
+  GoRun go = StartGoRun(p);
+  g_poll_state = g_opt.show_thinking_move ? 1 : 0;
+  TakeDepthLimit(go);
+  if (!from_ponderhit) SendToGui("info depth 1 score cp 1");
+  if (p.ponder) {
+    StartPondering(p);
+    return;
+  }
+  if (p.infinite) g_own_time = g_opp_time = kInfiniteTime;
+  go.full = NeedsFullSetUp(go);
+  if (go.full) FullSetUp(lk, go);
+  if (!SendGoLevel(lk, go, from_ponderhit)) return;
+  if (go.must_force && !go.force_mode) {
+    SendToEngine("force");
+    go.force_mode = true;
+  }
+  if (g_engine_resigned) {
+    EmitBestMove();
+    return;
+  }
+  SendMissingMoves(go, FirstMissingMove(go));
+  StartSearch(go);
+}
+
+void HandleGo(StateGuard &lk, const std::string &line, bool from_ponderhit) {
+  g_searching = false;
+  RunGo(lk, ReadGoLine(line), from_ponderhit);
 }
 
 void HandlePonderHit(StateGuard &lk) {
