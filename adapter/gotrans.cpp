@@ -1,5 +1,6 @@
 #include "adapter/gotrans.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -318,8 +319,9 @@ static bool SendGoLevel(StateGuard &lk, GoRun &go, bool from_ponderhit) {
   }
   if (!go.full && !EngineClockLags()) return true;
   int own_inc = go.white ? p.winc : p.binc;
-  int moves = p.movestogo >= 0 ? p.movestogo + (go.count - go.n) / 2 : 0;
-  int increment = own_inc > 0 ? (own_inc + 500) / 1000 : 0;
+  // Worked out in 64 bits; the fields of the level command are ints.
+  int64_t moves = p.movestogo >= 0 ? int64_t{p.movestogo} + (go.count - go.n) / 2 : 0;
+  int64_t increment = own_inc > 0 ? (int64_t{own_inc} + 500) / 1000 : 0;
   int64_t bonus = go.full ? int64_t{go.count / 2} * increment * 1000 : 0;
   int64_t minutes = 1440, seconds = 0;
   if (g_own_time >= 0) {
@@ -333,17 +335,18 @@ static bool SendGoLevel(StateGuard &lk, GoRun &go, bool from_ponderhit) {
       if (seconds < 1) seconds = 1;
     }
   }
-  if (g_opt.level_extend == 1 && moves > 0 && (go.count / 2) % moves != 0) moves = go.count / 2 + p.movestogo;
+  if (g_opt.level_extend == 1 && moves > 0 && (go.count / 2) % moves != 0) moves = go.count / 2 + int64_t{p.movestogo};
+  moves = std::min<int64_t>(moves, INT32_MAX);
   if (moves != g_level_moves || minutes != g_level_minutes || increment != g_level_inc || go.full) {
     if (g_opt.level_extend == 2 && !go.full) {
       g_engine_game.Clear();
       RunGo(lk, p, from_ponderhit);
       return false;
     }
-    SendLevel(moves, static_cast<int>(minutes * 60 + seconds), increment);
+    SendLevel(static_cast<int>(moves), static_cast<int>(minutes * 60 + seconds), static_cast<int>(increment));
   }
-  g_level_moves = moves;
-  g_level_inc = increment;
+  g_level_moves = static_cast<int>(moves);
+  g_level_inc = static_cast<int>(increment);
   if (minutes < g_level_minutes) g_level_minutes = static_cast<int>(minutes);
   return true;
 }

@@ -1,5 +1,7 @@
 #include "adapter/xboard.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <vector>
 
@@ -265,13 +267,46 @@ static void DepthLimitTest(int depth) {
   if (g_depth_limit > 0 && g_engine_state == STATE_THINKING && depth > g_depth_limit) SendToEngine("?");
 }
 
-static long long ReadLong(const std::string &text) { return strtoll(text.c_str(), nullptr, 10); }
+static int64_t ReadLong(const std::string &text) { return strtoll(text.c_str(), nullptr, 10); }
 
-// " nodes N nps M" for a node count and a time in centiseconds.
-static std::string NodesAndNps(long long nodes, long long centis) {
-  long long ms = centis * 10;
-  if (ms <= 0) ms = 1;
-  return " nodes " + std::to_string(nodes) + " nps " + std::to_string(nodes * 1000 / ms);
+// Arithmetic on the engine's numbers saturates instead of wrapping.
+static int64_t SatAdd(int64_t a, int64_t b) {
+  if (b > 0 && a > INT64_MAX - b) return INT64_MAX;
+  if (b < 0 && a < INT64_MIN - b) return INT64_MIN;
+  return a + b;
+}
+static int64_t SatSub(int64_t a, int64_t b) {
+  if (b < 0 && a > INT64_MAX + b) return INT64_MAX;
+  if (b > 0 && a < INT64_MIN + b) return INT64_MIN;
+  return a - b;
+}
+// a * k for a factor k above 0.
+static int64_t SatMul(int64_t a, int64_t k) {
+  if (a > INT64_MAX / k) return INT64_MAX;
+  if (a < INT64_MIN / k) return INT64_MIN;
+  return a * k;
+}
+
+// What the GUI's fields hold: times, move numbers, scores and mate
+// distances are 32-bit, node counts and speeds 64-bit; a time, a count, a
+// move number or a mate distance is never negative.
+static std::string IntField(int64_t v, int64_t lo = 0) { return std::to_string(std::clamp<int64_t>(v, lo, INT32_MAX)); }
+
+// The time of a centisecond count, in ms.
+static std::string TimeField(int64_t centis) { return IntField(SatMul(centis, 10)); }
+
+// " nodes N nps M" for a node count and a time in centiseconds (a time of
+// 0 counts as 1 ms).
+static std::string NodesAndNps(int64_t nodes, int64_t centis) {
+  if (nodes < 0) nodes = 0;
+  int64_t nps;
+  if (centis <= 0)
+    nps = SatMul(nodes, 1000);
+  else if (nodes <= INT64_MAX / 100)
+    nps = nodes * 100 / centis;
+  else
+    nps = static_cast<int64_t>(static_cast<long double>(nodes) * 100 / centis);
+  return " nodes " + std::to_string(nodes) + " nps " + std::to_string(nps);
 }
 
 // " currmove <move>" for a move text read on the engine game's current
@@ -373,7 +408,7 @@ static void ThinkingLine(const std::string &line) {
   std::string out = "info depth " + std::to_string(depth);
   DepthLimitTest(depth);
 
-  int score = ReadInt(f2);
+  int64_t score = ReadInt(f2);
   if (g_opt.white_score) {
     int reported_side;
     if (state == STATE_THINKING || state == STATE_ANALYZING || !hint)
@@ -382,18 +417,19 @@ static void ThinkingLine(const std::string &line) {
       reported_side = 1 - g_work_board.side;
     if (reported_side == 1) score = -score;
   }
-  g_last_score = score;
-  int mate = g_opt.mate_score;
+  score = std::clamp<int64_t>(score, INT32_MIN, INT32_MAX);
+  g_last_score = static_cast<int>(score);
+  int64_t mate = g_opt.mate_score;
   if (mate != 0 && score > mate - 400)
-    out += " score mate " + std::to_string((mate - score + 1) / 2);
+    out += " score mate " + IntField((mate - score + 1) / 2);
   else if (mate != 0 && score < 400 - mate)
-    out += " score mate -" + std::to_string((mate + score + 2) / 2);
+    out += " score mate -" + IntField((mate + score + 2) / 2);
   else
     out += " score cp " + std::to_string(score);
 
-  long long centis = ReadLong(f3);
-  out += " time " + std::to_string(centis * 10);
-  long long nodes = ReadLong(f4);
+  int64_t centis = ReadLong(f3);
+  out += " time " + TimeField(centis);
+  int64_t nodes = ReadLong(f4);
   if (nodes < 0)
     LogLine("negative movecount", "S>");
   else
@@ -431,8 +467,8 @@ static void ThinkingLine(const std::string &line) {
 static void Stat01Line(const std::string &line) {
   std::string f2 = GetToken(line, 2);
   if (f2.empty()) return;
-  long long centis = ReadLong(f2);
-  std::string out = "info time " + std::to_string(centis * 10);
+  int64_t centis = ReadLong(f2);
+  std::string out = "info time " + TimeField(centis);
   std::string f3 = GetToken(line, 3);
   if (!f3.empty()) {
     out += NodesAndNps(ReadLong(f3), centis);
@@ -443,7 +479,7 @@ static void Stat01Line(const std::string &line) {
       DepthLimitTest(depth);
       std::string f5 = GetToken(line, 5), f6 = GetToken(line, 6);
       if (!f5.empty() && !f6.empty()) {
-        out += " currmovenumber " + std::to_string(ReadLong(f6) - ReadLong(f5));
+        out += " currmovenumber " + IntField(SatSub(ReadLong(f6), ReadLong(f5)));
         std::string f7 = GetToken(line, 7);
         if (!f7.empty()) out += CurrMove(f7);
       }
@@ -461,7 +497,7 @@ static void CurMovLine(const std::string &line) {
   std::string out = "info depth " + std::to_string(depth);
   DepthLimitTest(depth);
   std::string f3 = GetToken(line, 3, delims);
-  if (!f3.empty()) out += " currmovenumber " + std::to_string(ReadLong(f3) + 2);
+  if (!f3.empty()) out += " currmovenumber " + IntField(SatAdd(ReadLong(f3), 2));
   std::string f5 = GetToken(line, 5, delims);
   if (!f5.empty()) out += CurrMove(f5);
   SendToGui(out);

@@ -5,6 +5,7 @@
 
 #include "adapter/engineproc.h"
 #include "adapter/gotrans.h"
+#include "adapter/state.h"
 #include "adapter/uci.h"
 #include "adapter/xboard.h"
 #include "tests/adapter/tolvex_fixture.h"
@@ -153,4 +154,95 @@ TEST_F(TolvexEngineSide, PositionCommandsAndTheAdaptersOwnBestMove) {
   EXPECT_EQ(GuiLines(), (std::vector<std::string>{"bestmove e7e5", "bestmove d7d5", "bestmove a7a6", "bestmove 0000"}));
   EXPECT_EQ(g_engine_state, STATE_IDLE);
   ResetEngineProtocol();
+}
+
+// Extreme numbers on both sides: the GUI's clocks become levels whose fields
+// hold them, and the engine's thinking output becomes info lines without
+// wrapped or negative values. Run under the sanitizers, any overflow aborts.
+TEST_F(TolvexEngineSide, ExtremeNumbersOnBothSides) {
+  struct GoCase {
+    const char *position;
+    const char *go;
+    int level_extend;
+    const char *level;
+  } go_cases[] = {
+      {"position startpos", "go wtime 60000 btime 60000 winc 2147483647 binc 2147483647", 3, "level 0 1 2147484"},
+      {"position startpos moves e2e4 e7e5 g1f3", "go wtime 60000 btime 60000 movestogo 2147483647", 3,
+       "level 2147483647 1 0"},
+      {"position startpos moves e2e4 e7e5 g1f3", "go wtime 60000 btime 60000 movestogo 2147483647", 1,
+       "level 2147483647 1 0"},
+      {"position startpos moves e2e4 e7e5", "go wtime 60000 btime 60000 movestogo 2147483646", 1,
+       "level 2147483647 1 0"},
+      {"position startpos",
+       "go wtime 2147483647 btime 2147483647 winc 2147483647 binc 2147483647 movestogo 2147483647", 3,
+       "level 2147483647 35791 2147484"},
+      {"position startpos", "go wtime 99999999999 btime -99999999999 winc -2147483648 movestogo -2147483648", 3,
+       "level 0 35791 0"},
+  };
+  StateGuard lk(g_state_lock);
+  for (const GoCase &c : go_cases) {
+    ResetEngineProtocol();
+    ResetGoState();
+    LogStart();
+    LogSetFile(true);
+    g_opt.level_extend = c.level_extend;
+    HandlePosition(c.position);
+    HandleGo(lk, c.go, false);
+    g_engine_state = STATE_IDLE;
+    LogSetFile(false);
+    std::vector<std::string> sent = SentLines(ReadFile(kLogFileName));
+    std::string level;
+    for (const std::string &s : sent)
+      if (s.rfind("level ", 0) == 0) level = s;
+    EXPECT_EQ(level, c.level) << c.go;
+    ASSERT_EQ(remove(kLogFileName), 0);
+  }
+  GuiLines();
+
+  struct LineCase {
+    const char *fen;
+    int mate_score;
+    bool white_score;
+    const char *engine;
+    const char *gui;
+  } line_cases[] = {
+      {kStartFen, 0, false, "7 0 9223372036854775807 9223372036854775807 e2e4",
+       "info depth 7 score cp 0 time 2147483647 nodes 9223372036854775807 nps 100 pv e2e4"},
+      {kStartFen, 0, false, "7 0 99999999999999999999 99999999999999999999 e2e4",
+       "info depth 7 score cp 0 time 2147483647 nodes 9223372036854775807 nps 100 pv e2e4"},
+      {kStartFen, 0, false, "5 0 0 9223372036854775807 e2e4",
+       "info depth 5 score cp 0 time 0 nodes 9223372036854775807 nps 9223372036854775807 pv e2e4"},
+      {kStartFen, 0, false, "5 0 3 92233720368547758 e2e4",
+       "info depth 5 score cp 0 time 30 nodes 92233720368547758 nps 3074457345618258600 pv e2e4"},
+      {"4k3/8/8/8/8/8/8/4K3 b - - 0 1", 0, true, "5 -99999999999 1 1 e8e7",
+       "info depth 5 score cp 2147483647 time 10 nodes 1 nps 100 pv e8e7"},
+      {kStartFen, 2147483647, false, "5 2147483647 1 1 e2e4", "info depth 5 score mate 0 time 10 nodes 1 nps 100 pv e2e4"},
+      {kStartFen, 2147483647, false, "5 -2147483648 1 1 e2e4",
+       "info depth 5 score mate -0 time 10 nodes 1 nps 100 pv e2e4"},
+      {kStartFen, -2147483648, false, "5 -2147483648 1 1 e2e4",
+       "info depth 5 score mate 0 time 10 nodes 1 nps 100 pv e2e4"},
+      {kStartFen, 0, false, "stat01: -1 -5 3 -9223372036854775808 9223372036854775807 e2e4",
+       "info time 0 nodes 0 nps 0 depth 3 currmovenumber 2147483647 currmove e2e4"},
+      {kStartFen, 0, false, "stat01: 9223372036854775807 9223372036854775807",
+       "info time 2147483647 nodes 9223372036854775807 nps 100"},
+      {kStartFen, 0, false, "stat01: 5 1 2 9223372036854775807 -9223372036854775807",
+       "info time 50 nodes 1 nps 20 depth 2 currmovenumber 0"},
+      {kStartFen, 0, false, "var:curmov=4 9223372036854775807 x e2e4",
+       "info depth 4 currmovenumber 2147483647 currmove e2e4"},
+      {kStartFen, 0, false, "var:curmov=4 -9 x e2e4", "info depth 4 currmovenumber 0 currmove e2e4"},
+  };
+  lk.unlock();
+  for (const LineCase &c : line_cases) {
+    ResetEngineProtocol();
+    ResetGoState();
+    g_engine_game.start.SetFen(c.fen);
+    g_opt.mate_score = c.mate_score;
+    g_opt.white_score = c.white_score;
+    g_searching = true;
+    g_engine_state = STATE_THINKING;
+    HandleEngineLine(c.engine, 0);
+    EXPECT_EQ(GuiLines(), std::vector<std::string>{c.gui}) << c.engine;
+  }
+  ResetEngineProtocol();
+  ResetGoState();
 }
