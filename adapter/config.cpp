@@ -421,17 +421,27 @@ void ApplyExtraOption(const std::string &name, const std::string &value) {
   SendOrQueue(command);
 }
 
+// Every line of a text file. False when it cannot be opened as a regular
+// file or a read fails: such a file counts as missing, not as empty.
+static bool ReadTextLines(const std::string &name, std::vector<std::string> *lines) {
+  lines->clear();
+  TextFile f;
+  if (!f.Open(name, TextFile::kRead, false, TextFile::kOpenExisting, false)) return false;
+  std::string line;
+  while (f.ReadLine(line)) lines->push_back(line);
+  return !f.ReadFailed();
+}
+
 void ReadPreSetupFile(const std::string &name) {
   std::string file_name = name + ".txt";
-  TextFile f;
-  if (!f.Open(file_name, TextFile::kRead, false, TextFile::kOpenExisting, false)) {
+  std::vector<std::string> lines;
+  if (!ReadTextLines(file_name, &lines)) {
     LogLine("Failed to read pre setup from " + file_name, "--");
     return;
   }
   LogLine("Read pre setup from " + file_name, "--");
-  std::string line;
-  while (f.ReadLine(line)) {
-    line = Trim(line);
+  for (const std::string &raw : lines) {
+    std::string line = Trim(raw);
     if (line.empty() || line[0] == ';') continue;
     SendOrQueue(line);
   }
@@ -442,14 +452,11 @@ bool ReadConfigFile(const std::string &file_name, const std::string &invoked_as)
   // The name the program was started by, so that a link named after an
   // engine finds that engine's configuration as a renamed copy would.
   if (name.empty()) name = BaseName(invoked_as.empty() ? plat::ProgramPath() : invoked_as) + ".eng";
-  TextFile f;
-  if (!f.Open(name, TextFile::kRead, false, TextFile::kOpenExisting, false) &&
-      !f.Open(kConfigFileName, TextFile::kRead, false, TextFile::kOpenExisting, false))
-    return false;
+  std::vector<std::string> lines;
+  if (!ReadTextLines(name, &lines) && !ReadTextLines(kConfigFileName, &lines)) return false;
   enum { NONE, ENGINE, OPTIONS, EXTRAS } section = NONE;
-  std::string line;
-  while (f.ReadLine(line)) {
-    line = Trim(line);
+  for (const std::string &raw : lines) {
+    std::string line = Trim(raw);
     if (line.empty() || line[0] == ';') continue;
     std::string up = ToUpper(line);
     if (up == "[ENGINE]") {

@@ -78,6 +78,8 @@ extern bool g_visible_filter;
 // Restores every default and empties the lists (start-up and tests).
 void ResetOptions();
 
+// Reads the configuration; a file that cannot be opened as a regular file
+// or read to its end counts as missing. False when no file could be read.
 bool ReadConfigFile(const std::string &file_name, const std::string &invoked_as = "");
 void ParseVisibleList(const std::string &text);
 bool IsOptionVisible(const std::string &name);

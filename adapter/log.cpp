@@ -36,15 +36,20 @@ bool TextFile::Open(const std::string &name, int access, bool append, Creation c
   int flags = (access & kWrite) ? O_RDWR : O_RDONLY;
   if (creation == kOpenAlways) flags |= O_CREAT;
   if (creation == kCreateAlways) flags |= O_CREAT | O_TRUNC;
-  int fd = open(n.c_str(), flags | O_CLOEXEC, 0644);
+  // A file to read must be a regular file: a folder, a device or a pipe
+  // is no text to read (and opening a pipe must not wait for its writer).
+  bool read_only = !(access & kWrite);
+  int fd = open(n.c_str(), flags | O_CLOEXEC | (read_only ? O_NONBLOCK : 0), 0644);
   if (fd < 0) return false;
   struct stat st;
-  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) || (read_only && !S_ISREG(st.st_mode))) {
     close(fd);
     return false;
   }
+  if (read_only) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   posix_fadvise(fd, 0, 0, random_access ? POSIX_FADV_RANDOM : POSIX_FADV_SEQUENTIAL);
   fd_ = fd;
+  read_failed_ = false;
   access_ = access;
   name_ = n;
   position_ = append ? static_cast<int64_t>(lseek(fd, 0, SEEK_END)) : 0;
@@ -66,7 +71,11 @@ bool TextFile::ReadLine(std::string &line) {
     char c;
     ssize_t n = pread(fd_, &c, 1, position_);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return collected;
+    if (n < 0) {
+      read_failed_ = true;
+      return false;
+    }
+    if (n == 0) return collected;
     position_++;
     if (c == '\r') {
       collected = true;

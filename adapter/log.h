@@ -27,8 +27,10 @@ class TextFile {
   void Close();
   bool IsOpen() const { return fd_ >= 0; }
   // One line without its line end (carriage returns dropped); false at the
-  // end of the file when nothing was collected.
+  // end of the file when nothing was collected, and when reading fails.
   bool ReadLine(std::string &line);
+  // Whether a read failed since the file was opened.
+  bool ReadFailed() const { return read_failed_; }
   bool Seek(int64_t offset);
   bool Write(const char *bytes, size_t count);
   // Writes text with CR LF line ends and a final CR LF.
@@ -38,6 +40,7 @@ class TextFile {
  private:
   int fd_ = -1;
   int access_ = 0;
+  bool read_failed_ = false;
   int64_t position_ = 0;
   std::string name_;
 };

@@ -2,6 +2,9 @@
 // templates and the announced option lines.
 #include "adapter/config.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "adapter/xboard.h"
 #include "tests/adapter/tolvex_fixture.h"
 
@@ -195,6 +198,33 @@ TEST_F(TolvexConfig, PreSetupFileOnlyFromOfferedPlainNames) {
   HandleSetOption("setoption name Setup value 2");               // index of "missing": no such file
   EXPECT_EQ(std::vector<std::string>(g_engine_queue.begin(), g_engine_queue.end()),
             (std::vector<std::string>{"book off", "st 5"}));
+}
+
+// A configuration or pre-setup file that opens but cannot be read as text
+// (a folder, a pipe without writer, a file whose reading fails) counts as
+// missing: the fall-back configuration is read, no pre-setup line is sent.
+TEST_F(TolvexConfig, UnreadableFilesCountAsMissing) {
+  ASSERT_EQ(mkdir("folder.eng", 0755), 0);
+  ASSERT_EQ(mkdir("folder.txt", 0755), 0);
+  ASSERT_EQ(mkfifo("pipe.eng", 0644), 0);
+  ASSERT_EQ(mkfifo("pipe.txt", 0644), 0);
+  // Reading /proc/self/mem at offset 0 fails with an I/O error.
+  ASSERT_EQ(symlink("/proc/self/mem", "failing.eng"), 0);
+  ASSERT_EQ(symlink("/proc/self/mem", "failing.txt"), 0);
+  for (const char *kind : {"folder", "pipe", "failing"}) {
+    ResetOptions();
+    WriteFile(kConfigFileName, "[ENGINE]\nNAME=Fallback\n");
+    EXPECT_TRUE(ReadConfigFile(std::string(kind) + ".eng")) << kind;
+    EXPECT_EQ(g_opt.name, "Fallback") << kind;
+    ASSERT_EQ(remove(kConfigFileName), 0);
+    ResetOptions();
+    EXPECT_FALSE(ReadConfigFile(std::string(kind) + ".eng")) << kind;
+    EXPECT_EQ(g_opt.name, "<empty>") << kind;
+
+    DefineExtraOption("Setup", "<readfile>|combo|folder|folder|pipe|failing");
+    HandleSetOption(std::string("setoption name Setup value ") + kind);
+    EXPECT_TRUE(g_engine_queue.empty()) << kind;
+  }
 }
 
 TEST_F(TolvexConfig, AnnouncesEveryOptionOrOnlyTheVisibleOnes) {
