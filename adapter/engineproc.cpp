@@ -1,5 +1,6 @@
 #include "adapter/engineproc.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include "adapter/config.h"
@@ -21,6 +22,8 @@ std::atomic<bool> g_priority_mirror{true};
 // How long the engine gets to end after "quit", and after a hard kill.
 static constexpr int kQuitWaitMs = 5000;
 static constexpr int kKillWaitMs = 2000;
+// How long the engine gets to end after SIGTERM.
+static constexpr int kTermWaitMs = 1000;
 // How long "quit" waits for a thinking engine's move: 21 steps of 250 ms.
 static constexpr int kQuitThinkWaitMs = 21 * 250;
 // Most time a throttle thread gets to end.
@@ -62,22 +65,37 @@ void ServerProcess::Resume() {
   suspended_ = false;
 }
 
-void ServerProcess::Terminate(bool hard) {
+void ServerProcess::CloseInput() {
+  plat::LockGuard g(g_engine_send_lock);
+  child_.CloseInput();
+}
+
+bool ServerProcess::Terminate(bool hard) {
   Resume();
   SetCpuPower(100);
   if (child_.Exists() && !child_.WaitExit(kQuitWaitMs)) {
-    if (hard) {
+    // An engine that ignored "quit" gets the end of its input and SIGTERM
+    // to its process group, the polite end it can still catch; SIGKILL is
+    // kept for TerminateHard.
+    CloseInput();
+    int pid = child_.Pid();
+    if (pid > 0) kill(-pid, SIGTERM);
+    child_.WaitExit(kTermWaitMs);
+    if (child_.Exists() && hard) {
       child_.Kill();
       child_.WaitExit(kKillWaitMs);
     }
     if (child_.Exists()) {
       LogLine("Server did not end; left running.", "S-");
       child_.Forget();
+      CloseInput();
+      return false;
     }
   }
   // The output read end stays open for its reader, which sees the end of
   // the engine's output; it is closed once the reader has stopped.
-  child_.CloseInput();
+  CloseInput();
+  return true;
 }
 
 void ServerProcess::SetPriorityClass(int priority_class) {
@@ -281,7 +299,9 @@ void QuitEngine(std::unique_lock<std::mutex> &lk) {
     bool hard = g_opt.terminate_hard;
     // The engine's last lines are read meanwhile.
     lk.unlock();
-    g_server.Terminate(hard);
+    // An engine left running keeps its output open: its reader is stopped
+    // here, so that the adapter still ends.
+    if (!g_server.Terminate(hard)) g_engine_reader.Stop();
     lk.lock();
   } else if (!SignalStartEvent()) {
     EmptyWaitSlot0();

@@ -20,9 +20,13 @@ class ServerProcess {
 
   // Starts the engine from its command line; the process id, or 0.
   int Start(const std::string &command_line);
-  // Resumes the engine, stops the throttle, waits up to 5000 ms for the
-  // engine to end (hard: then kills it) and closes the engine's input.
-  void Terminate(bool hard);
+  // Resumes the engine, stops the throttle and waits up to 5000 ms for the
+  // engine to end; then closes its input and sends its process group
+  // SIGTERM, and (hard) kills it when that did not end it either. Closes
+  // the engine's input. False when the engine was left running.
+  bool Terminate(bool hard);
+  // Closes the engine's input (under the engine-send lock).
+  void CloseInput();
   void SetPriorityClass(int priority_class);
   void SetThreadPriority(int priority);
   // Lets the engine run percent of the time (100 or more, or 0 or less: always).

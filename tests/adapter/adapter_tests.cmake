@@ -22,7 +22,10 @@ add_test(NAME adapter_engine_late_move
 add_test(NAME adapter_engine_throttle
   COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/adapter/uci_engine_test.py $<TARGET_FILE:tolvex>
           SlowEngineTest.test_throttle_holds_the_engine_to_its_share)
-set_tests_properties(adapter_engine_protocol adapter_engine_late_move adapter_engine_throttle
+add_test(NAME adapter_engine_polite_end
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/adapter/uci_engine_test.py $<TARGET_FILE:tolvex>
+          SlowEngineTest.test_engine_that_ignores_quit_is_ended_politely)
+set_tests_properties(adapter_engine_protocol adapter_engine_late_move adapter_engine_throttle adapter_engine_polite_end
   PROPERTIES LABELS adapter TIMEOUT 120)
 
 # Real peers from Debian's packages (fairymax, phalanx, polyglot); engtool checks the moves.

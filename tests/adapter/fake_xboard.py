@@ -9,6 +9,8 @@ The script is a JSON object:
            a whole received line fires; "{1}" in a response is the regex's
            first group. A rule given as [regex, [...], "once"] fires once.
   "protover": [response, ...]  sent on "protover 2" (default: "feature done=1").
+  "ignore_eof": true       keep running after the end of the input.
+  "ignore_sigterm": true   ignore SIGTERM.
 Responses are lines to print, or:
   "@sleep S"   wait S seconds
   "@burn"      use the processor until the next line arrives
@@ -19,6 +21,7 @@ import json
 import os
 import re
 import select
+import signal
 import sys
 import time
 
@@ -28,6 +31,8 @@ def main():
         script = json.load(f)
     log = open(sys.argv[2], "a", buffering=1)
     log.write("#pid %d\n" % os.getpid())
+    if script.get("ignore_sigterm"):
+        signal.signal(signal.SIGTERM, signal.SIG_IGN)
     rules = [list(r) for r in script.get("rules", [])]
     protover = script.get("protover", ["feature done=1"])
     buf = b""
@@ -60,6 +65,8 @@ def main():
                 burning = False
             chunk = os.read(0, 4096)
             if not chunk:
+                while script.get("ignore_eof"):
+                    time.sleep(1)
                 return
             buf += chunk
         raw, buf = buf.split(b"\n", 1)

@@ -3,6 +3,7 @@
 start sequence, of go with clocks, of moves, ponder, analysis and stop, and
 the UCI lines made from the engine's output."""
 import os
+import signal
 import sys
 import time
 import unittest
@@ -424,6 +425,28 @@ class SlowEngineTest(EngineCase):
         self.assertLess(got.index("?"), got.index("ping 1"))
         self.assertIn("Move discarded, it answers an abandoned search.", t.log())
         self.assertEqual(t.quit(), 0)
+
+    def test_engine_that_ignores_quit_is_ended_politely(self):
+        # An engine that ignores "quit" and the end of its input ends with
+        # SIGTERM; one that ignores SIGTERM too is forced only by TerminateHard.
+        cases = (({}, False, None), ({"ignore_sigterm": True}, False, "S- Server did not end; left running."),
+                 ({"ignore_sigterm": True}, True, None))
+        for extra, hard, logged in cases:
+            script = {"rules": [["quit", []]], "ignore_eof": True}
+            script.update(extra)
+            t = self.start(script, options={"TerminateHard": "true"} if hard else {})
+            t.handshake()
+            pid = t.engine_pid()
+            self.addCleanup(lambda p=pid: process_state(p) and os.kill(p, signal.SIGKILL))
+            self.assertEqual(t.quit(timeout=20), 0)
+            for _ in range(100):
+                if process_state(pid) is None:
+                    break
+                time.sleep(0.02)
+            left = process_state(pid) is not None
+            self.assertEqual(left, logged is not None, (extra, hard))
+            if logged:
+                self.assertIn(logged, t.log())
 
     def test_throttle_holds_the_engine_to_its_share(self):
         t = self.start({"rules": [["go", ["@burn"]], [r"\?", ["move e2e4"]]]}, options={"CpuPower": "50"})
