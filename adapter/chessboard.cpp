@@ -1,6 +1,7 @@
 #include "adapter/chessboard.h"
 
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 
 #include "adapter/movegen.h"
@@ -167,6 +168,15 @@ bool ChessBoard::PlayMove(const ChessMove &move, bool check) {
 void GameRecord::Clear() {
   start.Clear();
   for (ChessMove &m : moves) m.Clear();
+  start_move_number = 1;
+}
+
+char *GameRecord::StartFen(char *out) const {
+  start.GetFen(out);
+  // GetFen ends with the counters " 0 1": they are replaced by the record's.
+  size_t len = strlen(out);
+  snprintf(out + len - 4, 28, " %d %d", static_cast<int>(start.halfmove_clock), static_cast<int>(start_move_number));
+  return out;
 }
 
 int GameRecord::CountMoves() const {

@@ -151,9 +151,14 @@ class GameRecord {
   void ReplayOnto(ChessBoard &board) const;
   // Appends a move after the last one; false when the record is full.
   bool Append(const ChessMove &move);
+  // The FEN text of the start position with its own move counters (the
+  // start's half-move clock and start_move_number) into out (at least 128 bytes).
+  char *StartFen(char *out) const;
 
   ChessBoard start;
   ChessMove moves[kMaxMoves];
+  // The move number of the start position (FEN's last field).
+  int32_t start_move_number = 1;
 };
 
 // The UCI coordinate text of a move (e2e4, e7e8q) into out (at least 6 bytes).

@@ -253,11 +253,12 @@ static void SendOpponent() {
 // standard start position is set up in force mode.
 static void SetUpStartPosition(GoRun &go) {
   g_engine_game.start.CopyFrom(g_gui_game.start);
+  g_engine_game.start_move_number = g_gui_game.start_move_number;
   ChessBoard standard;
   standard.SetFen(kStartFen);
   if (g_engine_game.start.Compare(standard) == 0) return;
   char fen[128];
-  std::string block = SendPositionSetup(g_opt.edit, g_engine_game.start.GetFen(fen));
+  std::string block = SendPositionSetup(g_opt.edit, g_engine_game.StartFen(fen));
   if (!go.force_mode) {
     SendToEngine("force");
     go.force_mode = true;
@@ -407,9 +408,27 @@ static void StartSearch(const GoRun &go) {
   StateChanged();
 }
 
+// Whether the GUI game's position is finished: mate or stalemate.
+static bool GuiGameHasNoMove() {
+  ChessBoard board;
+  g_gui_game.ReplayOnto(board);
+  MoveGenerator gen;
+  MoveList legal;
+  gen.GenerateLegalMoves(board, legal);
+  return legal.count == 0;
+}
+
 static void RunGo(StateGuard &lk, const GoParams &p, bool from_ponderhit) {
   g_searching = false;
   GoRun go = StartGoRun(p);
+  // A game search in a finished position is answered at once with UCI's
+  // null move; the engine is not asked. Pondering and analysis wait for
+  // "ponderhit" or "stop" as ever.
+  if (!p.ponder && !p.infinite && GuiGameHasNoMove()) {
+    LogLine("No legal move: the game is over.", "- ");
+    SendToGui("bestmove 0000");
+    return;
+  }
   g_poll_state = g_opt.show_thinking_move ? 1 : 0;
   TakeDepthLimit(go);
   if (!from_ponderhit) SendToGui("info depth 1 score cp 1");

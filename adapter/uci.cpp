@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "adapter/config.h"
@@ -50,6 +51,21 @@ static bool IsEnPassantField(const std::string &t) {
   return t.size() >= 2 && IsOneOf(t[0], "abcdefgh") && IsOneOf(t[1], "36");
 }
 
+static bool IsNumberField(const std::string &t) {
+  return !t.empty() && t.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// The FEN's move counters after its castling field (token i) or its
+// en-passant square: they go to the GUI game's start, so that a position
+// set up with "setboard" keeps them. Tokens i advances over are taken.
+static void ReadMoveCounters(const std::string &line, int &i) {
+  if (GetToken(line, i + 1) == "-") i++;
+  if (!IsNumberField(GetToken(line, i + 1))) return;
+  g_gui_game.start.halfmove_clock = ReadInt(GetToken(line, ++i));
+  if (!IsNumberField(GetToken(line, i + 1))) return;
+  g_gui_game.start_move_number = std::max(1, ReadInt(GetToken(line, ++i)));
+}
+
 void HandlePosition(const std::string &line) {
   g_searching = false;
   g_gui_game.Clear();
@@ -74,13 +90,16 @@ void HandlePosition(const std::string &line) {
       if (fen.empty()) continue;
       i++;
       // The side, castling and en-passant fields are taken in turn while each looks like one.
+      int fields = 0;
       for (bool (*fits)(const std::string &) : {IsSideField, IsCastlingField, IsEnPassantField}) {
         std::string t = GetToken(line, i + 1);
         if (!fits(t)) break;
         fen += " " + t;
         i++;
+        fields++;
       }
       g_gui_game.start.SetFen(fen.c_str());
+      if (fields >= 2) ReadMoveCounters(line, i);
       board.CopyFrom(g_gui_game.start);
     } else if (tok == "moves") {
       in_moves = true;

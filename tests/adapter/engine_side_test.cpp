@@ -135,6 +135,21 @@ TEST_F(TolvexEngineSide, PositionCommandsAndTheAdaptersOwnBestMove) {
   HandlePosition("position fen rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1");
   EXPECT_STREQ(g_gui_game.start.GetFen(fen), "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1");
 
+  // The FEN's move counters are kept with the start position, whatever fields come before them.
+  char start_fen[128];
+  const char *counters[][2] = {
+      {"position fen 4k3/8/8/8/8/8/8/4K2R w K - 37 60 moves h1h2", "4k3/8/8/8/8/8/8/4K2R w K - 37 60"},
+      {"position fen 4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 41", "4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 41"},
+      {"position fen 4k3/8/8/8/8/8/8/4K3 b - 12", "4k3/8/8/8/8/8/8/4K3 b - - 12 1"},
+      {"position fen 4k3/8/8/8/8/8/8/4K3 b 9 9", "4k3/8/8/8/8/8/8/4K3 b - - 0 1"},
+      {"position fen 4k3/8/8/8/8/8/8/4K3 w - - 99999999999 0", "4k3/8/8/8/8/8/8/4K3 w - - 2147483647 1"},
+      {"position startpos moves e2e4", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"},
+  };
+  for (const auto &c : counters) {
+    HandlePosition(c[0]);
+    EXPECT_STREQ(g_gui_game.StartFen(start_fen), c[1]) << c[0];
+  }
+
   // The stored best move when it is legal, else the ponder move, else the first legal one.
   HandlePosition("position startpos moves e2e4");
   ChessBoard board;

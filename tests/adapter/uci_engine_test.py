@@ -330,7 +330,8 @@ class EngineProtocolTest(EngineCase):
         self.assertEqual(t.quit(timeout=20), 0)
 
     def test_setboard_engine(self):
-        t = self.start({"protover": ["feature setboard=1 done=1"], "rules": [["go", ["move a1a2"]]]})
+        t = self.start({"protover": ["feature setboard=1 done=1"], "rules": [["go", ["move a1a2"]],
+                                                                               ["h1h2", ["move e8e7"]]]})
         t.handshake()
         t.send("position fen 8/8/8/8/8/8/8/K1k5 w - - 0 1")
         t.send("go")
@@ -338,6 +339,31 @@ class EngineProtocolTest(EngineCase):
         self.assertEqual(self.after_start(t), ["new", "post", "hard", "force",
                                                "setboard 8/8/8/8/8/8/8/K1k5 w - - 0 1", "level 0 1440 0", "white",
                                                "go"])
+        # The GUI's move counters reach the engine.
+        mark = len(t.engine_lines())
+        t.send("position fen 4k3/8/8/8/8/8/8/4K2R w K - 37 60 moves h1h2")
+        t.send("go")
+        t.expect("bestmove e8e7")
+        self.assertEqual(t.engine_lines()[mark:], ["new", "post", "hard", "force",
+                                                   "setboard 4k3/8/8/8/8/8/8/4K2R w K - 37 60", "level 0 1440 0",
+                                                   "h1h2", "black", "go"])
+        self.assertEqual(t.quit(), 0)
+
+    def test_finished_position_answers_at_once(self):
+        # Mate and stalemate: "bestmove 0000" without asking the engine.
+        t = self.start({"rules": [["go", []]]})
+        t.handshake()
+        for fen in ("7k/5QQ1/8/8/8/8/8/K7 b - - 0 1", "7k/5Q2/6K1/8/8/8/8/8 b - - 0 1"):
+            mark = len(t.engine_lines())
+            t.send("position fen " + fen)
+            t.send("go wtime 10000 btime 10000")
+            self.assertEqual(t.expect("bestmove .*", timeout=2), "bestmove 0000")
+            self.assertEqual(t.engine_lines()[mark:], [])
+        # The ponder search on a finished position is answered by "ponderhit".
+        t.send("go ponder wtime 10000 btime 10000")
+        self.assertEqual(t.drain(0.3), ["info depth 1 score cp 1"])
+        t.send("ponderhit")
+        self.assertEqual(t.expect("bestmove .*", timeout=2), "bestmove 0000")
         self.assertEqual(t.quit(), 0)
 
     def test_clocks_below_zero_still_give_a_level(self):
