@@ -26,6 +26,9 @@ CountDown g_opp_clock;
 GameRecord g_engine_game;
 bool g_analysed_since_play = false;
 
+// The engine holds the depth limit of an earlier search; "new" lifts it.
+static bool engine_depth_limited = false;
+
 // An infinite search gets clocks of a day (in ms).
 static constexpr int kInfiniteTime = 8640000;
 // How long a full set-up waits for a thinking engine's move: 21 steps of 250 ms.
@@ -43,6 +46,7 @@ void ResetGoState() {
   g_opp_clock.Reset();
   g_engine_game.Clear();
   g_analysed_since_play = false;
+  engine_depth_limited = false;
 }
 
 void SendDepth(int depth) {
@@ -161,7 +165,10 @@ static void SendClocks(int depth, int movetime) {
     if (g_own_time >= 0) SendToEngine("time " + std::to_string(g_own_time / 10));
     if (g_opp_time >= 0) SendToEngine("otim " + std::to_string(g_opp_time / 10));
   }
-  if (depth > 0) SendDepth(depth);
+  if (depth > 0) {
+    SendDepth(depth);
+    engine_depth_limited = true;
+  }
   if (movetime > 0) SendMoveTime(movetime);
 }
 
@@ -191,15 +198,13 @@ static GoRun StartGoRun(const GoParams &p) {
   return go;
 }
 
-// A depth limit still in force from an earlier "go" is lifted with depth 99.
+// The depth limit of this search. A limit the engine still holds from an
+// earlier "go" is lifted by the "new" of a full set-up (see NeedsFullSetUp),
+// not by a large depth: some engines never end a search whose depth limit
+// they cannot reach, as in a mate position.
 static void TakeDepthLimit(GoRun &go) {
-  if (go.p.depth >= 0) {
-    g_depth_limit = go.p.depth;
-    go.depth = go.p.depth;
-  } else if (g_depth_limit != -1) {
-    g_depth_limit = -1;
-    go.depth = 99;
-  }
+  g_depth_limit = go.p.depth >= 0 ? go.p.depth : -1;
+  go.depth = g_depth_limit;
 }
 
 // The engine ponders by itself after its move: nothing to tell it.
@@ -220,6 +225,7 @@ static void StartPondering(const GoParams &p) {
 // analysis that went back in the game is followed with "undo" instead.
 static bool NeedsFullSetUp(GoRun &go) {
   if (g_gui_game.start.Compare(g_engine_game.start) != 0) return true;
+  if (engine_depth_limited && go.depth <= 0) return true;
   if (go.count > go.n) return !SamePrefix(go.n) || go.n < 1;
   if (go.p.infinite && g_opt.use_undo) {
     if (!SamePrefix(go.count)) return true;
@@ -287,6 +293,7 @@ static void FullSetUp(StateGuard &lk, GoRun &go) {
     SendToEngine("exit");
   }
   SendToEngine("new");
+  engine_depth_limited = false;
   go.force_mode = false;
   g_analysed_since_play = false;
   SendPost();

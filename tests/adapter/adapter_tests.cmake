@@ -29,8 +29,9 @@ set_tests_properties(adapter_engine_protocol adapter_engine_late_move adapter_en
   PROPERTIES LABELS adapter TIMEOUT 120)
 
 # Real peers from Debian's packages (fairymax, phalanx, polyglot); engtool checks the moves.
-foreach(peer RealEngines.test_fairymax RealEngines.test_phalanx PolyglotClient)
-  string(REGEX REPLACE ".*[.]test_|.*Client" "" short "${peer}")
+foreach(peer RealEngines.test_fairymax RealEngines.test_phalanx PolyglotClient
+             RealEngines.test_fairymax_depth_and_clock_searches_to_mate)
+  string(REGEX REPLACE ".*[.]test_|.*Client|_and_clock.*" "" short "${peer}")
   if(short STREQUAL "")
     set(short polyglot)
   endif()

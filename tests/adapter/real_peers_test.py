@@ -37,9 +37,9 @@ def children(pid):
     return out
 
 
-def legal_game(moves):
+def legal_game(moves, start="startpos"):
     """Whether the coordinate moves form a legal game from the start position."""
-    p = subprocess.run([ENGTOOL, "san", "startpos", *moves], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+    p = subprocess.run([ENGTOOL, "san", start, *moves], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                        timeout=20)
     return p.returncode == 0
 
@@ -89,6 +89,32 @@ class RealEngines(unittest.TestCase):
     @unittest.skipUnless(os.path.exists(PHALANX), "phalanx is not installed")
     def test_phalanx(self):
         self.play(PHALANX)
+
+    @unittest.skipUnless(os.path.exists(FAIRYMAX), "fairymax is not installed")
+    def test_fairymax_depth_and_clock_searches_to_mate(self):
+        # A clock search after a depth-limited one, in positions with a mate
+        # to find: each is answered, and the mated side gets the null move.
+        t = Tolvex(TOLVEX, program=FAIRYMAX)
+        self.addCleanup(t.close)
+        t.handshake()
+        # A depth search, then plies in pairs of clock and depth searches, so
+        # that each side gets both kinds; the first game starts with the clock.
+        t.send("position startpos")
+        t.send("go depth 3")
+        t.expect("bestmove .*", timeout=15)
+        searches = ["go depth 3", "go wtime 10000 btime 10000", "go wtime 10000 btime 10000", "go depth 3"]
+        for fen, offset in (("6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", 1), ("k7/8/2K5/8/8/8/8/1Q6 b - - 0 1", 0)):
+            moves = []
+            for ply in range(40):
+                t.send("position fen %s moves %s" % (fen, " ".join(moves)))
+                t.send(searches[(ply + offset) % 4])
+                line = t.expect("bestmove .*", timeout=15)
+                if line == "bestmove 0000":
+                    break
+                moves.append(re.fullmatch(r"bestmove (%s)( ponder %s)?" % (MOVE, MOVE), line).group(1))
+            self.assertEqual(line, "bestmove 0000", (fen, moves))
+            self.assertTrue(legal_game(moves, fen), (fen, moves))
+        self.assertEqual(t.quit(), 0)
 
 
 class PolyglotClient(unittest.TestCase):

@@ -220,12 +220,14 @@ class EngineProtocolTest(EngineCase):
         t.expect("bestmove e2e4")
         # Without clocks the level is a day.
         self.assertEqual(self.after_start(t), ["new", "post", "hard", "level 0 1440 0", "sd 5", "white", "go"])
-        # The next go without depth lifts the engine's limit.
+        # The next go without depth lifts the engine's limit with a new game.
         mark = len(t.engine_lines())
         t.send("position startpos moves e2e4 e7e5")
         t.send("go")
         t.expect("bestmove g1f3")
-        self.assertEqual(t.engine_lines()[mark:], ["sd 99", "e7e5"])
+        t.wait_engine("go", start=mark)
+        self.assertEqual(t.engine_lines()[mark:], ["new", "post", "hard", "level 0 1440 0", "force", "e2e4", "e7e5",
+                                                   "white", "go"])
         mark = len(t.engine_lines())
         t.send("position startpos moves d2d4")
         t.send("go infinite")
