@@ -6,6 +6,7 @@
 
 #include "adapter/config.h"
 #include "adapter/engineproc.h"
+#include "adapter/gotrans.h"
 #include "adapter/log.h"
 #include "adapter/state.h"
 #include "adapter/text.h"
@@ -101,6 +102,7 @@ int TolvexMain(int argc, char **argv) {
   g_engine_reader.Stop();
   g_server.CloseOutput();
   g_ticker.Stop();
+  StopGoTimers();
   g_spin.StopAll();
   // An engine that did not end when told is given its last chance here.
   if (EngineRuns()) g_server.Terminate(false);

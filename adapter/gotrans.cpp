@@ -26,8 +26,12 @@ CountDown g_opp_clock;
 GameRecord g_engine_game;
 bool g_analysed_since_play = false;
 
-// The engine holds the depth limit of an earlier search; "new" lifts it.
+int64_t g_node_limit = -1;
+
+// The engine holds the depth limit or the node rate of an earlier search;
+// "new" lifts both.
 static bool engine_depth_limited = false;
+static bool engine_nps_set = false;
 
 // An infinite search gets clocks of a day (in ms).
 static constexpr int kInfiniteTime = 8640000;
@@ -35,6 +39,15 @@ static constexpr int kInfiniteTime = 8640000;
 static constexpr int kSetupWaitMs = 21 * 250;
 // The engine's clock may lag the GUI's by this much before the level is re-sent.
 static constexpr int kLagMs = 20000;
+// A movetime search is told to move this much before its time is up
+// (at most half of it), so that its answer arrives within the time.
+static constexpr int kMoveNowLeadMs = 20;
+// After that it gets as long as "stop" gives it before the adapter answers.
+static constexpr int kMoveNowWaitMs = 41 * 250;
+// The node speed taken for an engine without a node limit of its own, and
+// the shortest time a node limit becomes.
+static constexpr int64_t kAssumedNodesPerMs = 1000;
+static constexpr int64_t kShortestNodeTimeMs = 100;
 
 void ResetGoState() {
   g_own_time = g_opp_time = -1;
@@ -47,6 +60,8 @@ void ResetGoState() {
   g_engine_game.Clear();
   g_analysed_since_play = false;
   engine_depth_limited = false;
+  engine_nps_set = false;
+  g_node_limit = -1;
 }
 
 void SendDepth(int depth) {
@@ -98,6 +113,7 @@ static std::string MoveText(const ChessBoard &board, const ChessMove &m) {
 // The clock values of a go line; a clock given as negative counts as run out (0).
 struct GoParams {
   int wtime = -1, btime = -1, winc = -1, binc = -1, movestogo = -1, depth = -1, movetime = -1;
+  int64_t nodes = -1;
   bool ponder = false, infinite = false;
   std::string searchmoves;  // the command, empty when none
 };
@@ -120,7 +136,8 @@ static GoParams ReadGoLine(const std::string &line) {
     else if (tok == "movestogo") p.movestogo = ReadInt(next), i++;
     else if (tok == "depth") p.depth = ReadInt(next), i++;
     else if (tok == "movetime") p.movetime = ReadInt(next), i++;
-    else if (tok == "nodes" || tok == "mate") i++;
+    else if (tok == "nodes") p.nodes = ReadInt64(next), i++;
+    else if (tok == "mate") i++;
     else if (tok == "ponder") p.ponder = true;
     else if (tok == "infinite") p.infinite = true;
     else if (tok == "searchmoves" && (!g_opt.search.empty() || !g_opt.discard.empty())) {
@@ -160,18 +177,6 @@ static bool SamePrefix(int k) {
   return true;
 }
 
-static void SendClocks(int depth, int movetime) {
-  if (g_time_feature) {
-    if (g_own_time >= 0) SendToEngine("time " + std::to_string(g_own_time / 10));
-    if (g_opp_time >= 0) SendToEngine("otim " + std::to_string(g_opp_time / 10));
-  }
-  if (depth > 0) {
-    SendDepth(depth);
-    engine_depth_limited = true;
-  }
-  if (movetime > 0) SendMoveTime(movetime);
-}
-
 // One "go" as it is worked through: its parameters, the two games' lengths
 // and what the steps have decided so far.
 struct GoRun {
@@ -183,7 +188,25 @@ struct GoRun {
   bool full = false;         // the engine is set up afresh
   bool force_mode = false;   // the engine is in force mode
   bool must_force = false;   // the engine must be in force mode before the moves
+  int nps = -1;              // node rate for an engine that takes "nps"; -1 none
 };
+
+// The clocks and limits that go with the move or "go" that starts the engine.
+static void SendClocks(const GoRun &go) {
+  if (g_time_feature) {
+    if (g_own_time >= 0) SendToEngine("time " + std::to_string(g_own_time / 10));
+    if (g_opp_time >= 0) SendToEngine("otim " + std::to_string(g_opp_time / 10));
+  }
+  if (go.depth > 0) {
+    SendDepth(go.depth);
+    engine_depth_limited = true;
+  }
+  if (go.p.movetime > 0) SendMoveTime(go.p.movetime);
+  if (go.nps > 0) {
+    SendToEngine("nps " + std::to_string(go.nps));
+    engine_nps_set = true;
+  }
+}
 
 // Steps 3. and 5.: the games' lengths, the side to move, the clocks and
 // the depth limit.
@@ -207,6 +230,27 @@ static void TakeDepthLimit(GoRun &go) {
   go.depth = g_depth_limit;
 }
 
+// A node limit: an engine that takes "nps" gets a node rate with a time
+// limit of whole seconds whose product is the limit; any other engine
+// searches for the time the nodes would take at an assumed speed, and is
+// told to move once it reports that many nodes.
+static void TakeNodeLimit(GoRun &go) {
+  g_node_limit = -1;
+  int64_t nodes = go.p.nodes;
+  if (nodes <= 0) return;
+  if (g_nps_feature) {
+    int seconds = go.p.movetime >= 1000 ? go.p.movetime / 1000 : 1;
+    go.p.movetime = seconds * 1000;
+    go.nps = static_cast<int>(std::clamp<int64_t>(nodes / seconds, 1, INT32_MAX));
+    return;
+  }
+  int64_t ms = std::clamp<int64_t>(nodes / kAssumedNodesPerMs, kShortestNodeTimeMs, INT32_MAX);
+  if (go.p.movetime <= 0 || ms < go.p.movetime) go.p.movetime = static_cast<int>(ms);
+  g_node_limit = nodes;
+  SendToGui("info string The engine has no node limit: " + std::to_string(nodes) + " nodes approximated by " +
+            std::to_string(go.p.movetime) + " ms");
+}
+
 // The engine ponders by itself after its move: nothing to tell it.
 static void StartPondering(const GoParams &p) {
   if (g_opp_time > 0) {
@@ -226,6 +270,7 @@ static void StartPondering(const GoParams &p) {
 static bool NeedsFullSetUp(GoRun &go) {
   if (g_gui_game.start.Compare(g_engine_game.start) != 0) return true;
   if (engine_depth_limited && go.depth <= 0) return true;
+  if (engine_nps_set && go.nps <= 0) return true;
   if (go.count > go.n) return !SamePrefix(go.n) || go.n < 1;
   if (go.p.infinite && g_opt.use_undo) {
     if (!SamePrefix(go.count)) return true;
@@ -294,6 +339,7 @@ static void FullSetUp(StateGuard &lk, GoRun &go) {
   }
   SendToEngine("new");
   engine_depth_limited = false;
+  engine_nps_set = false;
   go.force_mode = false;
   g_analysed_since_play = false;
   SendPost();
@@ -316,6 +362,40 @@ static bool EngineClockLags() {
 }
 
 static void RunGo(StateGuard &lk, const GoParams &p, bool from_ponderhit);
+
+// The GUI's "go" lines are counted; the move-time timer acts only for the
+// search it was armed for. Its token is that count times two, plus one
+// for the second stage.
+static int go_serial = 0;
+static DeadlineTimer::Clock::time_point go_began;
+
+static void MoveTimeUp(int token);
+static DeadlineTimer move_timer(MoveTimeUp);
+
+// A movetime search is told to move when its time is up; an engine that
+// still has not moved kMoveNowWaitMs later is answered for, as "stop" does.
+static void MoveTimeUp(int token) {
+  StateGuard lk(g_state_lock);
+  if (token / 2 != go_serial || !g_searching || g_engine_state != STATE_THINKING) return;
+  if (token % 2 == 0) {
+    LogLine("Move time is up.", "- ");
+    SendToEngine("?");
+    move_timer.Arm(DeadlineTimer::Clock::now() + std::chrono::milliseconds(kMoveNowWaitMs), token + 1);
+  } else {
+    LogLine("No move after move time; the adapter answers.", "- ");
+    EmitBestMove();
+    SendPingForDiscard();
+  }
+}
+
+static void ArmMoveTimer(const GoRun &go) {
+  int ms = go.p.movetime;
+  if (ms <= 0 || g_engine_state != STATE_THINKING) return;
+  int lead = std::min(kMoveNowLeadMs, ms / 2);
+  move_timer.Arm(go_began + std::chrono::milliseconds(ms - lead), go_serial * 2);
+}
+
+void StopGoTimers() { move_timer.Stop(); }
 
 // Step 11: the level for the GUI's clocks, sent when it differs from the
 // last one. False when a Failsafe level change ran the whole "go" again.
@@ -381,7 +461,7 @@ static int FirstMissingMove(GoRun &go) {
 static void SendMissingMoves(const GoRun &go, int first) {
   g_engine_game.ReplayOnto(g_work_board);
   for (int i = first; i < go.count; i++) {
-    if (i == go.count - 1 && !go.force_mode) SendClocks(go.depth, go.p.movetime);
+    if (i == go.count - 1 && !go.force_mode) SendClocks(go);
     const ChessMove &m = g_gui_game.moves[i];
     g_engine_game.moves[i] = m;
     std::string text = MoveText(g_work_board, m);
@@ -399,7 +479,7 @@ static void StartSearch(const GoRun &go) {
     if (g_engine_state == STATE_ANALYZING) {
       SendToEngine(p.searchmoves.empty() ? std::string("analyze") : p.searchmoves);
     } else {
-      SendClocks(go.depth, p.movetime);
+      SendClocks(go);
       if (g_colors) SendToEngine(go.white ? "white" : "black");
       SendToEngine(p.searchmoves.empty() ? std::string("go") : p.searchmoves);
       if (!p.searchmoves.empty()) g_engine_state = STATE_ANALYZING;
@@ -412,6 +492,7 @@ static void StartSearch(const GoRun &go) {
   g_move_clock.Start();
   g_move_clock.Set(g_own_time >= 0 ? g_own_time : 0);
   g_searching = true;
+  ArmMoveTimer(go);
   StateChanged();
 }
 
@@ -443,7 +524,10 @@ static void RunGo(StateGuard &lk, const GoParams &p, bool from_ponderhit) {
     StartPondering(p);
     return;
   }
-  if (p.infinite) g_own_time = g_opp_time = kInfiniteTime;
+  if (p.infinite)
+    g_own_time = g_opp_time = kInfiniteTime;
+  else
+    TakeNodeLimit(go);
   go.full = NeedsFullSetUp(go);
   if (go.full) FullSetUp(lk, go);
   if (!SendGoLevel(lk, go, from_ponderhit)) return;
@@ -461,6 +545,9 @@ static void RunGo(StateGuard &lk, const GoParams &p, bool from_ponderhit) {
 
 void HandleGo(StateGuard &lk, const std::string &line, bool from_ponderhit) {
   g_searching = false;
+  go_began = DeadlineTimer::Clock::now();
+  go_serial++;
+  move_timer.Disarm();
   RunGo(lk, ReadGoLine(line), from_ponderhit);
 }
 

@@ -1,6 +1,7 @@
 // "go" and "ponderhit": keeps the engine's game in step with the GUI's and
 // turns the UCI clocks into xboard time controls.
 #pragma once
+#include <cstdint>
 #include <mutex>
 #include <string>
 
@@ -25,7 +26,12 @@ extern GameRecord g_engine_game;
 // force mode, so the next game search must start it with "go" itself.
 extern bool g_analysed_since_play;
 
+// The node limit of the search that an engine without one of its own runs; -1 none.
+extern int64_t g_node_limit;
+
 void ResetGoState();
+// Ends the move-time timer's thread (shut-down).
+void StopGoTimers();
 // Both run on the GUI-input thread with the state lock held in lk; their
 // waits release it.
 void HandleGo(std::unique_lock<std::mutex> &lk, const std::string &line, bool from_ponderhit);

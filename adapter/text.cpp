@@ -151,8 +151,10 @@ bool ParseBool(const std::string &text) {
   return t[0] >= '1' && t[0] <= '9';
 }
 
+int64_t ReadInt64(const std::string &text) { return strtoll(text.c_str(), nullptr, 10); }
+
 int ReadInt(const std::string &text) {
-  long long v = strtoll(text.c_str(), nullptr, 10);
+  int64_t v = ReadInt64(text);
   if (v > INT_MAX) return INT_MAX;
   if (v < INT_MIN) return INT_MIN;
   return static_cast<int>(v);

@@ -1,6 +1,7 @@
 // Text helpers of the adapter: tokens, trimming, upper case, base names,
 // escape decoding, booleans and integers.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,8 @@ bool IsOneOf(char c, const char *set);
 // A decimal integer: optional blanks and sign, then leading digits; 0 when
 // there are none; clamped to the int range.
 int ReadInt(const std::string &text);
+// The same in 64 bits.
+int64_t ReadInt64(const std::string &text);
 // A real number (leading part); 0 when there is none.
 double ReadReal(const std::string &text);
 

@@ -100,4 +100,53 @@ void TimerThread::Stop() {
   thread_.Join(-1);
 }
 
+DeadlineTimer::~DeadlineTimer() { Stop(); }
+
+void DeadlineTimer::Arm(Clock::time_point due, int token) {
+  std::lock_guard<std::mutex> g(mutex_);
+  armed_ = true;
+  due_ = due;
+  token_ = token;
+  if (!thread_.Attached() && !stop_) thread_.Start([this] { Run(); });
+  wake_.notify_all();
+}
+
+void DeadlineTimer::Disarm() {
+  std::lock_guard<std::mutex> g(mutex_);
+  armed_ = false;
+  wake_.notify_all();
+}
+
+void DeadlineTimer::Run() {
+  std::unique_lock<std::mutex> lk(mutex_);
+  while (!stop_) {
+    if (!armed_) {
+      wake_.wait(lk);
+      continue;
+    }
+    if (Clock::now() < due_) {
+      wake_.wait_until(lk, due_);
+      continue;
+    }
+    armed_ = false;
+    int token = token_;
+    // The callback runs without the timer's lock, so it may arm it again.
+    lk.unlock();
+    callback_(token);
+    lk.lock();
+  }
+}
+
+void DeadlineTimer::Stop() {
+  {
+    std::lock_guard<std::mutex> g(mutex_);
+    stop_ = true;
+    armed_ = false;
+  }
+  wake_.notify_all();
+  if (thread_.Attached()) thread_.Join(-1);
+  std::lock_guard<std::mutex> g(mutex_);
+  stop_ = false;
+}
+
 }  // namespace tolvex

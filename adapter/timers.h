@@ -1,6 +1,7 @@
 // Millisecond timers: the stopwatch, the count-down built on it, and the
 // timer thread that calls a function once per period.
 #pragma once
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -64,6 +65,34 @@ class TimerThread {
   bool running_ = false;
   std::mutex mutex_;
   std::condition_variable_any wake_;
+  plat::Thread thread_;
+};
+
+// Calls a function once at a set time on a thread of its own, with the
+// token it was armed with. Arming again replaces the pending call;
+// the thread starts at the first Arm.
+class DeadlineTimer {
+ public:
+  using Clock = std::chrono::steady_clock;
+  explicit DeadlineTimer(std::function<void(int token)> fn) : callback_(std::move(fn)) {}
+  virtual ~DeadlineTimer();
+  DeadlineTimer(const DeadlineTimer &) = delete;
+  DeadlineTimer &operator=(const DeadlineTimer &) = delete;
+  void Arm(Clock::time_point due, int token);
+  void Disarm();
+  // Ends the thread; call it while holding no lock the callback takes.
+  void Stop();
+
+ private:
+  void Run();
+
+  std::function<void(int)> callback_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  bool armed_ = false;
+  bool stop_ = false;
+  Clock::time_point due_;
+  int token_ = 0;
   plat::Thread thread_;
 };
 

@@ -39,6 +39,7 @@ bool g_name_feature = true;
 bool g_done_pending = false;
 bool g_done_seen = false;
 bool g_ping_feature = false;
+bool g_nps_feature = false;
 int g_awaited_pong = 0;
 static int ping_counter = 0;
 
@@ -71,6 +72,7 @@ void ResetEngineProtocol() {
   g_done_pending = false;
   g_done_seen = false;
   g_ping_feature = false;
+  g_nps_feature = false;
   g_awaited_pong = 0;
 }
 
@@ -163,6 +165,8 @@ void ParseFeature(const std::string &line) {
       SetFlag(g_name_feature, value);
     } else if (name == "ping") {
       SetFlag(g_ping_feature, value);
+    } else if (name == "nps") {
+      SetFlag(g_nps_feature, value);
     } else if (name == "done") {
       if (value == "0") g_done_pending = true;
       if (value == "1") {
@@ -267,7 +271,14 @@ static void DepthLimitTest(int depth) {
   if (g_depth_limit > 0 && g_engine_state == STATE_THINKING && depth > g_depth_limit) SendToEngine("?");
 }
 
-static int64_t ReadLong(const std::string &text) { return strtoll(text.c_str(), nullptr, 10); }
+// An engine without a node limit of its own is told to move once it
+// reports the nodes of the search's limit.
+static void NodeLimitTest(int64_t nodes) {
+  if (g_node_limit > 0 && g_engine_state == STATE_THINKING && nodes >= g_node_limit) {
+    g_node_limit = -1;
+    SendToEngine("?");
+  }
+}
 
 // Arithmetic on the engine's numbers saturates instead of wrapping.
 static int64_t SatAdd(int64_t a, int64_t b) {
@@ -403,7 +414,7 @@ static void ThinkingLine(const std::string &line) {
   int state = g_engine_state;
   bool hint = !g_hint_move.IsEmpty();
 
-  int depth = NormalDepth(ReadLong(f1));
+  int depth = NormalDepth(ReadInt64(f1));
   g_last_depth = depth;
   std::string out = "info depth " + std::to_string(depth);
   DepthLimitTest(depth);
@@ -427,13 +438,14 @@ static void ThinkingLine(const std::string &line) {
   else
     out += " score cp " + std::to_string(score);
 
-  int64_t centis = ReadLong(f3);
+  int64_t centis = ReadInt64(f3);
   out += " time " + TimeField(centis);
-  int64_t nodes = ReadLong(f4);
+  int64_t nodes = ReadInt64(f4);
   if (nodes < 0)
     LogLine("negative movecount", "S>");
   else
     out += NodesAndNps(nodes, centis);
+  NodeLimitTest(nodes);
 
   if (state == STATE_ANALYZING || (depth >= g_opt.noise && (state == STATE_THINKING || g_hint_agrees))) {
     int count = 5;
@@ -467,19 +479,20 @@ static void ThinkingLine(const std::string &line) {
 static void Stat01Line(const std::string &line) {
   std::string f2 = GetToken(line, 2);
   if (f2.empty()) return;
-  int64_t centis = ReadLong(f2);
+  int64_t centis = ReadInt64(f2);
   std::string out = "info time " + TimeField(centis);
   std::string f3 = GetToken(line, 3);
   if (!f3.empty()) {
-    out += NodesAndNps(ReadLong(f3), centis);
+    out += NodesAndNps(ReadInt64(f3), centis);
+    NodeLimitTest(ReadInt64(f3));
     std::string f4 = GetToken(line, 4);
     if (!f4.empty()) {
-      int depth = NormalDepth(ReadLong(f4));
+      int depth = NormalDepth(ReadInt64(f4));
       out += " depth " + std::to_string(depth);
       DepthLimitTest(depth);
       std::string f5 = GetToken(line, 5), f6 = GetToken(line, 6);
       if (!f5.empty() && !f6.empty()) {
-        out += " currmovenumber " + IntField(SatSub(ReadLong(f6), ReadLong(f5)));
+        out += " currmovenumber " + IntField(SatSub(ReadInt64(f6), ReadInt64(f5)));
         std::string f7 = GetToken(line, 7);
         if (!f7.empty()) out += CurrMove(f7);
       }
@@ -497,7 +510,7 @@ static void CurMovLine(const std::string &line) {
   std::string out = "info depth " + std::to_string(depth);
   DepthLimitTest(depth);
   std::string f3 = GetToken(line, 3, delims);
-  if (!f3.empty()) out += " currmovenumber " + IntField(SatAdd(ReadLong(f3), 2));
+  if (!f3.empty()) out += " currmovenumber " + IntField(SatAdd(ReadInt64(f3), 2));
   std::string f5 = GetToken(line, 5, delims);
   if (!f5.empty()) out += CurrMove(f5);
   SendToGui(out);

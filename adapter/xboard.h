@@ -39,6 +39,8 @@ extern bool g_name_feature;
 extern bool g_done_pending;
 extern bool g_done_seen;
 extern bool g_ping_feature;
+// The engine takes "nps": a node rate that turns its time limits into node limits.
+extern bool g_nps_feature;
 // The number of the last "ping" sent while a discarded move may still come,
 // 0 when none is awaited.
 extern int g_awaited_pong;

@@ -12,7 +12,7 @@ add_test(NAME adapter_uci_startup
 # Also run by `make tsan`: the start-up threads (GUI reader, ticker) meet there.
 set_tests_properties(adapter_uci_startup PROPERTIES LABELS "adapter;tsan" TIMEOUT 60)
 
-# The adapter with a scripted xboard engine; the two slow cases run on their own.
+# The adapter with a scripted xboard engine; the slow cases run on their own.
 add_test(NAME adapter_engine_protocol
   COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/adapter/uci_engine_test.py $<TARGET_FILE:tolvex>
           EngineProtocolTest)
@@ -22,24 +22,30 @@ add_test(NAME adapter_engine_late_move
 add_test(NAME adapter_engine_throttle
   COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/adapter/uci_engine_test.py $<TARGET_FILE:tolvex>
           SlowEngineTest.test_throttle_holds_the_engine_to_its_share)
+add_test(NAME adapter_engine_silent_movetime
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/adapter/uci_engine_test.py $<TARGET_FILE:tolvex>
+          SlowEngineTest.test_movetime_engine_that_never_moves_is_answered_for)
 add_test(NAME adapter_engine_polite_end
   COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/adapter/uci_engine_test.py $<TARGET_FILE:tolvex>
           SlowEngineTest.test_engine_that_ignores_quit_is_ended_politely)
 set_tests_properties(adapter_engine_protocol adapter_engine_late_move adapter_engine_throttle adapter_engine_polite_end
+  adapter_engine_silent_movetime
   PROPERTIES LABELS adapter TIMEOUT 120)
 
-# Real peers from Debian's packages (fairymax, phalanx, polyglot); engtool checks the moves.
-foreach(peer RealEngines.test_fairymax RealEngines.test_phalanx PolyglotClient
-             RealEngines.test_fairymax_depth_and_clock_searches_to_mate)
-  string(REGEX REPLACE ".*[.]test_|.*Client|_and_clock.*" "" short "${peer}")
-  if(short STREQUAL "")
-    set(short polyglot)
-  endif()
+# Real peers from Debian's packages (fairymax, phalanx, polyglot) and velmorx; engtool checks the moves.
+function(adapter_real_peer_test short peer)
   add_test(NAME adapter_real_${short}
     COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/adapter/real_peers_test.py $<TARGET_FILE:tolvex>
             $<TARGET_FILE:engtool> ${peer})
   set_tests_properties(adapter_real_${short} PROPERTIES LABELS adapter TIMEOUT 120)
-endforeach()
+endfunction()
+adapter_real_peer_test(fairymax RealEngines.test_fairymax)
+adapter_real_peer_test(phalanx RealEngines.test_phalanx)
+adapter_real_peer_test(polyglot PolyglotClient)
+adapter_real_peer_test(fairymax_depth RealEngines.test_fairymax_depth_and_clock_searches_to_mate)
+adapter_real_peer_test(limits_fairymax MoveLimits.test_fairymax)
+adapter_real_peer_test(limits_velmorx MoveLimits.test_velmorx)
+set_tests_properties(adapter_real_limits_velmorx PROPERTIES ENVIRONMENT VELMORX=$<TARGET_FILE:velmorx>)
 
 # Our own chain: polyglot drives tolvex, tolvex drives velmorx -x, through a
 # whole game (skipped while velmorx does not speak xboard).

@@ -117,6 +117,45 @@ class RealEngines(unittest.TestCase):
         self.assertEqual(t.quit(), 0)
 
 
+class MoveLimits(unittest.TestCase):
+    """movetime and nodes with real engines: fairymax, and velmorx (named by VELMORX)."""
+
+    def check(self, program):
+        t = Tolvex(TOLVEX, program=program)
+        self.addCleanup(t.close)
+        t.handshake()
+        for ms in (200, 500, 1500):
+            # The best of three tries, so that a busy machine does not decide.
+            best = None
+            for _ in range(3):
+                t.send("position startpos moves e2e4")
+                began = time.time()
+                t.send("go movetime %d" % ms)
+                t.expect("bestmove %s.*" % MOVE, timeout=10)
+                took = (time.time() - began) * 1000
+                best = took if best is None else min(best, took)
+                if best <= ms + 100:
+                    break
+            self.assertLessEqual(best, ms + 100, (program, ms))
+        t.send("position startpos")
+        began = time.time()
+        t.send("go nodes 20000")
+        t.expect("info string .*node limit.*")
+        t.expect("bestmove %s.*" % MOVE, timeout=10)
+        self.assertLess(time.time() - began, 5)
+        self.assertEqual(t.quit(), 0)
+
+    @unittest.skipUnless(os.path.exists(FAIRYMAX), "fairymax is not installed")
+    def test_fairymax(self):
+        self.check(FAIRYMAX)
+
+    def test_velmorx(self):
+        velmorx = os.environ.get("VELMORX", "")
+        if not os.path.exists(velmorx):
+            self.skipTest("no velmorx named in VELMORX")
+        self.check(velmorx + " -x")
+
+
 class PolyglotClient(unittest.TestCase):
     @unittest.skipUnless(os.path.exists(POLYGLOT) and os.path.exists(FAIRYMAX), "polyglot or fairymax missing")
     def test_polyglot_drives_tolvex_driving_fairymax(self):

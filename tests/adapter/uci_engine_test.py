@@ -16,6 +16,16 @@ TOLVEX = None
 START = ["xboard", "protover 2", "new", "level 0 5 0", "post", "hard", "accepted done"]
 
 
+def log_stamp(t, text):
+    """The time stamp (ms) of the first log line of tolvex t that holds text after its stamp."""
+    for line in t.log().splitlines():
+        stamp, sep, rest = line.partition(": ")
+        if sep and rest == text:
+            seconds, _, ms = stamp.partition(".")
+            return int(seconds) * 1000 + int(ms)
+    raise AssertionError("%r is not in the log" % text)
+
+
 class EngineCase(unittest.TestCase):
     def start(self, script, **kw):
         t = Tolvex(TOLVEX, script=script, **kw)
@@ -300,6 +310,55 @@ class EngineProtocolTest(EngineCase):
         self.assertEqual(self.after_start(t), ["new", "post", "hard", "level 0 1440 0", "st 1", "white", "go"])
         self.assertEqual(t.quit(), 0)
 
+    def test_movetime_is_kept_by_the_adapters_timer(self):
+        # The engine gets "st 1" for 300 ms, and "?" when the time is up.
+        t = self.start({"rules": [["go", []], [r"\?", ["move e2e4"]]]})
+        t.handshake()
+        t.send("position startpos")
+        t.send("go movetime 300")
+        t.expect("bestmove e2e4", timeout=5)
+        self.assertEqual(self.after_start(t), ["new", "post", "hard", "level 0 1440 0", "st 1", "white", "go", "?"])
+        told = log_stamp(t, "S< ?") - log_stamp(t, "C> go movetime 300")
+        self.assertGreaterEqual(told, 250)
+        self.assertLess(told, 1000)
+        self.assertEqual(t.quit(), 0)
+
+    def test_node_limits(self):
+        # Without "nps" the nodes become a time at an assumed speed, and the
+        # engine is told to move once it reports that many nodes.
+        t = self.start({"rules": [["go", ["5 10 10 30000 e2e4", "6 12 20 2500000 e2e4"]], [r"\?", ["move e2e4"]]]})
+        t.handshake()
+        t.send("position startpos")
+        t.send("go nodes 2000000")
+        t.expect("info string The engine has no node limit: 2000000 nodes approximated by 2000 ms")
+        t.expect("bestmove e2e4", timeout=5)
+        self.assertEqual(self.after_start(t), ["new", "post", "hard", "level 0 1440 0", "st 2", "white", "go", "?"])
+        self.assertNotIn("Move time is up.", t.log())
+        self.assertEqual(t.quit(), 0)
+        t.close()
+        # With "nps" the engine gets a node rate and a time limit whose
+        # product is the limit; "new" ends the rate.
+        t = self.start({"protover": ["feature nps=1 done=1"],
+                        "rules": [["go", ["move e2e4"], "once"], ["e7e5", ["move g1f3"]], ["go", []]]})
+        t.handshake()
+        t.send("position startpos")
+        t.send("go nodes 5000")
+        t.expect("bestmove e2e4")
+        self.assertEqual(self.after_start(t), ["new", "post", "hard", "level 0 1440 0", "st 1", "nps 5000", "white",
+                                               "go"])
+        mark = len(t.engine_lines())
+        t.send("position startpos moves e2e4 e7e5")
+        t.send("go nodes 9000 movetime 3000")
+        t.expect("bestmove g1f3")
+        self.assertEqual(t.engine_lines()[mark:], ["st 3", "nps 3000", "e7e5"])
+        self.assertNotIn("info string", " ".join(t.seen))
+        mark = len(t.engine_lines())
+        t.send("position startpos moves e2e4 e7e5 g1f3 b8c6")
+        t.send("go wtime 60000 btime 60000")
+        t.wait_engine("go", start=mark)
+        self.assertEqual(t.engine_lines()[mark:mark + 3], ["new", "post", "hard"])
+        self.assertEqual(t.quit(), 0)
+
     def test_features_usermove_san_colors_and_edit_set_up(self):
         t = self.start({"protover": ["feature usermove=1 san=1 colors=0 setboard=0 done=1"],
                         "rules": [["go", []], [r"\?", ["move a1b1"]]]})
@@ -432,6 +491,20 @@ class EngineProtocolTest(EngineCase):
 
 class SlowEngineTest(EngineCase):
     """Cases that wait seconds on purpose; they run on their own."""
+
+    def test_movetime_engine_that_never_moves_is_answered_for(self):
+        # "?" at the movetime goes unanswered: the adapter answers once, as for "stop".
+        t = self.start({"protover": ["feature ping=1 done=1"], "rules": [["go", []], [r"\?", []]]})
+        t.handshake()
+        t.send("position startpos moves e2e4")
+        t.send("go movetime 200")
+        line = t.expect("bestmove .*", timeout=15)
+        self.assertRegex(line, r"^bestmove [a-h][1-8][a-h][1-8]$")
+        waited = log_stamp(t, "C< " + line) - log_stamp(t, "C> go movetime 200")
+        self.assertGreaterEqual(waited, 200 + 41 * 250 - 50)
+        self.assertEqual(t.drain(0.5), [])
+        self.assertIn("ping 1", t.engine_lines())
+        self.assertEqual(t.quit(), 0)
 
     def test_late_move_of_an_abandoned_search_is_not_taken(self):
         # The engine answers "?" only after the set-up stopped waiting for it.
