@@ -302,12 +302,33 @@ static void SendOpponent() {
 
 // The engine game takes the GUI game's start position; one that is not the
 // standard start position is set up in force mode.
+// In edit mode an engine takes castling as allowed wherever king and rook
+// stand at home, and learns of no en-passant square; a position that says
+// otherwise is noted in the log (a move the engine then makes in error
+// sets it up afresh).
+static void NoteWhatEditModeCannotSay(const ChessBoard &b) {
+  static const struct {
+    int right, king_square, king, rook_square, rook;
+  } kCorners[] = {{WHITE_SHORT, 0x04, WKING, 0x07, WROOK},
+                  {WHITE_LONG, 0x04, WKING, 0x00, WROOK},
+                  {BLACK_SHORT, 0x74, BKING, 0x77, BROOK},
+                  {BLACK_LONG, 0x74, BKING, 0x70, BROOK}};
+  for (const auto &c : kCorners) {
+    if (!(b.castling & c.right) && b.squares[c.king_square] == c.king && b.squares[c.rook_square] == c.rook) {
+      LogLine("Edit mode cannot tell the engine this position's castling rights.", "- ");
+      break;
+    }
+  }
+  if (OnBoard(b.ep_square)) LogLine("Edit mode cannot tell the engine this position's en-passant square.", "- ");
+}
+
 static void SetUpStartPosition(GoRun &go) {
   g_engine_game.start.CopyFrom(g_gui_game.start);
   g_engine_game.start_move_number = g_gui_game.start_move_number;
   ChessBoard standard;
   standard.SetFen(kStartFen);
   if (g_engine_game.start.Compare(standard) == 0) return;
+  if (g_opt.edit == 1) NoteWhatEditModeCannotSay(g_engine_game.start);
   char fen[128];
   std::string block = SendPositionSetup(g_opt.edit, g_engine_game.StartFen(fen));
   if (!go.force_mode) {
@@ -368,6 +389,10 @@ static void RunGo(StateGuard &lk, const GoParams &p, bool from_ponderhit);
 // for the second stage.
 static int go_serial = 0;
 static DeadlineTimer::Clock::time_point go_began;
+// The parameters of the GUI's last "go", for one more run when the engine
+// has to be set up afresh during its search.
+static GoParams last_go;
+static bool retry_left = false;
 
 static void MoveTimeUp(int token);
 static DeadlineTimer move_timer(MoveTimeUp);
@@ -548,7 +573,28 @@ void HandleGo(StateGuard &lk, const std::string &line, bool from_ponderhit) {
   go_began = DeadlineTimer::Clock::now();
   go_serial++;
   move_timer.Disarm();
-  RunGo(lk, ReadGoLine(line), from_ponderhit);
+  last_go = ReadGoLine(line);
+  retry_left = true;
+  RunGo(lk, last_go, from_ponderhit);
+}
+
+bool RetryGo(StateGuard &lk) {
+  if (!retry_left) return false;
+  retry_left = false;
+  // A move the engine may still send for the abandoned search is known by
+  // the pong that follows it; the set-up does not wait for one.
+  SendPingForDiscard();
+  if (g_engine_state == STATE_THINKING) g_engine_state = STATE_IDLE;
+  // The clock of the side to move has run since the "go"; a movetime
+  // keeps its deadline.
+  GoParams p = last_go;
+  int &own = GuiWhiteToMove() ? p.wtime : p.btime;
+  if (own > 0) {
+    auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(DeadlineTimer::Clock::now() - go_began);
+    own = static_cast<int>(std::max<int64_t>(int64_t{own} - spent.count(), 0));
+  }
+  RunGo(lk, p, true);
+  return true;
 }
 
 void HandlePonderHit(StateGuard &lk) {

@@ -36,6 +36,9 @@ void StopGoTimers();
 // waits release it.
 void HandleGo(std::unique_lock<std::mutex> &lk, const std::string &line, bool from_ponderhit);
 void HandlePonderHit(std::unique_lock<std::mutex> &lk);
+// Runs the GUI's last "go" once more, the engine set up afresh (its clock
+// less the time spent); false when that has already been done for it.
+bool RetryGo(std::unique_lock<std::mutex> &lk);
 void SendLevel(int moves, int seconds, int increment);
 // Sends a level of whole minutes and keeps it as the last level sent.
 void SendKeptLevel(int moves, int minutes, int increment);

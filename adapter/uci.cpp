@@ -179,7 +179,8 @@ bool HandleGuiLine(const std::string &raw, int) {
         EmitBestMove();
         break;
       default:
-        if (g_opt.always_move_on_stop) EmitBestMove();
+        // A search that has not been answered yet always is.
+        if (g_opt.always_move_on_stop || g_searching) EmitBestMove();
         break;
     }
     return true;

@@ -331,6 +331,27 @@ static std::string CurrMove(const std::string &text) {
   return m.IsEmpty() ? std::string() : " currmove " + Coord(m);
 }
 
+// The engine's game and the adapter's differ: the engine played a move
+// that is illegal here, or refused one of the adapter's. A search under
+// way is set up afresh and run once more; when that fails too, the GUI is
+// answered with UCI's null move and the reason, so that every "go" still
+// ends with one best move.
+static void EngineOutOfStep(StateGuard &lk, const std::string &why) {
+  g_engine_game.Clear();
+  if (!g_searching) return;
+  if (RetryGo(lk)) {
+    LogLine("Engine out of step (" + why + "): set up afresh, searching again.", "- ");
+    return;
+  }
+  LogLine("Engine out of step again (" + why + "): no best move.", "- ");
+  SendToGui("info string No best move: " + why);
+  g_searching = false;
+  g_move_clock.Stop();
+  g_engine_state = STATE_IDLE;
+  SendToGui("bestmove 0000");
+  StateChanged();
+}
+
 static void EngineMove(StateGuard &lk, const std::string &text) {
   if (g_awaited_pong != 0) {
     LogLine("Move discarded, it answers an abandoned search.", "- ");
@@ -361,6 +382,7 @@ static void EngineMove(StateGuard &lk, const std::string &text) {
   ChessMove m = g_work_board.ParseMoveText(text.c_str());
   if (m.IsEmpty()) {
     LogLine("Move discarded, illegal move from engine.", "- ");
+    EngineOutOfStep(lk, "the engine played the illegal move " + text);
     return;
   }
   g_engine_game.Append(m);
@@ -542,6 +564,10 @@ bool HandleEngineLine(const std::string &raw, int) {
   } else if (t1 == "1/2-1/2") {
     g_poll_state = 0;
     SendToGui("info string " + line);
+  } else if (t1 == "Illegal" && GetToken(line, 2).compare(0, 4, "move") == 0) {
+    // "Illegal move: e2e4" or "Illegal move (reason): e2e4": the engine refused a move it was sent.
+    LogLine("The engine refused a move.", "- ");
+    EngineOutOfStep(lk, "the engine refused a move (" + line + ")");
   } else if (t1 == "feature") {
     ParseFeature(line);
   } else if (t1 == "pong") {

@@ -91,6 +91,29 @@ class RealEngines(unittest.TestCase):
         self.play(PHALANX)
 
     @unittest.skipUnless(os.path.exists(FAIRYMAX), "fairymax is not installed")
+    def test_fairymax_without_castling_rights(self):
+        # fairymax takes positions in edit mode, which cannot say "no
+        # castling": it castles, is set up again, and the "go" still ends
+        # with one best move (a legal one, or the null move).
+        t = Tolvex(TOLVEX, program=FAIRYMAX)
+        self.addCleanup(t.close)
+        t.handshake()
+        fen = "r3k2r/pppppppp/8/8/8/8/PPPPPPPP/R3K2R w - - 0 1"
+        t.send("position fen " + fen)
+        t.send("go movetime 1000")
+        line = t.expect("bestmove .*", timeout=10)
+        best = re.fullmatch(r"bestmove (%s|0000).*" % MOVE, line).group(1)
+        if best != "0000":
+            self.assertTrue(legal_game([best], fen), best)
+            self.assertNotIn(best, ("e1g1", "e1c1"))
+        t.send("stop")
+        t.send("isready")
+        t.expect("readyok")
+        self.assertEqual([l for l in t.seen if l.startswith("bestmove")], [line])
+        self.assertIn("Edit mode cannot tell the engine this position's castling rights.", t.log())
+        self.assertEqual(t.quit(), 0)
+
+    @unittest.skipUnless(os.path.exists(FAIRYMAX), "fairymax is not installed")
     def test_fairymax_depth_and_clock_searches_to_mate(self):
         # A clock search after a depth-limited one, in positions with a mate
         # to find: each is answered, and the mated side gets the null move.

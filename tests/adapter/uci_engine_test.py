@@ -198,8 +198,9 @@ class EngineProtocolTest(EngineCase):
         self.assertEqual(got[:11], ["new", "post", "hard", "rating 0 2700", "name Deep Thought", "computer",
                                     "level 0 1 0", "force", "e2e4", "time 6000", "otim 6000"])
         self.assertEqual(got[11:13], ["black", "go"])
-        # While the engine thinks after its first line, it is asked for its status each second.
-        self.assertIn(".", got[13:])
+        # While the engine thinks after its first line, it is asked for its status each second
+        # (the engine reads those lines after its move).
+        t.wait_engine(r"\.", start=len(START) + 13)
         self.assertEqual(t.quit(), 0)
 
     def test_level_follows_the_gui_clock_when_the_engine_lags(self):
@@ -289,12 +290,81 @@ class EngineProtocolTest(EngineCase):
         t.expect("info string 0-1 {Black mates}")
         t.expect("bestmove [a-h][1-8][a-h][1-8]")
         t.wait_engine("result 0-1", start=mark)
-        # An illegal move from the engine gives no best move.
+        # An illegal move from the engine is no best move: the engine is set up afresh and asked again.
+        mark = len(t.engine_lines())
         t.send("position startpos")
         t.send("go wtime 60000 btime 60000")
         t.expect("info depth 1 score cp 1")
+        t.wait_engine("go", start=t.wait_engine("go", start=mark) + 1)
         self.assertEqual([l for l in t.drain(0.5) if l.startswith("bestmove")], [])
         self.assertIn("Move discarded, illegal move from engine.", t.log())
+        self.assertEqual(t.quit(), 0)
+
+    def test_engine_out_of_step_is_set_up_again_once(self):
+        # The edit block cannot say "no castling": the engine castles. It is
+        # set up afresh and asked once more; castling again, it gets no
+        # second chance and the GUI gets the null move and the reason.
+        fen = "r3k2r/pppppppp/8/8/8/8/PPPPPPPP/R3K2R w - - 0 1"
+        setup = ["new", "post", "hard", "force", "new", "edit", "#", "Ra1", "Ke1", "Rh1", "Pa2", "Pb2", "Pc2", "Pd2",
+                 "Pe2", "Pf2", "Pg2", "Ph2", "c", "Pa7", "Pb7", "Pc7", "Pd7", "Pe7", "Pf7", "Pg7", "Ph7", "Ra8", "Ke8",
+                 "Rh8", "c", "c", ".", "level 0 1440 0", "st 1", "white", "go"]
+        for script, answer, retried in ((["move e1g1"], "bestmove 0000", ["move e1g1"]),
+                                        (["move e1g1"], "bestmove a2a3", ["move a2a3"])):
+            t = self.start({"protover": ["feature setboard=0 ping=1 done=1"],
+                            "rules": [["go", script, "once"], ["go", retried]]})
+            t.handshake()
+            t.send("position fen " + fen)
+            t.send("go movetime 1000")
+            self.assertEqual(t.expect("bestmove .*", timeout=5), answer)
+            t.wait_engine("go", start=len(self.after_start(t)))
+            got = self.after_start(t)
+            self.assertEqual(got[:len(setup)], setup)
+            self.assertEqual(got[len(setup)], "ping 1")
+            self.assertEqual(got[len(setup) + 1:], setup)
+            if answer == "bestmove 0000":
+                self.assertIn("info string No best move: the engine played the illegal move e1g1", t.seen)
+            log = t.log()
+            self.assertIn("Edit mode cannot tell the engine this position's castling rights.", log)
+            self.assertIn("Move discarded, illegal move from engine.", log)
+            # One best move for the "go", whatever "stop" comes after it.
+            t.send("stop")
+            t.send("isready")
+            t.expect("readyok")
+            self.assertEqual(len([l for l in t.seen if l.startswith("bestmove")]), 1)
+            self.assertEqual(t.quit(), 0)
+            t.close()
+
+    def test_stop_answers_an_analysis_the_engine_gave_up(self):
+        # A result claim during an analysis leaves the engine idle; "stop" still answers.
+        t = self.start({"rules": [["analyze", ["0-1 {Black mates}"]]]})
+        t.handshake()
+        t.send("position fen 7k/8/8/8/8/8/8/q6K w - - 0 1")
+        t.send("go infinite")
+        t.expect("info string 0-1 {Black mates}")
+        t.send("stop")
+        self.assertIn(t.expect("bestmove .*"), ("bestmove h1g2", "bestmove h1h2"))
+        self.assertEqual(t.quit(), 0)
+
+    def test_refused_move_sets_the_engine_up_again(self):
+        # The engine answers "Illegal move" to the GUI's move: it is set up afresh and searches.
+        t = self.start({"rules": [["go", ["move e2e4"], "once"], ["e7e5", ["Illegal move: e7e5"], "once"],
+                                  ["go", ["move g1f3"]]]})
+        t.handshake()
+        t.send("position startpos")
+        t.send("go wtime 60000 btime 60000")
+        t.expect("bestmove e2e4")
+        mark = len(t.engine_lines())
+        t.send("position startpos moves e2e4 e7e5")
+        t.send("go wtime 59000 btime 60000")
+        t.expect("bestmove g1f3")
+        got = t.engine_lines()[mark:]
+        self.assertEqual(got[:3], ["time 5900", "otim 6000", "e7e5"])
+        # White's clock has run a little since the "go".
+        self.assertRegex(got[10], r"^time 5[89]\d\d$")
+        got[10] = "time"
+        self.assertEqual(got[3:], ["new", "post", "hard", "level 0 1 0", "force", "e2e4", "e7e5", "time", "otim 6000",
+                                   "white", "go"])
+        self.assertIn("The engine refused a move.", t.log())
         self.assertEqual(t.quit(), 0)
 
     def test_noise_hides_shallow_lines(self):
@@ -405,6 +475,7 @@ class EngineProtocolTest(EngineCase):
         t.send("position fen 4k3/8/8/8/8/8/8/4K2R w K - 37 60 moves h1h2")
         t.send("go")
         t.expect("bestmove e8e7")
+        t.wait_engine("go", start=mark)
         self.assertEqual(t.engine_lines()[mark:], ["new", "post", "hard", "force",
                                                    "setboard 4k3/8/8/8/8/8/8/4K2R w K - 37 60", "level 0 1440 0",
                                                    "h1h2", "black", "go"])
