@@ -13,24 +13,16 @@ add_test(NAME adapter_uci_startup
 set_tests_properties(adapter_uci_startup PROPERTIES LABELS "adapter;tsan" TIMEOUT 60)
 
 # The adapter with a scripted xboard engine; the slow cases run on their own.
-add_test(NAME adapter_engine_protocol
-  COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/adapter/uci_engine_test.py $<TARGET_FILE:tolvex>
-          EngineProtocolTest)
-add_test(NAME adapter_engine_late_move
-  COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/adapter/uci_engine_test.py $<TARGET_FILE:tolvex>
-          SlowEngineTest.test_late_move_of_an_abandoned_search_is_not_taken)
-add_test(NAME adapter_engine_throttle
-  COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/adapter/uci_engine_test.py $<TARGET_FILE:tolvex>
-          SlowEngineTest.test_throttle_holds_the_engine_to_its_share)
-add_test(NAME adapter_engine_silent_movetime
-  COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/adapter/uci_engine_test.py $<TARGET_FILE:tolvex>
-          SlowEngineTest.test_movetime_engine_that_never_moves_is_answered_for)
-add_test(NAME adapter_engine_polite_end
-  COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/adapter/uci_engine_test.py $<TARGET_FILE:tolvex>
-          SlowEngineTest.test_engine_that_ignores_quit_is_ended_politely)
-set_tests_properties(adapter_engine_protocol adapter_engine_late_move adapter_engine_throttle adapter_engine_polite_end
-  adapter_engine_silent_movetime
-  PROPERTIES LABELS adapter TIMEOUT 120)
+function(adapter_engine_test short cases)
+  add_test(NAME adapter_engine_${short}
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/adapter/uci_engine_test.py $<TARGET_FILE:tolvex> ${cases})
+  set_tests_properties(adapter_engine_${short} PROPERTIES LABELS adapter TIMEOUT 120)
+endfunction()
+adapter_engine_test(protocol EngineProtocolTest)
+adapter_engine_test(late_move SlowEngineTest.test_late_move_of_an_abandoned_search_is_not_taken)
+adapter_engine_test(throttle SlowEngineTest.test_throttle_holds_the_engine_to_its_share)
+adapter_engine_test(silent_movetime SlowEngineTest.test_movetime_engine_that_never_moves_is_answered_for)
+adapter_engine_test(polite_end SlowEngineTest.test_engine_that_ignores_quit_is_ended_politely)
 
 # Real peers from Debian's packages (fairymax, phalanx, polyglot) and velmorx; engtool checks the moves.
 function(adapter_real_peer_test short peer)
