@@ -208,8 +208,7 @@ static void SendClocks(const GoRun &go) {
   }
 }
 
-// Steps 3. and 5.: the games' lengths, the side to move, the clocks and
-// the depth limit.
+// The games' lengths, the side to move and the clocks.
 static GoRun StartGoRun(const GoParams &p) {
   GoRun go;
   go.p = p;
@@ -300,8 +299,6 @@ static void SendOpponent() {
   if (g_name_feature && !name.empty()) SendToEngine("name " + name);
 }
 
-// The engine game takes the GUI game's start position; one that is not the
-// standard start position is set up in force mode.
 // In edit mode an engine takes castling as allowed wherever king and rook
 // stand at home, and learns of no en-passant square; a position that says
 // otherwise is noted in the log (a move the engine then makes in error
@@ -322,6 +319,8 @@ static void NoteWhatEditModeCannotSay(const ChessBoard &b) {
   if (OnBoard(b.ep_square)) LogLine("Edit mode cannot tell the engine this position's en-passant square.", "- ");
 }
 
+// The engine game takes the GUI game's start position; one that is not the
+// standard start position is set up in force mode.
 static void SetUpStartPosition(GoRun &go) {
   g_engine_game.start.CopyFrom(g_gui_game.start);
   g_engine_game.start_move_number = g_gui_game.start_move_number;
@@ -340,7 +339,7 @@ static void SetUpStartPosition(GoRun &go) {
   if (g_opt.edit != 0 && g_engine_game.start.side == 0) go.force_mode = false;
 }
 
-// Step 10: empties the engine game, stops a thinking or analysing engine
+// Full set-up: empties the engine game, stops a thinking or analysing engine
 // and starts a new game from the GUI game's start position.
 static void FullSetUp(StateGuard &lk, GoRun &go) {
   g_engine_game.Clear();
@@ -422,7 +421,7 @@ static void ArmMoveTimer(const GoRun &go) {
 
 void StopGoTimers() { move_timer.Stop(); }
 
-// Step 11: the level for the GUI's clocks, sent when it differs from the
+// The level for the GUI's clocks, sent when it differs from the
 // last one. False when a Failsafe level change ran the whole "go" again.
 static bool SendGoLevel(StateGuard &lk, GoRun &go, bool from_ponderhit) {
   const GoParams &p = go.p;
@@ -464,7 +463,7 @@ static bool SendGoLevel(StateGuard &lk, GoRun &go, bool from_ponderhit) {
   return true;
 }
 
-// Step 14: the first move the engine lacks, and whether it must be in force
+// The first move the engine lacks, and whether it must be in force
 // mode for the moves from there on.
 static int FirstMissingMove(GoRun &go) {
   int first = 0;
@@ -482,7 +481,7 @@ static int FirstMissingMove(GoRun &go) {
   return first;
 }
 
-// Step 15: the missing moves; the last one starts the engine unless it is in force mode.
+// The missing moves; the last one starts the engine unless it is in force mode.
 static void SendMissingMoves(const GoRun &go, int first) {
   g_engine_game.ReplayOnto(g_work_board);
   for (int i = first; i < go.count; i++) {
@@ -495,7 +494,7 @@ static void SendMissingMoves(const GoRun &go, int first) {
   }
 }
 
-// Steps 16.-18.: the engine searches; an engine in force mode is started here.
+// The engine searches; an engine in force mode is started here.
 static void StartSearch(const GoRun &go) {
   const GoParams &p = go.p;
   g_engine_state = p.infinite && g_opt.analyze ? STATE_ANALYZING : STATE_THINKING;
