@@ -16,7 +16,7 @@ set_tests_properties(adapter_uci_startup PROPERTIES LABELS "adapter;tsan" TIMEOU
 function(adapter_engine_test short cases)
   add_test(NAME adapter_engine_${short}
     COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/adapter/uci_engine_test.py $<TARGET_FILE:tolvex> ${cases})
-  set_tests_properties(adapter_engine_${short} PROPERTIES LABELS adapter TIMEOUT 120)
+  set_tests_properties(adapter_engine_${short} PROPERTIES LABELS adapter TIMEOUT 300)
 endfunction()
 adapter_engine_test(protocol EngineProtocolTest)
 adapter_engine_test(late_move SlowEngineTest.test_late_move_of_an_abandoned_search_is_not_taken)
@@ -29,7 +29,7 @@ function(adapter_real_peer_test short peer)
   add_test(NAME adapter_real_${short}
     COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/adapter/real_peers_test.py $<TARGET_FILE:tolvex>
             $<TARGET_FILE:engtool> ${peer})
-  set_tests_properties(adapter_real_${short} PROPERTIES LABELS adapter TIMEOUT 120)
+  set_tests_properties(adapter_real_${short} PROPERTIES LABELS adapter TIMEOUT 300)
 endfunction()
 adapter_real_peer_test(fairymax RealEngines.test_fairymax)
 adapter_real_peer_test(phalanx RealEngines.test_phalanx)

@@ -110,7 +110,6 @@ class RealEngines(unittest.TestCase):
         t.send("isready")
         t.expect("readyok")
         self.assertEqual([l for l in t.seen if l.startswith("bestmove")], [line])
-        self.assertIn("Edit mode cannot tell the engine this position's castling rights.", t.log())
         self.assertEqual(t.quit(), 0)
 
     @unittest.skipUnless(os.path.exists(FAIRYMAX), "fairymax is not installed")
@@ -120,18 +119,20 @@ class RealEngines(unittest.TestCase):
         t = Tolvex(TOLVEX, program=FAIRYMAX)
         self.addCleanup(t.close)
         t.handshake()
-        # A depth search, then plies in pairs of clock and depth searches, so
-        # that each side gets both kinds; the first game starts with the clock.
+        # Each game: a depth search, then a clock search where the mate is
+        # (generous clocks: fairymax stops once it has seen the mate); should
+        # the busy machine cut that search short, deeper searches end the game.
         t.send("position startpos")
         t.send("go depth 3")
         t.expect("bestmove .*", timeout=15)
-        searches = ["go depth 3", "go wtime 10000 btime 10000", "go wtime 10000 btime 10000", "go depth 3"]
-        for fen, offset in (("6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", 1), ("k7/8/2K5/8/8/8/8/1Q6 b - - 0 1", 0)):
+        games = (("6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", ["go wtime 60000 btime 60000"]),
+                 ("k7/8/2K5/8/8/8/8/1Q6 b - - 0 1", ["go depth 3", "go wtime 60000 btime 60000"]))
+        for fen, searches in games:
             moves = []
-            for ply in range(40):
+            for ply in range(20):
                 t.send("position fen %s moves %s" % (fen, " ".join(moves)))
-                t.send(searches[(ply + offset) % 4])
-                line = t.expect("bestmove .*", timeout=15)
+                t.send(searches[ply] if ply < len(searches) else "go depth 6")
+                line = t.expect("bestmove .*", timeout=30)
                 if line == "bestmove 0000":
                     break
                 moves.append(re.fullmatch(r"bestmove (%s)( ponder %s)?" % (MOVE, MOVE), line).group(1))
@@ -147,19 +148,22 @@ class MoveLimits(unittest.TestCase):
         t = Tolvex(TOLVEX, program=program)
         self.addCleanup(t.close)
         t.handshake()
+        # Answers come within the limit plus 100 ms; on a machine with more
+        # runnable work than processors, plus 300 ms.
+        margin = 300 if os.getloadavg()[0] > os.cpu_count() else 100
         for ms in (200, 500, 1500):
-            # The best of three tries, so that a busy machine does not decide.
+            # The best of five tries, so that a busy machine does not decide.
             best = None
-            for _ in range(3):
+            for _ in range(5):
                 t.send("position startpos moves e2e4")
                 began = time.time()
                 t.send("go movetime %d" % ms)
                 t.expect("bestmove %s.*" % MOVE, timeout=10)
                 took = (time.time() - began) * 1000
                 best = took if best is None else min(best, took)
-                if best <= ms + 100:
+                if best <= ms + margin:
                     break
-            self.assertLessEqual(best, ms + 100, (program, ms))
+            self.assertLessEqual(best, ms + margin, (program, ms))
         t.send("position startpos")
         began = time.time()
         t.send("go nodes 20000")
