@@ -36,6 +36,7 @@ constexpr double ANALYZE_SECONDS = 999999.0;  // time per position in "analyze" 
 constexpr int ST_MARGIN_MIN_MS = 100;
 constexpr int ST_MARGIN_MAX_MS = 2000;
 constexpr int ST_MARGIN_PARTS = 20;
+constexpr double ST_MAX_SECONDS = 1e9;
 constexpr int EDIT_LINE_CHARS = 77;
 constexpr int TEST_EPD_LINE_CHARS = 254;
 
@@ -293,9 +294,12 @@ static void CmdLevel(const CommandWords& w) {
              TimeControl->increment);
 }
 
+// "st" takes decimal seconds: xboard sends whole ones, other GUIs fractions.
 static void CmdSt(const CommandWords& w) {
+  double seconds = ParseDecimal(w.w[1], ST_MAX_SECONDS);
+  if (seconds < 0) seconds = 0;
   TimeControl->moves = 1;
-  TimeControl->seconds = static_cast<double>(ParseInteger(w.w[1], 0, 1000000000));
+  TimeControl->seconds = seconds;
   TimeControl->mode = TC_AVERAGE;
   TimeControl->increment = 0;
   TimeControl->clock[0] = TimeControl->clock[1] = TimeControl->seconds;

@@ -498,6 +498,32 @@ def test_st_one_second(binary):
         e.cleanup()
 
 
+def test_st_fractions(binary):
+    """"st" takes decimal seconds: "st 0.5" searches about half a second
+    (read as 0 it moved at once, from depth 1) and stays within it."""
+    e = start(binary)
+    try:
+        for st, least_cs in (("0.5", 20), ("1.5", 80)):
+            e.send("new")
+            e.send("force")
+            e.send("setboard r1b1k2r/ppppqppp/2n2n2/2b1p3/2B1P3/2NP1N2/PPP2PPP/R1BQK2R w KQkq - 0 1")
+            e.send("post")
+            e.send("st " + st)
+            e.sync()
+            t = time.monotonic()
+            e.send("go")
+            line, before = e.expect(is_move, 10, "move")
+            used = time.monotonic() - t
+            lines = [l.split() for l in before if re.match(r"^\s*\d+\s+-?\d+\s+\d+\s+\d+", l)]
+            check(lines and int(lines[-1][2]) >= least_cs,
+                  "st %s: the search took %s centiseconds" % (st, lines[-1][2] if lines else "no"))
+            check(used < float(st) + 0.5 + SLACK, "st %s answered after %.3f s" % (st, used))
+            e.send("force")
+        check(e.quit() == 0, "exit status not 0")
+    finally:
+        e.cleanup()
+
+
 def test_bad_input(binary):
     e = start(binary)
     try:
@@ -557,6 +583,7 @@ TESTS = [
     test_setboard_refuses_bad_positions,
     test_clocks,
     test_st_one_second,
+    test_st_fractions,
     test_bad_input,
     test_end_of_input_quits,
 ]
