@@ -47,6 +47,19 @@ static const char kFeatureLine[] =
 // Parts of an input line split at "@", each run as a line of its own.
 static std::deque<std::string> split_parts;
 
+// Words of the pings held until the engine's move is out, oldest first.
+constexpr size_t MAX_HELD_PINGS = 16;
+static std::deque<std::string> held_pings;
+
+// A GUI that sends "ping" while the engine owes it a move takes the pong to
+// mean that everything before it is done: the pong must not come before the
+// move (a late move would be taken for the next game's). Such pings are held
+// until the move is out; while pondering or analysing none is owed.
+static bool MoveOwed() {
+  return xboard && ((enginestatus == ENGSTAT_THINKING && PB->stop != STOP_DISCARD) ||
+                    (PB->ui_command == UICMD_GO && !PB->analysis_search));
+}
+
 // Time control in force before "analyze", put back by "exit".
 static int saved_tc_moves;
 static double saved_tc_seconds;
@@ -245,6 +258,9 @@ void UI_Notify(int code) {
   if (code >= 0) UI_ShowSearchInfo(code);
   if (code == NOTIFY_IDLE) ReportEngineError();
   if (code == NOTIFY_POLL || code == NOTIFY_PV) EnforceHardLimit();
+  // Held pings go out once no move is owed any more (the search was
+  // discarded, or the request ended without a move).
+  if (!held_pings.empty() && !MoveOwed()) AnswerHeldPings();
 
   // 3. A pending request is handed over once the engine is idle; no input is
   // read while it waits.
@@ -611,7 +627,19 @@ static void OnProtover(const char*, const CommandWords&) {
   UI_ShowMessage(kFeatureLine);
 }
 
+void AnswerHeldPings() {
+  for (const std::string& n : held_pings) UI_Print("pong %s", n.c_str());
+  held_pings.clear();
+}
+
 static void OnPing(const char*, const CommandWords& w) {
+  if (MoveOwed()) {
+    // A GUI waits for its last ping only: beyond the cap the oldest go.
+    if (held_pings.size() == MAX_HELD_PINGS) held_pings.pop_front();
+    held_pings.push_back(w.w[1]);
+    return;
+  }
+  AnswerHeldPings();
   UI_Print("pong %s", w.w[1]);
 }
 

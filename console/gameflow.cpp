@@ -220,6 +220,7 @@ static void GameMoveSteps() {
       move = CL_FirstLegalMove();
   }
   if (move) UI_MakeMove(move);
+  AnswerHeldPings();
 
   // 6. Pondering on the expected reply.
   if (PB->ponder && (Game->side ^ 1) == computer && PB->pv[2] && !PB->ui_command) {

@@ -90,6 +90,8 @@ void SetEpdPosition();
 void RestartSearchClock();
 // Hands a pending front-end request over (request table).
 void TakeRequest();
+// Answers the pings held while the engine owed a GUI its move.
+void AnswerHeldPings();
 
 // Game flow (gameflow.cpp).
 extern int boardstatus;

@@ -251,6 +251,10 @@ def test_stopped_searches_play_no_move(binary):
             e.send(stopper)
             if stopper == "analyze":
                 e.send("exit")
+            if stopper == "remove":
+                # The engine keeps its side and is to move again: its new
+                # search owes a move, which a ping would wait for.
+                e.send("force")
             before = e.sync()
             time.sleep(0.3)
             before += e.sync()
@@ -344,6 +348,58 @@ def test_go_when_the_game_is_over(binary):
         time.sleep(0.3)
         e.send("exit")
         check(not no_stray_lines(e.sync()), "analyze claimed a result")
+        check(e.quit() == 0, "exit status not 0")
+    finally:
+        e.cleanup()
+
+
+def test_ping_waits_for_the_owed_move(binary):
+    """A ping that comes while the engine searches for its move is answered
+    after the move (a GUI takes a late move for the next game's); while the
+    engine ponders or analyses, it owes no move and answers at once."""
+    middlegame = "r1b1k2r/ppppqppp/2n2n2/2b1p3/2B1P3/2NP1N2/PPP2PPP/R1BQK2R w KQkq - 0 1"
+    e = start(binary)
+    try:
+        # The move now ("?"), the move at the end of its time, and no move
+        # at all: a search that "force" drops owes none, and the pong comes.
+        for before_ping, after_ping, st in (("?", None, "30"), (None, None, "1"), (None, "force", "30")):
+            e.send("new")
+            e.send("force")
+            e.send("setboard " + middlegame)
+            e.send("post")
+            e.send("st " + st)
+            e.send("go")
+            e.expect(lambda l: re.match(r"^\s*\d+\s+-?\d+\s+\d+\s+\d+", l) is not None, 10, "thinking")
+            if before_ping:
+                e.send(before_ping)
+            e.send("ping 13")
+            if after_ping:
+                time.sleep(0.3)
+                e.send(after_ping)
+            line, before = e.expect(lambda l: is_move(l) or l == "pong 13", 10, "move or pong")
+            if after_ping == "force":
+                check(line == "pong 13", "force: a move after the search was dropped")
+                continue
+            check(is_move(line), "st %s: pong before the move" % st)
+            e.expect(lambda l: l == "pong 13", 5, "pong after the move")
+            e.send("force")
+        # Pondering: the engine plays black, moves, and ponders on.
+        e.send("new")
+        e.send("hard")
+        e.send("st 5")
+        e.send("e2e4")
+        e.expect(is_move, 10, "engine move")
+        time.sleep(0.5)
+        e.send("ping 14")
+        line, _ = e.expect(lambda l: is_move(l) or l == "pong 14", 3, "pong while pondering")
+        check(line == "pong 14", "a move before the pong while pondering")
+        e.send("force")
+        # Analysing.
+        e.send("analyze")
+        time.sleep(0.5)
+        e.send("ping 15")
+        e.expect(lambda l: l == "pong 15", 3, "pong while analysing")
+        e.send("exit")
         check(e.quit() == 0, "exit status not 0")
     finally:
         e.cleanup()
@@ -580,6 +636,7 @@ TESTS = [
     test_move_now,
     test_analyze_and_exit,
     test_go_when_the_game_is_over,
+    test_ping_waits_for_the_owed_move,
     test_setboard_refuses_bad_positions,
     test_clocks,
     test_st_one_second,
