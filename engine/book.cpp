@@ -354,7 +354,7 @@ void GetCandidates() {
     }
   }
 
-  // 7, 8. The choice: a random point against the accumulated shares.
+  // 7. The choice: a random point against the accumulated shares.
   const double mix = VARIETY_MIX[variety];
   const double x = (plat::CrtRand() % CHOICE_SCALE) / static_cast<double>(CHOICE_SCALE);
   int chosen = -1;
@@ -379,7 +379,7 @@ void GetCandidates() {
     if (chosen < 0) chosen = 0;
   }
 
-  // 9. The book move, marked as such.
+  // 8. The book move, marked as such.
   PB->pv[0] = 1;
   PB->pv[1] = Game->legal_moves[chosen];
   PB->pv[2] = 0;
@@ -613,14 +613,14 @@ void CreateBook() {
 
   std::string line;
   while (CL_ReadLine(f, line)) {
-    // 2, 3. Comment lines; the result of the coming game; other tags.
+    // 2. Comment lines; the result of the coming game; other tags.
     if (!line.empty() && line[0] == ';') continue;
     if (!line.empty() && line[0] == '[') {
       if (line.find("Result") != std::string::npos)
         winner = line.find("1-0") != std::string::npos ? 0 : line.find("0-1") != std::string::npos ? 1 : 2;
       continue;
     }
-    // 4. "1." or "1 " starts a game; the runs are written between games.
+    // 3. "1." or "1 " starts a game; the runs are written between games.
     if (line.size() >= 2 && line[0] == '1' && (line[1] == ' ' || line[1] == '.')) {
       CL_SetComment(0, nullptr);
       CL_InitGame(CL_STARTPOS, 15, -1);
@@ -633,11 +633,11 @@ void CreateBook() {
       comment_depth = variation_depth = 0;
       end = false;
     } else if (Game->ply > BUILD_MAX_PLY) {
-      // 5. Only the first moves of a game go into the book.
+      // 4. Only the first moves of a game go into the book.
       continue;
     }
 
-    // 6-8. The moves of the line.
+    // 5. The moves of the line.
     const uint16_t increment = winner == 2 ? 1 : 2;
     for (char* t = NextWord(line.c_str()); t && !end; t = NextWord(nullptr)) {
       const std::string token = t;
@@ -664,7 +664,7 @@ void CreateBook() {
     }
   }
 
-  // 9. The last run, and the book.
+  // 6. The last run, and the book.
   std::fclose(f);
   FlushBuffer();
   if (!build_failed && !MergeBook()) build_failed = true;

@@ -221,7 +221,7 @@ int Synch() {
     MakeMove(side, 0, &node);
   }
 
-  // 6.
+  // 6. The history index of the searched position.
   start_ply = GameCnt;
   return 1;
 }

@@ -46,6 +46,81 @@ constexpr int DEVELOPMENT_STAGE = 23;     // development counts below this stage
 constexpr int SPECIAL_WIN = 700;          // bonus of a won special ending
 constexpr int BISHOP_PAIR = 30;
 constexpr int MAX_PAWNS_INDEX = 16;
+constexpr int DEVELOPMENT_START = 6;  // undeveloped men counted at the start of a side
+// Game stage: what each man on the board takes off STAGE_MAX.
+constexpr int STAGE_MINOR = 3, STAGE_ROOK = 5, STAGE_QUEEN = 10;
+
+// Pawns.
+constexpr int PAWN_BASE = -10;           // every pawn, before its own terms
+constexpr int PAWN_FRONT_FREE = 4;       // the square ahead is empty
+constexpr int PAWN_FRONT_CONTESTED = 4;  // the enemy attacks the square ahead and no own pawn guards it
+constexpr int PAWN_ISOLATED = 20;
+constexpr int PAWN_WEAK = 6;     // no pawn beside or behind it, or more than one on its file
+constexpr int PAWN_EXPOSED = 7;  // unsupported on a half-open file while the enemy has majors
+
+// Pieces.
+constexpr int PIN_ON_BIG = 15;      // one enemy queen (or rook, for a bishop) between a line piece and the king
+constexpr int PIN_OTHER = 7;        // any other single man there
+constexpr int KNIGHT_OUTPOST = 14;  // opening only
+constexpr int BISHOP_BASE = 8;
+constexpr int BISHOP_OUTPOST = 8;    // opening only
+constexpr int BISHOP_TRAPPED = 150;  // shut in behind a defended enemy pawn
+constexpr int ROOK_OPEN_FILE = 18;
+constexpr int ROOK_HALF_OPEN_FILE = 9;
+constexpr int ROOK_CENTRE_FILE = 5;       // files c-f, opening only
+constexpr int ROOK_TRAPPED = 25;          // hemmed in on its wing by its own king or pawn
+constexpr int ROOK_TRAPPED_MOBILITY = 3;  // at most this many squares to move to
+constexpr int MAJOR_ON_SEVENTH = 18;      // rook or queen on the seventh rank with targets there
+constexpr int QUEEN_OPEN_FILE_BY_KING = 5;
+constexpr int QUEEN_ALONE = 25;  // a queen without knights, bishops or rooks beside her
+
+// King.
+constexpr int CASTLING_SQUARES_ATTACKED = 10;  // short castling kept, but f1 or g1 attacked
+constexpr int SHIELD_KNIGHT_PAWN = 15;         // no pawn on the g (b) file, second or third rank
+constexpr int SHIELD_ROOK_PAWN = 10;           // no pawn on the h (a) file, second or third rank
+constexpr int SHIELD_SECOND_RANK = 15;         // neither of those two pawns on the second rank
+constexpr int SHELTER_OPEN_FILE = 2;           // defects of a shelter file without an own pawn
+// Defects of each attacker kind near the king.
+constexpr int ATTACKER_MINOR = 2, ATTACKER_ROOK = 3, ATTACKER_QUEEN = 3, ATTACKER_XRAY = 3;
+constexpr int KING_TERM_LAZY = 50;     // a king term below 50 - this raises the next lazy margin
+constexpr int KING_HUNT = 16;          // endgame: the king goes for the enemy pawns
+constexpr int KING_HUNT_DISTANCE = 8;  // per square of mean distance to them
+constexpr int KING_DANGER_FREE = 8;    // danger indexes below this cost nothing
+constexpr double KING_DANGER_SQUARE = 0.002, KING_DANGER_LINEAR = 0.06;
+
+// Passed pawns.
+constexpr int PASSER_KING_DISTANCE = 7;  // per square the enemy king stands farther from the square ahead
+constexpr int PASSER_CAPTURE_PROMOTION = 40;
+constexpr int PASSER_BLOCKED_DIVISOR = 3;  // a pawn ahead on the file
+constexpr int PASSER_RACE = 140;           // one side's unstoppable pawn is two ranks ahead of the other's
+constexpr int PASSER_RACE_RANK = 10;       // per rank of it
+
+// Lazy evaluation and score adjustments.
+constexpr int LAZY_MAX_DEPTH = 2;          // the lazy estimate may stand in up to this depth
+constexpr int WINNING_MTL_MARGIN = 10;     // over the larger minor piece value
+constexpr int NEAR_DRAW_SCORE = 5;         // scores this small are left as they are
+constexpr int PAWN_VS_MINOR_MARGIN = 50;   // one pawn and at most this much piece material more
+constexpr int OPPOSITE_BISHOPS_PAWNS = 2;  // pawns ahead at most for the halving
+// Fifty-move rule: from FIFTY_FADE_START half-moves the score fades to 0 at FIFTY_FADE_END.
+constexpr int FIFTY_FADE_START = 20, FIFTY_FADE_END = 220;
+
+// Special endings.
+constexpr int KPK_DISTANCE = 2;     // per square of king distance and pawn advance
+constexpr int KBNK_EDGE = 2;        // per step of the strong king from the edge
+constexpr int KBNK_KINGS = 8;       // per square between the kings
+constexpr int KRPKR_DISTANCE = 10;  // per square, and per rank of the pawn
+constexpr int KRPKR_BASE = 20;
+constexpr int KRPKR_KING_IN_FRONT = 60;  // the attacking king guards the squares ahead
+constexpr int KRPKR_FRONT_EMPTY = 20;
+constexpr int KRPKR_ROOK_NEAR = 30;  // the defending rook within three files
+constexpr int KRPKR_KING_RACE = 70;  // the attacking king wins the race to the pawn's path
+constexpr int KMPKM_DISTANCE = 10;
+constexpr int PAWNLESS_EDGE = 5;  // per step of a king from the edge
+constexpr double PAWNLESS_FACTOR = 0.25, PAWNLESS_FACTOR_CENTRED = 0.35;
+constexpr int PAWNLESS_EDGE_MATERIAL = 100;  // a material edge above this may win
+constexpr int PAWNLESS_WIN = 500;
+constexpr int PAWNLESS_WIN_KINGS = 5;  // per square between the kings
+constexpr int PAWNLESS_WIN_EDGE = 10;  // per step of the losing king from the edge
 
 // Attack-word bits and masks.
 constexpr uint32_t ATK_PAWN1 = 0x1, ATK_PAWN_LAST = 0x80;
@@ -319,21 +394,21 @@ template <int S> void ScorePawns() {
     int score = PAWNBONUS;
     const int front = sq + fwd;
     if (!(front & 0x88)) {
-      if (board[front] == 0) score += 4;
-      if (enemy[front] && !(own[front] & M_PAWNS)) score -= 4;
+      if (board[front] == 0) score += PAWN_FRONT_FREE;
+      if (enemy[front] && !(own[front] & M_PAWNS)) score -= PAWN_FRONT_CONTESTED;
     }
 
     const uint64_t adj = ownPawns & BB_AdjacentFiles[f];
     const bool isolated = adj == 0;
     const bool supported = (adj & BehindOrSame<S>(ar)) != 0;
     if (isolated)
-      score -= 20;
+      score -= PAWN_ISOLATED;
     else if (!supported || knt[f] >= 2)
-      score -= 6;
+      score -= PAWN_WEAK;
 
     int majority = 0;
     if (!(enemyPawns & BB_File[f] & Ahead<S>(ar))) {
-      if (!supported && enemyMajors) score -= 7;
+      if (!supported && enemyMajors) score -= PAWN_EXPOSED;
       if (r > 2 && !isolated && fewEnemyPieces) {
         const int mine = CountBits(ownPawns & BB_AdjacentFiles[f] & BB_Rank[ar]);
         const int theirs = CountBits(enemyPawns & BB_AdjacentFiles[f] & Ahead<S>(ar));
@@ -373,9 +448,9 @@ template <int S> int LineToKing(int sq, int kind_bit, bool bishop) {
   const bool enemy = PieceSide(man) == E;
   if (enemy && (type == QUEEN || (bishop && type == ROOK))) {
     INFO[currply].king_flags[E]++;
-    return 15;
+    return PIN_ON_BIG;
   }
-  return 7;
+  return PIN_OTHER;
 }
 
 template <int S> void ScorePieces() {
@@ -407,7 +482,7 @@ template <int S> void ScorePieces() {
       case KNIGHT: {
         score = KNIGHTTABLE[rsq] + KNIGHTBONUS;
         if (r == 0) develop--;
-        if (outposts & SqBit(sq)) op_extra = 14;
+        if (outposts & SqBit(sq)) op_extra = KNIGHT_OUTPOST;
         opening[S] += score + op_extra;
         ending[S] += score;
         if (at_root) {
@@ -417,7 +492,7 @@ template <int S> void ScorePieces() {
         break;
       }
       case BISHOP: {
-        score = BISHOPTABLE[rsq] + BMBLTY[mobility[sq]] + 8;
+        score = BISHOPTABLE[rsq] + BMBLTY[mobility[sq]] + BISHOP_BASE;
         if (r == 0) develop--;
         bcolor |= ltdk[sq] ? 2 : 1;
         // A bishop shut in behind a defended enemy pawn: a7/b6, b8/c7, h7/g6, g8/f7.
@@ -428,10 +503,10 @@ template <int S> void ScorePieces() {
         else if (rsq == 0x76) trap = 0x65;
         if (trap >= 0) {
           const int t = Rel<S>(trap);
-          if (board[t] == (S ? WPAWN : BPAWN) && enemy[t]) score -= 150;
+          if (board[t] == (S ? WPAWN : BPAWN) && enemy[t]) score -= BISHOP_TRAPPED;
         }
         score += LineToKing<S>(sq, BISHOP_BIT, true);
-        if (outposts & SqBit(sq)) op_extra = 8;
+        if (outposts & SqBit(sq)) op_extra = BISHOP_OUTPOST;
         opening[S] += score + op_extra;
         ending[S] += score;
         if (at_root) {
@@ -443,17 +518,17 @@ template <int S> void ScorePieces() {
       case ROOK: {
         const int mob = mobility[sq];
         score = RMBLTY[mob] + ROOKBONUS;
-        if (!(ownPawns & BB_File[f])) score += (enemyPawns & BB_File[f]) ? 9 : 18;
+        if (!(ownPawns & BB_File[f])) score += (enemyPawns & BB_File[f]) ? ROOK_HALF_OPEN_FILE : ROOK_OPEN_FILE;
         if (f >= 2 && f <= 5) {
-          opening[S] += 5;
-          if (at_root) Trace(TERM_ROOKS, S, 5, 0);
-        } else if (mob <= 3 && r <= 2) {
+          opening[S] += ROOK_CENTRE_FILE;
+          if (at_root) Trace(TERM_ROOKS, S, ROOK_CENTRE_FILE, 0);
+        } else if (mob <= ROOK_TRAPPED_MOBILITY && r <= 2) {
           develop--;
           const int step = f <= 1 ? 1 : -1;
           const int t1 = PieceType(board[sq + step]), t2 = PieceType(board[sq + 2 * step]);
-          if (t1 == KING || t1 == PAWN || t2 == KING || t2 == PAWN) score -= 25;
+          if (t1 == KING || t1 == PAWN || t2 == KING || t2 == PAWN) score -= ROOK_TRAPPED;
         }
-        if (r == 6 && do_rank7_thrt[E]) score += 18;
+        if (r == 6 && do_rank7_thrt[E]) score += MAJOR_ON_SEVENTH;
         score += LineToKing<S>(sq, ROOK_BIT, false);
         opening[S] += score;
         ending[S] += score;
@@ -465,9 +540,9 @@ template <int S> void ScorePieces() {
       }
       case QUEEN: {
         score = QMBLTY[mobility[sq]];
-        if (!(ownPawns & BB_File[f]) && std::abs(f - File(ek)) <= 1) score += 5;
-        if (r == 6 && do_rank7_thrt[E]) score += 18;
-        if (!(mtl_sig[S] & SIG_NBR)) score -= 25;
+        if (!(ownPawns & BB_File[f]) && std::abs(f - File(ek)) <= 1) score += QUEEN_OPEN_FILE_BY_KING;
+        if (r == 6 && do_rank7_thrt[E]) score += MAJOR_ON_SEVENTH;
+        if (!(mtl_sig[S] & SIG_NBR)) score -= QUEEN_ALONE;
         opening[S] += score;
         ending[S] += score;
         if (at_root) {
@@ -496,22 +571,22 @@ template <int S> void ScoreKing() {
   if (npmtl[E] < valueN + valueQ) {
     // Endgame form: the king goes for the enemy pawns.
     const int enemyPawnCnt = PawnCnt[E];
-    if (enemyPawnCnt) en += 16 - (8 * (S ? bk_distance : wk_distance)) / enemyPawnCnt;
+    if (enemyPawnCnt) en += KING_HUNT - (KING_HUNT_DISTANCE * (S ? bk_distance : wk_distance)) / enemyPawnCnt;
   } else {
     const int shortBit = S ? CASTLE_BK : CASTLE_WK;
     if (!(GameList[GameCnt].castle_lost & shortBit) && (enemy[Rel<S>(0x05)] || enemy[Rel<S>(0x06)]))
-      op -= 10;
+      op -= CASTLING_SQUARES_ATTACKED;
 
     // Pawn shield, by the wing the king stands on.
     auto has = [&](int sq) { return (ownPawns & SqBit(Rel<S>(sq))) != 0; };
     if (File(ksq) >= 4) {
-      if (!has(0x16) && !has(0x26)) op -= 15;
-      if (!has(0x17) && !has(0x27)) op -= 10;
-      if (!has(0x16) && !has(0x17)) op -= 15;
+      if (!has(0x16) && !has(0x26)) op -= SHIELD_KNIGHT_PAWN;
+      if (!has(0x17) && !has(0x27)) op -= SHIELD_ROOK_PAWN;
+      if (!has(0x16) && !has(0x17)) op -= SHIELD_SECOND_RANK;
     } else {
-      if (!has(0x11) && !has(0x21)) op -= 15;
-      if (!has(0x10) && !has(0x20)) op -= 10;
-      if (!has(0x11) && !has(0x10)) op -= 15;
+      if (!has(0x11) && !has(0x21)) op -= SHIELD_KNIGHT_PAWN;
+      if (!has(0x10) && !has(0x20)) op -= SHIELD_ROOK_PAWN;
+      if (!has(0x11) && !has(0x10)) op -= SHIELD_SECOND_RANK;
     }
 
     // Defects: open files by the shelter and attacked squares around it.
@@ -523,7 +598,7 @@ template <int S> void ScoreKing() {
     if (Rank(centre) == 7) centre -= 16;
     const uint64_t shelterRanks = S ? BB_rank567 : BB_rank234;
     for (int f = File(centre) - 1; f <= File(centre) + 1; f++)
-      if (!(ownPawns & BB_File[f] & shelterRanks)) defects += 2;
+      if (!(ownPawns & BB_File[f] & shelterRanks)) defects += SHELTER_OPEN_FILE;
 
     constexpr int around[9] = {0, -1, 1, -16, 16, -17, 17, -15, 15};
     uint32_t attackers = 0;
@@ -539,14 +614,15 @@ template <int S> void ScoreKing() {
       }
     }
     // The attacker kinds are counted by their byte and nibble of the word.
-    index = defects + 2 * bitcnt[(attackers & M_MINORS) >> 8] + 3 * bitcnt[(attackers & M_ROOKS) >> 16];
+    index = defects + ATTACKER_MINOR * bitcnt[(attackers & M_MINORS) >> 8] +
+            ATTACKER_ROOK * bitcnt[(attackers & M_ROOKS) >> 16];
     if (attackers & M_QUEENS)
-      index += 3 * bitcnt[(attackers & M_QUEENS) >> 20];
+      index += ATTACKER_QUEEN * bitcnt[(attackers & M_QUEENS) >> 20];
     else if (attackers & ATK_XRAY)
-      index += 3;
+      index += ATTACKER_XRAY;
     index = std::min(index, MAX_KING_INDEX);
     op += KDNGR[index];
-    maxTerm = std::max(maxTerm, 50 - op);
+    maxTerm = std::max(maxTerm, KING_TERM_LAZY - op);
   }
 
   opening[S] += op;
@@ -580,7 +656,7 @@ int ScoreKPK(int side) {
   KPKNormalForm(ps, &pawn, &ak, &dk);
   const int front = pawn - 16;
   const int d = std::abs(Rank(dk) - Rank(front)) + std::abs(File(dk) - File(pawn));
-  int score = 2 * (d + 2 * advance);
+  int score = KPK_DISTANCE * (d + 2 * advance);
   const int bit = KPKIndex(pawn, ak, dk, side == ps);
   if ((kpkdb[bit >> 3] >> (bit & 7)) & 1) score += SPECIAL_WIN;
   return side == ps ? score : -score;
@@ -593,7 +669,7 @@ int ScoreKBNK(int side) {
   const int bsq = PieceType(board[s1]) == BISHOP ? s1 : PieceList[strong][2];
   int w = KingSq[weak];
   if (!ltdk[bsq]) w ^= 7;
-  const int v = 2 * EDGE[KingSq[strong]] - 8 * Dist(KingSq[WHITE], KingSq[BLACK]) + KBNKbrd[w];
+  const int v = KBNK_EDGE * EDGE[KingSq[strong]] - KBNK_KINGS * Dist(KingSq[WHITE], KingSq[BLACK]) + KBNKbrd[w];
   PB->square_eval[KingSq[weak]] = static_cast<int16_t>(-v);
   return side == strong ? SPECIAL_WIN + v : -SPECIAL_WIN - v;
 }
@@ -602,7 +678,7 @@ int ScorePawnless(int side) {
   int S[2];
   for (int s = 0; s < 2; s++) {
     const int k = KingSq[s];
-    int sc = 5 * EDGE[k];
+    int sc = PAWNLESS_EDGE * EDGE[k];
     for (int slot = 1; slot < PieceCnt[s]; slot++) {
       const int sq = PieceList[s][slot];
       const int type = PieceType(board[sq]);
@@ -612,15 +688,16 @@ int ScorePawnless(int side) {
     PB->square_eval[k] = static_cast<int16_t>(sc);
     S[s] = sc + mtl[s];
   }
-  double factor = 0.25;
+  double factor = PAWNLESS_FACTOR;
   const int diff = mtl[WHITE] - mtl[BLACK];
-  if (std::abs(diff) > 100) {
+  if (std::abs(diff) > PAWNLESS_EDGE_MATERIAL) {
     const int L = diff > 0 ? WHITE : BLACK, O = L ^ 1;
     if (std::abs(diff) >= winning_mtl || (mtl_sig[L] == 2 * SIG_B && mtl_sig[O] == SIG_N)) {
       factor = 1.0;
-      S[L] += 500 - 5 * Dist(KingSq[WHITE], KingSq[BLACK]) - 10 * EDGE[KingSq[O]];
+      S[L] +=
+          PAWNLESS_WIN - PAWNLESS_WIN_KINGS * Dist(KingSq[WHITE], KingSq[BLACK]) - PAWNLESS_WIN_EDGE * EDGE[KingSq[O]];
     } else {
-      factor = EDGE[KingSq[O]] > 3 ? 0.25 : 0.35;
+      factor = EDGE[KingSq[O]] > 3 ? PAWNLESS_FACTOR : PAWNLESS_FACTOR_CENTRED;
     }
   }
   return static_cast<int>(factor * (S[side] - S[side ^ 1]));
@@ -826,7 +903,7 @@ int ScorePassedPawn(int side, int sq) {
 
   const bool assisted = r > 3 && Dist(ownK, front) <= 1 && Dist(ownK, queen) <= 1 &&
                         !((f == 0 || f == 7) && File(ownK) == f);
-  int score = 7 * (Dist(enK, front) - Dist(ownK, front)) + PP_ADVANCE[r];
+  int score = PASSER_KING_DISTANCE * (Dist(enK, front) - Dist(ownK, front)) + PP_ADVANCE[r];
   if (BB_Passed[side] & BB_AdjacentFiles[f] & BB_Rank[Rank(sq)]) score += PP_ADJACENT[r];
   if (assisted) {
     score += PP_KINGASSISTED[r];
@@ -838,16 +915,16 @@ int ScorePassedPawn(int side, int sq) {
   if (board[front] == 0 && swapoff(side, sq, front, 0, -1, 1) >= 0) {
     score += PP_FREE[r];
     if (r >= 5) flags++;
-    if (r == 6) flags |= 16;
+    if (r == 6) flags |= PASSER_ON_SEVENTH;
   } else if (r == 6) {
     // A capture onto the last rank.
     for (int s : {front - 1, front + 1}) {
       if (s & 0x88) continue;
       const int w = board[s];
       if (w && PieceSide(w) == E && PieceType(w) != KING) {
-        score += 40;
+        score += PASSER_CAPTURE_PROMOTION;
         flags++;
-        flags |= 16;
+        flags |= PASSER_ON_SEVENTH;
         break;
       }
     }
@@ -856,7 +933,7 @@ int ScorePassedPawn(int side, int sq) {
   int pieces = 0;
   for (int s = front; !(s & 0x88); s += fwd) {
     if (!board[s]) continue;
-    if (PieceType(board[s]) == PAWN) return score / 3;
+    if (PieceType(board[s]) == PAWN) return score / PASSER_BLOCKED_DIVISOR;
     pieces++;
   }
 
@@ -891,11 +968,11 @@ int ScorePosition() {
   wk_distance = bk_distance = 0;
   for (int f = 0; f < 8; f++) WPknt[f] = BPknt[f] = 0;
   maxTerm = FIRST_MAX_TERM;
-  wdevelop = bdevelop = 6;
+  wdevelop = bdevelop = DEVELOPMENT_START;
   do_rank7_thrt[WHITE] = Rank(WKsq) == 0 || (WhitePawns & BB_rank2) != 0;
   do_rank7_thrt[BLACK] = Rank(BKsq) == 7 || (BlackPawns & BB_rank7) != 0;
   const int pawns = std::min(WhitePawnCnt + BlackPawnCnt, MAX_PAWNS_INDEX);
-  PAWNBONUS = -10;
+  PAWNBONUS = PAWN_BASE;
   KNIGHTBONUS = KnightBonus[pawns];
   ROOKBONUS = RookBonus[pawns];
   const int wkf = File(WKsq), bkf = File(BKsq);
@@ -951,7 +1028,7 @@ int ScorePosition() {
   MarkSteps(KING_STEPS, WKsq, atkw, ATK_KING);
   MarkSteps(KING_STEPS, BKsq, atkb, ATK_KING);
 
-  // 4-6. Pawns, pieces, kings.
+  // 4. Pawns, pieces, kings.
   ScorePawns<WHITE>();
   ScorePawns<BLACK>();
   ScorePieces<WHITE>();
@@ -959,7 +1036,7 @@ int ScorePosition() {
   ScoreKing<WHITE>();
   ScoreKing<BLACK>();
 
-  // 7. Development.
+  // 5. Development.
   if (stage < DEVELOPMENT_STAGE && wdevelop != bdevelop) {
     const int behind = wdevelop < bdevelop ? WHITE : BLACK;
     const int penalty = UNDERDEVELOPED[std::min(std::abs(wdevelop - bdevelop), 7)];
@@ -967,7 +1044,7 @@ int ScorePosition() {
     if (at_root) Trace(TERM_DEVELOPMENT, behind, penalty, 0);
   }
 
-  // 8. Totals.
+  // 6. Totals.
   int total[2];
   for (int s = 0; s < 2; s++) {
     const int pair = (s ? BBcolor : WBcolor) == 3 ? BISHOP_PAIR : 0;
@@ -985,13 +1062,13 @@ int ScorePosition() {
 // Driver
 
 int AdjustScore(int side, int score) {
-  if (std::abs(score) <= 5) return score;
+  if (std::abs(score) <= NEAR_DRAW_SCORE) return score;
   const int L = score > 0 ? side : side ^ 1, O = L ^ 1;
 
   if (npmtl[L] - npmtl[O] < winning_mtl) {
     if (PawnCnt[L] == 0)
       score = npmtl[L] > 2 * valueR ? score / 2 : score / 4;
-    else if (PawnCnt[L] == 1 && (mtl_sig[O] & SIG_MINORS) && npmtl[L] <= npmtl[O] + 50)
+    else if (PawnCnt[L] == 1 && (mtl_sig[O] & SIG_MINORS) && npmtl[L] <= npmtl[O] + PAWN_VS_MINOR_MARGIN)
       score -= score / 8;
   }
 
@@ -1007,15 +1084,15 @@ int AdjustScore(int side, int score) {
 
   // Bishops of opposite colours.
   if ((mtl_sig[WHITE] & SIG_PIECES) == SIG_B && (mtl_sig[BLACK] & SIG_PIECES) == SIG_B &&
-      PawnCnt[L] - PawnCnt[O] <= 2 && ltdk[PieceList[WHITE][1]] != ltdk[PieceList[BLACK][1]])
+      PawnCnt[L] - PawnCnt[O] <= OPPOSITE_BISHOPS_PAWNS && ltdk[PieceList[WHITE][1]] != ltdk[PieceList[BLACK][1]])
     score /= 2;
 
   if (mtl_sig[O] & SIG_QUEENS) score -= score / 16;
   if (INFO[currply].passer_flags[O]) score -= score / 4;
 
-  // Past 220 half-moves the factor would change the sign; it stops at 0.
-  const int c = std::min<int>(GameList[GameCnt].rule50, 220);
-  if (c > 20) score = (220 - c) * score / 200;
+  // Past FIFTY_FADE_END half-moves the factor would change the sign; it stops at 0.
+  const int c = std::min<int>(GameList[GameCnt].rule50, FIFTY_FADE_END);
+  if (c > FIFTY_FADE_START) score = (FIFTY_FADE_END - c) * score / (FIFTY_FADE_END - FIFTY_FADE_START);
   return score;
 }
 
@@ -1029,13 +1106,14 @@ int ScoreKRPKR(int side) {
   const int rook = PieceList[ds][1];
   const int advance = ps ? 7 - Rank(pawn) : Rank(pawn);
 
-  int score = 10 * (Dist(dk, front) + Dist(dk, queen) - Dist(ak, front) - Dist(ak, queen)) + 10 * advance + 20;
+  int score = KRPKR_DISTANCE * (Dist(dk, front) + Dist(dk, queen) - Dist(ak, front) - Dist(ak, queen)) +
+              KRPKR_DISTANCE * advance + KRPKR_BASE;
   if (Dist(ak, front) <= 1 && Dist(ak, queen) <= 1 && Dist(dk, queen) >= 2 && front != rook) {
-    score += 60;
-    if (!board[front]) score += 20;
-    if (std::abs(File(rook) - f) <= 3) score += 30;
+    score += KRPKR_KING_IN_FRONT;
+    if (!board[front]) score += KRPKR_FRONT_EMPTY;
+    if (std::abs(File(rook) - f) <= 3) score += KRPKR_ROOK_NEAR;
   } else if (Dist(ak, front) < Dist(dk, queen) - 2) {
-    score += 70;
+    score += KRPKR_KING_RACE;
   }
   if (f == 0 || f == 7) score -= score / 4;
   if (score < 0) score = 0;
@@ -1053,7 +1131,7 @@ int ScoreKMPKM(int side) {
   const int ak = KingSq[ps], dk = KingSq[ds];
   const int advance = std::min(ps ? 7 - Rank(pawn) : Rank(pawn), 6);
 
-  int score = 10 * (Dist(dk, front) - Dist(ak, front)) + KMPKM_ADVANCE[advance];
+  int score = KMPKM_DISTANCE * (Dist(dk, front) - Dist(ak, front)) + KMPKM_ADVANCE[advance];
   if (Dist(dk, queen) <= 1) score /= 2;
   const int am = PieceList[ps][1], dm = PieceList[ds][1];
   if (PieceType(board[am]) == BISHOP && PieceType(board[dm]) == BISHOP && ltdk[am] != ltdk[dm]) score /= 2;
@@ -1072,7 +1150,7 @@ int ScoreKMPKM(int side) {
 }
 
 int evaluate(int side, int ply, int depth, int alpha, int beta) {
-  // 1-2. Shared state for the terms.
+  // 1. Shared state for the terms.
   currply = ply;
   at_root = ply < 2;
   if (at_root) {
@@ -1096,18 +1174,18 @@ int evaluate(int side, int ply, int depth, int alpha, int beta) {
   cur.eval_part = static_cast<int16_t>(-prev.eval_part);
   LazyEvalMargin[ply] = LazyEvalMargin[ply - 1];
 
-  // 3. Game stage, recomputed when the pieces change.
+  // 2. Game stage, recomputed when the pieces change.
   const uint64_t sig = (static_cast<uint64_t>(mtl_sig[WHITE] & SIG_PIECES) << 32) |
                        static_cast<uint32_t>(mtl_sig[BLACK] & SIG_PIECES);
   if (sig != xsig) {
     xsig = sig;
     auto count = [](int shift) { return ((mtl_sig[WHITE] >> shift) & 0xF) + ((mtl_sig[BLACK] >> shift) & 0xF); };
     const int knights = count(4), bishops = count(8), rooks = count(12), queens = count(16);
-    stage = std::max(0, STAGE_MAX - (5 * rooks + 10 * queens + 3 * (knights + bishops)));
+    stage = std::max(0, STAGE_MAX - (STAGE_ROOK * rooks + STAGE_QUEEN * queens + STAGE_MINOR * (knights + bishops)));
   }
   PB->stage = static_cast<int8_t>(stage);
 
-  // 4. Special endings.
+  // 3. Special endings.
   int score, kind;
   if (SpecialEnding(side, &score, &kind)) {
     if (at_root) {
@@ -1120,7 +1198,7 @@ int evaluate(int side, int ply, int depth, int alpha, int beta) {
     return score;
   }
 
-  // 5. Passed pawns.
+  // 4. Passed pawns.
   PawnStructure();
   pp_rank[0] = pp_rank[1] = 0;
   int passer[2] = {0, 0};
@@ -1128,12 +1206,12 @@ int evaluate(int side, int ply, int depth, int alpha, int beta) {
     uint64_t b = BB_Passed[s];
     while (b) passer[s] += ScorePassedPawn(s, Sq88(PopLSB(&b)));
   }
-  if (pp_rank[BLACK] + 1 < pp_rank[WHITE]) passer[WHITE] += 10 * pp_rank[WHITE] + 140;
-  if (pp_rank[BLACK] > pp_rank[WHITE] + 1) passer[BLACK] += 10 * pp_rank[BLACK] + 140;
+  if (pp_rank[BLACK] + 1 < pp_rank[WHITE]) passer[WHITE] += PASSER_RACE_RANK * pp_rank[WHITE] + PASSER_RACE;
+  if (pp_rank[BLACK] > pp_rank[WHITE] + 1) passer[BLACK] += PASSER_RACE_RANK * pp_rank[BLACK] + PASSER_RACE;
   for (int s = 0; s < 2; s++)
     cur.eval_terms[s] = static_cast<int16_t>((passer[s] / 2 * (STAGE_MAX - stage) + passer[s] * stage) / STAGE_MAX);
 
-  // 6. Lazy estimate from the parent's positional part.
+  // 5. Lazy estimate from the parent's positional part.
   const int opp = side ^ 1;
   cur.eval_part = static_cast<int16_t>(cur.eval_part + (cur.eval_terms[side] - prev.eval_terms[side]) -
                                        (cur.eval_terms[opp] - prev.eval_terms[opp]));
@@ -1145,18 +1223,18 @@ int evaluate(int side, int ply, int depth, int alpha, int beta) {
 
   if (!(lazy > alpha - margin && lazy < beta + margin)) {
     const bool promotion = last && (last->move & MOVE_PROMO_BITS);
-    if (depth <= 2 && !at_root && PawnCnt[WHITE] && PawnCnt[BLACK] && PieceCnt[WHITE] > 1 &&
+    if (depth <= LAZY_MAX_DEPTH && !at_root && PawnCnt[WHITE] && PawnCnt[BLACK] && PieceCnt[WHITE] > 1 &&
         PieceCnt[BLACK] > 1 && !promotion)
       return lazy;
   }
 
-  // 7. Full evaluation.
+  // 6. Full evaluation.
   const int p = ScorePosition();
   cur.eval_part = static_cast<int16_t>(p);
   score = AdjustScore(side, p + material);
   LazyEvalMargin[ply] = std::max(std::abs(score - lazy), maxTerm);
 
-  // 8. Root breakdown.
+  // 7. Root breakdown.
   if (at_root) {
     RootBreakdown();
     evtrace.decided_by = EVAL_FULL;
@@ -1179,19 +1257,19 @@ void InitializeEval() {
   valueB = PB->piece_value[2];
   valueR = PB->piece_value[3];
   valueQ = PB->piece_value[4];
-  valueK = 10000;
+  valueK = DEFAULT_VALUE[KING];
   const int values[7] = {0, valueP, valueN, valueB, valueR, valueQ, valueK};
   for (int t = 0; t < 7; t++) value[t] = values[t];
-  winning_mtl = std::max(valueN, valueB) + 10;
+  winning_mtl = std::max(valueN, valueB) + WINNING_MTL_MARGIN;
   KingSafetyWeight = PB->king_safety_weight;
   PassedPawnWeight = PB->passed_pawn_weight;
 
   for (int i = 0; i < 32; i++) {
-    if (i < 8) {
+    if (i < KING_DANGER_FREE) {
       KDNGR[i] = 0;
     } else {
-      const double v = i - 7;
-      KDNGR[i] = -static_cast<int>((0.002 * (v * v) + 0.06 * v) * KingSafetyWeight);
+      const double v = i - (KING_DANGER_FREE - 1);
+      KDNGR[i] = -static_cast<int>((KING_DANGER_SQUARE * (v * v) + KING_DANGER_LINEAR * v) * KingSafetyWeight);
     }
   }
   for (int sq = 0; sq < 128; sq++) ltdk[sq] = ((sq >> 4) & 1) == (sq & 1) ? 1 : 0;

@@ -29,6 +29,8 @@ constexpr int ORDER_CHECK_KILLER = 150;
 constexpr int ORDER_CHECK_KILLER1 = 25;
 constexpr int ORDER_ILLEGAL = -10000;
 constexpr int ORDER_QUIET_MAX = 63;  // generator scores up to this are quiet moves or under-promotions
+constexpr int LOSING_CAPTURE = 50;   // a capture that loses this much or more goes to the back
+constexpr int LOSING_CAPTURE_DIVISOR = 16;
 // Man values of prescore's losing-capture test, by type.
 constexpr int order_value[7] = {0, 100, 300, 300, 500, 900, 5000};
 
@@ -36,18 +38,42 @@ constexpr int order_value[7] = {0, 100, 300, 300, 500, 900, 5000};
 // exchange bounds of the capture and check tests.
 constexpr int Q_PASSER_PENALTY = 200;
 constexpr int Q_FUTILITY_MARGIN = 75;
+constexpr int Q_CHECK_DEPTH = -1;  // quiet checks are generated down to this depth
 
 // Node search.
 constexpr int YIELD_NODES = 5000;       // nodes between two calls of the yield
+constexpr int MATE_BOUND = 9000;        // bounds beyond this are mate scores, moved one ply on
+constexpr int FIFTY_MOVE_PLIES = 100;
+constexpr int LONE_MINOR_PLY = 3;                               // beyond this ply a side with a lone minor cannot win
+constexpr int SIG_LONE_KNIGHT = 0x10, SIG_LONE_BISHOP = 0x100;  // material signatures
+constexpr int THREAT_GAIN = 50;                                 // an exchange that wins this much is a threat
+constexpr int EXT_UNITS_PER_PLY = 100;
 constexpr int MAX_SEARCH_PLY = 55;      // a node beyond this returns its evaluation
 constexpr int MIN_SEARCH_DEPTH = -10;
 constexpr int LONE_KING_EXTENSION = 50; // 1/100 ply
 constexpr int PV_EXTENSION = 10;
+constexpr int RAZOR_DEPTH = 3;          // razoring up to this depth
 constexpr int RAZOR_MARGIN = 90;        // per ply of depth
 constexpr int IID_REDUCTION = 3;
 constexpr int IID_MATE_BOUND = 8999;
+constexpr int NULL_MIN_DEPTH = 3;
+constexpr int NULL_REDUCTION = 3;          // one more while depth - R exceeds NULL_DEEP_DEPTH
+constexpr int NULL_REDUCTION_FLAGGED = 2;  // after an extension reason
+constexpr int NULL_DEEP_DEPTH = 2;
 constexpr int NULL_FAIL_MARGIN = 69;
+// Reduced-depth check of a late quiet move.
+constexpr int LMR_SHALLOW_DEPTH = 3;
+constexpr int LMR_SHALLOW_MARGIN = 30;  // evaluation above beta it needs up to LMR_SHALLOW_DEPTH
+constexpr int LMR_DEEP_MARGIN = 75;     // evaluation below beta it allows deeper
+constexpr int LMR_EVAL_DROP = 40;       // at most this below the evaluation two plies up
+constexpr int LMR_MIN_MOVES = 4;        // moves searched at the parent
+constexpr int LMR_MAX_MOVE_SCORE = 30;  // ordering score of the parent's move
+constexpr int LMR_MAX_NESTING = 1;
+constexpr int SINGLE_REPLY_MIN_DEPTH = 3;  // a single reply to check is extended from this depth
 constexpr int HISTORY_PLY_LIMIT = 17;
+constexpr int HISTORY_DEPTH_DIVISOR = 4;     // the history entry grows by depth / this + 1
+constexpr double HISTORY_SCORE_SCALE = 0.5;  // ordering score of a history count: its root times this
+constexpr int TT_MAX_AGE = 2000;             // searches a kept table lives
 
 // Root search.
 constexpr int ASPIRATION = 75;
@@ -59,6 +85,13 @@ constexpr int ROOT_ILLEGAL = -20000;
 constexpr int IGNORE_WORDS = static_cast<int>(sizeof(ParamBlock::ignore_moves) / sizeof(uint16_t));
 constexpr int LEARN_MIN_ITERATION = 5;
 constexpr int LEARN_MAX_GAMECNT = 99;
+// A result is surprising when it differs by more than LEARN_SURPRISE plus a
+// tenth of its size from the expected one.
+constexpr int LEARN_SURPRISE = 25;
+constexpr int LEARN_SURPRISE_DIVISOR = 10;
+// Share of a root move's subtree: 100 for the largest, smaller ones less.
+constexpr int SUBTREE_SHARE = 100;
+constexpr int SUBTREE_WEIGHT = 4;
 constexpr int EASY_MIN_ITERATION = 4;
 constexpr int EASY_MARGIN = 90;
 constexpr double EASY_MIN_TIME = 1.0;
@@ -156,8 +189,8 @@ int prescore(int side, int ply, int in_check) {
           s += ORDER_PAWN_RANK27;
         p->score = static_cast<int16_t>(s);
       } else if (order_value[PieceType(board[to])] < order_value[mover] &&
-                 swapoff(side, from, to, 0, -50, 0) < -49) {
-        p->score = static_cast<int16_t>(p->score / 16);
+                 swapoff(side, from, to, 0, -LOSING_CAPTURE, 0) < 1 - LOSING_CAPTURE) {
+        p->score = static_cast<int16_t>(p->score / LOSING_CAPTURE_DIVISOR);
       }
     }
     return n;
@@ -218,7 +251,7 @@ int Q_Search(int side, int ply, int depth, int alpha, int beta, int e, int in_ch
   tPLY& ip = INFO[ply];
   const int opp = side ^ 1;
   int s = e;
-  if (ip.passer_flags[opp] & 0xF0) s -= Q_PASSER_PENALTY;
+  if (ip.passer_flags[opp] & PASSER_ON_SEVENTH_BITS) s -= Q_PASSER_PENALTY;
   if (s > alpha) {
     if (s >= beta) return beta;
     alpha = s;
@@ -226,7 +259,7 @@ int Q_Search(int side, int ply, int depth, int alpha, int beta, int e, int in_ch
 
   // 2. Captures, promotions, pawn moves to the seventh rank, and quiet checks
   // near the horizon.
-  GenerateSome(side, ply, depth >= -1);
+  GenerateSome(side, ply, depth >= Q_CHECK_DEPTH);
   ip.moves_searched = 0;
   pv[ply] = 0;
   if (ip.list->move == END_OF_LIST) return alpha;
@@ -280,7 +313,7 @@ int Q_Search(int side, int ply, int depth, int alpha, int beta, int e, int in_ch
       alpha = v;
     }
   }
-  // 5.
+  // 5. The best score found, or the stand-pat score.
   return alpha;
 }
 
@@ -331,7 +364,8 @@ static int ThreatTest(int side, int t) {
       for (const int* d = Offset[KNIGHT]; *d; d++) {
         const int sq = t + *d;
         if (!OnBoard(sq) || !Own(side, sq)) continue;
-        if (PieceType(board[sq]) >= ROOK || swapoff(opp, t, sq, 0, 0, 50) > 49) return EXT_MOVE_THREAT;
+        if (PieceType(board[sq]) >= ROOK || swapoff(opp, t, sq, 0, 0, THREAT_GAIN) >= THREAT_GAIN)
+          return EXT_MOVE_THREAT;
       }
       return 0;
     case BISHOP:
@@ -343,7 +377,7 @@ static int ThreatTest(int side, int t) {
         if (!OnBoard(sq) || !Own(side, sq)) continue;
         const int victim = PieceType(board[sq]);
         const bool big = type == BISHOP ? victim >= ROOK : victim >= QUEEN;
-        if (big || swapoff(opp, t, sq, 0, 0, 50) > 49) return EXT_MOVE_THREAT;
+        if (big || swapoff(opp, t, sq, 0, 0, THREAT_GAIN) >= THREAT_GAIN) return EXT_MOVE_THREAT;
       }
       return 0;
     }
@@ -355,7 +389,7 @@ static int ThreatTest(int side, int t) {
               swapoff(opp, t, sq, 0, -1, 1) >= 0)
             return EXT_KING_THREAT;
           if (!board[sq]) continue;
-          if (Own(side, sq) && swapoff(opp, t, sq, 0, 0, 50) > 49) return EXT_MOVE_THREAT;
+          if (Own(side, sq) && swapoff(opp, t, sq, 0, 0, THREAT_GAIN) >= THREAT_GAIN) return EXT_MOVE_THREAT;
           break;
         }
       }
@@ -385,8 +419,8 @@ int Search(int side, int ply, int depth, int alpha, int beta, int type, uint16_t
   if (ply <= PB->trace && search_calls.trace_move) search_calls.trace_move(INFO[ply - 1].mv, ply - 1, depth + 1);
 
   // 3. Mate-distance bounds.
-  if (alpha < -9000) alpha = alpha < -9997 ? -MATE : alpha - 1;
-  if (beta > 9000) beta = beta > 9996 ? MATE - 1 : beta + 1;
+  if (alpha < -MATE_BOUND) alpha = alpha < 2 - MATE ? -MATE : alpha - 1;
+  if (beta > MATE_BOUND) beta = beta > MATE - 3 ? MATE - 1 : beta + 1;
   if (alpha >= MATE - depth) return alpha;
   if (beta < depth - MATE) return beta;
 
@@ -394,7 +428,7 @@ int Search(int side, int ply, int depth, int alpha, int beta, int type, uint16_t
   // the root repeats at once, one from the game before the root needs two
   // earlier occurrences.
   const int r50 = GameList[GameCnt].rule50;
-  if (r50 > 99) return drawscore[side];
+  if (r50 >= FIFTY_MOVE_PLIES) return drawscore[side];
   repetitions = 0;
   if (r50 > 3) {
     const int last = std::max(GameCnt - r50, 0);
@@ -405,9 +439,9 @@ int Search(int side, int ply, int depth, int alpha, int beta, int type, uint16_t
   }
 
   // 5. A lone knight or bishop cannot win.
-  if (ply > 3) {
-    if (mtl_sig[side] == 0x10 || mtl_sig[side] == 0x100) beta = std::min(beta, 0);
-    if (mtl_sig[opp] == 0x10 || mtl_sig[opp] == 0x100) alpha = std::max(alpha, 0);
+  if (ply > LONE_MINOR_PLY) {
+    if (mtl_sig[side] == SIG_LONE_KNIGHT || mtl_sig[side] == SIG_LONE_BISHOP) beta = std::min(beta, 0);
+    if (mtl_sig[opp] == SIG_LONE_KNIGHT || mtl_sig[opp] == SIG_LONE_BISHOP) alpha = std::max(alpha, 0);
     if (alpha >= beta) return alpha;
   }
 
@@ -448,11 +482,11 @@ int Search(int side, int ply, int depth, int alpha, int beta, int type, uint16_t
     ext = PV_EXTENSION;
   }
   int x = INFO[ply - 1].xtend + ext;
-  if (x > 99) {
-    x -= 100;
+  if (x >= EXT_UNITS_PER_PLY) {
+    x -= EXT_UNITS_PER_PLY;
     depth++;
-  } else if (x < -99) {
-    x += 100;
+  } else if (x <= -EXT_UNITS_PER_PLY) {
+    x += EXT_UNITS_PER_PLY;
     depth--;
   }
   ip.xtend = static_cast<int16_t>(x);
@@ -489,7 +523,7 @@ int Search(int side, int ply, int depth, int alpha, int beta, int type, uint16_t
   int v;
   if (type == NODE_ALL) {
     // 14. Razoring.
-    if (depth <= 3 && useRazor && e <= alpha - RAZOR_MARGIN * depth && !in_check && !fail_high &&
+    if (depth <= RAZOR_DEPTH && useRazor && e <= alpha - RAZOR_MARGIN * depth && !in_check && !fail_high &&
         !ip.passer_flags[side] && (npmtl[0] | npmtl[1])) {
       v = Q_Search(side, ply, depth - 1, alpha, beta, e, 0, pv);
       if (v <= alpha) return alpha;
@@ -507,10 +541,10 @@ int Search(int side, int ply, int depth, int alpha, int beta, int type, uint16_t
     }
 
     // 16. Null move.
-    if (type == NODE_CUT && useNMP && ss >= beta && depth > 2 && e >= beta && !in_check && !fail_low &&
+    if (type == NODE_CUT && useNMP && ss >= beta && depth >= NULL_MIN_DEPTH && e >= beta && !in_check && !fail_low &&
         INFO[ply - 2].mv != 0 && npmtl[side] >= valueR) {
-      int R = flags ? 2 : 3;
-      if (depth - R > 2) R = flags ? 3 : 4;
+      int R = flags ? NULL_REDUCTION_FLAGGED : NULL_REDUCTION;
+      if (depth - R > NULL_DEEP_DEPTH) R = flags ? NULL_REDUCTION_FLAGGED + 1 : NULL_REDUCTION + 1;
       tNODE* nm = ip.list;
       nm->move = 0;
       nm->score = 0;
@@ -527,10 +561,10 @@ int Search(int side, int ply, int depth, int alpha, int beta, int type, uint16_t
     }
 
     // 17. Reduced-depth check of a quiet late move.
-    const int emin = depth <= 3 ? beta + 30 : beta - 75;
-    if (type == NODE_CUT && useLMR && !flags && ss >= beta && e >= emin && e >= INFO[ply - 2].eval - 40 &&
-        INFO[ply - 1].moves_searched > 3 && !fail_low && INFO[ply - 1].move_score <= 30 && iid_flag == 0 &&
-        null_flag == 0 && lmr_flag <= 1) {
+    const int emin = depth <= LMR_SHALLOW_DEPTH ? beta + LMR_SHALLOW_MARGIN : beta - LMR_DEEP_MARGIN;
+    if (type == NODE_CUT && useLMR && !flags && ss >= beta && e >= emin && e >= INFO[ply - 2].eval - LMR_EVAL_DROP &&
+        INFO[ply - 1].moves_searched >= LMR_MIN_MOVES && !fail_low && INFO[ply - 1].move_score <= LMR_MAX_MOVE_SCORE &&
+        iid_flag == 0 && null_flag == 0 && lmr_flag <= LMR_MAX_NESTING) {
       if (depth <= 1) return beta;
       if (fail_high && hash_depth >= depth - 1) return beta;
       lmr_flag++;
@@ -540,7 +574,7 @@ int Search(int side, int ply, int depth, int alpha, int beta, int type, uint16_t
     }
   }
 
-  // 18-19. The full move loop.
+  // 18. The full move loop.
   return Adjust(FW_Search(side, ply, depth, alpha, beta, in_check, type, pv));
 }
 
@@ -550,9 +584,9 @@ int FW_Search(int side, int ply, int depth, int alpha, int beta, int in_check, i
   const int opp = side ^ 1;
   GenerateAll(side, ply);
   const int n = prescore(side, ply, in_check);
-  const int child_depth = depth - 1 + (n == 1 && in_check && depth > 2 ? 1 : 0);
+  const int child_depth = depth - 1 + (n == 1 && in_check && depth >= SINGLE_REPLY_MIN_DEPTH ? 1 : 0);
 
-  // 2.
+  // 2. Nothing searched yet.
   ip.moves_searched = 0;
   pv[ply] = 0;
   int best = -MATE, a = alpha;
@@ -600,7 +634,7 @@ int FW_Search(int side, int ply, int depth, int alpha, int beta, int in_check, i
         }
         if (ply <= HISTORY_PLY_LIMIT) {
           int& h = HistoryTable[(PieceType(board[MoveFrom(bestmove)]) << 7) + to + (side << 3)];
-          h += depth / 4 + 1;
+          h += depth / HISTORY_DEPTH_DIVISOR + 1;
           if (h > HISTORY_MAX)
             for (int& x : HistoryTable) x /= 2;
         }
@@ -625,7 +659,7 @@ void InitSearch() {
     static constexpr int opp_types[6] = {0, 1, 3, 2, 4, 5};
     std::copy(std::begin(opp_types), std::end(opp_types), node_opp);
     for (int i = 0; i < HISTORY_SCORES; i++)
-      HistoryScore[i] = static_cast<uint8_t>(std::sqrt(static_cast<double>(i)) * 0.5);
+      HistoryScore[i] = static_cast<uint8_t>(std::sqrt(static_cast<double>(i)) * HISTORY_SCORE_SCALE);
     search_tables_made = true;
   }
   MaxTreePnt = Tree + MAX_TREE_USED;
@@ -647,7 +681,7 @@ void InitSearch() {
 
   // 3. Transposition table age; a fresh table unless it is kept.
   ttage++;
-  if (!PB->persistent_ttable || ttage > 2000 || GameCnt == 0) {
+  if (!PB->persistent_ttable || ttage > TT_MAX_AGE || GameCnt == 0) {
     ClearTTable();
     ttage = 0;
   }
@@ -684,7 +718,7 @@ void InitSearch() {
   QNodeCount = EvalCount = 0;
   yield_count = 0;
 
-  // 8.
+  // 8. The first iteration.
   iteration = 1;
   iid_flag = 0;
 }
@@ -705,7 +739,7 @@ void SelectMove() {
   // 1. The side not to move is in check: no search. The list gets its end
   // marker so that nothing counts a list that was never generated.
   if (SqAtakd(s, KingSq[o])) {
-    root[0] = {0, 10000, 0};
+    root[0] = {0, INF_SCORE, 0};
     root[1] = {END_OF_LIST, END_SCORE, 0};
     if (!PB->stop) PB->stop = STOP_MOVENOW;
     PB->pv[1] = 0;
@@ -720,7 +754,7 @@ void SelectMove() {
 
   // 3. Iterative deepening.
   while (!PB->stop) {
-    // 3.1-3.2. Set up the root ply.
+    // 3.1. Set up the root ply.
     PB->result_flags = 0;
     PB->search_iteration = static_cast<int16_t>(iteration);
     if (iteration > MAX_ITERATION) break;
@@ -741,13 +775,13 @@ void SelectMove() {
     i1.eval = static_cast<int16_t>(e);
     INFO[0].eval = static_cast<int16_t>(-e);
 
-    // 3.3. The root list is made once.
+    // 3.2. The root list is made once.
     if (iteration == 1) {
       GenerateAll(s, 1);
       prescore(s, 1, in_check);
     }
 
-    // 3.4-3.5. One pass over the root moves.
+    // 3.3. One pass over the root moves.
     best = -MATE;
     int alpha = -INF_SCORE;
     int64_t maxn = 0;
@@ -798,7 +832,7 @@ void SelectMove() {
       // Share of the subtree: moves with larger subtrees come first next time.
       const int64_t n = PB->nodes - before;
       maxn = std::max(maxn, n);
-      p->aux = static_cast<uint16_t>(100 * maxn / (4 * n + maxn + 1));
+      p->aux = static_cast<uint16_t>(SUBTREE_SHARE * maxn / (SUBTREE_WEIGHT * n + maxn + 1));
       p->score = static_cast<int16_t>(v);
       if (v > best) {
         PrVar[1] = static_cast<uint16_t>(m);
@@ -814,7 +848,7 @@ void SelectMove() {
       }
     }
 
-    // 3.6. Stalemate, and the order of the next iteration.
+    // 3.4. Stalemate, and the order of the next iteration.
     if (!PB->stop) {
       if (best == -MATE && !in_check) {
         best = drawscore[s];
@@ -829,21 +863,21 @@ void SelectMove() {
       best = root->score;
     }
 
-    // 3.7. Learning of a surprising result.
+    // 3.5. Learning of a surprising result.
     if (PB->learn_table && iteration > LEARN_MIN_ITERATION && GameCnt <= LEARN_MAX_GAMECNT && !PB->stop) {
-      const int t = std::abs(best) / 10 + 25;
+      const int t = std::abs(best) / LEARN_SURPRISE_DIVISOR + LEARN_SURPRISE;
       if (std::abs(best - TargetScore) > t || std::abs(best - shallow_score) > t)
         StoreInLTable(s, best, iteration, -INF_SCORE, MATE, root->move);
     }
 
-    // 3.8. Easy move: a recapture far better than the static score.
+    // 3.6. Easy move: a recapture far better than the static score.
     PB->easy_move = 0;
     if (enginestatus == ENGSTAT_THINKING && iteration > EASY_MIN_ITERATION && !PB->stop && GameCnt > 0 &&
         GameList[GameCnt - 1].move && MoveTo(root->move) == MoveTo(GameList[GameCnt - 1].move) &&
         best > PB->eval + EASY_MARGIN && PB->search_time >= EASY_MIN_TIME)
       PB->easy_move = 1;
 
-    // 3.9. Stop rules. A stop the front-end raised is kept as it is: a search
+    // 3.7. Stop rules. A stop the front-end raised is kept as it is: a search
     // it discarded (the game or the mode changed) must not turn into one
     // whose result is delivered, just because its last iteration ended too.
     if (PB->stop) break;
@@ -853,7 +887,7 @@ void SelectMove() {
       break;
     }
 
-    // 3.10. Iteration complete.
+    // 3.8. Iteration complete.
     if (iteration <= SHALLOW_ITERATIONS) shallow_score = best;
     PB->result_flags = RF_NEWITERATION;
     PB->move_number = 0;

@@ -26,13 +26,18 @@ struct tPLY {
   uint16_t ext_flags;       // extension reasons of the node
   int16_t eval_terms[2];    // passed-pawn score of White and Black
   int8_t king_flags[2];     // per side: pieces found threatened
-  int8_t passer_flags[2];   // per side: dangerous passed pawns (+16 on the seventh)
+  int8_t passer_flags[2];   // per side: dangerous passed pawns (PASSER_ON_SEVENTH below)
   int8_t misc_flags[2];
   uint8_t node_type;
   uint8_t moves_searched;   // legal moves searched so far at this ply
 };
 
 extern tPLY INFO[MAXPLY];
+
+// tPLY::passer_flags: the low four bits count dangerous passed pawns; a bit
+// above them marks one on the seventh rank that can reach the last.
+constexpr int PASSER_ON_SEVENTH = 16;
+constexpr int PASSER_ON_SEVENTH_BITS = 0xF0;
 
 // Node types of tPLY::node_type.
 enum {
