@@ -30,13 +30,14 @@ HostPosition FromFen(const char* placement, int ply = 0, int castling = 0, int e
 class Codec : public ::testing::Test {
  protected:
   void SetUp() override {
+    ResetCoreState();
     PB = new ParamBlock();
     InitBoardTables();
     InitHashKeys();
   }
   void TearDown() override {
     delete PB;
-    PB = nullptr;
+    ResetCoreState();
   }
   void Load(const HostPosition& p) { ASSERT_EQ(eng_LoadPosition(&p), 0); }
 };

@@ -28,6 +28,7 @@ class Control : public ::testing::Test {
   EngineControl ctl{};
 
   void SetUp() override {
+    ResetCoreState();
     fake_now += 10000000;
     plat::SetClockSource(FakeNow);
     PB = new ParamBlock();
@@ -49,13 +50,12 @@ class Control : public ::testing::Test {
     MaxTime = 50;
     ExtraTime = 0;
     iteration = 5;
-    TargetScore = 0;
   }
   void TearDown() override {
     plat::SetClockSource(nullptr);
     eng_control = nullptr;
     delete PB;
-    PB = nullptr;
+    ResetCoreState();
   }
   // One poll at the given milliseconds since the request started, past the
   // poll interval.
@@ -260,7 +260,6 @@ TEST_F(Control, TimeControlFromTheHostClocks) {
       }
     }
   }
-  enginestatus = ENGSTAT_NONE;
 }
 
 // Engine move of a coordinate text such as "e2e4".

@@ -20,24 +20,20 @@ namespace {
 class BookTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    ResetEngineState();
     char pattern[] = "/tmp/velmor-book-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     dir_ = pattern;
     ASSERT_NE(getcwd(home_, sizeof home_), nullptr);
     ASSERT_EQ(chdir(dir_.c_str()), 0);
     block_ = ParamBlock{};
-    saved_pb_ = PB;
     PB = &block_;
-    saved_output_ = CL_Output;
     CL_Output = Collect;
     printed().clear();
     NewGame();
   }
   void TearDown() override {
-    BookProc(BOOK_CLOSE);
-    ucnt = 0;
-    PB = saved_pb_;
-    CL_Output = saved_output_;
+    ResetEngineState();
     EXPECT_EQ(chdir(home_), 0);
     std::system(("rm -rf '" + dir_ + "'").c_str());
   }
@@ -55,8 +51,6 @@ class BookTest : public ::testing::Test {
   std::string dir_;
   char home_[4096];
   ParamBlock block_;
-  ParamBlock* saved_pb_ = nullptr;
-  void (*saved_output_)(const char*) = nullptr;
 };
 
 // A book record as the test itself reads and writes it.

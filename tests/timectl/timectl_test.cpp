@@ -69,9 +69,7 @@ TEST(CalcTargetTime, EveryMode) {
     EXPECT_TRUE(std::isfinite(TargetTime));
   }
   EXPECT_NEAR(299.7 / 32, 9.365625, 1e-12);
-  GameCnt = 0;
-  enginestatus = ENGSTAT_NONE;
-  PB = nullptr;
+  ResetCoreState();
 }
 
 int64_t fake_ms = 0;
