@@ -54,7 +54,8 @@ static bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == 
 // Splits the line: blanks inside double quotes become "^" while the line is
 // split, and blanks again in the arguments; the quotes stay.
 static void Tokenise(const char* line, CommandLine& c) {
-  c.line = line;
+  std::strcpy(c.whole, line);
+  c.line = c.whole;
   std::strcpy(c.buf, line);
   int quotes = 0;
   for (char* s = c.buf; *s; s++) {
@@ -84,6 +85,11 @@ static const CommandDef* const command_tables[] = {run_commands, game_commands, 
 
 static void Dispatch(const char* line) {
   if (!*line) return;
+  // Also the lines the shell sends itself (made from a file's text).
+  if (std::strlen(line) > static_cast<size_t>(SHELL_LINE_MAX)) {
+    ReplyError("command line longer than %d characters: refused: %.40s...", SHELL_LINE_MAX, line);
+    return;
+  }
   CommandLine c;
   Tokenise(line, c);
   for (const CommandDef* table : command_tables) {
@@ -131,10 +137,11 @@ static void CmdBeginSearch(const CommandLine&) {
 
 static void CmdEndSearch(const CommandLine&) {
   ClearBatchWork();
-  if (SearchRuns())
-    StopSearch(STOP_ABORT);
-  else
-    Reply("idle");
+  // A game search or analysis answers with its finish lines; a stopped
+  // ponder search makes no finish call, so its "idle" comes now.
+  const bool finish_follows = SearchRuns() && searchstatus != SEARCH_PONDERING;
+  StopSearch(STOP_ABORT);
+  if (!finish_follows) Reply("idle");
 }
 
 void CmdAbortSearch(const CommandLine&) {
@@ -425,9 +432,6 @@ void ShellProcessCommand(const char* line) {
     return;
   }
   nesting++;
-  if (std::strlen(line) > static_cast<size_t>(SHELL_LINE_MAX))
-    ReplyError("command line longer than %d characters: refused: %.40s...", SHELL_LINE_MAX, line);
-  else
-    Dispatch(line);
+  Dispatch(line);
   nesting--;
 }

@@ -40,9 +40,9 @@ static bool GameMove(const SearchResult& r) {
   const unsigned reply = r.depth > 1 ? r.reply : 0;
   CL_ClearBeyond();
   const unsigned before = position_gen;
-  ShellMakeMove(r.best);
-  if (position_gen > before + 1) return false;
-  if (position_gen == before) {
+  const bool played = ShellMakeMove(r.best);
+  if (!played && position_gen != before) return false;
+  if (!played) {
     // No move: nothing to ponder on.
     PB->ponder_move = 0;
   } else {

@@ -79,7 +79,7 @@ static int MovesToGo(int ply) {
   return control - n;
 }
 
-void ShellNewPosition(int announce) {
+bool ShellNewPosition(int announce) {
   const unsigned gen = ++position_gen;
 
   // 1, 2. The running search's result belongs to the old position.
@@ -102,33 +102,34 @@ void ShellNewPosition(int announce) {
   // position of its own has announced that one already.
   CL_GetPosition(epd_string);
   Reply("position %s", epd_string);
-  if (position_gen != gen) return;
+  if (position_gen != gen) return false;
   Reply("ply %d", Game->ply);
-  if (position_gen != gen) return;
+  if (position_gen != gen) return false;
   if (announce == 1) {
     if (boardstatus == BOARD_DRAW) Reply("draw");
     if (boardstatus == BOARD_STALEMATE) Reply("stalemate");
     if (boardstatus == BOARD_CHECKMATE) Reply("checkmate");
-    if (position_gen != gen) return;
+    if (position_gen != gen) return false;
   }
 
   // 9, 10. A draw is said once; play may go on.
   if (boardstatus == BOARD_DRAW) boardstatus = BOARD_PLAY;
   if (Game->ply >= MAX_GAME_PLY || !Game->moves[Game->ply]) animate = 0;
   if (Game->ply <= 0) kibitz = 0;
+  return true;
 }
 
-void ShellMakeMove(unsigned move) {
+bool ShellMakeMove(unsigned move) {
   // 1, 2.
   if (!move) {
     animate = 0;
-    return;
+    return false;
   }
   const int mtg_black = TimeControl->moves_to_go[1];
   if (CL_PerformMove(move) != 0) {
     if (Game->ply >= MAX_GAME_PLY - 1)
       ReplyError("The game record is full (%d moves): no further move can be played", MAX_GAME_PLY - 1);
-    return;
+    return false;
   }
 
   // 3. The clock of the side that moved.
@@ -155,7 +156,7 @@ void ShellMakeMove(unsigned move) {
   Reply("move %d%s %s", (ply + 1) / 2, mover == 0 ? "." : "...", notation == NOTATION_XBOARD ? mvstr1 : mvstr0);
 
   // 6.
-  if (position_gen == gen) ShellNewPosition(1);
+  return position_gen == gen && ShellNewPosition(1);
 }
 
 }  // namespace shell

@@ -153,8 +153,12 @@ void StopSearch(int how);
 // ---- Game state and clocks (gamestate.cpp) ----
 
 void ShellStartNewGame();
-void ShellNewPosition(int announce);
-void ShellMakeMove(unsigned move);
+// Both return false when a command that the client sent in answer to their
+// lines changed the position again (that command announced its own); the
+// move of ShellMakeMove may then be gone as well.
+bool ShellNewPosition(int announce);
+// Also false when it played no move (none given, or refused).
+bool ShellMakeMove(unsigned move);
 // Restarts the search clock: t0 now, elapsed, pause time and p zero.
 void RestartSearchClock();
 // Brings elapsed (and the pause time) up to date.
@@ -179,9 +183,12 @@ void ShellFinishSearch();
 
 // ---- Commands (commands.cpp, options.cpp) ----
 
-// One tokenised command line. Each call of ShellProcessCommand has its own.
+// One tokenised command line. Each call of ShellProcessCommand has its own,
+// with its own copy of the line: a client may reuse its buffer for a command
+// it sends in answer to a reply while this one still runs.
 struct CommandLine {
-  const char* line;  // the line as received
+  const char* line;  // the line as received (points to whole)
+  char whole[SHELL_LINE_MAX + 1];
   char buf[SHELL_LINE_MAX + 1];
   const char* word;  // the command word
   const char* arg[4];  // arguments 1 to 4 ("" when absent)
