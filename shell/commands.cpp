@@ -422,12 +422,13 @@ using namespace shell;
 void ShellProcessCommand(const char* line) {
   if (!line || !PB || !Game) return;
   if (nesting >= NEST_MAX) {
-    // Refused, and said once: a command sent in answer to the refusal is
+    // Refused, and said; a command sent in answer to the refusal itself is
     // dropped without a word.
-    if (nesting == NEST_MAX) {
-      nesting++;
+    static bool refusing = false;
+    if (!refusing) {
+      refusing = true;
       ReplyError("commands nested deeper than %d: refused: %.60s", NEST_MAX, line);
-      nesting--;
+      refusing = false;
     }
     return;
   }

@@ -62,6 +62,20 @@ static void OptAnalysisMode(const CommandLine& c) {
   StopSearch(STOP_ABORT);
 }
 
+// A multi-move analysis lists the best moves found so far in the block's
+// ignore list, which the shell fills to at most MAX_IGNORE_MOVES moves.
+static void OptAnalysisMoves(const CommandLine& c) {
+  long long v;
+  if (OptionInteger(c, 0, MAX_IGNORE_MOVES + 1, &v)) analysis_moves = static_cast<int>(v);
+}
+
+// The node limit of an autoplay run goes into the block's 32-bit limit; 0
+// is none.
+static void OptAnalysisNodes(const CommandLine& c) {
+  long long v;
+  if (OptionInteger(c, 0, INT_MAX, &v)) analysis_nodes = static_cast<int>(v);
+}
+
 static void OptLearn(const CommandLine& c) {
   long long v;
   if (!OptionInteger(c, LEARN_OFF, LEARN_EPD, &v)) return;
@@ -114,8 +128,8 @@ static const OptionDef options[] = {
     {"autoclock", [](const CommandLine& c) { SetShellInt(c, &autoclock); }},
     {"analysis_mode", OptAnalysisMode},
     {"analysis_time", [](const CommandLine& c) { analysis_time = ArgDecimal(c.arg[1]); }},
-    {"analysis_moves", [](const CommandLine& c) { SetShellInt(c, &analysis_moves); }},
-    {"analysis_nodes", [](const CommandLine& c) { SetShellInt(c, &analysis_nodes); }},
+    {"analysis_moves", OptAnalysisMoves},
+    {"analysis_nodes", OptAnalysisNodes},
     {"hash", [](const CommandLine& c) { SetBlockInt16(c, &PB->transposition_table); }},
     {"learn", OptLearn},
     {"send_pv", [](const CommandLine& c) { SetShellInt(c, &send_pv); }},

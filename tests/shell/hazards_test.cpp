@@ -185,6 +185,8 @@ TEST_F(ShellHazards, ValuesThatDoNotFitAreRefused) {
       {"set_options ttable_size -1", "error set_options ttable_size: -1 does not fit (0 to 2097151)"},
       {"set_options draw_score 40000", "error set_options draw_score: 40000 does not fit (-32768 to 32767)"},
       {"set_options learn 3", "error set_options learn: 3 does not fit (0 to 2)"},
+      {"set_options analysis_moves 22", "error set_options analysis_moves: 22 does not fit (0 to 21)"},
+      {"set_options analysis_nodes -1", "error set_options analysis_nodes: -1 does not fit (0 to 2147483647)"},
       {"set_options diagram_map --PP", "error set_options diagram_map: 35 characters needed"},
       {"set_level tournament 0 300", "error set_level tournament: 0 does not fit (1 to 32767)"},
       {"set_level fixed_depth 40000", "error set_level fixed_depth: 40000 does not fit (1 to 32767)"},

@@ -40,7 +40,8 @@ const char* const OTHERS[] = {
     "set_level fixed_nodes 8000", "set_level fixed_depth 2", "set_level fixed_nodes 20000",
     "pause_search 1", "pause_search 0", "pause_clock 1", "pause_clock 0", "set_options autoclock 1",
     "ignore_moves e2e4 d2d4", "animate 100", "animate 0", "self_play", "set_ply 0", "set_ply 3",
-    "set_options ttable_size 256", "set_options hash 0", "set_options hash 1", "get_level",
+    "set_options ttable_size 256", "set_options analysis_moves 3", "set_options analysis_moves 1",
+    "set_options hash 0", "set_options hash 1", "get_level",
 };
 
 struct Stress {
@@ -57,6 +58,8 @@ struct Stress {
   size_t turns_at_exit = 0;
   double nest_chance = 0.05;
   int nest_budget = 0;  // nested commands left for the current top-level call
+  bool in_finish = false;            // finish lines sent, no move line yet
+  std::string engine_move_position;  // the game position after the last finish's move
 
   explicit Stress(unsigned seed) : rng(seed) {}
 
@@ -79,7 +82,12 @@ struct Stress {
       exit_sent = true;
       turns_at_exit = c.handed.size();
     }
+    const size_t before = c.transcript.size();
     ScriptClient::Send(cmd);
+    // An exit nested deeper than the shell takes is refused, and said so.
+    if (cmd == "exit" && c.transcript.size() > before + 1 &&
+        c.transcript[before + 1].rfind("error commands nested deeper", 0) == 0)
+      exit_sent = false;
   }
 
   void Fail(const std::string& what) {
@@ -97,6 +105,12 @@ struct Stress {
       Fail("a search status without a search");
   }
 
+  static std::string GamePosition() {
+    char fen[CL_FEN_SIZE];
+    CL_GetPosition(fen);
+    return fen;
+  }
+
   void OnReply(const std::string& line) {
     if (line.rfind("legal_moves", 0) == 0) {
       legal.clear();
@@ -111,16 +125,29 @@ struct Stress {
     } else if (line.rfind("position ", 0) == 0) {
       announced = line.substr(9);
     } else if (line == "searching" || line.rfind("pondering", 0) == 0) {
+      // A ponder search starts from the position of the engine's own move.
+      if (line[0] == 'p' && GamePosition() != engine_move_position)
+        Fail("a ponder search of " + GamePosition() + ", not of the position after the engine's move");
       alive = true;
       search_gen = shell::position_gen;
     } else if (line.rfind("solution", 0) == 0) {
       // A search whose position changed is dropped without its finish.
       if (alive && shell::position_gen != search_gen) Fail("a discarded search ended with its finish lines");
       alive = false;
+      engine_move_position.clear();
+      in_finish = true;
+    } else if (line.rfind("move ", 0) == 0 && in_finish) {
+      // The first move after the finish lines: the engine's own, or one a
+      // nested command played (then no continuation follows).
+      in_finish = false;
+      engine_move_position = GamePosition();
     }
-    if (nest_budget > 0 && Chance(nest_chance)) {
+    // (The shell drops without a word what answers its refusal of a nested
+    // command, so the client does not answer refusals.)
+    if (nest_budget > 0 && Chance(nest_chance) && line.rfind("error commands nested", 0) != 0) {
       nest_budget--;
-      Send(RandomCommand());
+      // Now and then the client ends the run from inside a reply.
+      Send(Chance(0.01) ? "exit" : RandomCommand());
     }
   }
 
@@ -164,6 +191,8 @@ TEST_F(ShellStress, RandomClientKeepsTheShellsPromises) {
     s.Run();
     EXPECT_TRUE(s.c.ok) << s.c.error;
     EXPECT_FALSE(s.c.gave_up);
+
+
     EXPECT_EQ(s.failure, "");
     EXPECT_TRUE(s.exit_sent);
     // The run ended within a few idle turns of the exit.
