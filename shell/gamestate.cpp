@@ -88,6 +88,9 @@ bool ShellNewPosition(int announce) {
   PB->ponder_move = 0;
   PB->ignore_moves[0] = 0;
   searchstatus = SEARCH_IDLE;
+  // A hint asked for belongs to the old position: the search that was to
+  // answer it is dropped, and a later search must not answer it.
+  hint_search = 0;
   QueueRequest(ENGCMD_EVAL);
 
   // 3, 4. The clock, the moves to go.

@@ -138,6 +138,19 @@ TEST_F(ShellReentry, PauseEndsOnAStopOrARequest) {
       << c.Dump();
 }
 
+TEST_F(ShellReentry, HintOfAPositionThatIsGoneIsNotAnswered) {
+  // The hint analysis is dropped by a move; the engine's next game search
+  // must not answer the old question with its own move.
+  ScriptClient c;
+  c.handshake = {"set_options ponder 0", "set_level fixed_depth 2", "new_game", "make_move e2e4"};
+  c.script = {Idle("get_hint"), After("searching", "make_move e7e5\nset_options analysis_mode 0"),
+              Idle("begin_search"), After("move 2.", "get_ply")};
+  c.Run();
+  ASSERT_TRUE(c.ok) << c.error;
+  EXPECT_EQ(c.Count("move 2."), 1) << c.Dump();
+  EXPECT_EQ(c.Count("hint"), 0) << c.Dump();
+}
+
 TEST_F(ShellReentry, EndSearchWhilePonderingSaysIdle) {
   // A ponder search that is stopped makes no finish call, so the "idle" that
   // "end_search" promises comes at once.
