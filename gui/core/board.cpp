@@ -6,6 +6,7 @@
 #include <string>
 
 #include "gui/core/client.h"
+#include "gui/core/commands.h"
 #include "gui/core/dialogs.h"
 #include "gui/core/guistate.h"
 #include "gui/core/refresh.h"
@@ -174,14 +175,20 @@ void UI_BoardMove(int wparam) {
 static void BoardMovePosted(int wparam, int) {
   if (pending_move != wparam) return;
   pending_move = -1;
+  // An analysis that started since the release keeps its game.
+  if (!UI_MayChangeGame()) {
+    UI_BoardRedraw();
+    return;
+  }
   UI_BoardMove(wparam);
 }
 
-// The man that a press may pick up: one of the side to move; in setup mode
-// any man.
+// The man that a press may pick up: one of the side to move, and none while
+// an analysis runs (a move would end it in the shell); in setup mode any man.
 static bool MayPickUp(int square) {
   const int letter = static_cast<unsigned char>(ui_board[square]);
   if (setup) return PcharIndex(letter) > 0;
+  if (!UI_MayChangeGame()) return false;
   return PieceColour(letter) == side_to_move;
 }
 

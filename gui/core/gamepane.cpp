@@ -37,7 +37,9 @@ void UI_GameButton(int control) {
 }
 
 void UI_BookMovePick(const std::string& line) {
-  if (setup) return;
+  // Not while a position is set up or an analysis runs (a move would end
+  // the analysis in the shell).
+  if (!UI_MayChangeGame()) return;
   std::string move = line.substr(0, line.find('('));
   size_t b = move.find_first_not_of(' ');
   if (b == std::string::npos) return;

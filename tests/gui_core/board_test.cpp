@@ -197,6 +197,32 @@ TEST_F(BoardTest, PositionReplyDuringDrag) {
   EXPECT_EQ(Sent(), (Lines{"get_position", "get_position", "make_move e2e4"}));
 }
 
+// While an analysis runs no man is picked up, and a move released before it
+// started is dropped: a move would end the analysis in the shell.
+TEST_F(BoardTest, NoBoardMoveDuringAnAnalysis) {
+  int* flags[] = {&analyze_game, &analyze_pgn, &analyze_epd};
+  for (int* f : flags) {
+    *f = 1;
+    Do({'d', "e2"});
+    EXPECT_EQ(fsq, -1);
+    Do({'u', "e4"});
+    UI_RunDeferred();
+    EXPECT_EQ(Sent(), Lines{});
+    *f = 0;
+    // Released before, handled after the analysis started.
+    Do({'d', "e2"});
+    Do({'u', "e4"});
+    *f = 1;
+    UI_RunDeferred();
+    EXPECT_EQ(Sent(), Lines{});
+    *f = 0;
+  }
+  Do({'d', "e2"});
+  Do({'u', "e4"});
+  UI_RunDeferred();
+  EXPECT_EQ(Sent(), Lines{"make_move e2e4"});
+}
+
 // In setup mode a drag edits ui_board and sends nothing; any man may be
 // taken, and a drop off the board takes it away.
 TEST_F(BoardTest, SetupDrags) {

@@ -113,6 +113,20 @@ TEST_F(GamePaneTest, BookMoveStoresThePendingCommentThenPlays) {
   EXPECT_EQ(shell.sent.size(), 2u);
 }
 
+// A book move changes the game: not while a position is set up or an
+// analysis runs.
+TEST_F(GamePaneTest, NoBookMoveDuringAnAnalysisOrSetup) {
+  int* flags[] = {&analyze_game, &analyze_pgn, &analyze_epd, &setup};
+  for (int* f : flags) {
+    *f = 1;
+    UI_BookMovePick("Nf3(120)");
+    EXPECT_TRUE(shell.sent.empty());
+    *f = 0;
+  }
+  UI_BookMovePick("Nf3(120)");
+  EXPECT_EQ(shell.sent, std::vector<std::string>{"make_move Nf3"});
+}
+
 TEST_F(GamePaneTest, StoringTheAnnotation) {
   struct Case {
     std::string text;
