@@ -6,31 +6,19 @@
 #include <string>
 
 #include "gui/core/client.h"
+#include "gui/core/commands.h"
+#include "gui/core/dialogs.h"
 #include "gui/core/guistate.h"
+#include "gui/core/menuids.h"
 #include "gui/core/poscheck.h"
 #include "gui/core/seams.h"
 #include "gui/core/textfile.h"
 #include "gui/core/view.h"
+#include "text/textutil.h"
 
 // ---- The text transforms ----
 
 std::string ClipGameText(const std::string& file_text) { return UI_FitText(file_text, CLIP_GAME_MAX); }
-
-std::string ClipPastedGameFile(const std::string& text) {
-  std::string out;
-  out.reserve(text.size() + 1);
-  for (size_t i = 0; i < text.size(); i++) {
-    char c = text[i];
-    if (c == '\r') {
-      out += '\n';
-      if (i + 1 < text.size() && text[i + 1] == '\n') i++;
-    } else {
-      out += c;
-    }
-  }
-  out += '\n';
-  return out;
-}
 
 std::string ClipPastedPosition(const std::string& text) {
   std::string out = text;
@@ -96,10 +84,34 @@ void UI_CopyDiagram() {
 
 void UI_RequestPaste(int kind) { gui_view.clipboard_paste(kind); }
 
+// A paste whose text came while a dialog was open (the latest one): it is
+// handed on from the next yield, once the dialog has closed.
+static std::string held_paste;
+static int held_kind;
+
+static void HeldPaste(int, int) {
+  std::string text;
+  text.swap(held_paste);
+  UI_PasteText(held_kind, text.c_str());
+}
+
 void UI_PasteText(int kind, const char* text) {
   if (!text || !*text) return;
+  const int id = kind == PASTE_GAME ? IDM_PASTE_GAME : kind == PASTE_POSITION ? IDM_PASTE_POSITION : 0;
+  if (!id) return;
+  // The text may arrive long after the request, when another program owns
+  // the clipboard: inside a modal dialog's loop, or after an analysis has
+  // started. A dialog holds the paste back; the menu state decides anew
+  // whether the command may run now.
+  if (UI_CurrentDialog()) {
+    held_paste = text;
+    held_kind = kind;
+    UI_Post(HeldPaste, 0, 0);
+    return;
+  }
+  if (!UI_CommandEnabled(id)) return;
   if (kind == PASTE_GAME) UI_PasteGame(text);
-  else if (kind == PASTE_POSITION) UI_PastePosition(text);
+  else UI_PastePosition(text);
 }
 
 void UI_PasteGame(const std::string& text) {
@@ -108,7 +120,7 @@ void UI_PasteGame(const std::string& text) {
   std::string name = TempFile();
   if (name.empty()) return;
   FILE* f = std::fopen(name.c_str(), "w");
-  bool written = f && std::fputs(ClipPastedGameFile(text).c_str(), f) >= 0;
+  bool written = f && std::fputs(PastedTextFile(text).c_str(), f) >= 0;
   if (f && std::fclose(f) != 0) written = false;
   if (written) {
     UI_Send("load_game " + UI_Quoted(name));

@@ -22,9 +22,6 @@ enum {
 // A saved game file as clipboard text: line ends kept as they are (LF),
 // cut to CLIP_GAME_MAX characters.
 std::string ClipGameText(const std::string& file_text);
-// A pasted game as a PGN file's text: each CR, CR LF or LF becomes one line
-// end, and one line end is added at the end.
-std::string ClipPastedGameFile(const std::string& text);
 // A pasted position as the text of "set_position": every CR and LF becomes
 // a blank, cut to CLIP_POSITION_MAX characters, blanks trimmed.
 std::string ClipPastedPosition(const std::string& text);
@@ -45,9 +42,12 @@ void UI_CopyDiagram();
 // Asks the view for the clipboard's text; UI_PasteText gets it.
 void UI_RequestPaste(int kind);
 // The core's paste entry: the clipboard's text for a paste request. An
-// empty text does nothing.
+// empty text does nothing; so does a text that comes when the menu no
+// longer offers the command. A text that comes while a dialog is open is
+// handled from the next yield.
 void UI_PasteText(int kind, const char* text);
-// Paste Game: loads the game through a temporary file.
+// Paste Game: loads the game through a temporary file (the text library's
+// PastedTextFile).
 void UI_PasteGame(const std::string& text);
 // Paste Position: sets up the position when it passes UI_CheckFen, else
 // says why and sends nothing.

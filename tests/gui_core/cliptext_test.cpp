@@ -9,9 +9,12 @@
 #include <vector>
 
 #include "gui/core/cliptext.h"
+#include "gui/core/dialogs.h"
 #include "gui/core/guistate.h"
 #include "gui/core/poscheck.h"
+#include "gui/core/seams.h"
 #include "guitest.h"
+#include "text/textutil.h"
 
 using namespace guitest;
 
@@ -38,8 +41,8 @@ TEST(ClipTransformTest, Game) {
   EXPECT_EQ(ClipGameText(game), game);
   std::string big(40000, 'g');
   EXPECT_EQ(ClipGameText(big).size(), 29999u);
-  EXPECT_EQ(ClipPastedGameFile("a\r\nb\rc\nd"), "a\nb\nc\nd\n");
-  EXPECT_EQ(ClipPastedGameFile("a\r\n"), "a\n\n");
+  EXPECT_EQ(PastedTextFile("a\r\nb\rc\nd"), "a\nb\nc\nd\n");
+  EXPECT_EQ(PastedTextFile("a\r\n"), "a\n\n");
 }
 
 const std::string LONG_PREFIX = "8/8/8/8/8/8/8/K6k w - - c0 \"";
@@ -197,6 +200,40 @@ TEST_F(ClipTextTest, CopyPositionAndDiagram) {
   shell.handler = [](const std::string& line) { return line == "get_diagram"; };
   UI_CopyDiagram();
   EXPECT_EQ(view.calls.size(), calls);
+}
+
+// The text of a paste may come long after the request: the menu state
+// decides anew, and a dialog open at that moment holds it back.
+TEST_F(ClipTextTest, ALatePasteIsCheckedAgain) {
+  const char* const FEN = "4k3/8/8/8/8/8/8/4K3 w - -";
+  int* flags[] = {&analyze_game, &analyze_pgn, &analyze_epd, &setup};
+  for (int* f : flags) {
+    *f = 1;
+    UI_PasteText(PASTE_POSITION, FEN);
+    UI_PasteText(PASTE_GAME, "1. e4 *");
+    *f = 0;
+  }
+  EXPECT_TRUE(shell.sent.empty());
+
+  // Inside a dialog's loop: nothing happens until the next yield.
+  view.dialog_script = [&](GuiDialog* d) {
+    UI_PasteText(PASTE_GAME, "1. d4 *");
+    UI_PasteText(PASTE_POSITION, FEN);
+    UI_DialogAct(d, IDCANCEL);
+  };
+  UI_AboutDialog();
+  EXPECT_TRUE(shell.sent.empty());
+  UI_RunDeferred();
+  ASSERT_FALSE(shell.sent.empty());
+  EXPECT_EQ(shell.sent[0], std::string("set_position ") + FEN);  // the latest text
+  EXPECT_FALSE(WasSent("set_ply 0"));
+
+  // Held back, then an analysis started before the yield: dropped.
+  shell.sent.clear();
+  UI_AboutDialog();
+  analyze_game = 1;
+  UI_RunDeferred();
+  EXPECT_TRUE(shell.sent.empty());
 }
 
 TEST_F(ClipTextTest, PasteRequestGoesToTheView) {

@@ -11,6 +11,7 @@
 #include "gui/core/cliptext.h"
 #include "gui/core/gamefiles.h"
 #include "guitest.h"
+#include "text/textutil.h"
 
 using namespace guitest;
 
@@ -185,7 +186,7 @@ TEST_F(PgnScanTest, ACopiedGamePastesAsTheSameGame) {
   for (char c : clip) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
   for (const std::string& text : {clip, crlf}) {
     std::string pasted = folder + "pasted.pgn";
-    WriteFile(pasted, ClipPastedGameFile(text));
+    WriteFile(pasted, PastedTextFile(text));
     ASSERT_EQ(CL_LoadPGN(pasted.c_str(), 1), 1);
     EXPECT_EQ(Record(), before);
     EXPECT_STREQ(pgn_header.White, "Paul Morphy");
