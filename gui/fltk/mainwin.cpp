@@ -6,8 +6,10 @@
 #include <FL/Fl_Text_Editor.H>
 
 #include <algorithm>
+#include <cstdio>
 
 #include "gui/core/guistate.h"
+#include "gui/core/seams.h"
 #include "gui/fltk/boardview.h"
 #include "gui/fltk/fltkview.h"
 #include "gui/fltk/menubar.h"
@@ -65,7 +67,10 @@ void MainWindow::Layout() {
   const int W = w(), H = h();
   menubar->resize(0, 0, W, MENU_H);
   menu_line_->resize(0, MENU_H, W, 1);
-  board->resize(BOARD_MARGIN, MENU_H + BOARD_MARGIN, BoardWndWidth, BoardWndHeight);
+  if (board->w() != BoardWndWidth || board->h() != BoardWndHeight || !board_traced_) {
+    board->resize(BOARD_MARGIN, MENU_H + BOARD_MARGIN, BoardWndWidth, BoardWndHeight);
+    TraceBoardPlace();
+  }
   Rect g, a;
   PanePlaces(&g, &a);
   game->resize(g.x, g.y, g.w, g.h);
@@ -74,6 +79,14 @@ void MainWindow::Layout() {
   status->resize(0, H - status_h, W, status_h);
   search->resize(0, H - status_h - SearchWndHeight, W, SearchWndHeight);
   redraw();
+}
+
+// The board's place in the window, for the trace (the tests click on it).
+void MainWindow::TraceBoardPlace() {
+  char line[96];
+  std::snprintf(line, sizeof line, "layout board %d %d %d %d", board->x(), board->y(), board->w(), board->h());
+  UI_Trace('=', line);
+  board_traced_ = true;
 }
 
 void MainWindow::FitContents() {

@@ -49,6 +49,8 @@ class MainWindow : public Fl_Double_Window {
   void MinimumSize(int* w, int* h) const;
   // A key that no text field took: the keyboard entry of the core.
   int HandleKey();
+  void TraceBoardPlace();
   Fl_Box* menu_line_ = nullptr;
+  bool board_traced_ = false;
   bool built_ = false;
 };

@@ -11,5 +11,6 @@ class MenuBar : public Fl_Menu_Bar {
   void Build();
 
  private:
+  void TraceLayout();
   std::vector<Fl_Menu_Item> items_;
 };
