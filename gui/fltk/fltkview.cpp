@@ -9,6 +9,7 @@
 
 #include "gui/core/board.h"
 #include "gui/core/guistate.h"
+#include "gui/core/seams.h"
 #include "gui/core/view.h"
 #include "gui/fltk/boardview.h"
 #include "gui/fltk/forms.h"
@@ -56,7 +57,12 @@ static void SetOpening(const char* name) { main_window->game->SetOpening(name); 
 static void AnnotationGet(std::string* text) { main_window->annotation->GetText(text); }
 static void AnnotationSet(const char* text) { main_window->annotation->SetText(text); }
 
+// A message box, also noted in the trace (one line: the text's line ends as
+// "\n"), where the tests read what it says.
 static void MessageBox(const char* text, const char* title, int icon) {
+  std::string note = std::string("message ") + title + ": ";
+  for (const char* p = text; *p; p++) note += *p == '\n' ? std::string("\\n") : std::string(1, *p);
+  UI_Trace('=', note);
   fl_message_title(title);
   if (icon == BOX_EXCLAMATION)
     fl_alert("%s", text);

@@ -7,8 +7,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 
 #include "gui/core/guistate.h"
+#include "gui/core/keys.h"
 #include "gui/core/seams.h"
 #include "gui/fltk/boardview.h"
 #include "gui/fltk/fltkview.h"
@@ -67,10 +69,7 @@ void MainWindow::Layout() {
   const int W = w(), H = h();
   menubar->resize(0, 0, W, MENU_H);
   menu_line_->resize(0, MENU_H, W, 1);
-  if (board->w() != BoardWndWidth || board->h() != BoardWndHeight || !board_traced_) {
-    board->resize(BOARD_MARGIN, MENU_H + BOARD_MARGIN, BoardWndWidth, BoardWndHeight);
-    TraceBoardPlace();
-  }
+  board->resize(BOARD_MARGIN, MENU_H + BOARD_MARGIN, BoardWndWidth, BoardWndHeight);
   Rect g, a;
   PanePlaces(&g, &a);
   game->resize(g.x, g.y, g.w, g.h);
@@ -78,15 +77,29 @@ void MainWindow::Layout() {
   const int status_h = status->h();
   status->resize(0, H - status_h, W, status_h);
   search->resize(0, H - status_h - SearchWndHeight, W, SearchWndHeight);
+  TraceLayout();
   redraw();
 }
 
-// The board's place in the window, for the trace (the tests click on it).
-void MainWindow::TraceBoardPlace() {
-  char line[96];
-  std::snprintf(line, sizeof line, "layout board %d %d %d %d", board->x(), board->y(), board->w(), board->h());
+// The places of the parts in the window, into the trace when they change
+// (the tests click on the board and check that nothing overlaps).
+void MainWindow::TraceLayout() {
+  std::string line = "layout";
+  const char* sep = " ";
+  const struct {
+    const char* name;
+    const Fl_Widget* w;
+  } parts[] = {{"board", board}, {"game", game}, {"annotation", annotation}, {"search", search}, {"status", status}};
+  for (const auto& p : parts) {
+    char text[96];
+    std::snprintf(text, sizeof text, "%s%s %d %d %d %d", sep, p.name, p.w->x(), p.w->y(), p.w->w(), p.w->h());
+    line += text;
+    sep = "; ";
+  }
+  line += "; window " + std::to_string(w()) + " " + std::to_string(h());
+  if (line == traced_layout_) return;
+  traced_layout_ = line;
   UI_Trace('=', line);
-  board_traced_ = true;
 }
 
 void MainWindow::FitContents() {
@@ -126,7 +139,22 @@ int MainWindow::handle(int event) {
 }
 
 int MainWindow::HandleKey() {
+  const int key = Fl::event_key();
   // Escape never closes the main window.
-  if (Fl::event_key() == FL_Escape) return 1;
-  return 0;
+  if (key == FL_Escape) return 1;
+  if (key == FL_Enter || key == FL_KP_Enter) {
+    UI_KeyChar(KEY_ENTER);
+    return 1;
+  }
+  if (key == FL_BackSpace) {
+    UI_KeyChar(KEY_BACKSPACE);
+    return 1;
+  }
+  // Keys with a modifier, and keys that type nothing (PgUp, PgDn: the menu's
+  // shortcuts), go on to the shortcuts.
+  if (Fl::event_state() & (FL_CTRL | FL_ALT | FL_META) || Fl::event_length() != 1) return 0;
+  const int c = static_cast<unsigned char>(Fl::event_text()[0]);
+  if (c < ' ') return 0;
+  UI_KeyChar(c);
+  return 1;
 }

@@ -3,6 +3,8 @@
 #pragma once
 #include <FL/Fl_Double_Window.H>
 
+#include <string>
+
 class Fl_Box;
 class MenuBar;
 class BoardView;
@@ -49,8 +51,8 @@ class MainWindow : public Fl_Double_Window {
   void MinimumSize(int* w, int* h) const;
   // A key that no text field took: the keyboard entry of the core.
   int HandleKey();
-  void TraceBoardPlace();
+  void TraceLayout();
   Fl_Box* menu_line_ = nullptr;
-  bool board_traced_ = false;
+  std::string traced_layout_;
   bool built_ = false;
 };

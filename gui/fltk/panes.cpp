@@ -6,6 +6,7 @@
 #include <FL/Fl_Text_Buffer.H>
 #include <FL/fl_draw.H>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "gui/core/gamepane.h"
@@ -46,6 +47,41 @@ void TextBox::Text(const char* text) {
   redraw();
 }
 
+// ---- ListBox ----
+
+ListBox::ListBox(int x, int y, int w, int h) : Fl_Hold_Browser(x, y, w, h) {
+  box(FL_DOWN_BOX);  // the browser's own frame, named so that it can be measured
+  format_char(0);
+  textfont(UI_FONT);
+  textsize(UI_TEXT_SIZE);
+  has_scrollbar(VERTICAL);
+  when(FL_WHEN_RELEASE_ALWAYS);
+}
+
+int ListBox::RowHeight() {
+  if (row_height_ == 0) {
+    // Measured on a line of text added for a moment.
+    add("Xg");
+    row_height_ = item_height(item_last());
+    remove(size());
+  }
+  return row_height_;
+}
+
+void ListBox::SetLines(const char* const* texts, int count) {
+  clear();
+  for (int n = 0; n < count; n++) add(texts[n]);
+}
+
+void ListBox::SelectShown(int line) {
+  select(line);
+  // The selected line becomes the last line shown, unless it is shown
+  // already.
+  const int rows = std::max(1, (h() - Fl::box_dh(box())) / RowHeight());
+  const int top = topline();
+  if (line < top || line >= top + rows) topline(std::max(1, line - rows + 1));
+}
+
 // ---- Game pane ----
 
 static const struct {
@@ -59,7 +95,7 @@ static void GameButtonCallback(Fl_Widget*, void* control) {
 }
 
 static void GameListCallback(Fl_Widget* w, void*) {
-  Fl_Hold_Browser* list = static_cast<Fl_Hold_Browser*>(w);
+  ListBox* list = static_cast<ListBox*>(w);
   if (!Fl::event_clicks() || list->value() <= 0) return;
   Fl::event_clicks(0);
   UI_GameListPick(list->value() - 1);
@@ -70,15 +106,11 @@ GamePane::GamePane(int x, int y, int w, int h) : Fl_Group(x, y, w, h) {
   box(FL_THIN_UP_BOX);
   clock_height_ = TextHeight() + 4;
   btn_height_ = TextHeight() + 8;
-  white_clock = new TextBox(FL_NO_BOX, x, y, 10, 10, FL_ALIGN_LEFT);
-  black_clock = new TextBox(FL_NO_BOX, x, y, 10, 10, FL_ALIGN_RIGHT);
-  opening = new TextBox(FL_NO_BOX, x, y, 10, 10, FL_ALIGN_LEFT);
-  list = new Fl_Hold_Browser(x, y, 10, 10);
-  list->format_char(0);
-  list->textfont(UI_FONT);
-  list->textsize(UI_TEXT_SIZE);
+  white_clock = new TextBox(FL_FLAT_BOX, x, y, 10, 10, FL_ALIGN_LEFT);
+  black_clock = new TextBox(FL_FLAT_BOX, x, y, 10, 10, FL_ALIGN_RIGHT);
+  opening = new TextBox(FL_FLAT_BOX, x, y, 10, 10, FL_ALIGN_LEFT);
+  list = new ListBox(x, y, 10, 10);
   list->clear_visible_focus();
-  list->when(FL_WHEN_RELEASE_ALWAYS);
   list->callback(GameListCallback);
   for (int i = 0; i < 4; i++) {
     buttons[i] = new Fl_Button(x, y, 10, 10, GAME_BUTTONS[i].label);
@@ -97,17 +129,18 @@ void GamePane::resize(int X, int Y, int W, int H) {
   white_clock->resize(X + 5, Y + 2, half, ch - 2);
   black_clock->resize(X + 5 + half, Y + 2, W - 10 - half, ch - 2);
   opening->resize(X + 5, Y + ch, W - 10, ch - 2);
-  list->resize(X + 5, Y + 2 * ch, W - 10, H - 2 * ch - 2 * bh);
+  // The list shows whole lines only: its height is cut to a whole number
+  // of them.
+  int list_h = H - 2 * ch - 2 * bh;
+  const int inner = list_h - Fl::box_dh(list->box()), row = list->RowHeight();
+  if (inner > row) list_h -= inner % row;
+  list->resize(X + 5, Y + 2 * ch, W - 10, list_h);
   for (int i = 0; i < 4; i++) buttons[i]->resize(X + bh + 2 + i * (bh + 4), Y + H - bh - bh / 3, bh + 2, bh);
 }
 
 void GamePane::SetList(const char* const* lines, int count, int selected) {
-  list->clear();
-  for (int i = 0; i < count; i++) list->add(lines[i]);
-  if (selected >= 0 && selected < count) {
-    list->select(selected + 1);
-    list->make_visible(selected + 1);
-  }
+  list->SetLines(lines, count);
+  if (selected >= 0 && selected < count) list->SelectShown(selected + 1);
 }
 
 void GamePane::SetClocks(const char* white, const char* black) {

@@ -4,11 +4,11 @@
 #pragma once
 #include <FL/Fl_Box.H>
 #include <FL/Fl_Group.H>
+#include <FL/Fl_Hold_Browser.H>
 #include <FL/Fl_Text_Editor.H>
 
 #include <string>
 
-class Fl_Hold_Browser;
 class Fl_Button;
 
 // A box with one line of text, drawn without FLTK's label symbols ("@")
@@ -25,6 +25,20 @@ class TextBox : public Fl_Box {
   Fl_Align text_align_;
 };
 
+// A list of lines (no format characters) with one selected.
+class ListBox : public Fl_Hold_Browser {
+ public:
+  ListBox(int x, int y, int w, int h);
+  void SetLines(const char* const* texts, int count);
+  // Selects a line (from 1) and scrolls it into view.
+  void SelectShown(int line);
+  // Height of one line.
+  int RowHeight();
+
+ private:
+  int row_height_ = 0;
+};
+
 class GamePane : public Fl_Group {
  public:
   GamePane(int x, int y, int w, int h);
@@ -33,7 +47,7 @@ class GamePane : public Fl_Group {
   void SetClocks(const char* white, const char* black);
   void SetOpening(const char* name);
 
-  Fl_Hold_Browser* list;
+  ListBox* list;
   TextBox* white_clock;
   TextBox* black_clock;
   TextBox* opening;

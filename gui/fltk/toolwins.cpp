@@ -29,7 +29,7 @@ static void HideCallback(Fl_Widget* w, void*) {
 }
 
 static void BookListCallback(Fl_Widget* w, void*) {
-  Fl_Hold_Browser* list = static_cast<Fl_Hold_Browser*>(w);
+  ListBox* list = static_cast<ListBox*>(w);
   if (!Fl::event_clicks() || list->value() <= 0) return;
   Fl::event_clicks(0);
   const char* text = list->text(list->value());
@@ -38,11 +38,7 @@ static void BookListCallback(Fl_Widget* w, void*) {
 }
 
 BookWindow::BookWindow(int x, int y) : Fl_Double_Window(x, y, BOOK_W, BOOK_H, "Opening Moves") {
-  list = new Fl_Hold_Browser(4, 4, BOOK_W - 8, BOOK_H - 8);
-  list->format_char(0);
-  list->textfont(UI_FONT);
-  list->textsize(UI_TEXT_SIZE);
-  list->when(FL_WHEN_RELEASE_ALWAYS);
+  list = new ListBox(4, 4, BOOK_W - 8, BOOK_H - 8);
   list->callback(BookListCallback);
   end();
   resizable(list);
@@ -52,10 +48,7 @@ BookWindow::BookWindow(int x, int y) : Fl_Double_Window(x, y, BOOK_W, BOOK_H, "O
   BookWndHeight = h();
 }
 
-void BookWindow::SetList(const char* const* lines, int count) {
-  list->clear();
-  for (int n = 0; n < count; n++) list->add(lines[n]);
-}
+void BookWindow::SetList(const char* const* lines, int count) { list->SetLines(lines, count); }
 
 static void EvalOkCallback(Fl_Widget* w, void*) {
   w->window()->hide();
@@ -70,17 +63,17 @@ EvalWindow::EvalWindow(int x, int y)
   const int rh = RowHeight();
   const int xw = EVAL_MARGIN + EVAL_LABEL_W, xb = xw + EVAL_VALUE_W;
   int y0 = EVAL_MARGIN;
-  (new TextBox(FL_NO_BOX, xw, y0, EVAL_VALUE_W, rh, FL_ALIGN_RIGHT))->Text("White");
-  (new TextBox(FL_NO_BOX, xb, y0, EVAL_VALUE_W, rh, FL_ALIGN_RIGHT))->Text("Black");
+  (new TextBox(FL_FLAT_BOX, xw, y0, EVAL_VALUE_W, rh, FL_ALIGN_RIGHT))->Text("White");
+  (new TextBox(FL_FLAT_BOX, xb, y0, EVAL_VALUE_W, rh, FL_ALIGN_RIGHT))->Text("Black");
   for (int row = 0; row < EVAL_ROWS; row++) {
     const int ry = y0 + (row + 1) * rh;
-    (new TextBox(FL_NO_BOX, EVAL_MARGIN, ry, EVAL_LABEL_W, rh))->Text(EVAL_ROW_LABELS[row]);
+    (new TextBox(FL_FLAT_BOX, EVAL_MARGIN, ry, EVAL_LABEL_W, rh))->Text(EVAL_ROW_LABELS[row]);
     if (row < EVAL_ROWS - 1) {
       // Fields 1 and 2 (material) in the first row, and so on.
-      fields_[1 + 2 * row] = new TextBox(FL_NO_BOX, xw, ry, EVAL_VALUE_W, rh, FL_ALIGN_RIGHT);
-      fields_[2 + 2 * row] = new TextBox(FL_NO_BOX, xb, ry, EVAL_VALUE_W, rh, FL_ALIGN_RIGHT);
+      fields_[1 + 2 * row] = new TextBox(FL_FLAT_BOX, xw, ry, EVAL_VALUE_W, rh, FL_ALIGN_RIGHT);
+      fields_[2 + 2 * row] = new TextBox(FL_FLAT_BOX, xb, ry, EVAL_VALUE_W, rh, FL_ALIGN_RIGHT);
     } else {
-      fields_[0] = new TextBox(FL_NO_BOX, xw, ry, EVAL_VALUE_W, rh, FL_ALIGN_RIGHT);
+      fields_[0] = new TextBox(FL_FLAT_BOX, xw, ry, EVAL_VALUE_W, rh, FL_ALIGN_RIGHT);
     }
   }
   const int bw = 70;

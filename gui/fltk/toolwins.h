@@ -3,7 +3,7 @@
 #pragma once
 #include <FL/Fl_Double_Window.H>
 
-class Fl_Hold_Browser;
+class ListBox;
 class TextBox;
 
 class BookWindow : public Fl_Double_Window {
@@ -11,7 +11,7 @@ class BookWindow : public Fl_Double_Window {
   BookWindow(int x, int y);
   void SetList(const char* const* lines, int count);
 
-  Fl_Hold_Browser* list;
+  ListBox* list;
 };
 
 class EvalWindow : public Fl_Double_Window {
