@@ -1,0 +1,36 @@
+#!/usr/bin/env python3
+"""A pawn dragged to the last rank asks for the promotion piece (the Pawn
+Promotion dialog, Queen preset) and sends the move with it."""
+
+from velmorgui import QUIET, check, main
+
+# 1. a4 b5 2. axb5 a6 3. bxa6 Bb7 4. axb7 Nc6: White's pawn on b7, b8 empty.
+MOVES = ["a2a4", "b7b5", "a4b5", "a7a6", "b5a6", "c8b7", "a6b7", "b8c6"]
+AFTER = "rQ1qkbnr/2pppppp/2n5/8/8/8/1PPPPPPP/RNBQKBNR"
+
+
+def test(env):
+    env.write_ini(QUIET)
+    app = env.start()
+    app.wait("> get_position")
+    for move in MOVES:
+        m = app.mark()
+        app.type(move)
+        app.key("Return")
+        app.wait("> make_move " + move, m)
+        app.wait("< position ", m)
+    fen = app.last_position()
+    check(fen.startswith("r2qkbnr/1Ppppppp/2n5/8/8/8/1PPPPPPP/RNBQKBNR w"), "unexpected position " + fen)
+
+    m = app.mark()
+    app.drag("b7", "b8")
+    app.wait("= dialog 126", m)
+    i = app.wait("> make_move b7b8=Q", m)
+    app.wait("< position " + AFTER + " ", i)
+    check(app.wait_board("promoted", app.last_position(i), last="b7b8") == 0,
+          "the board after b7b8=Q differs from the drawing")
+    check(app.exit() == 0, "File/Exit did not end the program with code 0")
+
+
+if __name__ == "__main__":
+    main("promotion", test)
