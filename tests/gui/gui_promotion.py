@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """A pawn dragged to the last rank asks for the promotion piece (the Pawn
-Promotion dialog, Queen preset) and sends the move with it."""
+Promotion dialog, Queen preset, answered with Return) and sends the move
+with it."""
 
 from velmorgui import QUIET, check, main
 
@@ -23,9 +24,11 @@ def test(env):
     check(fen.startswith("r2qkbnr/1Ppppppp/2n5/8/8/8/1PPPPPPP/RNBQKBNR w"), "unexpected position " + fen)
 
     m = app.mark()
+    before = app.visible_windows()
     app.drag("b7", "b8")
-    app.wait("= dialog 126", m)
-    i = app.wait("> make_move b7b8=Q", m)
+    i, answered = app.wait_answering("> make_move b7b8=Q", m, before)
+    # The dialog was a window, or the stand-in that keeps the preset.
+    check(answered == 1 or app.wait("= dialog 126", m) < i, "no promotion dialog before the move")
     app.wait("< position " + AFTER + " ", i)
     check(app.wait_board("promoted", app.last_position(i), last="b7b8") == 0,
           "the board after b7b8=Q differs from the drawing")

@@ -199,6 +199,9 @@ class Env:
             if self.app:
                 print("---- trace (last lines) ----")
                 print("\n".join(self.app.all_lines()[-40:]))
+                with open(self.app.output, errors="replace") as f:
+                    print("---- output of the program ----")
+                    print(f.read()[-2000:])
         finally:
             if self.app:
                 self.app.kill()
@@ -220,8 +223,12 @@ class Velmor:
         self.trace = env.path("trace")
         self.first = len(self._read())  # the trace is appended to
         environ = dict(os.environ, VELMOR_TRACE=self.trace)
-        self.proc = subprocess.Popen([*wrapper, env.path("velmor"), *args], cwd=env.folder, env=environ,
-                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        # What the program (or FLTK, or the X library) prints goes to a file
+        # that a failed test shows.
+        self.output = env.path("output")
+        with open(self.output, "ab") as out:
+            self.proc = subprocess.Popen([*wrapper, env.path("velmor"), *args], cwd=env.folder, env=environ,
+                                         stdout=out, stderr=subprocess.STDOUT)
         self.win = self.find_window()
         self.read_layout()
         self.size = "small"
@@ -315,6 +322,25 @@ class Velmor:
             time.sleep(0.05)
         raise TestFailure("no message box %r" % title)
 
+    def wait_answering(self, pattern, start, before):
+        """Waits for a trace line like wait(); a window that opens meanwhile
+        (one not in the set before, such as a modal dialog) is answered with
+        Return, its default button. Returns the line's index and the number
+        of windows answered."""
+        answered = 0
+        deadline = time.time() + WAIT_S
+        while True:
+            try:
+                return self.wait(pattern, start, timeout=0.2), answered
+            except TestFailure:
+                if time.time() > deadline:
+                    raise
+            for w in self.visible_windows() - before - {self.win}:
+                xdo("windowfocus", "--sync", w)
+                xdo("key", "Return")
+                before = before | {w}
+                answered += 1
+
     def read_layout(self):
         """The places of the window's parts and of the menu titles, from the
         layout lines the program traces."""
@@ -388,7 +414,7 @@ class Velmor:
 
     # ---- menus ----
 
-    def _visible_windows(self):
+    def visible_windows(self):
         return set(run(["xdotool", "search", "--onlyvisible", "--name", ""]).stdout.split())
 
     def _new_popup(self, before, left, top_min, top_max):
@@ -396,7 +422,7 @@ class Velmor:
         top between top_min and top_max."""
         deadline = time.time() + WAIT_S
         while time.time() < deadline:
-            for w in self._visible_windows() - before:
+            for w in self.visible_windows() - before:
                 x, y, width, height = self.geometry(w)
                 if abs(x - left) <= 8 and top_min <= y <= top_max:
                     return x, y, width, height
@@ -413,7 +439,7 @@ class Velmor:
         labels = [e[0] for e in entries]
         check(path[0] in labels, "no menu %r" % path[0])
         tx, tw = self.titles[path[0]]
-        before = self._visible_windows()
+        before = self.visible_windows()
         self.click_at(wx + tx + tw // 2, wy + self.menu_height // 2)
         children = entries[labels.index(path[0])][1]
         # A popup opens under its title; a submenu beside its item.
@@ -423,7 +449,7 @@ class Velmor:
             labels = [e[0] for e in children]
             check(label in labels, "no item %r in %r" % (label, path[:depth + 1]))
             i = labels.index(label)
-            before = self._visible_windows()
+            before = self.visible_windows()
             item_y = y + height * (2 * i + 1) // (2 * len(children))
             children = children[i][1]
             # A submenu opens under the pointer (a click there would close
