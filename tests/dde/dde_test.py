@@ -1,5 +1,6 @@
 """velmor-dde end to end: frames from a raw client and from velmor-ddec, the
-traffic log, a game over the channel, several clients, a client that never
+traffic log, a game over the channel, a whole game against fairymax, an
+analysis driven through velmor-ddec, several clients, a client that never
 reads, the end of the run, a second server and a stale socket.
 Usage: dde_test.py VELMOR_DDE VELMOR_DDEC GROUP (GROUP: one of GROUPS below)"""
 
@@ -12,7 +13,7 @@ import sys
 import threading
 import time
 
-from ddepeers import Client, Closed, Dde, Failure, WAIT_S, check, runtime_dir, unnumbered
+from ddepeers import Client, Closed, Dde, Failure, LinePeer, WAIT_S, check, runtime_dir, unnumbered
 
 DDE, DDEC = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
 VERSION = "version Velmor 1.0 shell protocol, Linux build"
@@ -183,6 +184,156 @@ def test_game():
         check(took < 20, "end_search took %.1f s" % took)
         check(c.poke("get_version")[-1] == VERSION, "not served after the search")
     with_server([], body)
+
+
+# ---- a whole game, and an analysis driven through velmor-ddec ----
+
+FAIRYMAX = "/usr/games/fairymax"
+# The words with which the shell announces the end of a game, and what
+# fairymax claims for the first two.
+GAME_ENDS = ("checkmate", "stalemate", "draw")
+FAIRYMAX_CLAIMS = {"checkmate": "mates}", "stalemate": "stalemate}"}
+FAIRYMAX_RESULTS = ("1-0", "0-1", "1/2-1/2")
+# The game record holds 599 half-moves.
+GAME_PLY_MAX = 590
+
+
+def texts(lines):
+    return [unnumbered(t)[0] for t in lines]
+
+
+def game_end(lines):
+    ends = [t for t in lines if t in GAME_ENDS]
+    return ends[0] if ends else None
+
+
+def fairymax_move(fairymax):
+    """fairymax's next move, or its result claim."""
+    line = fairymax.until(lambda t: t.startswith(("move ", "Illegal", "Error")) or t.startswith(FAIRYMAX_RESULTS))[-1]
+    check(not line.startswith(("Illegal", "Error")), "fairymax refused a move of Velmor's: %r" % line)
+    return line
+
+
+def test_whole_game():
+    # Velmor plays Black over the channel against fairymax, a real xboard
+    # engine that checks every move it is sent, until the shell announces
+    # the end of the game; a second client only watches. Every line is
+    # numbered, so a lost line would leave a gap.
+    def body(server):
+        player = Client(server).open()
+        watcher = Client(server).open()
+        sent = []
+
+        def poke(line):
+            sent.append(line)
+            return texts(player.poke(line))
+
+        fairymax = LinePeer([FAIRYMAX], server.cwd)
+        try:
+            for line in ("xboard", "protover 2", "new", "sd 3", "go"):
+                fairymax.send(line)
+            for line in ("init x", "set_options ponder 0", "set_options notation 2", "set_level fixed_depth 3"):
+                poke(line)
+            moves, end, start = [], None, time.monotonic()
+            while end is None:
+                check(len(moves) < GAME_PLY_MAX, "no end after %d half-moves" % len(moves))
+                answer = fairymax_move(fairymax)
+                check(answer.startswith("move "), "fairymax ended the game unannounced: %r" % answer)
+                move = answer.split()[1]
+                lines = poke("make_move " + move)
+                check("move %d. %s" % (len(moves) // 2 + 1, move) in lines, "make_move %s: %r" % (move, lines))
+                moves.append(move)
+                end = game_end(lines)
+                if end:
+                    break
+                poke("begin_search")
+                lines = texts(player.until("move"))
+                head, reply = lines[-1].rsplit(" ", 1)
+                check(head == "move %d..." % ((len(moves) + 1) // 2), "not Black's move: %r" % lines[-1])
+                check(any(t.startswith("report ") for t in lines), "no report before %r" % lines[-1])
+                # The position, the ply and an end word follow the move.
+                lines += poke("get_ply")
+                moves.append(reply)
+                end = game_end(lines)
+                fairymax.send(reply)
+            took = time.monotonic() - start
+            if end in FAIRYMAX_CLAIMS:
+                claim = fairymax.until(lambda t: t.startswith(FAIRYMAX_RESULTS))[-1]
+                check(claim.endswith(FAIRYMAX_CLAIMS[end]), "the shell said %s, fairymax %r" % (end, claim))
+        finally:
+            fairymax.send("quit")
+            fairymax.close()
+
+        poke("get_version")
+        watcher.until("version")
+        check(watcher.advised == player.advised, "the watcher saw other lines than the player")
+        numbers = [unnumbered(t)[1] for t in player.advised]
+        check(numbers == list(range(len(numbers))), "lines lost: numbers %r" % numbers)
+        log = server.log()
+        check([t[4:] for t in log if t.startswith("--> ")] == player.advised, "the log and the lines differ")
+        check([t[4:] for t in log if t.startswith("<-- ")] == sent, "the log and the pokes differ")
+
+        player.poke("exit")
+        check(server.wait() == 0, "exit code: %s" % server.stderr())
+        with open(server.path("chess.000")) as f:
+            saved = [w.lower() for t in f.read().split("\n") if not t.startswith(("$", "[")) for w in t.split()]
+        check(saved == moves, "the saved game %r, played %r" % (saved, moves))
+        print("a game of %d half-moves, ended by %s, in %.1f s; %d lines" % (len(moves), end, took, len(numbers)))
+    with_server(["log", "serial"], body)
+
+
+def test_analysis_through_ddec():
+    # A script drives velmor-ddec line by line over its standard input and
+    # output: an open-ended analysis stopped by end_search, the hint it
+    # leaves, and a timed analysis that ends by itself; no move is played.
+    # What velmor-ddec printed is what the server logged as sent.
+    fen = "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq -"
+
+    def body(server):
+        # velmor-ddec does not wait for a server to come up.
+        Client(server).close()
+        env = dict(os.environ, XDG_RUNTIME_DIR=server.runtime)
+        script = LinePeer([DDEC, "--timeout", str(WAIT_S)], server.cwd, env)
+        sent = []
+
+        def send(*lines):
+            for line in lines:
+                script.send(line)
+                sent.append(line)
+
+        def depth(line):
+            return int(line.split("acd ")[1].split(";")[0]) if line.startswith("report ") else 0
+
+        send("init x", "set_options ponder 0", "set_position " + fen)
+        script.until(lambda t: t == "position " + fen)
+        send("set_options analysis_time 999999", "set_options analysis_moves 1", "set_options analysis_mode 2",
+             "begin_search")
+        lines = script.until(lambda t: depth(t) >= 6)
+        check("searching" in lines, "no searching line: %r" % lines[:5])
+        send("end_search")
+        lines = script.until(lambda t: t == "idle")
+        check(lines[-2].startswith("report ") and depth(lines[-2]) >= 6, "the final lines %r" % lines)
+        best = lines[-2].split("pv ")[1].split()[0]
+        send("get_hint")
+        hint = script.until(lambda t: t.startswith("hint "))[-1]
+        check(hint.split()[1] == best, "hint %r after the analysis %r" % (hint, lines[-2]))
+
+        send("set_options analysis_time 1", "begin_search")
+        lines = script.until(lambda t: t == "idle", timeout=WAIT_S)
+        check(lines[0] == "searching" and lines[-2].startswith("report "), "the timed analysis %r" % lines)
+        send("get_position")
+        lines = script.until(lambda t: t.startswith("ply "))
+        check(lines[-2:] == ["position " + fen, "ply 0"], "the position changed: %r" % lines)
+        check(not [t for t in script.lines if t.startswith("move ")], "a move was played")
+
+        send("exit")
+        code = script.close()
+        check(code == 0, "velmor-ddec exit code %d" % code)
+        check(server.wait() == 0, "the server: %s" % server.stderr())
+        log = server.log()
+        check([t[4:] for t in log if t.startswith("<-- ")] == sent, "pokes logged %r" % log)
+        check([t[4:] for t in log if t.startswith("--> ")] == script.lines, "printed %r, logged %r" % (script.lines, log))
+    with_server(["log"], body)
 
 
 # ---- several clients ----
@@ -501,7 +652,7 @@ def test_peer_uid():
 
 GROUPS = {
     "protocol": [test_log_serial_and_order, test_switches, test_transactions, test_poke_texts],
-    "game": [test_game],
+    "game": [test_game, test_whole_game, test_analysis_through_ddec],
     "clients": [test_clients, test_slow_client_dropped],
     "timing": [test_slow_client_timing],
     "lifecycle": [test_exit_and_signals, test_second_server_and_stale_socket, test_unsafe_folder],

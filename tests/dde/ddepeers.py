@@ -3,6 +3,7 @@ folder of its own, and a frame client that speaks the channel's frames
 directly, so that every frame and its order can be checked."""
 
 import os
+import select
 import shutil
 import signal
 import socket
@@ -163,6 +164,64 @@ class Client:
         self.s.close()
 
 
+class LinePeer:
+    """A child process spoken to in lines over its standard input and
+    output (velmor-ddec driven by a script, or a chess engine)."""
+
+    def __init__(self, argv, cwd, env=None):
+        self.proc = subprocess.Popen(argv, cwd=cwd, env=env, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                     stderr=subprocess.DEVNULL)
+        self.pending = b""
+        self.lines = []  # every line read, in order
+
+    def send(self, line):
+        self.proc.stdin.write(line.encode("latin-1") + b"\n")
+        self.proc.stdin.flush()
+
+    def readline(self, timeout=WAIT_S):
+        """The next line without its line end; None at the end of output."""
+        deadline = time.monotonic() + timeout
+        while b"\n" not in self.pending:
+            left = deadline - time.monotonic()
+            check(left > 0, "%s: no line within %d s: %r" % (self.proc.args[0], timeout, self.lines[-5:]))
+            ready, _, _ = select.select([self.proc.stdout], [], [], left)
+            if not ready:
+                continue
+            data = os.read(self.proc.stdout.fileno(), 65536)
+            if not data:
+                return None
+            self.pending += data
+        line, self.pending = self.pending.split(b"\n", 1)
+        self.lines.append(line.decode("latin-1").rstrip("\r"))
+        return self.lines[-1]
+
+    def until(self, wanted, timeout=WAIT_S):
+        """Reads up to the first line for which wanted(line) holds; returns the lines read."""
+        start = len(self.lines)
+        deadline = time.monotonic() + timeout
+        while True:
+            line = self.readline(max(deadline - time.monotonic(), 0.001))
+            check(line is not None, "%s ended: %r" % (self.proc.args[0], self.lines[start:][-5:]))
+            if wanted(line):
+                return self.lines[start:]
+
+    def close(self, timeout=WAIT_S):
+        """Closes its input, reads the rest of its output and waits for its
+        end; returns its exit code."""
+        try:
+            self.proc.stdin.close()
+        except BrokenPipeError:
+            pass
+        while self.readline(timeout) is not None:
+            pass
+        try:
+            return self.proc.wait(timeout)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+            self.proc.wait()
+            raise Failure("%s did not end" % self.proc.args[0])
+
+
 def unnumbered(text):
     """A serial-numbered text without its " {n}"; returns (text, n)."""
     head, _, number = text.rpartition(" {")
@@ -170,4 +229,4 @@ def unnumbered(text):
     return head, int(number[:-1])
 
 
-__all__ = ["Client", "Closed", "Dde", "Failure", "WAIT_S", "check", "runtime_dir", "unnumbered"]
+__all__ = ["Client", "Closed", "Dde", "Failure", "LinePeer", "WAIT_S", "check", "runtime_dir", "unnumbered"]
