@@ -159,6 +159,19 @@ def test_poke_texts():
     with_server(["log"], body)
 
 
+def test_log_unwritable():
+    # A log that cannot be opened loses its lines and nothing else: a
+    # folder named ddelog.txt, which the start cannot delete either.
+    def body(server):
+        c = Client(server).open()
+        check(c.poke("get_version") == [VERSION], "not served")
+        check(os.path.isdir(server.path("ddelog.txt")), "the folder went")
+        check(server.stderr() == "", "stderr %r" % server.stderr())
+    cwd = runtime_dir()
+    os.makedirs(os.path.join(cwd, "ddelog.txt", "inside"))
+    with_server(["log"], body, cwd=cwd)
+
+
 # ---- a game ----
 
 def test_game():
@@ -586,13 +599,17 @@ def test_second_server_and_stale_socket():
 
 
 def test_unsafe_folder():
-    # A folder open to others, or a link, is refused before the log is touched.
-    for make in ("open", "link"):
+    # A folder open to others, a link, or (when root can make one) a folder
+    # of another user is refused before the log is touched.
+    for make in ("open", "link", "owner") if os.geteuid() == 0 else ("open", "link"):
         runtime, cwd = runtime_dir(), runtime_dir()
         folder = os.path.join(runtime, "velmor")
         if make == "open":
             os.mkdir(folder)
             os.chmod(folder, 0o755)
+        elif make == "owner":
+            os.mkdir(folder, 0o700)
+            os.chown(folder, 65534, 65534)
         else:
             os.mkdir(folder + "-real", 0o700)
             os.symlink(folder + "-real", folder)
@@ -651,7 +668,7 @@ def test_peer_uid():
 
 
 GROUPS = {
-    "protocol": [test_log_serial_and_order, test_switches, test_transactions, test_poke_texts],
+    "protocol": [test_log_serial_and_order, test_switches, test_log_unwritable, test_transactions, test_poke_texts],
     "game": [test_game, test_whole_game, test_analysis_through_ddec],
     "clients": [test_clients, test_slow_client_dropped],
     "timing": [test_slow_client_timing],
