@@ -10,7 +10,13 @@
 //     script that does not wait for each ACK would: all waiting pokes are
 //     served in one turn (time per transaction);
 //   - the same poke while an analysis runs: the search reads the channel
-//     each time it polls.
+//     each time it polls;
+//   - a search of fixed depth with no other client, and with a second
+//     client that never reads and holds SLEEPER_LINES unread lines (more
+//     than its socket takes, fewer than its queue's cap): the server must
+//     not wait for it, so both take the same time. The two kinds alternate,
+//     SEARCH_PAIRS times, each with a cleared table; medians of the wall
+//     time and of the server's processor time are printed.
 // The second argument gives the number of idle round trips (default 200);
 // the batches take 100 times as many pokes, the search 10 times as many.
 #include <sys/stat.h>
@@ -33,6 +39,9 @@ namespace {
 
 constexpr int DEFAULT_ROUNDS = 200;
 constexpr int BATCH = 100;
+constexpr int SEARCH_PAIRS = 9;
+constexpr int SLEEPER_LINES = 900;
+constexpr const char* SEARCH_LEVEL = "POKE set_level fixed_depth 9";
 // Generous: the first answer comes only once the engine has initialised.
 constexpr int WAIT_MS = 60000;
 
@@ -78,18 +87,99 @@ void TimeRoundTrips(const char* label, int rounds, int frames_per_round) {
               rounds, us.front(), at(0.5), at(0.9), at(0.99), us.back(), sum / rounds);
 }
 
-void TimeBatches(int rounds) {
-  const Clock::time_point t0 = Clock::now();
+// Pokes "get_version" count times in batches, reading the ACKs of each batch.
+void PokeBatches(int count) {
   int done = 0;
-  while (done < rounds) {
-    const int n = std::min(BATCH, rounds - done);
+  while (done < count) {
+    const int n = std::min(BATCH, count - done);
     for (int i = 0; i < n; i++) Send("POKE get_version");
     for (int i = 0; i < n; i++) ReadUntil("ACK POKE");
     done += n;
   }
+}
+
+void TimeBatches(int rounds) {
+  const Clock::time_point t0 = Clock::now();
+  PokeBatches(rounds);
   const double s = std::chrono::duration<double>(Clock::now() - t0).count();
   std::printf("%-32s %6d pokes: %.1f us per transaction, %.0f transactions/s\n", "idle: batches of 100, advised", rounds,
               s * 1e6 / rounds, rounds / s);
+}
+
+void Poke(const char* frame) {
+  Send(frame);
+  ReadUntil("ACK POKE");
+}
+
+// Processor seconds the server has used so far (user and system).
+double ServerCpuSeconds(int pid) {
+  char path[64];
+  std::snprintf(path, sizeof path, "/proc/%d/stat", pid);
+  FILE* f = std::fopen(path, "r");
+  if (!f) Fail("cannot read the server's processor time");
+  char text[1024];
+  const size_t n = std::fread(text, 1, sizeof text - 1, f);
+  std::fclose(f);
+  text[n] = '\0';
+  // Fields after the command name in parentheses: state is field 3, utime 14, stime 15.
+  const char* p = std::strrchr(text, ')');
+  if (!p) Fail("cannot read the server's processor time");
+  unsigned long long utime = 0, stime = 0;
+  if (std::sscanf(p + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &utime, &stime) != 2)
+    Fail("cannot read the server's processor time");
+  return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// One search of fixed depth after 1. e4 with a cleared table; returns its
+// wall time and the server's processor time, in seconds.
+void TimedSearch(int pid, double* wall, double* cpu) {
+  for (const char* poke : {"POKE init x", "POKE make_move e2e4"}) Poke(poke);
+  Poke("POKE begin_search");
+  const Clock::time_point t0 = Clock::now();
+  const double c0 = ServerCpuSeconds(pid);
+  ReadUntil("ADVISE ITEM_000 move ");
+  *wall = std::chrono::duration<double>(Clock::now() - t0).count();
+  *cpu = ServerCpuSeconds(pid) - c0;
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+void TimeSleeper(int pid) {
+  for (const char* poke : {"POKE set_options analysis_mode 0", "POKE set_options ponder 0",
+                           "POKE set_options persistent_ttable 0", SEARCH_LEVEL})
+    Poke(poke);
+  std::vector<double> wall[2], cpu[2];
+  for (int pair = 0; pair < SEARCH_PAIRS; pair++) {
+    for (int with_sleeper = 0; with_sleeper < 2; with_sleeper++) {
+      int sleeper = -1;
+      if (with_sleeper) {
+        char err[plat::CHANNEL_ERROR_MAX];
+        sleeper = plat::ChannelConnect(DDE_SERVICE, err);
+        if (sleeper < 0) Fail(err);
+        for (const char* frame : {"CONNECT VELMOR CHESS", "ADVSTART CHESS ITEM_000"})
+          if (plat::ChannelClientSend(sleeper, frame, static_cast<int>(std::strlen(frame)), WAIT_MS) != plat::CHANNEL_OK)
+            Fail("the sleeper cannot send");
+      }
+      // The lines go to the sleeper alone (the benchmark's client has no
+      // advise loop now); both kinds of search see the same pokes first.
+      Send("ADVSTOP CHESS ITEM_000");
+      ReadUntil("ACK ADVSTOP");
+      PokeBatches(SLEEPER_LINES);
+      Send("ADVSTART CHESS ITEM_000");
+      ReadUntil("ACK ADVSTART");
+      double w, c;
+      TimedSearch(pid, &w, &c);
+      wall[with_sleeper].push_back(w);
+      cpu[with_sleeper].push_back(c);
+      if (sleeper >= 0) plat::ChannelClientClose(sleeper);
+    }
+  }
+  std::printf("%-32s %6d pairs: alone %.3f s (processor %.3f s), with a sleeper %.3f s (processor %.3f s): %+.1f %%\n",
+              "search to depth 9 (medians)", SEARCH_PAIRS, Median(wall[0]), Median(cpu[0]), Median(wall[1]),
+              Median(cpu[1]), 100.0 * (Median(cpu[1]) / Median(cpu[0]) - 1.0));
 }
 
 std::string ServerPath(const char* given) {
@@ -127,8 +217,7 @@ int main(int argc, char** argv) {
   }
   Send("CONNECT VELMOR CHESS");
   ReadUntil("ACK CONNECT");
-  Send("POKE init x");
-  ReadUntil("ACK POKE");
+  Poke("POKE init x");
   const double ready_ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
   std::printf("velmor-dde: first poke answered %.1f ms after the start\n", ready_ms);
 
@@ -143,13 +232,11 @@ int main(int argc, char** argv) {
   Send("ADVSTOP CHESS ITEM_000");
   ReadUntil("ACK ADVSTOP");
   for (const char* poke : {"POKE set_options analysis_time 999999", "POKE set_options analysis_mode 2",
-                           "POKE begin_search"}) {
-    Send(poke);
-    ReadUntil("ACK POKE");
-  }
+                           "POKE begin_search"})
+    Poke(poke);
   TimeRoundTrips("searching: poke, ACK", rounds * 10, 1);
-  Send("POKE end_search");
-  ReadUntil("ACK POKE");
+  Poke("POKE end_search");
+  TimeSleeper(server.Pid());
 
   Send("POKE exit");
   if (!server.WaitExit(WAIT_MS)) {
