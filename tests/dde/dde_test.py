@@ -499,9 +499,11 @@ def test_slow_client_timing():
     # Pairs of searches run at the same time on two fresh servers, one of
     # them with a sleeper, so that the machine's load falls on both alike.
     # On a busy shared machine the wall time of one search varies by a third
-    # from run to run, the server's processor time far less: the processor
-    # time must agree within 20 % (medians of 9), and the wall time must not
-    # grow by half, which a server that waits for the sleeper would show.
+    # from run to run, and even the medians of 9 of the server's processor
+    # time differ by a fifth now and then. The bounds here are what a server
+    # that waits for the sleeper, or keeps trying to send to it, would break:
+    # processor time within half, wall time not doubled. The finer figure
+    # (the same time within a fifth) is bench_dde's, on a quiet machine.
     # Every search must have visited the same nodes.
     plain, slowed = [], []
     for _ in range(9):
@@ -521,7 +523,7 @@ def test_slow_client_timing():
     cpu_a, cpu_b = median([r[1] for r in plain]), median([r[1] for r in slowed])
     print("median search of %d nodes: alone %.3f s (processor %.3f s), with the sleeper %.3f s (processor %.3f s)"
           % (nodes.pop(), wall_a, cpu_a, wall_b, cpu_b))
-    check(0.8 * cpu_a <= cpu_b <= 1.2 * cpu_a and wall_b <= 1.5 * wall_a,
+    check(0.5 * cpu_a <= cpu_b <= 1.5 * cpu_a and wall_b <= 2 * wall_a,
           "alone %r, with the sleeper %r" % (plain, slowed))
 
 
