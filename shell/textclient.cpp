@@ -116,7 +116,22 @@ void Notef(const char* fmt, ...) {
   Note(text.c_str());
 }
 
+// True for a command line with which the shell ends any batch job: the
+// search commands, the analysis mode and every change of the game.
+static bool EndsBatchJob(const char* line) {
+  static const char* const kEnders[] = {"begin_search", "end_search", "abort_search", "new_game", "make_move",
+                                        "back", "forward", "set_ply", "set_position", "load_game",
+                                        "set_options analysis_mode"};
+  for (const char* e : kEnders) {
+    size_t n = strlen(e);
+    if (!strncmp(line, e, n) && (line[n] == ' ' || line[n] == '\0')) return true;
+  }
+  return false;
+}
+
 void Send(const char* line) {
+  // The client's word for a running batch job ends with the shell's.
+  if (EndsBatchJob(line)) batch_job = 0;
   if (shell.send) shell.send(line);
 }
 

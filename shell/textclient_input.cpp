@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "engine/position.h"
 #include "platform/clipboard.h"
@@ -55,9 +56,26 @@ static int feature_owed = 0;
 static std::string held_line;
 static bool line_held = false;
 
+// Pongs held back while the engine owes its move: a ping is answered only
+// once the commands before it are done, and a move owed is one of them (a
+// GUI takes a move that comes after the pong for one of the next game).
+static std::vector<std::string> held_pongs;
+
 static void StartBatch() {
   batch_job = 1;
   yield_done = 1;
+}
+
+// A game search asked for and not yet handed over, or one running (not a
+// ponder search or an analysis): its move is owed.
+static bool MoveOwed() {
+  return (search_pending && analysis_mode_sent == 0) || (search_running && game_search);
+}
+
+static void ReleasePongs() {
+  if (held_pongs.empty() || MoveOwed()) return;
+  for (const std::string& pong : held_pongs) Protocol(pong.c_str());
+  held_pongs.clear();
 }
 
 static const char kFeatureLine[] =
@@ -89,6 +107,7 @@ void ResetInput() {
   yield_done = 0;
   held_line.clear();
   line_held = false;
+  held_pongs.clear();
   early_input = feature_owed = 0;
 }
 
@@ -503,7 +522,13 @@ static void CmdMove(const Args& a) { SendMove(a.w.w[1].c_str()); }
 
 static void CmdEndSearch(const Args&) { Send("end_search"); }
 
-static void CmdPing(const Args& a) { Printf("pong %s", a.w.w[1].c_str()); }
+static void CmdPing(const Args& a) {
+  std::string pong = "pong " + a.w.w[1];
+  if (MoveOwed())
+    held_pongs.push_back(pong);
+  else
+    Protocol(pong.c_str());
+}
 
 static void CmdResult(const Args&) {
   computer = 'p';
@@ -514,7 +539,9 @@ static void CmdSetboard(const Args& a) {
   computer = 'p';
   DiscardSearch();
   const char* fen = RestOfLine(a.line);
-  const char* bad = CheckPositionText(fen);
+  // A position text the shell would refuse is answered here, and the old
+  // position stays; one without any text is refused the same way.
+  const char* bad = fen[0] ? CheckPositionText(fen) : "no position given";
   if (bad) {
     if (xboard)
       Protocol("tellusererror Illegal position");
@@ -633,11 +660,11 @@ static void CmdBookVariety(const Args& a) {
 
 static void CmdAg(const Args& a) {
   TakeAnalysisArgs(a.w);
-  StartBatch();
   Send("end_search");
   Sendf("set_options analysis_time %0.2f", analysis_time);
   Sendf("set_options analysis_moves %d", analysis_moves);
   Sendf("set_level average_time %0.2f", analysis_time);
+  StartBatch();
   Send("analyze_game");
 }
 
@@ -649,8 +676,8 @@ static void CmdBatch(const Args& a) {
 
 static void CmdSelf(const Args&) {
   computer = 'p';
-  StartBatch();
   SetAnalysisMode(0);
+  StartBatch();
   Send("self_play");
 }
 
@@ -722,8 +749,8 @@ static const Command kCommands[] = {
     {"ping", 1, ANY_MODE, CmdPing},
     {"draw", 0, ANY_MODE, CmdIgnore},
     {"result", 0, ANY_MODE, CmdResult},
-    {"fen", 1, ANY_MODE, CmdSetboard},
-    {"setboard", 1, ANY_MODE, CmdSetboard},
+    {"fen", 0, ANY_MODE, CmdSetboard},
+    {"setboard", 0, ANY_MODE, CmdSetboard},
     {"edit", 0, ANY_MODE, CmdEdit},
     {"hint", 0, ANY_MODE, CmdHint},
     {"undo", 0, ANY_MODE, CmdUndo},
@@ -849,6 +876,7 @@ static void TakeInputLine(const char* buf, size_t len) {
     if (xpipe) LogOnly("WB: %s\n", line);
     // To a GUI's pipe a "." line is a status request, which is not answered.
     if (!(xboard && xpipe && line[0] == '.')) UI_ProcessCommand(line);
+    ReleasePongs();
     if (!nul) break;
     start = end + 1;
   }
@@ -879,6 +907,10 @@ void UI_Yield() {
     feature_owed = 0;
     Protocol(kFeatureLine);
   }
+  // The shell polls only once no request waits: a search asked for has been
+  // handed over (and announced with "searching") or was not started.
+  search_pending = 0;
+  ReleasePongs();
   // 1-3. Jobs that the switches asked for, one per poll. The engine plays
   // no side while they run, so that no game search ends them.
   if (autoplay == 1) {
@@ -890,10 +922,10 @@ void UI_Yield() {
   }
   if (game[0]) {
     computer = 'p';
-    batch_job = 1;
     Sendf("load_game %s", QuoteName(game).c_str());
     Sendf("set_options analysis_time %0.2f", analysis_time);
     Sendf("set_options analysis_moves %d", analysis_moves);
+    batch_job = 1;
     Send("analyze_game");
     game[0] = '\0';
     return;

@@ -48,6 +48,8 @@ TEST_F(Commands, MappingTable) {
       {false, "bogus2", {"make_move bogus2"}, ""},
       {true, "bogus2", {}, "Error (unknown command): bogus2\n"},
       {true, "ping 7", {}, "pong 7\n"},
+      {true, "setboard", {}, "tellusererror Illegal position\n"},
+      {true, "setboard 8/8/8/8/8/8/8/8 w - - 0 1", {}, "tellusererror Illegal position\n"},
       {true, "protover 2", {},
        "feature ping=1 setboard=1 playother=0 san=1 usermove=0 time=1 draw=0 sigint=0 sigterm=0 reuse=1 "
        "analyze=1 colors=0 ics=0 name=0 pause=0 done=1\n"},
@@ -140,6 +142,37 @@ TEST_F(Commands, ComputerSideByCommand) {
     EXPECT_EQ(tcl::computer, c.computer) << c.line;
     Sent();
     Out();
+  }
+}
+
+// The shell ends a batch job at every search command and every change of the
+// game; the client's word for a running job ends with it, so that the next
+// game search keeps the client's time limits again.
+TEST_F(Commands, BatchJobEndsWithTheShells) {
+  struct Case {
+    const char* line;
+    int batch_job;  // after the line
+  };
+  const Case cases[] = {
+      {"force", 0}, {"go", 0},      {"new", 0},  {"e2e4", 0},        {"undo", 0},     {"]", 0},
+      {"jump 0", 0}, {".", 0},      {"an", 0},   {"load x.pgn", 0},  {"ping 1", 1},   {"bd", 1},
+      {"hint", 1},  {"noise 2", 1}, {"list", 1}, {"level 40 5 0", 1},
+  };
+  for (const Case& c : cases) {
+    tcl::ResetClient();
+    Command("self");
+    EXPECT_EQ(tcl::batch_job, 1);
+    Command(c.line);
+    EXPECT_EQ(tcl::batch_job, c.batch_job) << c.line;
+    Sent();
+    Out();
+  }
+  // Each batch command starts a job after the commands that end the last.
+  for (const char* line : {"self", "ag 5", "batch x.epd", "autoplay"}) {
+    tcl::ResetClient();
+    Command(line);
+    EXPECT_EQ(tcl::batch_job, 1) << line;
+    Sent();
   }
 }
 

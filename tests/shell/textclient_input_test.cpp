@@ -137,6 +137,61 @@ TEST_F(Input, EndOfInputWaitsForARunningBatchJob) {
   EXPECT_EQ(Sent(), std::vector<std::string>{"exit"});
 }
 
+// A ping is answered once the commands before it are done: while the engine
+// owes its move, after the move.
+TEST_F(Input, PingWaitsForTheOwedMove) {
+  tcl::XboardSetUp();
+  tcl::xpipe = 1;
+  // The shell answers a discard with "idle".
+  respond = [](const std::string& line) {
+    if (line.rfind("set_ply", 0) == 0) tcl::UI_Notify("idle");
+  };
+  tcl::player = 'b';
+  // A game search asked for in the same poll, then running: the pong
+  // follows the move.
+  Type("go\nping 1\n");
+  tcl::UI_Yield();
+  EXPECT_EQ(Out(), "");
+  tcl::UI_Notify("searching");
+  tcl::UI_Yield();
+  EXPECT_EQ(Out(), "");
+  tcl::UI_Notify("idle");
+  tcl::UI_Notify("move 1... e7e5");
+  tcl::UI_Yield();
+  EXPECT_EQ(Out(), "move e7e5\npong 1\n");
+  // "?" then a ping: the move of the stopped search comes first.
+  tcl::UI_Notify("searching");
+  Type("?\nping 2\n");
+  tcl::UI_Yield();
+  EXPECT_EQ(Out(), "");
+  tcl::UI_Notify("idle");
+  tcl::UI_Notify("move 2... d7d5");
+  tcl::UI_Yield();
+  EXPECT_EQ(Out(), "move d7d5\npong 2\n");
+  // A search that "force" drops owes nothing: the pong follows "force".
+  tcl::UI_Notify("searching");
+  Type("ping 3\nforce\n");
+  tcl::UI_Yield();
+  EXPECT_EQ(Out(), "pong 3\n");
+  EXPECT_EQ(tcl::search_running, 0);
+  // A search asked for that the shell does not start (a finished game).
+  Command("go");
+  Type("ping 4\n");
+  tcl::UI_Yield();
+  EXPECT_EQ(Out(), "pong 4\n");
+  // Pondering and analysing owe no move: answered at once.
+  tcl::UI_Notify("pondering e2e4");
+  Type("ping 5\n");
+  tcl::UI_Yield();
+  EXPECT_EQ(Out(), "Hint: e2e4\npong 5\n");
+  tcl::UI_Notify("idle");
+  Command("analyze");
+  tcl::UI_Notify("searching");
+  Type("ping 6\n");
+  tcl::UI_Yield();
+  EXPECT_EQ(Out(), "pong 6\n");
+}
+
 TEST_F(Input, QuitStopsReading) {
   Type("quit\nping 1\n");
   tcl::UI_Yield();

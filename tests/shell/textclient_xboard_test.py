@@ -99,7 +99,11 @@ def test_setboard_refuses_impossible_positions(binary):
         good = "4k3/8/8/8/8/8/4P3/4K3 w - - 0 1"
         e.send("setboard " + good)
         check(e.board_fen() == "4k3/8/8/8/8/8/4P3/4K3 w - -", "good setboard: %s" % e.board_fen())
-        for fen in ("8/8/8/8/8/8/8/8 w - - 0 1",            # no kings
+        for fen in ("",                                     # no position
+                    "nonsense",
+                    "4k3/8/8/8/8/8/8/4K3 z - - 0 1",         # no such side
+                    "4k3/8/8/8/8/8/8/4K4 w - - 0 1",         # nine files
+                    "8/8/8/8/8/8/8/8 w - - 0 1",            # no kings
                     "4k3/8/8/8/8/8/8/3KK3 w - - 0 1",        # two white kings
                     "4k3/8/8/8/8/8/8/4K2P w - - 0 1",        # a pawn on the first rank
                     "4k3/4R3/8/8/8/8/8/4K3 w - - 0 1",       # the side not to move in check
@@ -280,6 +284,7 @@ TESTS = [
     xboard_test.test_force_undo_remove,
     xboard_test.test_stopped_searches_play_no_move,
     xboard_test.test_move_now,
+    xboard_test.test_ping_waits_for_the_owed_move,
     xboard_test.test_clocks,
     xboard_test.test_bad_input,
     xboard_test.test_end_of_input_quits,
