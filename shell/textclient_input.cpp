@@ -56,6 +56,10 @@ static int feature_owed = 0;
 static std::string held_line;
 static bool line_held = false;
 
+// "?" or "." came before the game search asked for had begun: the search
+// ends as soon as it has a move.
+static int move_now = 0;
+
 // Pongs held back while the engine owes its move: a ping is answered only
 // once the commands before it are done, and a move owed is one of them (a
 // GUI takes a move that comes after the pong for one of the next game).
@@ -108,6 +112,7 @@ void ResetInput() {
   held_line.clear();
   line_held = false;
   held_pongs.clear();
+  move_now = 0;
   early_input = feature_owed = 0;
 }
 
@@ -520,7 +525,12 @@ static void CmdClock(const Args& a) { Sendf("set_clock %s %s", a.w.w[1].c_str(),
 
 static void CmdMove(const Args& a) { SendMove(a.w.w[1].c_str()); }
 
-static void CmdEndSearch(const Args&) { Send("end_search"); }
+static void CmdEndSearch(const Args&) {
+  // A game search asked for and not yet begun would not hear the stop: it
+  // is ended as soon as it has a move.
+  if (search_pending && analysis_mode_sent == 0) move_now = 1;
+  Send("end_search");
+}
 
 static void CmdPing(const Args& a) {
   std::string pong = "pong " + a.w.w[1];
@@ -843,6 +853,12 @@ void UI_ProcessCommand(char* line) {
 // with "time", and the depth limit of an xboard "sd" (checked on reports).
 static void EnforceLimits() {
   if (!search_running || !game_search || stop_sent || search_reports == 0) return;
+  if (move_now) {
+    move_now = 0;
+    stop_sent = 1;
+    Send("end_search");
+    return;
+  }
   int64_t limit = 0;
   if (st_limit_ms > 0) limit = st_limit_ms;
   if (clock_limit_ms > 0 && (limit == 0 || clock_limit_ms < limit)) limit = clock_limit_ms;
@@ -874,8 +890,9 @@ static void TakeInputLine(const char* buf, size_t len) {
       if (buf[i] != '\r' && n < static_cast<size_t>(INPUT_LINE_CHARS)) line[n++] = buf[i];
     line[n] = '\0';
     if (xpipe) LogOnly("WB: %s\n", line);
-    // To a GUI's pipe a "." line is a status request, which is not answered.
-    if (!(xboard && xpipe && line[0] == '.')) UI_ProcessCommand(line);
+    // To a GUI's pipe a "." line is a status request, which is not answered;
+    // in the edit mode it is the line that ends the edit.
+    if (!(xboard && xpipe && line[0] == '.' && !xboard_edit)) UI_ProcessCommand(line);
     ReleasePongs();
     if (!nul) break;
     start = end + 1;
@@ -909,6 +926,7 @@ void UI_Yield() {
   }
   // The shell polls only once no request waits: a search asked for has been
   // handed over (and announced with "searching") or was not started.
+  if (search_pending) move_now = 0;
   search_pending = 0;
   ReleasePongs();
   // 1-3. Jobs that the switches asked for, one per poll. The engine plays

@@ -76,6 +76,15 @@ def test_unwritable_log_warns(binary):
         check("pong 1" in out, "the program did not go on")
 
 
+def test_table_size_the_shell_refuses(binary):
+    """A settings-file table size that does not fit is refused by the shell,
+    which says so; the program goes on with its table."""
+    with workdir() as work:
+        out = run_ok(binary, ["ping 1", "quit"], work, args=["-i", settings(work, "ttable_size=99999999\n")])
+        check("ttable_size: 99999999 does not fit" in out, "no word of the refused size: %r" % out[-400:])
+        check("pong 1" in out, "the program did not go on")
+
+
 def test_refused_switches(binary):
     with workdir() as work:
         for args in (["-h", "3000000"], ["-s", "x" * 200], ["-i", "x" * 200], ["-ag", "x" * 200]):
@@ -164,6 +173,7 @@ def test_paste_with_both_line_ends(binary):
 TESTS = [
     test_missing_settings_file_and_banner,
     test_unwritable_log_warns,
+    test_table_size_the_shell_refuses,
     test_refused_switches,
     test_quick_save_after_moves,
     test_board_and_flip,

@@ -107,6 +107,12 @@ TEST_F(Input, LineRules) {
   tcl::UI_Yield();
   EXPECT_EQ(Sent(), std::vector<std::string>{"make_move e2e4"});
   Out();
+  // In the edit mode "." ends the edit, also from a GUI's pipe.
+  tcl::player = 'w';
+  Type("edit\n#\nKe1\nc\nKe8\n.\nping 5\n");
+  tcl::UI_Yield();
+  EXPECT_EQ(Sent(), std::vector<std::string>{"set_position 4k3/8/8/8/8/8/8/4K3 w - -"});
+  EXPECT_EQ(Out(), "pong 5\n");
   // At the console "." stops the search.
   tcl::xboard = 0;
   Type(".\n");
@@ -253,6 +259,32 @@ TEST_F(Input, SearchTimeLimits) {
   fake_now = go + 700;
   tcl::UI_Yield();
   EXPECT_EQ(Sent(), std::vector<std::string>{"end_search"});
+  tcl::UI_Notify("idle");
+  // "?" before the game search asked for has begun: it ends as soon as it
+  // has a move.
+  tcl::ResetInput();
+  Command("level 40 5 0");
+  Command("go");
+  Command("?");
+  Sent();
+  tcl::UI_Notify("searching");
+  tcl::UI_Yield();
+  EXPECT_EQ(Sent(), std::vector<std::string>{}) << "no move yet";
+  nodes += 20000;
+  tcl::UI_Notify(Rep(10, 1, 1, 0.1, 1, nodes, "e2e4").c_str());
+  tcl::UI_Yield();
+  EXPECT_EQ(Sent(), std::vector<std::string>{"end_search"});
+  tcl::UI_Notify("idle");
+  // Not when the shell began no search for it.
+  Command("go");
+  Command("?");
+  Sent();
+  tcl::UI_Yield();
+  tcl::UI_Notify("searching");
+  nodes += 20000;
+  tcl::UI_Notify(Rep(10, 1, 1, 0.1, 1, nodes, "e2e4").c_str());
+  tcl::UI_Yield();
+  EXPECT_EQ(Sent(), std::vector<std::string>{});
   tcl::UI_Notify("idle");
   // No stop before the search has a move, nor for an analysis.
   tcl::ResetInput();

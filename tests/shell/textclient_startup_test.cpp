@@ -195,6 +195,16 @@ TEST_F(Startup, RefusedSwitchesEndTheStartUp) {
     EXPECT_FALSE(run_called) << words[0];
     EXPECT_FALSE(Out().empty()) << "no message for " << words[0];
   }
+  // A program folder longer than the shell takes (its files would not fit).
+  std::vector<char*> argv;
+  static char name[] = "velmor-shell";
+  argv.push_back(name);
+  argv.push_back(nullptr);
+  const std::string folder = "/" + std::string(SHELL_PATH_MAX, 'd') + "/";
+  run_called = false;
+  EXPECT_NE(tcl::TextClientMain(1, argv.data(), tcl::ShellLink{SetClient, FakeRun, Record}, folder.c_str()), 0);
+  EXPECT_FALSE(run_called);
+  EXPECT_NE(Out().find("The program folder name is too long"), std::string::npos);
 }
 
 TEST_F(Startup, ShellFailureGivesNonZeroStatus) {

@@ -120,6 +120,43 @@ def test_setboard_refuses_impossible_positions(binary):
         e.cleanup()
 
 
+def test_setboard_and_edit_stop_a_search_without_its_move(binary):
+    """Besides the stoppers of velmorx's checks, a new position set while
+    the engine thinks drops the search without its move: after "setboard"
+    the engine waits; after the edit mode it keeps its side and plays in
+    the new position only."""
+    e = start(binary)
+    try:
+        for stopper in (["setboard 4k3/8/8/8/8/8/4P3/4K3 w - - 0 1"],
+                        ["edit", "#", "Ke1", "Pe2", "c", "Ke8", "."]):
+            e.send("new")
+            e.send("force")
+            e.send("e2e4")
+            e.send("st 30")
+            e.send("go")
+            e.expect(lambda l: THINKING.match(l) is not None, 10, "thinking")
+            for line in stopper:
+                e.send(line)
+            if stopper[0] == "edit":
+                # The engine plays Black, to move in the new position.
+                e.send("?")
+                line, _ = e.expect(is_move, 10, "move in the edited position")
+                pos = minichess.Position("4k3/8/8/8/8/8/4P3/4K3 b - - 0 1")
+                mv = minichess.normalise_move(MOVE.match(line).group(1))
+                check(mv in pos.legal(), "edit: move %s is not one of the new position" % mv)
+                e.send("force")
+                continue
+            before = e.sync()
+            time.sleep(0.3)
+            before += e.sync()
+            check(not [l for l in before if is_move(l)], "%s: the stopped search moved: %r" % (stopper[0], before))
+            check(e.board_fen() == "4k3/8/8/8/8/8/4P3/4K3 w - -", "%s: %s" % (stopper[0], e.board_fen()))
+        check(not error_lines(e.seen), "error lines: %r" % error_lines(e.seen))
+        check(e.quit() == 0, "exit status not 0")
+    finally:
+        e.cleanup()
+
+
 def test_go_in_a_finished_game(binary):
     """A GUI that says "go" in a finished game waits for a move or a result:
     it hears the result, which it also heard when the position was set."""
@@ -290,6 +327,7 @@ TESTS = [
     xboard_test.test_end_of_input_quits,
     test_analyze_dot_exit_ping,
     test_setboard_refuses_impossible_positions,
+    test_setboard_and_edit_stop_a_search_without_its_move,
     test_go_in_a_finished_game,
     test_st_and_sd,
     test_quit_while_thinking_and_pondering,
