@@ -181,6 +181,11 @@ void DiscardSearch() {
 // Sends a move; in xboard mode a last letter b, q, r or n names the
 // promotion piece and is sent in upper case.
 static void SendMove(const char* text) {
+  if (RecordFull()) {
+    Printf("Error (game too long): %s", text);
+    ResignFullRecord();
+    return;
+  }
   snprintf(last_move, sizeof last_move, "%s", text);
   std::string move(text);
   size_t n = move.size();
@@ -461,6 +466,10 @@ static void CmdGo(const Args&) {
   // move or a result: it hears the result again.
   if (game_result[0]) {
     Print(game_result);
+    return;
+  }
+  if (RecordFull()) {
+    ResignFullRecord();
     return;
   }
   Send("end_search");

@@ -53,6 +53,11 @@ extern int quiet;
 // client and may still run.
 extern int batch_job;
 
+// The game record is full (xboard mode): no further move can be played, and
+// the engine resigns to the GUI instead of leaving it waiting for a move.
+bool RecordFull();
+void ResignFullRecord();
+
 // The result of the game position when it is over ("1-0 {White mates}" to
 // a GUI, "checkmate" at the console), else empty.
 extern char game_result[32];

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/velmor.h"
 #include "platform/clock.h"
 #include "shell/textclient.h"
 #include "shell/textclient_int.h"
@@ -183,6 +184,16 @@ void UI_ShowSearch(const char* fields) {
   old_acd = r.acd;
   old_ce = score;
   old_mvn = r.mvn;
+}
+
+// --- A full game record -------------------------------------------------------------
+
+bool RecordFull() { return xboard && ply >= MAX_GAME_PLY - 1; }
+
+void ResignFullRecord() {
+  computer = 'p';
+  DiscardSearch();
+  Protocol("resign");
 }
 
 // --- Text board --------------------------------------------------------------------------
@@ -411,6 +422,8 @@ void UI_Notify(const char* reply) {
     move_history = rest;
   } else if (key == "ply") {
     ply = ReadInt(rest.c_str());
+    // The engine to move in a full record could not play its move.
+    if (!quiet && RecordFull() && computer == player) ResignFullRecord();
   } else if (key == "clock") {
     wclock = ReadDecimal(rest.c_str());
     bclock = ReadDecimal(SecondWord(rest));

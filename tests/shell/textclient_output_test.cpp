@@ -241,6 +241,40 @@ TEST_F(Output, MovesAndResultsInBothModes) {
   EXPECT_EQ(Out(), "Illegal move: e2e5\n");
 }
 
+// A full game record takes no further move: to a GUI the engine resigns
+// rather than leave it waiting for a move that cannot come.
+TEST_F(Output, FullRecordResignsToAGui) {
+  Xboard();
+  tcl::player = 'w';
+  tcl::computer = 'b';
+  Notify("ply 599");
+  EXPECT_EQ(Out(), "") << "the GUI is to move";
+  Command("e2e4");
+  EXPECT_EQ(Sent(), std::vector<std::string>{}) << "the move cannot be recorded";
+  EXPECT_EQ(Out(), "Error (game too long): e2e4\nresign\n");
+  EXPECT_EQ(tcl::computer, 'p');
+  Command("go");
+  EXPECT_EQ(Out(), "resign\n");
+  // The engine to move there: it resigns, and the search asked for is dropped.
+  tcl::ResetClient();
+  Xboard();
+  tcl::ply = 598;
+  tcl::computer = 'b';
+  Notify("position 4k3/8/8/8/8/8/8/4K3 b - -");
+  EXPECT_EQ(Sent(), (std::vector<std::string>{"get_comment", "get_book_moves", "set_options analysis_mode 0",
+                                              "begin_search"}));
+  Notify("ply 599");
+  EXPECT_EQ(Sent(), std::vector<std::string>{"set_ply 599"});
+  EXPECT_EQ(Out(), "resign\n");
+  // At the console the shell's own word says it.
+  tcl::ResetClient();
+  tcl::player = tcl::computer = 'w';
+  Notify("ply 599");
+  Command("e2e4");
+  EXPECT_EQ(Sent(), std::vector<std::string>{"make_move e2e4"});
+  EXPECT_EQ(Out(), "");
+}
+
 TEST_F(Output, PonderingAtTheConsole) {
   tcl::prefs.notation = 1;
   respond = [](const std::string& line) {

@@ -319,6 +319,7 @@ TESTS = [
     xboard_test.test_long_games_at_depth_one,
     xboard_test.test_special_moves,
     xboard_test.test_force_undo_remove,
+    xboard_test.test_game_longer_than_the_record,
     xboard_test.test_stopped_searches_play_no_move,
     xboard_test.test_move_now,
     xboard_test.test_ping_waits_for_the_owed_move,
