@@ -414,6 +414,9 @@ void UI_Notify(const char* reply) {
   } else if (key == "idle") {
     search_running = 0;
     game_search = 0;
+  } else if (key == "batch_end") {
+    // A batch job ended by itself: the next searches are the game's again.
+    batch_job = 0;
   } else if (key == "position") {
     NewPosition(rest);
   } else if (key == "comment") {

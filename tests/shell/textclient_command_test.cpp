@@ -167,12 +167,15 @@ TEST_F(Commands, BatchJobEndsWithTheShells) {
     Sent();
     Out();
   }
-  // Each batch command starts a job after the commands that end the last.
+  // Each batch command starts a job after the commands that end the last;
+  // the shell says when one ends by itself.
   for (const char* line : {"self", "ag 5", "batch x.epd", "autoplay"}) {
     tcl::ResetClient();
     Command(line);
     EXPECT_EQ(tcl::batch_job, 1) << line;
     Sent();
+    tcl::UI_Notify("batch_end game_analysis");
+    EXPECT_EQ(tcl::batch_job, 0) << line;
   }
 }
 
