@@ -81,7 +81,7 @@ static void Tokenise(const char* line, CommandLine& c) {
   }
 }
 
-static const CommandDef* const command_tables[] = {run_commands, game_commands, option_commands};
+static const CommandDef* const command_tables[] = {run_commands, game_commands, option_commands, batch_commands};
 
 static void Dispatch(const char* line) {
   if (!*line) return;
@@ -109,11 +109,13 @@ void RunOwnCommand(const char* line) {
 
 // ---- Commands of the run and of the search ----
 
+// The batch jobs end; so does a multi-move run, with its ignore list.
 static void ClearBatchWork() {
   score_epd = 0;
   analyze_pgn = 0;
   analyze_game = 0;
   self_play = 0;
+  EndMultiMove();
 }
 
 static void CmdInit(const CommandLine&) {

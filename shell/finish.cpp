@@ -9,22 +9,6 @@ namespace shell {
 constexpr int RESIGN_MIN_PLY = 50;
 constexpr int RESIGN_SCORE = -900;
 
-// What the search delivered, taken as the finish call begins: the client may
-// answer the finish lines with commands that rewrite the block (a book
-// query) or change the game.
-struct SearchResult {
-  unsigned best;   // pv word 1
-  unsigned reply;  // pv word 2, the expected reply
-  int depth;
-  int score;
-  unsigned flags;  // result_flags
-  int stop;        // how the search was stopped
-  int status;      // searchstatus: what the search was for
-};
-
-// A continuation step: true when the finish call ends with it.
-using ContinuationStep = bool (*)(const SearchResult& r);
-
 static void SendHint(unsigned move) {
   CL_CreateMoveStrings(move, 0);
   Reply("hint %s %s", mvstr0, mvstr1);
@@ -40,12 +24,18 @@ static bool GameMove(const SearchResult& r) {
   const unsigned reply = r.depth > 1 ? r.reply : 0;
   CL_ClearBeyond();
   const unsigned before = position_gen;
+  const int playing_both = self_play;
   const bool played = ShellMakeMove(r.best);
   if (!played && position_gen != before) return false;
   if (!played) {
     // No move: nothing to ponder on.
     PB->ponder_move = 0;
   } else {
+    // The position change ends self-play when the game is over.
+    if (playing_both && !self_play) {
+      SendBatchEnd(JOB_SELF_PLAY);
+      if (position_gen != before + 1) return false;
+    }
     PB->ponder_move = static_cast<uint16_t>(reply);
     if (Game->ply > RESIGN_MIN_PLY && r.score < RESIGN_SCORE) {
       Reply("resign");
@@ -76,20 +66,31 @@ static void AnalysisResult(const SearchResult& r) {
   }
 }
 
-// Step 5: a multi-move analysis that ended starts counting afresh.
-static bool ResetAnalysisCount(const SearchResult&) {
-  acnt = 0;
-  return false;
+// The search's result and the texts of its variation, from the searched
+// position.
+static SearchResult TakeResult() {
+  const ParamBlock& pb = *PB;
+  SearchResult r{};
+  r.best = pb.pv[1];
+  r.reply = pb.pv[2];
+  r.depth = pb.depth;
+  r.score = pb.score;
+  r.flags = pb.result_flags;
+  r.stop = pb.stop;
+  r.status = searchstatus;
+  r.search_time = pb.search_time;
+  r.nodes = pb.nodes;
+  r.learn_hits = pb.learn_hits;
+  r.further = pb.ignore_moves[0] != 0;
+  if (pb.stop != STOP_DISCARD && r.status != SEARCH_PONDERING) {
+    CL_GetPVstring(pb.pv, r.pv_text, notation == NOTATION_COORD);
+    CL_GetPVstring(pb.pv, r.pv_san, 0);
+  }
+  return r;
 }
 
-// The continuations after step 3, in their order.
-static constexpr ContinuationStep continuation_steps[] = {
-    ResetAnalysisCount,
-};
-
 void ShellFinishSearch() {
-  const SearchResult r = {PB->pv[1], PB->pv[2],           PB->depth,  PB->score,
-                          PB->result_flags, PB->stop, searchstatus};
+  const SearchResult r = TakeResult();
   const unsigned gen = position_gen;
 
   // 1. The final lines.
@@ -101,8 +102,11 @@ void ShellFinishSearch() {
     // A command that answered those lines changed the game: the search's
     // move and continuations belong to a position that is gone.
     searchstatus = SEARCH_IDLE;
+    if (autoplay == 1) EndAutoplayRun();
     return;
   }
+  // A command that answered them may also have stopped the search's job.
+  const bool stopped = r.stop == STOP_ABORT || PB->stop == STOP_ABORT;
 
   // 2. What the search was for.
   bool go_on = true;
@@ -110,12 +114,24 @@ void ShellFinishSearch() {
     go_on = GameMove(r);
   else if (r.status == SEARCH_ANALYZING)
     AnalysisResult(r);
+  const bool moved = r.status == SEARCH_THINKING && position_gen == gen + 1;
 
-  // 3. Nothing searches any more; the continuations.
+  // 3. Nothing searches any more; the log line.
   searchstatus = SEARCH_IDLE;
-  if (!go_on) return;
-  for (ContinuationStep step : continuation_steps)
-    if (step(r)) return;
+  if (!go_on) {
+    if (autoplay == 1) EndAutoplayRun();
+    return;
+  }
+  if (log_analysis) ShellLogAnalysis(1, &r);
+
+  // 4, 5. Multi-move analysis.
+  if (MultiMoveStep(r, stopped)) return;
+  // 6. Game and PGN analysis.
+  if (GameAnalysisStep(r)) return;
+  // 7. The EPD suite.
+  if (score_epd) ShellScoreEPD(1, &r);
+  // 8. The autoplay run.
+  if (autoplay == 1) AutoplayStep(r, moved);
 }
 
 }  // namespace shell

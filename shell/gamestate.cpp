@@ -86,7 +86,10 @@ bool ShellNewPosition(int announce) {
   PB->pv[0] = PB->pv[1] = 0;
   StopSearch(STOP_DISCARD);
   PB->ponder_move = 0;
+  // A multi-move run and the solution of a test position end here.
   PB->ignore_moves[0] = 0;
+  acnt = 0;
+  ResetSolution();
   searchstatus = SEARCH_IDLE;
   // A hint asked for belongs to the old position: the search that was to
   // answer it is dropped, and a later search must not answer it.

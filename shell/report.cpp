@@ -131,20 +131,24 @@ static int KibitzLevel() {
   return level;
 }
 
-void TrackSolution() {
-  const unsigned best = PB->pv[1];
+void ResetSolution() {
+  solution_time = NO_SOLUTION_TIME;
+  solution_nodes = 0;
+  solution_depth = solution_score = 0;
+}
+
+void TrackSolution(unsigned best, double time, int64_t nodes, int depth, int score) {
+  // An empty key entry and a search without a move never match.
   bool key = false;
   for (int i = 0; i < KEYMOVES_TRACKED; i++)
     if (best && keymove[i] == best) key = true;
   if (!key) {
-    solution_time = NO_SOLUTION_TIME;
-    solution_nodes = 0;
-    solution_depth = solution_score = 0;
-  } else if (PB->search_time < solution_time) {
-    solution_time = PB->search_time;
-    solution_nodes = PB->nodes;
-    solution_depth = PB->depth;
-    solution_score = PB->score;
+    ResetSolution();
+  } else if (time < solution_time) {
+    solution_time = time;
+    solution_nodes = nodes;
+    solution_depth = depth;
+    solution_score = score;
   }
 }
 
@@ -169,7 +173,7 @@ void ReportStep() {
   last_seconds = seconds;
 
   // 6.
-  if (score_epd) TrackSolution();
+  if (score_epd) TrackSolution(PB->pv[1], PB->search_time, PB->nodes, PB->depth, PB->score);
 }
 
 void SendEvaluationLines() {

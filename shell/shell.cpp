@@ -66,6 +66,7 @@ double p;
 int t1;
 tKEPTSETTINGS kept;
 unsigned position_gen;
+int keep_quick_save;
 
 // Start values of the time control and the block.
 constexpr double START_SECONDS = 5.0;
@@ -253,9 +254,9 @@ static void SetStartValues() {
   epd_string[0] = '\0';
   epd_id[0] = epd_bm[0] = epd_am[0] = '\0';
   for (unsigned& k : keymove) k = 0;
-  solution_score = solution_depth = 0;
-  solution_time = 0.0;
-  solution_nodes = 0;
+  ResetSolution();
+  keep_quick_save = 0;
+  ResetAnalysisLog();
   ponder = 1;
   hint_search = 0;
   self_play = 0;
@@ -311,8 +312,32 @@ static void PostSearch(int request, const char* announcement) {
   searchstatus = SEARCH_IDLE;
 }
 
+// A batch job that reaches a finished position goes on as after a search
+// that found no move: the results of the block say so (the side to move
+// mated, or a draw), nothing of the last search stays in them.
+static void FinishWithoutSearch() {
+  ParamBlock& pb = *PB;
+  pb.pv[0] = pb.pv[1] = pb.pv[2] = 0;
+  pb.score = static_cast<int16_t>(boardstatus == BOARD_CHECKMATE ? MATED_NOW_SCORE : 0);
+  pb.eval = pb.score;
+  pb.depth = 0;
+  pb.search_time = 0.0;
+  pb.search_iteration = 0;
+  pb.nodes = 0;
+  pb.qnodes = pb.evals = pb.hash_probes = pb.hash_hits = pb.learn_hits = 0;
+  pb.move_number = pb.move_total = 0;
+  pb.hash_fill = 0;
+  pb.result_flags = 0;
+  pb.stop = STOP_NONE;
+  searchstatus = SEARCH_ANALYZING;
+  ShellFinishSearch();
+}
+
 static void ThinkHandOver() {
-  if (boardstatus != BOARD_PLAY) return;
+  if (boardstatus != BOARD_PLAY) {
+    if (analyze_game || score_epd) FinishWithoutSearch();
+    return;
+  }
   if (!autoclock) RestartSearchClock();
   CL_UpdateParamBlock();
   if (analysis_mode == 0) {
@@ -577,10 +602,11 @@ bool ShellMain(const char* dir) {
 
   // 9, 10. The quick-save game, unless the engine failed; an autoplay game
   // that is over starts afresh next time.
+  CloseEPDSuite();
   if (ok) {
     ReportEngineText();
     FlushLibraryText();
-    WriteQuickSave();
+    if (!keep_quick_save) WriteQuickSave();
   }
   if (autoplay == 2) std::remove(CL_QUICKSAVE_NAME);
 

@@ -33,6 +33,8 @@ constexpr int KEYMOVE_COUNT = 20;
 constexpr int NO_DEPTH_LIMIT = 110;
 constexpr uint32_t NO_NODE_LIMIT = 2000000000;
 constexpr double NO_SOLUTION_TIME = 9999999.0;
+// Score of a position whose side to move is mated.
+constexpr int MATED_NOW_SCORE = -9999;
 // Buffers for file names and EPD text: whatever fits a command line fits them.
 constexpr int TEXT_CHARS = SHELL_LINE_MAX + 1;
 
@@ -173,13 +175,77 @@ void ShellSendReport(int final_report);
 void ShellSendPV(int force);
 void SendEvaluationLines();
 void SendSolutionLine();
-void TrackSolution();
+// Solution tracking with a search's best move, time, nodes, depth and score.
+void TrackSolution(unsigned best, double time, int64_t nodes, int depth, int score);
+// A new position: no key move found yet.
+void ResetSolution();
 // Forgets what the last report and "pv" line showed.
 void ResetReportMemory();
 
 // ---- End of a search (finish.cpp) ----
 
+// What a search delivered, taken as its finish call begins: the client may
+// answer the finish lines with commands that rewrite the block (a book
+// query, an ignore list) or change the game, and every step after reads
+// this copy.
+struct SearchResult {
+  unsigned best;   // pv word 1
+  unsigned reply;  // pv word 2, the expected reply
+  int depth;
+  int score;
+  unsigned flags;  // result_flags
+  int stop;        // how the search was stopped
+  int status;      // searchstatus: what the search was for
+  double search_time;
+  int64_t nodes;
+  int32_t learn_hits;
+  bool further;    // a further best move: the root search left moves out
+  char pv_text[CL_PV_TEXT_SIZE];  // the variation as the report shows it
+  char pv_san[CL_PV_TEXT_SIZE];   // the variation in SAN
+};
+
 void ShellFinishSearch();
+
+// ---- Batch work (batch.cpp) ----
+
+// Jobs that a "batch_end" line names when they end by themselves.
+enum {
+  JOB_GAME,       // game analysis
+  JOB_PGN,        // PGN analysis
+  JOB_EPD,        // EPD suite
+  JOB_MOVES,      // multi-move analysis
+  JOB_AUTOPLAY,   // autoplay run
+  JOB_SELF_PLAY,  // self-play game
+};
+// Tells the client that a batch job ended by itself: "batch_end <job>".
+void SendBatchEnd(int job);
+
+// The analysis log: kind 0 the game's header, 1 the line of a search's result.
+void ShellLogAnalysis(int kind, const SearchResult* r);
+// Forgets the previous logged search (the remarks compare with it).
+void ResetAnalysisLog();
+
+// The EPD suite: kind 0 starts it, kind 1 records a search's result and
+// sets the next position.
+void ShellScoreEPD(int kind, const SearchResult* r);
+// Closes the suite's input when no suite runs any more.
+void CloseEPDSuite();
+
+// Multi-move analysis: the ignore list that a run wrote is cleared, and the
+// count goes back to 0.
+void EndMultiMove();
+
+// The continuations of the finish call; each returns true when the finish
+// call ends with it.
+bool MultiMoveStep(const SearchResult& r, bool stopped);
+bool GameAnalysisStep(const SearchResult& r);
+void AutoplayStep(const SearchResult& r, bool moved);
+// Ends an autoplay run whose move a client's command overtook.
+void EndAutoplayRun();
+
+// The quick-save game at exit is skipped (an autoplay game that did not
+// load whole stays as it was on disk).
+extern int keep_quick_save;
 
 // ---- Commands (commands.cpp, options.cpp) ----
 
@@ -208,6 +274,7 @@ void RunOwnCommand(const char* line);
 extern const CommandDef run_commands[];
 extern const CommandDef game_commands[];
 extern const CommandDef option_commands[];
+extern const CommandDef batch_commands[];
 
 void CmdAbortSearch(const CommandLine& c);
 

@@ -101,7 +101,8 @@ TEST_F(ShellRun, GameSearchPlaysItsMove) {
   const Lines end = c.LinesFrom("> begin_search", {"searching", "solution", "idle", "move", "ply"});
   ASSERT_EQ(end.size(), 7u) << c.Dump();
   EXPECT_EQ(end[0], "searching");
-  EXPECT_EQ(end[1], "solution 0.0 0\n");
+  // No key move was found in this position.
+  EXPECT_EQ(end[1], "solution 9999999.0 0\n");
   EXPECT_EQ(end[2], "idle");
   EXPECT_EQ(end[3].substr(0, 8), "move 1..");
   EXPECT_EQ(end[4], "ply 2");
