@@ -16,6 +16,11 @@
 //                     not be read or written); nothing else changed.
 //   "message <text>"  a line of the game library's own output (progress of a
 //                     book build, the "?" of an ambiguous move text).
+//   "batch_end <job>" a batch job ended by itself (not by a command of the
+//                     client): job is "game" (game analysis), "pgn" (PGN
+//                     analysis), "epd" (EPD suite; "exit" follows),
+//                     "moves" (multi-move analysis), "autoplay" (the run;
+//                     "exit" follows) or "self_play" (the game is over).
 // A client shows them or ignores them.
 
 // Longest command line the shell takes, without its terminating NUL. Longer

@@ -11,6 +11,7 @@
 
 #include "gui/core/board.h"
 #include "gui/core/client.h"
+#include "gui/core/commands.h"
 #include "gui/core/dialogs.h"
 #include "gui/core/guistate.h"
 #include "gui/core/refresh.h"
@@ -393,5 +394,9 @@ void UI_Notify(const char* raw) {
     UI_PromoteReply();
   } else if (key == "checkmate" || key == "stalemate" || key == "draw") {
     GameEnd(line);
+  } else if (key == "batch_end") {
+    // An analysis of the game or of a file ended by itself: its menu
+    // commands are no longer greyed.
+    UI_AnalysesEnded();
   }
 }

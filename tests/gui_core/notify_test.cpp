@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "gui/core/client.h"
+#include "gui/core/commands.h"
 #include "gui/core/guistate.h"
 #include "gui/core/notify.h"
 #include "gui/core/seams.h"
@@ -45,6 +46,16 @@ TEST_F(NotifyTest, StateKeywords) {
   for (const Case& c : cases) {
     Reply(c.line);
     EXPECT_TRUE(c.check()) << c.line;
+  }
+}
+
+TEST_F(NotifyTest, BatchEndUngreysTheAnalyses) {
+  for (const char* job : {"batch_end game", "batch_end pgn", "batch_end epd", "batch_end moves"}) {
+    analyze_game = analyze_pgn = analyze_epd = 1;
+    ASSERT_FALSE(UI_MayChangeGame());
+    Reply(job);
+    EXPECT_EQ(analyze_game + analyze_pgn + analyze_epd, 0) << job;
+    EXPECT_TRUE(UI_MayChangeGame()) << job;
   }
 }
 
