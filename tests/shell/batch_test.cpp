@@ -51,6 +51,16 @@ Lines Split(const std::string& text, char sep = ' ') {
   return out;
 }
 
+// The fields of a fixture line, separated by "|" (empty fields kept).
+Lines Fields(const std::string& line) {
+  Lines f;
+  size_t start = 0;
+  for (size_t bar; (bar = line.find('|', start)) != std::string::npos; start = bar + 1)
+    f.push_back(line.substr(start, bar - start));
+  f.push_back(line.substr(start));
+  return f;
+}
+
 // The first word of the variation of a report line.
 std::string ReportMove(const std::string& report) {
   const size_t p = report.find("; pv ");
@@ -84,11 +94,7 @@ struct SuiteFixture {
 std::map<std::string, SuiteFixture> ReadSuiteFixtures() {
   std::map<std::string, SuiteFixture> out;
   for (const std::string& line : ReadLines(kData + "/shell_suite_positions.txt")) {
-    Lines fields;
-    size_t start = 0;
-    for (size_t bar; (bar = line.find('|', start)) != std::string::npos; start = bar + 1)
-      fields.push_back(line.substr(start, bar - start));
-    fields.push_back(line.substr(start));
+    const Lines fields = Fields(line);
     if (fields.size() == 4) out[fields[0]] = {fields[1], Split(fields[2]), Split(fields[3])};
   }
   return out;
@@ -406,6 +412,30 @@ TEST_F(ShellBatch, PgnAnalysisOfThreeGames) {
       << got.text;
 }
 
+TEST_F(ShellBatch, GameAnalysisOfAGameThatEndsInMate) {
+  ScriptClient c;
+  c.handshake = {"set_options ponder 0", "set_level fixed_depth 2", "new_game",
+                 "make_move e4\nmake_move e5\nmake_move Bc4\nmake_move Nc6\nmake_move Qh5\nmake_move Nf6\nmake_move Qxf7"};
+  c.script = {Idle("analyze_game \"my log.pgn\""), Idle("get_ply")};
+  c.Run();
+  ASSERT_TRUE(c.ok) << c.error;
+  ASSERT_FALSE(c.gave_up);
+  // Seven positions searched, the mate at the end reached without a search.
+  EXPECT_EQ(c.Count("searching"), 7) << c.Dump();
+  EXPECT_EQ(c.Count("batch_end game"), 1);
+  EXPECT_EQ(RepliesAfter(c, "get_ply"), (Lines{"ply 7"}));
+  const Lines log = ReadLines("my log.pgn");
+  // A header and one line per move.
+  EXPECT_EQ(std::count(log.begin(), log.end(), "[Event \"?\"]"), 1);
+  EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const std::string& l) { return l.find(". ") == 3; }), 7);
+  if (PgnExtract().empty()) return;
+  // The game was played here, so its Result tag is "*": pgn-extract says
+  // that it does not fit the mate, and reads the game.
+  const Extracted got = RunPgnExtract("\"my log.pgn\"");
+  ASSERT_EQ(got.games.size(), 1u);
+  EXPECT_EQ(got.games[0], (Lines{"e2e4", "e7e5", "f1c4", "b8c6", "d1h5", "g8f6", "h5f7#"}));
+}
+
 TEST_F(ShellBatch, PgnAnalysisOfStartPositionsOnly) {
   WriteText("games.pgn", ReadText(kData + "/shell_games.pgn"));
   ScriptClient c;
@@ -435,11 +465,7 @@ TEST_F(ShellBatch, PgnAnalysisOfAFileWithoutGames) {
 std::vector<std::pair<std::string, Lines>> LegalFixtures() {
   std::vector<std::pair<std::string, Lines>> out;
   for (const std::string& line : ReadLines(kData + "/shell_positions.txt")) {
-    Lines f;
-    size_t start = 0;
-    for (size_t bar; (bar = line.find('|', start)) != std::string::npos; start = bar + 1)
-      f.push_back(line.substr(start, bar - start));
-    f.push_back(line.substr(start));
+    const Lines f = Fields(line);
     if (f.size() == 4) out.push_back({f[2], Split(f[3])});
   }
   return out;
