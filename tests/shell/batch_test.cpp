@@ -526,10 +526,13 @@ TEST_F(ShellBatch, MultiMoveAnalysisBeyondTheList) {
   };
   for (const Case& k : {Case{many->first, many->second.size(), 21}, Case{few->first, few->second.size(), few->second.size() + 1}}) {
     SCOPED_TRACE(k.fen);
+    // 40 is more than the ignore list holds and refused; 21 is the most.
     ScriptClient c = MultiMoveClient(k.fen, 40);
+    c.handshake.insert(c.handshake.end() - 1, "set_options analysis_moves 21");
     c.Run();
     ASSERT_TRUE(c.ok) << c.error;
     ASSERT_FALSE(c.gave_up);
+    EXPECT_EQ(c.Count("error set_options analysis_moves: 40 does not fit"), 1) << c.Dump();
     const Lines reports = FinalReports(c);
     EXPECT_EQ(reports.size(), k.searches) << c.Dump();
     std::set<std::string> found;
