@@ -42,9 +42,10 @@ static char brd[64];
 static int stm = 'w';
 // "exit" has been sent: the shell is ending, no further input is taken.
 static int quit_sent = 0;
-// A line has started a batch job: the rest of the input waits for the next
-// poll, which the shell makes only once it has handed the job's first
-// search over (so that the end of input can tell a running job).
+// A line has started a batch job or the benchmark: the rest of the input
+// waits for the next poll, which the shell makes only once it has handed the
+// request over (so that the end of input can tell a running job, and the
+// benchmark reads its own depth).
 static int yield_done = 0;
 
 // Before the engine is ready the GUI is asked to wait ("done=0"); the
@@ -717,7 +718,12 @@ static void CmdList(const Args&) {
 static void CmdSendLine(const Args& a) { Send(a.line); }
 static void CmdMakebook(const Args&) { Send("make_book book.pgn"); }
 static void CmdTest(const Args&) { Send("test"); }
-static void CmdPerft(const Args&) { Send("perft"); }
+// The benchmark asks for its depth and reads it from the same input: the
+// lines after "perft" wait until it has run.
+static void CmdPerft(const Args&) {
+  Send("perft");
+  yield_done = 1;
+}
 
 static void CmdEval(const Args& a) {
   Send(a.w.w[1].find('1') != std::string::npos ? "set_options eval_info 1" : "set_options eval_info 0");

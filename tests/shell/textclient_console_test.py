@@ -155,7 +155,7 @@ def test_paste_with_both_line_ends(binary):
         tool = os.path.join(tools, "wl-paste")
         write(tool, "#!/bin/sh\ncat '%s'\n" % clip)
         os.chmod(tool, os.stat(tool).st_mode | stat.S_IEXEC)
-        env = dict(os.environ, PATH=tools + os.pathsep + os.environ.get("PATH", ""))
+        env = dict(os.environ, PATH=tools + os.pathsep + os.environ.get("PATH", ""), WAYLAND_DISPLAY="stub")
         game = ['[Event "t"]', "", "1. e4 e5 2. Nf3 Nc6 3. Bb5 *"]
         boards = []
         for end in ("\n", "\r\n"):
@@ -170,6 +170,96 @@ def test_paste_with_both_line_ends(binary):
         check(boards[0] == boards[1], "CR LF text gave another game: %r" % boards)
 
 
+# A suite of two mates in one, White and Black to move.
+SUITE = ('7k/6pp/8/8/8/8/8/R5K1 w - - bm Ra8#; id "m1";\n'
+         'r5k1/8/8/8/8/8/5PPP/6K1 b - - bm Ra1#; id "m2";\n')
+GAME = '[Event "t"]\n[White "a"]\n[Black "b"]\n[Result "0-1"]\n\n1. f3 e5 2. g4 Qh4# 0-1\n'
+
+
+def suite_results(work):
+    with open(os.path.join(work, "analysis.epd")) as f:
+        return [l for l in f.read().splitlines() if l.strip()]
+
+
+def test_suite_switch_at_the_console_and_under_xboard(binary):
+    """"-s" runs the suite and ends the program, also under "-x", where the
+    engine would play Black: no search for a move ends the suite early."""
+    for extra in ([], ["-x"]):
+        with workdir() as work:
+            write(os.path.join(work, "suite.epd"), SUITE)
+            out = run_ok(binary, [], work, args=["-i", settings(work), "-t", "0.5", "-s", "suite.epd"] + extra)
+            lines = suite_results(work)
+            check(len(lines) == 2, "%s: analysis.epd: %r" % (extra, lines))
+            check("pv Ra8" in lines[0] and "pv Ra1" in lines[1], "%s: results: %r" % (extra, lines))
+            if not extra:
+                check(out.count("Solution: time=") == 2, "no solution lines: %r" % out[-600:])
+            else:
+                check(not re.search(r"^move ", out, re.M), "-x: a move was played: %r" % out[-600:])
+
+
+def test_autoplay_switch(binary):
+    """"-a" plays one move of the game in "chess.000" and ends; a move that
+    ends the game appends the result to "chess.tst", and the next run starts
+    afresh; a game that goes on is saved with the new move."""
+    with workdir() as work:
+        run_ok(binary, ["e2e4", "quit"], work)
+        out = run_ok(binary, [], work, args=["-i", settings(work), "-a", "-n", "20000"])
+        check("Velmor, version" not in out, "banner in an autoplay run")
+        saved = open(os.path.join(work, "chess.000")).read()
+        moves = [l.split() for l in saved.splitlines() if l.startswith("e2e4")]
+        check(len(moves) == 1 and len(moves[0]) == 2, "chess.000 after one autoplay move: %r" % saved)
+        check(not os.path.exists(os.path.join(work, "chess.tst")), "chess.tst while the game goes on")
+    with workdir() as work:
+        run_ok(binary, ["f2f3", "e7e5", "g2g4", "quit"], work)
+        run_ok(binary, [], work, args=["-i", settings(work), "-a", "-n", "20000"])
+        tst = open(os.path.join(work, "chess.tst")).read()
+        check(len(tst.splitlines()) == 1 and "WIN" in tst, "chess.tst: %r" % tst)
+        check(not os.path.exists(os.path.join(work, "chess.000")), "chess.000 kept after the game's end")
+
+
+def test_game_analysis_switch_and_command(binary):
+    """"-ag" and "ag" analyse the game move by move into "analysis.pgn",
+    which pgn-extract reads; the end of input waits for the analysis."""
+    for args, lines in ((["-t", "0.2", "-ag", "g.pgn"], []), ([], ["load g.pgn", "ag 0.2"])):
+        with workdir() as work:
+            write(os.path.join(work, "g.pgn"), GAME)
+            run_ok(binary, lines, work, args=["-i", settings(work)] + args)
+            text = open(os.path.join(work, "analysis.pgn")).read()
+            check(len(re.findall(r"^\s*\d+\.", text, re.M)) == 4, "%s: analysis.pgn: %r" % (args or lines, text))
+            extract = shutil.which("pgn-extract") or "/usr/games/pgn-extract"
+            if os.path.exists(extract):
+                p = subprocess.run([extract, "-s", "-o", os.devnull, os.path.join(work, "analysis.pgn")],
+                                   stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+                check(p.returncode == 0 and not p.stdout.strip(), "pgn-extract: %r" % p.stdout)
+
+
+def test_batch_and_self_commands(binary):
+    with workdir() as work:
+        write(os.path.join(work, "suite.epd"), SUITE)
+        run_ok(binary, ["batch suite.epd"], work)
+        check(len(suite_results(work)) == 2, "batch: %r" % suite_results(work))
+    with workdir() as work:
+        # Self-play from a mate in one: the engine mates, and the end of input
+        # waits for the game's end.
+        out = run_ok(binary, ["setboard 6k1/8/6K1/8/8/8/8/Q7 w - - 0 1", "level 1 0.2 0", "self"], work)
+        check(re.search(r"^1\. Qa8\+?#?$", out, re.M) and "checkmate" in out, "self: %r" % out[-400:])
+
+
+def test_analysis_command(binary):
+    """"an" with a time and a count analyses the best moves one after the
+    other, then waits."""
+    with workdir() as work:
+        e = Engine(binary, ("-i", settings(work)), cwd=work)
+        try:
+            e.send("an 0.3 2")
+            e.expect_prefix("N: ", 10)
+            e.expect_prefix("N: ", 10)
+            check(not [l for l in e.sync() if l.startswith("N: ")], "a third analysis")
+            check(e.quit() == 0, "exit status not 0")
+        finally:
+            e.cleanup()
+
+
 TESTS = [
     test_missing_settings_file_and_banner,
     test_unwritable_log_warns,
@@ -180,8 +270,11 @@ TESTS = [
     test_position_store,
 ]
 
-# Checks that wait for the shell's "perft" and "load_game".
-PENDING = [test_perft_reads_its_depth, test_paste_with_both_line_ends]
+# Checks that wait for the shell's file commands ("perft", "load_game") and
+# batch work ("analyze_epd", "autoplay", "analyze_game", multi-move analysis).
+PENDING = [test_perft_reads_its_depth, test_paste_with_both_line_ends,
+           test_suite_switch_at_the_console_and_under_xboard, test_autoplay_switch,
+           test_game_analysis_switch_and_command, test_batch_and_self_commands, test_analysis_command]
 
 if __name__ == "__main__":
     main(TESTS, __doc__)

@@ -198,6 +198,16 @@ TEST_F(Input, PingWaitsForTheOwedMove) {
   EXPECT_EQ(Out(), "pong 6\n");
 }
 
+// The benchmark reads its depth from the same input: the lines after
+// "perft" are left for it until the next poll.
+TEST_F(Input, PerftLeavesItsDepthToTheBenchmark) {
+  Type("perft\n3\n");
+  tcl::UI_Yield();
+  EXPECT_EQ(Sent(), std::vector<std::string>{"perft"});
+  tcl::UI_Yield();
+  EXPECT_EQ(Sent(), std::vector<std::string>{"make_move 3"}) << "what the benchmark left is a command again";
+}
+
 TEST_F(Input, QuitStopsReading) {
   Type("quit\nping 1\n");
   tcl::UI_Yield();
