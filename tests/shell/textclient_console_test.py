@@ -268,13 +268,14 @@ TESTS = [
     test_quick_save_after_moves,
     test_board_and_flip,
     test_position_store,
+    test_suite_switch_at_the_console_and_under_xboard,
+    test_autoplay_switch,
+    test_batch_and_self_commands,
+    test_analysis_command,
 ]
 
-# Checks that wait for the shell's file commands ("perft", "load_game") and
-# batch work ("analyze_epd", "autoplay", "analyze_game", multi-move analysis).
-PENDING = [test_perft_reads_its_depth, test_paste_with_both_line_ends,
-           test_suite_switch_at_the_console_and_under_xboard, test_autoplay_switch,
-           test_game_analysis_switch_and_command, test_batch_and_self_commands, test_analysis_command]
+# Checks that wait for the shell's file commands ("perft", "load_game").
+PENDING = [test_perft_reads_its_depth, test_paste_with_both_line_ends, test_game_analysis_switch_and_command]
 
 if __name__ == "__main__":
     main(TESTS, __doc__)
