@@ -207,6 +207,8 @@ FAIRYMAX = "/usr/games/fairymax"
 GAME_ENDS = ("checkmate", "stalemate", "draw")
 FAIRYMAX_CLAIMS = {"checkmate": "mates}", "stalemate": "stalemate}"}
 FAIRYMAX_RESULTS = ("1-0", "0-1", "1/2-1/2")
+# A position to analyse: 1. e4 e5 2. Nf3 Nc6.
+ITALIAN = "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq -"
 # The game record holds 599 half-moves.
 GAME_PLY_MAX = 590
 
@@ -300,7 +302,7 @@ def test_analysis_through_ddec():
     # output: an open-ended analysis stopped by end_search, the hint it
     # leaves, and a timed analysis that ends by itself; no move is played.
     # What velmor-ddec printed is what the server logged as sent.
-    fen = "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq -"
+    fen = ITALIAN
 
     def body(server):
         # velmor-ddec does not wait for a server to come up.
@@ -347,6 +349,57 @@ def test_analysis_through_ddec():
         check([t[4:] for t in log if t.startswith("<-- ")] == sent, "pokes logged %r" % log)
         check([t[4:] for t in log if t.startswith("--> ")] == script.lines, "printed %r, logged %r" % (script.lines, log))
     with_server(["log"], body)
+
+
+def final_reports(lines):
+    return [t for t in lines if t.startswith("report ") and " it -1;" in t]
+
+
+def test_batch_jobs():
+    # The shell's batch jobs over the channel: each says its end with
+    # "batch_end"; an EPD suite ends the run itself.
+    def body(server):
+        c = Client(server).open()
+        for line in ("init x", "set_options ponder 0", "set_options notation 2", "set_level fixed_depth 2",
+                     "make_move e2e4", "make_move e7e5", "make_move g1f3"):
+            c.poke(line)
+        # Game analysis: one search per position of the game, replayed move
+        # by move, and the game is as it was.
+        c.poke("analyze_game")
+        lines = c.until("batch_end")
+        check(lines[-1] == "batch_end game", "the game analysis ended with %r" % lines[-1])
+        check(lines.count("searching") == 4 and len(final_reports(lines)) == 4, "searches: %r" % lines)
+        check([t for t in lines if t.startswith("move ")] == ["move 1. e2e4", "move 1... e7e5", "move 2. g1f3"],
+              "replayed %r" % lines)
+        check(c.poke("get_ply") == ["ply 3"], "the game changed")
+
+        # Multi-move analysis: three searches, three different first moves.
+        c.poke("set_position " + ITALIAN)
+        c.poke("set_options analysis_mode 2")
+        c.poke("set_options analysis_moves 3")
+        c.poke("begin_search")
+        lines = c.until("batch_end")
+        firsts = [t.split("pv ")[1].split()[0] for t in final_reports(lines)]
+        check(lines[-1] == "batch_end moves" and lines.count("idle") == 3 and len(set(firsts)) == 3,
+              "multi-move analysis: %r" % lines)
+
+    with_server([], body)
+
+    # An EPD suite started from velmor-ddec: the suite's end ends the run.
+    def suite(server):
+        with open(server.path("suite.epd"), "w") as f:
+            f.write('6k1/5ppp/8/8/8/8/8/R5K1 w - - bm Ra8#; id "mate1";\n'
+                    '4k3/8/8/8/8/8/8/R3K3 w - - bm Ra8+; id "last";\n')
+        Client(server).close()
+        code, out, err = ddec(server, ["-c", "init x", "-c", "set_options ponder 0", "-c", "set_level fixed_depth 2",
+                                       "-c", "analyze_epd suite.epd", "--until", "batch_end"])
+        check(code == 0 and out.split("\n")[-2] == "batch_end epd", "velmor-ddec: %d %r %r" % (code, out[-200:], err))
+        check(wait_gone(server) == 0, "the server: %s" % server.stderr())
+        with open(server.path("analysis.epd")) as f:
+            results = f.read().split("\n")[:-1]
+        check([t.split('id "')[1].split('"')[0] for t in results] == ["mate1", "last"], "results %r" % results)
+
+    with_server([], suite)
 
 
 # ---- several clients ----
@@ -672,6 +725,7 @@ def test_peer_uid():
 GROUPS = {
     "protocol": [test_log_serial_and_order, test_switches, test_log_unwritable, test_transactions, test_poke_texts],
     "game": [test_game, test_whole_game, test_analysis_through_ddec],
+    "batch": [test_batch_jobs],
     "clients": [test_clients, test_slow_client_dropped],
     "timing": [test_slow_client_timing],
     "lifecycle": [test_exit_and_signals, test_second_server_and_stale_socket, test_unsafe_folder],
