@@ -64,7 +64,10 @@ def start_display():
     """Starts Xvfb on a free display (it picks the number itself, so tests may
     run side by side) and returns the process and the display name."""
     rfd, wfd = os.pipe()
-    proc = subprocess.Popen(["Xvfb", "-displayfd", str(wfd), "-screen", "0", SCREEN, "-nolisten", "tcp"],
+    # -noreset: without it the server starts afresh whenever its last client
+    # leaves (an xdotool call just before the program connects), and refuses
+    # connections while it does.
+    proc = subprocess.Popen(["Xvfb", "-displayfd", str(wfd), "-screen", "0", SCREEN, "-nolisten", "tcp", "-noreset"],
                             pass_fds=(wfd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(wfd)
     data = b""
@@ -302,9 +305,20 @@ class Velmor:
         raise TestFailure("no main window")
 
     def geometry(self, win=None):
-        out = xdo("getwindowgeometry", "--shell", win or self.win)
-        g = dict(line.split("=", 1) for line in out.split())
-        return int(g["X"]), int(g["Y"]), int(g["WIDTH"]), int(g["HEIGHT"])
+        """Screen place and size of a window's client area (xwininfo: under
+        a window manager xdotool's answer counts the frame twice)."""
+        out = run(["xwininfo", "-id", win or self.win]).stdout
+        g = {}
+        for key in ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"):
+            m = re.search(r"^\s*%s:\s+(-?\d+)" % key, out, re.M)
+            check(m, "xwininfo: no %s for window %s" % (key, win or self.win))
+            g[key] = int(m.group(1))
+        return g["Absolute upper-left X"], g["Absolute upper-left Y"], g["Width"], g["Height"]
+
+    def xdo_resize(self, width, height):
+        """Gives the main window's client area a new size, as a user who
+        drags the frame does."""
+        xdo("windowsize", "--sync", self.win, width, height)
 
     def title(self):
         return xdo("getwindowname", self.win).strip()
@@ -341,12 +355,14 @@ class Velmor:
                 before = before | {w}
                 answered += 1
 
-    def read_layout(self):
+    def read_layout(self, start=0):
         """The places of the window's parts and of the menu titles, from the
-        layout lines the program traces."""
+        last layout lines the program traced from index start on (the menu
+        bar is laid out anew when the setup menu comes or goes)."""
         self.refresh_layout(0)
-        i = self.wait("= layout menubar ")
-        line = self.all_lines()[i][len("= layout menubar "):]
+        self.wait("= layout menubar ", start)
+        line = [l for l in self.lines(start) if l.startswith("= layout menubar ")][-1]
+        line = line[len("= layout menubar "):]
         height, titles = line.split(" ", 1)
         self.menu_height = int(height)
         self.titles = {}
