@@ -1,0 +1,90 @@
+#!/usr/bin/env python3
+"""The menu bar and the keys: PgDn runs Load Next through its item's
+shortcut (the menu's state is worked out first: Load Next makes the human
+play both sides); Setup Position swaps the setup menu in, and leaving setup
+mode swaps the main menu back; keys typed in the annotation pane stay there,
+and after a click on the board the keys are the move entry's again."""
+
+import time
+
+from velmorgui import QUIET, check, main
+
+PLAYS_BLACK, HUMAN_PLAYS_BOTH = 30063, 30064
+
+
+def menu_state(line):
+    """The greyed and checked ids of a "= menu" trace line."""
+    greyed, checked = line[len("= menu greyed"):].split("; checked")
+    return set(map(int, greyed.split())), set(map(int, checked.split()))
+
+
+def titles(app, start):
+    """The menu titles of the last menu bar built from index start on."""
+    i = app.wait("= layout menubar ", start)
+    line = [l for l in app.lines(i) if l.startswith("= layout menubar ")][-1]
+    return [t.rsplit(" ", 2)[0] for t in line.split(" ", 4)[4].split("|")]
+
+
+def open_play_menu_state(app, start):
+    """Opens the Play menu, reads the state worked out for it, closes it."""
+    tx, tw = app.titles["Play"]
+    wx, wy, _, _ = app.geometry()
+    app.click_at(wx + tx + tw // 2, wy + app.menu_height // 2)
+    i = app.wait("= menu greyed", start)
+    app.key("Escape")
+    return menu_state(app.lines()[i])
+
+
+def test(env):
+    env.write_ini(QUIET)
+    app = env.start()
+    app.wait("> get_position")
+
+    m = app.mark()
+    app.menu("Play", "Set Players...", "Velmor Plays Black")
+    m = app.wait("> set_pgnheader ", m)
+    _, checked = open_play_menu_state(app, m)
+    check(PLAYS_BLACK in checked, "Velmor Plays Black is not checked")
+
+    # PgDn: the state is worked out before the shortcut runs its item.
+    m = app.mark()
+    app.key("Next")
+    app.wait("= menu greyed", m)
+    m = app.mark()
+    _, checked = open_play_menu_state(app, m)
+    check(HUMAN_PLAYS_BOTH in checked and PLAYS_BLACK not in checked, "PgDn did not run Load Next")
+
+    # Setup mode has its own menu bar.
+    m = app.mark()
+    app.menu("Play", "Setup Position...")
+    check(titles(app, m) == ["Edit"], "the setup menu is not in place")
+    app.read_layout(m)
+    app.screenshot("setup-menu")
+    m = app.mark()
+    app.menu("Edit", "Exit, white to move", menu="SETUP_MENU")
+    app.wait("> set_position ", m)
+    check(titles(app, m) == ["File", "Clipboard", "Play", "Analysis", "Settings", "View", "Help"],
+          "the main menu is not back")
+    app.read_layout(m)
+
+    # Keys in the annotation pane are its text; a click on the board takes
+    # the keys back to the move entry (and stores the comment first).
+    wx, wy, _, _ = app.geometry()
+    ax, ay, _, _ = app.parts["annotation"]
+    app.click_at(wx + ax + 20, wy + ay + 20)
+    m = app.mark()
+    app.type("e2e4 is best")
+    app.key("Return")
+    app.click_square("g1", button=3)
+    i = app.wait("> get_legal_moves", m)
+    check(app.sent("set_comment e2e4 is best", m), "the comment was not stored when the board was clicked")
+    check(not app.sent("make_move", m), "keys typed in the annotation pane made a move")
+    m = app.mark()
+    app.type("e2e4")
+    app.key("Return")
+    app.wait("> make_move e2e4", m)
+    check(app.exit() == 0, "File/Exit did not end the program with code 0")
+
+
+if __name__ == "__main__":
+    main("menus", test)
