@@ -6,17 +6,11 @@ commands. During an analysis of the game, "[" takes nothing back."""
 
 import time
 
-from velmorgui import check, main
+from velmorgui import check, main, menu_state
 
 PLAY_WHITE, PLAY_BLACK = 30062, 30063
 MOVE_NOW, SWITCH_SIDES, START_THINKING, PLAY_NEXT_BEST = 30005, 30026, 30074, 30052
 UNDO = 30006
-
-
-def menu_state(line):
-    """The greyed and checked ids of a "= menu" trace line."""
-    greyed, checked = line[len("= menu greyed"):].split("; checked")
-    return set(map(int, greyed.split())), set(map(int, checked.split()))
 
 
 def wait_title(app, endings, timeout=20.0):

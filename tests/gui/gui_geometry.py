@@ -36,7 +36,7 @@ def wait_framed(win):
         time.sleep(0.05)
 
 
-def eval_window(app):
+def eval_window():
     deadline = time.time() + WAIT_S
     while time.time() < deadline:
         ids = run(["xdotool", "search", "--onlyvisible", "--name", "^Evaluation$"]).stdout.split()
@@ -55,7 +55,7 @@ def one_run(env, size, resize=None):
     x, y, w, h = app.geometry()
     check((x, y) == (PLACE["MainWindowX"], PLACE["MainWindowY"]), "the main window is at %d,%d" % (x, y))
     check((w, h) == size, "the main window is %dx%d, not %dx%d" % (w, h, *size))
-    ex, ey, _, _ = app.geometry(eval_window(app))
+    ex, ey, _, _ = app.geometry(eval_window())
     check((ex, ey) == (PLACE["EvalWindowX"], PLACE["EvalWindowY"]), "the evaluation window is at %d,%d" % (ex, ey))
     if resize:
         m = app.mark()

@@ -5,24 +5,15 @@ play both sides); Setup Position swaps the setup menu in, and leaving setup
 mode swaps the main menu back; keys typed in the annotation pane stay there,
 and after a click on the board the keys are the move entry's again."""
 
-import time
-
-from velmorgui import QUIET, check, main
+from velmorgui import QUIET, check, main, menu_state
 
 PLAYS_BLACK, HUMAN_PLAYS_BOTH = 30063, 30064
 
 
-def menu_state(line):
-    """The greyed and checked ids of a "= menu" trace line."""
-    greyed, checked = line[len("= menu greyed"):].split("; checked")
-    return set(map(int, greyed.split())), set(map(int, checked.split()))
-
-
 def titles(app, start):
-    """The menu titles of the last menu bar built from index start on."""
-    i = app.wait("= layout menubar ", start)
-    line = [l for l in app.lines(i) if l.startswith("= layout menubar ")][-1]
-    return [t.rsplit(" ", 2)[0] for t in line.split(" ", 4)[4].split("|")]
+    """The menu titles of the menu bar built anew from index start on."""
+    app.read_layout(start)
+    return list(app.titles)
 
 
 def open_play_menu_state(app, start):
@@ -58,14 +49,12 @@ def test(env):
     m = app.mark()
     app.menu("Play", "Setup Position...")
     check(titles(app, m) == ["Edit"], "the setup menu is not in place")
-    app.read_layout(m)
     app.screenshot("setup-menu")
     m = app.mark()
     app.menu("Edit", "Exit, white to move", menu="SETUP_MENU")
     app.wait("> set_position ", m)
     check(titles(app, m) == ["File", "Clipboard", "Play", "Analysis", "Settings", "View", "Help"],
           "the main menu is not back")
-    app.read_layout(m)
 
     # Keys in the annotation pane are its text; a click on the board takes
     # the keys back to the move entry (and stores the comment first).

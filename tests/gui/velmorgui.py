@@ -54,6 +54,13 @@ def xdo(*args):
     return r.stdout
 
 
+def menu_state(line):
+    """The greyed and checked command ids of a "= menu" trace line (the
+    state worked out when a menu opens or a shortcut key is tested)."""
+    greyed, checked = line[len("= menu greyed"):].split("; checked")
+    return set(map(int, greyed.split())), set(map(int, checked.split()))
+
+
 def square_index(name):
     return SQUARES.index(name[0]) + 8 * (int(name[1]) - 1)
 
