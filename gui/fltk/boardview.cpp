@@ -3,6 +3,9 @@
 #include <FL/Fl.H>
 #include <FL/fl_draw.H>
 
+#include <algorithm>
+#include <cstring>
+
 #include "gui/core/board.h"
 #include "gui/core/guistate.h"
 #include "gui/fltk/fltkview.h"
@@ -15,6 +18,8 @@ BoardView::BoardView(int x, int y, int w, int h) : Fl_Widget(x, y, w, h) {
   clear_visible_focus();
 }
 
+// Only the part inside the clip is drawn: all of the window after redraw(),
+// the changed part after FrameChanged().
 void BoardView::draw() {
   const BoardFrame& f = board_frame;
   if (f.width != w() || f.height != h() || f.rgb.empty()) {
@@ -22,7 +27,12 @@ void BoardView::draw() {
     fl_rectf(x(), y(), w(), h(), BOARD_BACKGROUND.r, BOARD_BACKGROUND.g, BOARD_BACKGROUND.b);
     return;
   }
-  fl_draw_image(f.rgb.data(), x(), y(), f.width, f.height, 3, 0);
+  int X, Y, W, H;
+  fl_clip_box(x(), y(), w(), h(), X, Y, W, H);
+  if (W <= 0 || H <= 0) return;
+  const size_t row = static_cast<size_t>(f.width) * 3;
+  const uint8_t* first = f.rgb.data() + static_cast<size_t>(Y - y()) * row + static_cast<size_t>(X - x()) * 3;
+  fl_draw_image(first, X, Y, W, H, 3, static_cast<int>(row));
   if (f.values.empty()) return;
   fl_font(UI_FONT, UI_TEXT_SIZE);
   const int height = fl_height(), descent = fl_descent();
@@ -32,6 +42,44 @@ void BoardView::draw() {
     fl_color(FL_BLACK);
     fl_draw(t.text.c_str(), x() + t.x, y() + t.bottom - descent);
   }
+}
+
+static bool SameTexts(const std::vector<BoardText>& a, const std::vector<BoardText>& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); i++)
+    if (a[i].x != b[i].x || a[i].bottom != b[i].bottom || a[i].text != b[i].text) return false;
+  return true;
+}
+
+void BoardView::FrameChanged() {
+  const BoardFrame& f = board_frame;
+  const bool whole = f.width != last_width_ || f.height != last_height_ || f.rgb.size() != last_rgb_.size() ||
+                     !SameTexts(f.values, last_values_);
+  // The box around the pixels that differ from the last frame.
+  int left = f.width, top = f.height, right = -1, bottom = -1;
+  if (!whole) {
+    const size_t row = static_cast<size_t>(f.width) * 3;
+    for (int yy = 0; yy < f.height; yy++) {
+      const uint8_t* a = f.rgb.data() + static_cast<size_t>(yy) * row;
+      const uint8_t* b = last_rgb_.data() + static_cast<size_t>(yy) * row;
+      if (std::memcmp(a, b, row) == 0) continue;
+      int l = 0, r = f.width - 1;
+      while (std::memcmp(a + 3 * l, b + 3 * l, 3) == 0) l++;
+      while (std::memcmp(a + 3 * r, b + 3 * r, 3) == 0) r--;
+      left = std::min(left, l);
+      right = std::max(right, r);
+      top = std::min(top, yy);
+      bottom = yy;
+    }
+  }
+  last_rgb_ = f.rgb;
+  last_width_ = f.width;
+  last_height_ = f.height;
+  last_values_ = f.values;
+  if (whole)
+    redraw();
+  else if (bottom >= 0)
+    damage(FL_DAMAGE_USER1, x() + left, y() + top, right - left + 1, bottom - top + 1);
 }
 
 int BoardView::handle(int event) {

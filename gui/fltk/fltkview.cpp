@@ -32,7 +32,7 @@ void View_FocusMain() {
 static void BoardChanged() {
   BoardView* b = main_window->board;
   if (board_frame.width != b->w() || board_frame.height != b->h()) main_window->FitContents();
-  b->redraw();
+  b->FrameChanged();
 }
 
 // One step of the slide: the frame goes to the screen now; no event is
