@@ -516,7 +516,7 @@ class Velmor:
         except (ValueError, IndexError):
             raise TestFailure("compare: " + r.stderr)
 
-    def wait_board(self, name, fen, last=None, marks=None, timeout=5.0):
+    def wait_board(self, name, fen, last=None, marks=None, timeout=WAIT_S):
         """Waits until the board on the screen is the tool's drawing."""
         deadline = time.time() + timeout
         while True:
