@@ -14,6 +14,10 @@ velmor_test(gui_core_tests gui_core
 add_test(NAME gui_openings_list_current
   COMMAND python3 ${CMAKE_SOURCE_DIR}/tools/make_openings.py --check ${CMAKE_SOURCE_DIR}/data/openings.epd)
 set_tests_properties(gui_openings_list_current PROPERTIES LABELS gui_core)
+# data/move.wav is what tools/make_click.py makes.
+add_test(NAME gui_click_sound_current
+  COMMAND python3 ${CMAKE_SOURCE_DIR}/tools/make_click.py --check ${CMAKE_SOURCE_DIR}/data/move.wav)
+set_tests_properties(gui_click_sound_current PROPERTIES LABELS gui_core)
 
 # The core with the real shell and engine, no toolkit.
 if(TARGET velmor_shell)
