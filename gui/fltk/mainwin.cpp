@@ -133,6 +133,10 @@ int MainWindow::handle(int event) {
     case FL_KEYBOARD:
       if (FocusInText()) return Fl_Double_Window::handle(event);
       return HandleKey();
+    case FL_SHORTCUT:
+      // The menu's keys first: a scroll bar (the game list's) would take
+      // PgUp and PgDn as its own.
+      return menubar->handle(event) || Fl_Double_Window::handle(event);
     default:
       return Fl_Double_Window::handle(event);
   }
