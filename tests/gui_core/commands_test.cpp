@@ -15,6 +15,7 @@
 #include "gui/core/menus.h"
 #include "gui/core/seams.h"
 #include "guitest.h"
+#include "shell/shell.h"
 
 using namespace guitest;
 
@@ -125,6 +126,16 @@ TEST_F(CommandsTest, FileMenu) {
        [] {
          EXPECT_EQ(pgnfile, "");
          EXPECT_EQ(view.calls.back(), "box Velmor|This file name cannot be used:\nbad\"name.pgn|1");
+       }},
+      // The longest name that fits a command line with its command word,
+      // quotes and number, and one character more.
+      {"Save Position: the longest name", Choose(std::string(SHELL_LINE_MAX - 32, 'p')), IDM_SAVE_POSITION, 0, {},
+       [] { EXPECT_EQ(epdfile, std::string(SHELL_LINE_MAX - 32, 'p')); }, {"dialog 112"}},
+      {"Save Position: a name too long for a command line", Choose(std::string(SHELL_LINE_MAX - 31, 'p')),
+       IDM_SAVE_POSITION, 0, {},
+       [] {
+         EXPECT_EQ(epdfile, "");
+         EXPECT_EQ(view.calls.back().rfind("box Velmor|This file name cannot be used:\npppp", 0), 0u);
        }},
       {"Save Game", Choose("out.pgn"), IDM_SAVE_GAME, 0, {},
        [] { EXPECT_EQ(pgnfile, "out.pgn"); }, {"file Save Game", "dialog 111"}},
