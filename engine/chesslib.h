@@ -101,6 +101,10 @@ void CL_GetPosition(char* out);  // out: CL_FEN_SIZE
 // Returns 0 when the position was set, -1 when the text is no position
 // (the record is then unchanged).
 int CL_SetPosition(const char* fen);
+// The value of the first operation named by the opcode ("bm ", "id ", or a tag
+// name such as "White") in an EPD line or a list of operations; an opcode
+// counts only where an operation can start, never inside a quoted value.
+// `out` is empty when there is none.
 void CL_ParseOperation(const char* epd, const char* opcode, char* out);  // out: CL_EPD_VALUE_SIZE
 void CL_WriteDGM(FILE* f);
 char* NextWord(const char* text);

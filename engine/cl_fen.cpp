@@ -67,15 +67,33 @@ int CL_SetPosition(const char* fen) {
   return 0;
 }
 
+// Where the operation named by the opcode begins: the opcode must stand at
+// the start of a word outside every quoted value, and end a word there, so
+// that a name inside another operation's value (id "bm test", Event "White
+// Open") or at the end of a longer word is no match. Null when none is found.
+static const char* FindOperation(const char* text, const char* opcode) {
+  const size_t len = std::strlen(opcode);
+  const bool ends_word = opcode[len - 1] == ' ';
+  bool quoted = false;
+  for (const char* p = text; *p; p++) {
+    if (*p == '"') quoted = !quoted;
+    if (quoted || *p == '"') continue;
+    const bool word_start = p == text || p[-1] == ' ' || p[-1] == '\t' || p[-1] == ';';
+    if (!word_start || std::strncmp(p, opcode, len) != 0) continue;
+    const char after = p[len];
+    if (ends_word || after == 0 || after == ' ' || after == '\t' || after == ';') return p + len;
+  }
+  return nullptr;
+}
+
 void CL_ParseOperation(const char* epd, const char* opcode, char* out) {
   if (!out) return;
   out[0] = 0;
   if (!epd || !opcode || !*opcode) return;
   char buf[EPD_BUFFER];
   CopyText(buf, sizeof buf, epd);
-  const char* p = std::strstr(buf, opcode);
+  const char* p = FindOperation(buf, opcode);
   if (!p) return;
-  while (*p && *p != ' ') p++;
   while (*p == ' ') p++;
   if (*p == '"') p++;
   size_t n = 0;

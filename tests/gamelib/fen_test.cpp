@@ -141,6 +141,36 @@ TEST(Epd, ParseOperation) {
   EXPECT_LT(std::strlen(out), static_cast<size_t>(CL_EPD_VALUE_SIZE));
 }
 
+// An opcode counts only where an operation starts: not inside another
+// operation's quoted value, not at the end of a longer word. The same reader
+// takes the tag lists of the PGN header ("White" without a trailing blank).
+TEST(Epd, OpcodeOnlyWhereAnOperationStarts) {
+  const std::string fen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - ";
+  struct Case {
+    std::string text;
+    const char* opcode;
+    const char* value;
+  } cases[] = {
+      {fen + "id \"bm test\"; bm e4;", "bm ", "e4"},
+      {fen + "id \"bm test\"; bm e4;", "id ", "bm test"},
+      {fen + "c0 \"am d4 was better\"; am e4;", "am ", "e4"},
+      {fen + "c0 \"id x\"; id \"real\";", "id ", "real"},
+      {fen + "id \"no bm here\";", "bm ", ""},
+      {fen + "xbm d4; bm e4;", "bm ", "e4"},
+      {"Event \"White Open\"; White \"Anna\";", "White", "Anna"},
+      {"Event \"White Open\"; White \"Anna\";", "Event", "White Open"},
+      {"Whitey \"x\"; White \"y\";", "White", "y"},
+      {"Event \"White\";", "White", ""},
+      {"White; Black \"B\";", "White", ""},
+      {"White \"A B\";", "White", "A B"},
+  };
+  for (const Case& c : cases) {
+    char out[CL_EPD_VALUE_SIZE] = "stale";
+    CL_ParseOperation(c.text.c_str(), c.opcode, out);
+    EXPECT_STREQ(out, c.value) << c.text << " / " << c.opcode;
+  }
+}
+
 static std::string DiagramOfCurrentPosition() {
   FILE* f = std::tmpfile();
   CL_WriteDGM(f);

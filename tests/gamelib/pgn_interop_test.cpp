@@ -520,3 +520,40 @@ TEST_F(PgnExtract, WeReadWhatItWrites) {
     }
   }
 }
+
+// A header's tag list, as a front-end hands it over ("Event "..."; White
+// "...";"), read tag by tag with the operation reader gives the values that
+// pgn-extract reads from the same tags in a PGN file, whatever tag names the
+// values hold and in whichever order the tags come.
+TEST_F(PgnExtract, TagListsGiveTheTagsItReads) {
+  static const char* const kNames[] = {"Title", "Event", "Site", "Date", "Round", "White", "Black", "Result"};
+  static const char* const kSets[][8] = {
+      {"Event White", "White Open", "Black Site", "2024.06.11", "Round 2", "Black", "White Result", "*"},
+      {"Result 1-0", "Site Date Round", "bm e4 id x", "Date", "3", "Whitey", "Blacksmith", "1-0"},
+      {"T", "Event", "Title", "Round 1", "White", "Anna White", "Bo", "1/2-1/2"},
+  };
+  const std::string file = dir_.Path("tags.pgn");
+  {
+    std::ofstream out(file, std::ios::binary);
+    for (const auto& set : kSets) {
+      for (int t = 0; t < 8; t++) out << "[" << kNames[t] << " \"" << set[t] << "\"]\n";
+      out << "\n1. e4 e5 " << set[7] << "\n\n";
+    }
+  }
+  const std::vector<GameText> oracle = ParseLongAlgebraic(Extract(exe_, dir_, file, kLongAlgebraic, "tags.out"));
+  ASSERT_EQ(oracle.size(), std::size(kSets));
+  for (const GameText& game : oracle) {
+    for (const bool reversed : {false, true}) {
+      std::string list;
+      for (int t = 0; t < 8; t++) {
+        const char* name = kNames[reversed ? 7 - t : t];
+        list += std::string(name) + " \"" + game.tags.at(name) + "\"; ";
+      }
+      for (const char* name : kNames) {
+        char out[CL_EPD_VALUE_SIZE];
+        CL_ParseOperation(list.c_str(), name, out);
+        EXPECT_EQ(out, game.tags.at(name)) << list << " / " << name;
+      }
+    }
+  }
+}
