@@ -333,23 +333,23 @@ static void CmdSetPosition(const CommandLine& c) {
     Reply("ply %d", Game->ply);
     return;
   }
-  // 1.
+  // 1. No search, no comment at the current ply.
   RunOwnCommand("abort_search");
   CL_SetComment(Game->ply, nullptr);
-  // 2-4.
+  // 2-4. The text, its operations and the position.
   std::snprintf(epd_string, sizeof epd_string, "%s", text);
   CL_ParseOperation(epd_string, "id ", epd_id);
   CL_ParseOperation(epd_string, "bm ", epd_bm);
   CL_ParseOperation(epd_string, "am ", epd_am);
   CL_SetPosition(epd_string);
-  // 5.
+  // 5. An EPD id becomes the position's comment.
   if (epd_id[0]) {
     std::string comment = std::string("id ") + epd_id;
     if (epd_bm[0]) comment += std::string(" bm ") + epd_bm;
     if (epd_am[0]) comment += std::string(" am ") + epd_am;
     CL_SetComment(Game->ply, comment.c_str());
   }
-  // 6, 7.
+  // 6, 7. No key moves; the new position announced.
   for (unsigned& k : keymove) k = 0;
   ShellNewPosition(1);
 }

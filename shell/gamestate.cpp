@@ -126,7 +126,7 @@ bool ShellNewPosition(int announce) {
 }
 
 bool ShellMakeMove(unsigned move) {
-  // 1, 2.
+  // 1, 2. No move, no animation; a move the record refuses is said when the record is full.
   if (!move) {
     animate = 0;
     return false;
@@ -161,7 +161,7 @@ bool ShellMakeMove(unsigned move) {
   const unsigned gen = position_gen;
   Reply("move %d%s %s", (ply + 1) / 2, mover == 0 ? "." : "...", notation == NOTATION_XBOARD ? mvstr1 : mvstr0);
 
-  // 6.
+  // 6. The new position, unless a command run meanwhile announced one.
   return position_gen == gen && ShellNewPosition(1);
 }
 

@@ -81,7 +81,7 @@ void ShellSendReport(int final_report) {
   // 1. During a search the hint is the engine's current choice.
   if (searchstatus == SEARCH_THINKING || searchstatus == SEARCH_ANALYZING) PB->ponder_move = PB->pv[1];
 
-  // 2.
+  // 2. Between final reports, only while a search runs unstopped and the client is verbose.
   if (!final_report && !(PB->stop == STOP_NONE && verbose && PB->engine_command != ENGCMD_NONE)) return;
 
   // 3. The variation.
@@ -89,7 +89,7 @@ void ShellSendReport(int final_report) {
   if (PB->stop != STOP_DISCARD) VariationText(text, notation == NOTATION_COORD);
   std::memcpy(pv_str, text, sizeof pv_str);
 
-  // 4-6.
+  // 4-6. The report line.
   const ParamBlock& pb = *PB;
   Reply("report ce %d; se %d; it %d; acd %d; acs %2.1f; mvn %d; mvc %d; acn %lld; acq %ld; ace %ld; achp %ld; "
         "ach %ld; acl %ld; acttf %d; pv %s;",
@@ -172,7 +172,7 @@ void ReportStep() {
   if (searchstatus != SEARCH_PONDERING) kibitz = KibitzLevel();
   last_seconds = seconds;
 
-  // 6.
+  // 6. The solution of a scored EPD position.
   if (score_epd) TrackSolution(PB->pv[1], PB->search_time, PB->nodes, PB->depth, PB->score);
 }
 
