@@ -233,6 +233,10 @@ class Velmor:
         self.trace = env.path("trace")
         self.first = len(self._read())  # the trace is appended to
         environ = dict(os.environ, VELMOR_TRACE=self.trace)
+        # In the sanitizer build: the font and X libraries keep memory for the
+        # life of the process, which the leak checker would count as ours.
+        environ.setdefault("LSAN_OPTIONS", "suppressions=" + os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                                                          "lsan.supp"))
         # What the program (or FLTK, or the X library) prints goes to a file
         # that a failed test shows.
         self.output = env.path("output")
