@@ -34,13 +34,4 @@ int InputReadLine(std::string& line) {
   return 1;
 }
 
-void InputWait(int ms) {
-  if (plat::ConsoleAtEof()) {
-    plat::SleepMs(ms);
-    return;
-  }
-  if (plat::ConsoleInputWaiting()) return;
-  // Nothing complete yet: wait on the input itself, so that a line that
-  // arrives now is taken at once rather than after the whole interval.
-  plat::ConsoleWaitReadable(ms);
-}
+void InputWait(int ms) { plat::ConsoleWaitForLine(ms); }

@@ -301,7 +301,7 @@ int main(int argc, char **argv) {
   }
   InstallSignalHandlers();
 
-  ShellSetClient(ShellClient{UI_Init, UI_Yield, UI_Notify, ServeChannel, false});
+  ShellSetClient(ShellClient{UI_Init, UI_Yield, UI_Notify, ServeChannel, false, nullptr});
   const bool ok = ShellMain("");
 
   // What clients sent meanwhile is refused; then the socket goes and the

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/clock.h"
+
 namespace plat {
 
 // Bytes read but not yet taken as lines. A line longer than the buffer is
@@ -125,6 +127,17 @@ void ConsoleWaitReadable(int timeout_ms) {
 }
 
 bool ConsoleAtEof() { return eof_seen && raw_len == 0 && !discarding; }
+
+void ConsoleWaitForLine(int timeout_ms) {
+  if (ConsoleAtEof()) {
+    SleepMs(timeout_ms);
+    return;
+  }
+  if (ConsoleInputWaiting()) return;
+  // Nothing complete yet: wait on the input itself, so that a line that
+  // arrives now is taken at once rather than after the whole interval.
+  ConsoleWaitReadable(timeout_ms);
+}
 
 void ConsoleWrite(const char* text) {
   std::fflush(stdout);

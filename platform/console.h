@@ -34,6 +34,11 @@ void ConsoleWaitReadable(int timeout_ms);
 // True once the end of input has been seen and every line has been taken.
 bool ConsoleAtEof();
 
+// The pause of an input loop: waits at most timeout_ms, returning as soon as
+// a line can be taken (at once when one is waiting); after the end of input
+// a plain sleep.
+void ConsoleWaitForLine(int timeout_ms);
+
 // Writes text to standard output at once (stdio's stdout is flushed first,
 // so output written either way keeps its order).
 void ConsoleWrite(const char* text);

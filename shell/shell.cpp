@@ -465,10 +465,21 @@ static void ShellNotify(int kind) {
   }
 }
 
+// The pause of an idle turn: none while a request waits, which this turn
+// hands over at once (a move asked for is not held back by a pause); else the
+// client's wait for input, or a plain sleep.
+static void IdlePause() {
+  if (RequestWaiting()) return;
+  if (client.wait)
+    client.wait(IDLE_SLEEP_MS);
+  else
+    ShellSleep(IDLE_SLEEP_MS);
+}
+
 static void EngineNotify(int code) {
   switch (code) {
     case NOTIFY_IDLE:
-      ShellSleep(IDLE_SLEEP_MS);
+      IdlePause();
       ShellNotify(0);
       break;
     case NOTIFY_POLL:

@@ -57,6 +57,10 @@ struct ShellClient {
   // requests may read and on which they may print (move-count benchmark,
   // capture list). Those requests are refused for other clients.
   bool owns_console;
+  // Optional: the pause of an idle turn. Waits at most ms and returns as soon
+  // as the client has input, so that a line is taken at once rather than
+  // after the whole pause. Null: a plain sleep of ms.
+  void (*wait)(int ms);
 };
 
 // Installs the client hooks; call before ShellMain.

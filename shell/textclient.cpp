@@ -509,7 +509,8 @@ int TextClientMain(int argc, char** argv, const ShellLink& link, const char* fol
 
   // 9. The shell run.
   xerror[0] = '\0';
-  ShellClient client{UI_Init, UI_Yield, UI_Notify, nullptr, true};
+  // The idle turns wait on the input: a GUI's move is taken at once.
+  ShellClient client{UI_Init, UI_Yield, UI_Notify, nullptr, true, plat::ConsoleWaitForLine};
   if (shell.set_client) shell.set_client(client);
   bool ran = shell.run ? shell.run(prog_path) : false;
   if (!ran && xerror[0]) Note(xerror);

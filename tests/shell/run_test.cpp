@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "engine/velmor.h"
+#include "platform/clock.h"
 #include "shell/shellint.h"
 #include "tests/shell/shell_harness.h"
 
@@ -113,6 +114,27 @@ TEST_F(ShellRun, GameSearchPlaysItsMove) {
   EXPECT_NE(reports[0].find("it -1; acd 3;"), std::string::npos) << reports[0];
 }
 
+// A request waiting at an idle turn is handed over at once: the turn's pause
+// would hold every move back (on the fake clock, no time passes between the
+// poll that asked for the search and its start).
+TEST_F(ShellRun, WaitingRequestIsHandedOverWithoutAPause) {
+  ScriptClient c;
+  c.handshake = {"set_options ponder 0", "set_level fixed_depth 2", "new_game"};
+  c.script = {Idle("begin_search"), After("move ", "get_ply")};
+  int64_t asked = -1, started = -1;
+  // The time of the last poll before the search started: the one that asked.
+  c.on_yield = [&asked, &started] {
+    if (started < 0) asked = plat::NowMs();
+  };
+  c.on_reply = [&started](const std::string& line) {
+    if (line == "searching" && started < 0) started = plat::NowMs();
+  };
+  c.Run();
+  ASSERT_TRUE(c.ok) << c.error;
+  ASSERT_GE(started, 0) << c.Dump();
+  EXPECT_EQ(started, asked);
+}
+
 TEST_F(ShellRun, PauseFreezesASearchWhileCommandsAreRead) {
   ScriptClient c;
   c.handshake = {"set_options ponder 0", "set_level fixed_nodes 300000", "new_game"};
@@ -136,9 +158,11 @@ TEST_F(ShellRun, QuickSaveHoldsTheGameWithClockTags) {
   c.script = {Idle("make_move e2e4"), Idle("make_move e7e5"), Idle("make_move g1f3")};
   c.Run();
   ASSERT_TRUE(c.ok) << c.error;
+  // Each move comes at the first poll after the last one, with no time
+  // passing on the fake clock: nothing is charged.
   EXPECT_EQ(ReadFile("chess.000"),
-            "$ Velmor quick-save format\n[TimeControl \"40/300\"]\n[WhiteClock \"299\"]\n"
-            "[BlackClock \"299\"]\ne2e4 e7e5 g1f3 \n\n");
+            "$ Velmor quick-save format\n[TimeControl \"40/300\"]\n[WhiteClock \"300\"]\n"
+            "[BlackClock \"300\"]\ne2e4 e7e5 g1f3 \n\n");
 }
 
 }  // namespace

@@ -159,7 +159,7 @@ static void HookYield() {
 
 void ScriptClient::Run(const char* dir) {
   current = this;
-  ShellClient hooks{HookInit, HookYield, HookNotify, nullptr, owns_console};
+  ShellClient hooks{HookInit, HookYield, HookNotify, nullptr, owns_console, nullptr};
   ShellSetClient(hooks);
   ok = ShellMain(dir);
   error = xerror;
