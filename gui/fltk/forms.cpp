@@ -25,6 +25,7 @@
 #include "gui/core/seams.h"
 #include "gui/fltk/fltkview.h"
 #include "gui/fltk/mainwin.h"
+#include "gui/fltk/panes.h"
 
 // ---- Layout ----
 
@@ -57,13 +58,6 @@ class ClockSpinner : public Fl_Spinner {
   }
   // The text field is the spin box's first child.
   Fl_Input* Field() { return static_cast<Fl_Input*>(child(0)); }
-};
-
-// A list whose row height can be told (traced, for the tests to click a row).
-class FormList : public Fl_Hold_Browser {
- public:
-  FormList(int x, int y, int w, int h) : Fl_Hold_Browser(x, y, w, h) {}
-  int RowHeight() { return size() > 0 ? item_height(item_first()) : 0; }
 };
 
 // ---- A form over a dialog record ----
@@ -115,7 +109,7 @@ class Form : public Fl_Double_Window {
     int* field;
   };
   struct ListField {
-    FormList* list;
+    ListBox* list;
     std::vector<std::string>* entries;
     int* selected;
     std::vector<std::string> shown;  // the entries the list holds now
@@ -206,15 +200,10 @@ Fl_Check_Button* Form::Check(int id, int x, int y, int w, const char* label, int
 
 Fl_Hold_Browser* Form::List(int id, int x, int y, int w, int h, std::vector<std::string>* entries, int* selected,
                             bool double_click_ok) {
-  FormList* b = new FormList(x, y, w, h);
-  // The entries are shown as they are: no "@" formats, no columns.
-  b->format_char(0);
+  // Every release reports (a double click's second too), so the form may
+  // close with the button already up. The entries are shown as they are.
+  ListBox* b = new ListBox(x, y, w, h);
   b->column_char(0);
-  b->textfont(UI_FONT);
-  b->textsize(UI_TEXT_SIZE);
-  // Every release reports, so that the second click of a double click does
-  // too; the form may close then, with the button already up.
-  b->when(FL_WHEN_RELEASE_ALWAYS);
   b->callback(ListCb, id);
   lists_.push_back({b, entries, selected, {}});
   if (double_click_ok) double_click_ok_.push_back(id);
