@@ -131,6 +131,14 @@ def open_with_file(app, dialog, menu_path, name):
     return Form(app, dialog, m)
 
 
+def root_window():
+    """The root window's id as xdotool prints ids (a search for an empty
+    title finds it too)."""
+    m = re.search(r"Window id: (0x[0-9a-fA-F]+)", run(["xwininfo", "-root"]).stdout)
+    check(m, "xwininfo: no root window")
+    return str(int(m.group(1), 16))
+
+
 def answer_box(app, start, text_prefix, key="Return"):
     """Waits for the message box whose traced text begins with text_prefix
     (title: text) and presses key in it; returns the traced line."""
@@ -138,9 +146,10 @@ def answer_box(app, start, text_prefix, key="Return"):
     line = app.all_lines()[i]
     title = line[len("= message "):].split(":", 1)[0]
     deadline = time.time() + WAIT_S
+    others = {app.win, root_window()}
     while time.time() < deadline:
         ids = run(["xdotool", "search", "--onlyvisible", "--name", "^%s$" % re.escape(title)]).stdout.split()
-        ids = [w for w in ids if w != app.win]
+        ids = [w for w in ids if w not in others]
         if ids:
             # The box is the newest window of that title.
             time.sleep(0.2)
