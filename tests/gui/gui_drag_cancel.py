@@ -6,7 +6,7 @@ the release afterwards sends nothing."""
 import os
 import time
 
-from velmorgui import check, main, xdo
+from velmorgui import check, main, move_pointer, xdo
 
 
 def test(env):
@@ -34,7 +34,7 @@ def test(env):
 
     # The release, somewhere else, sends nothing.
     m = app.mark()
-    xdo("mousemove", "--sync", x1, y1 - g["sqheight"])
+    move_pointer(x1, y1 - g["sqheight"])
     time.sleep(0.1)
     xdo("mouseup", 1)
     time.sleep(1.0)

@@ -61,6 +61,16 @@ def menu_state(line):
     return set(map(int, greyed.split())), set(map(int, checked.split()))
 
 
+def move_pointer(x, y):
+    """Moves the pointer and waits until it is there. xdotool's own wait
+    (--sync) waits for a motion, which never comes when the pointer is
+    there already."""
+    out = xdo("getmouselocation", "--shell")
+    here = dict(line.split("=", 1) for line in out.split())
+    if (int(here["X"]), int(here["Y"])) != (int(x), int(y)):
+        xdo("mousemove", "--sync", x, y)
+
+
 def square_index(name):
     return SQUARES.index(name[0]) + 8 * (int(name[1]) - 1)
 
@@ -397,7 +407,7 @@ class Velmor:
     # ---- mouse and keys ----
 
     def click_at(self, x, y, button=1):
-        xdo("mousemove", "--sync", x, y)
+        move_pointer(x, y)
         xdo("click", button)
 
     def square_point(self, square, geometry=None):
@@ -415,11 +425,11 @@ class Velmor:
         self.click_at(*self.square_point(square), button=button)
 
     def drag_points(self, x0, y0, x1, y1, steps=8, release=True):
-        xdo("mousemove", "--sync", x0, y0)
+        move_pointer(x0, y0)
         xdo("mousedown", 1)
         for i in range(1, steps + 1):
             time.sleep(STEP_S)
-            xdo("mousemove", "--sync", x0 + (x1 - x0) * i // steps, y0 + (y1 - y0) * i // steps)
+            move_pointer(x0 + (x1 - x0) * i // steps, y0 + (y1 - y0) * i // steps)
         time.sleep(STEP_S)
         if release:
             xdo("mouseup", 1)
@@ -484,7 +494,7 @@ class Velmor:
             if children is None:
                 self.click_at(x + width // 2, item_y)
             else:
-                xdo("mousemove", "--sync", x + width // 2, item_y)
+                move_pointer(x + width // 2, item_y)
             left, top_min, top_max = x + width, item_y - 40, item_y
 
     # ---- pictures ----
