@@ -344,18 +344,23 @@ class Velmor:
     def title(self):
         return xdo("getwindowname", self.win).strip()
 
-    def close_box(self, title="Velmor"):
-        """Presses Return in the message box with this title."""
-        deadline = time.time() + WAIT_S
-        while time.time() < deadline:
+    def window_named(self, title, timeout=WAIT_S):
+        """A shown window (other than the main window) with this title, or
+        None when none shows within the timeout."""
+        deadline = time.time() + timeout
+        while True:
             ids = run(["xdotool", "search", "--onlyvisible", "--name", "^%s$" % re.escape(title)]).stdout.split()
             ids = [w for w in ids if w != self.win]
-            if ids:
-                xdo("windowfocus", "--sync", ids[0])
-                xdo("key", "Return")
-                return
+            if ids or time.time() >= deadline:
+                return ids[0] if ids else None
             time.sleep(0.05)
-        raise TestFailure("no message box %r" % title)
+
+    def close_box(self, title="Velmor"):
+        """Presses Return in the message box with this title."""
+        box = self.window_named(title)
+        check(box, "no message box %r" % title)
+        xdo("windowfocus", "--sync", box)
+        xdo("key", "Return")
 
     def wait_answering(self, pattern, start, before):
         """Waits for a trace line like wait(); a window that opens meanwhile
