@@ -2,6 +2,7 @@
 
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>
+#include <FL/Fl_Button.H>
 #include <FL/Fl_Input_.H>
 #include <FL/Fl_Text_Editor.H>
 
@@ -82,14 +83,17 @@ void MainWindow::Layout() {
 }
 
 // The places of the parts in the window, into the trace when they change
-// (the tests click on the board and check that nothing overlaps).
+// (the tests click on the board and the game pane's buttons, and check that
+// nothing overlaps).
 void MainWindow::TraceLayout() {
   std::string line = "layout";
   const char* sep = " ";
   const struct {
     const char* name;
     const Fl_Widget* w;
-  } parts[] = {{"board", board}, {"game", game}, {"annotation", annotation}, {"search", search}, {"status", status}};
+  } parts[] = {{"board", board},          {"game", game},           {"annotation", annotation},
+               {"search", search},        {"status", status},       {"rewind", game->buttons[0]},
+               {"back", game->buttons[1]}, {"forward", game->buttons[2]}, {"fastforward", game->buttons[3]}};
   for (const auto& p : parts) {
     char text[96];
     std::snprintf(text, sizeof text, "%s%s %d %d %d %d", sep, p.name, p.w->x(), p.w->y(), p.w->w(), p.w->h());

@@ -3,7 +3,8 @@
 shortcut (the menu's state is worked out first: Load Next makes the human
 play both sides); Setup Position swaps the setup menu in, and leaving setup
 mode swaps the main menu back; keys typed in the annotation pane stay there,
-and after a click on the board the keys are the move entry's again."""
+and after a click on the board, or on a button of the game pane, the keys
+are the move entry's again."""
 
 from velmorgui import QUIET, check, main, menu_state
 
@@ -72,6 +73,18 @@ def test(env):
     app.type("e2e4")
     app.key("Return")
     app.wait("> make_move e2e4", m)
+
+    # From the annotation pane to the game pane's "<", which takes the move
+    # back: the keys are the move entry's again after it.
+    app.click_at(wx + ax + 20, wy + ay + 20)
+    app.type("!")
+    m = app.mark()
+    bx, by, bw, bh = app.parts["back"]
+    app.click_at(wx + bx + bw // 2, wy + by + bh // 2)
+    app.wait("> back", m)
+    app.type("d2d4")
+    app.key("Return")
+    app.wait("> make_move d2d4", m)
     check(app.exit() == 0, "File/Exit did not end the program with code 0")
 
 
