@@ -18,6 +18,7 @@
 #include "engine/velmor.h"
 #include "platform/clipboard.h"
 #include "platform/clock.h"
+#include "platform/files.h"
 
 char epd_string[256];
 char epd_id[CL_EPD_VALUE_SIZE];
@@ -484,20 +485,20 @@ static void CmdPaste() {
     UI_NewPosition(0);
     return;
   }
-  char name[] = "tmpXXXXXX";
-  int fd = mkstemp(name);
+  std::string name;
+  int fd = plat::CreateTempFile("tmp", name, error);
   if (fd < 0) {
-    UI_Print("Nothing pasted: cannot create a temporary file");
+    UI_Print("Nothing pasted: %s", error.c_str());
     UI_NewPosition(0);
     return;
   }
-  printf("tmpfile=%s\n\n", name);
+  printf("tmpfile=%s\n\n", name.c_str());
   fflush(stdout);
   std::string out = PastedTextFile(text);
   bool ok = write(fd, out.data(), out.size()) == static_cast<ssize_t>(out.size());
-  close(fd);
-  if (ok) CL_LoadPGN(name, 1);
-  unlink(name);
+  if (close(fd) != 0) ok = false;
+  if (ok) CL_LoadPGN(name.c_str(), 1);
+  unlink(name.c_str());
   UI_NewPosition(0);
 }
 

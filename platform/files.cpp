@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace plat {
@@ -23,29 +24,54 @@ static bool WriteAll(int fd, const char* data, size_t size) {
   return true;
 }
 
+static std::string Failure(const std::string& step, int err) { return "cannot " + step + ": " + std::strerror(err); }
+
+int CreateTempFile(const std::string& stem, std::string& path, std::string& error) {
+  const std::string pid = std::to_string(static_cast<long>(getpid()));
+  for (int attempt = 0; attempt < TEMP_NAME_ATTEMPTS; attempt++) {
+    path = stem + "." + pid + "." + std::to_string(attempt) + ".tmp";
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) return fd;
+    if (errno != EEXIST) break;
+  }
+  error = Failure("create " + path, errno);
+  return -1;
+}
+
+bool CommitTempFile(const std::string& tmp, const char* target, std::string& error) {
+  std::string step;
+  int err = 0;
+  const int fd = open(tmp.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    step = "open " + tmp;
+    err = errno;
+  } else {
+    if (fsync(fd) != 0) step = "sync " + tmp, err = errno;
+    struct stat st;
+    if (step.empty() && stat(target, &st) == 0 && S_ISREG(st.st_mode) && fchmod(fd, st.st_mode & 07777) != 0)
+      step = "give " + tmp + " the permissions of " + target, err = errno;
+    if (close(fd) != 0 && step.empty()) step = "close " + tmp, err = errno;
+  }
+  if (step.empty() && std::rename(tmp.c_str(), target) != 0) step = "rename " + tmp + " to " + target, err = errno;
+  if (step.empty()) return true;
+  unlink(tmp.c_str());
+  error = Failure(step, err);
+  return false;
+}
+
 bool ReplaceFile(const char* path, const void* data, size_t size, std::string& error) {
   std::string tmp;
-  int fd = -1;
-  for (int attempt = 0; attempt < TEMP_NAME_ATTEMPTS && fd < 0; attempt++) {
-    tmp = std::string(path) + "." + std::to_string(static_cast<long>(getpid())) + "." + std::to_string(attempt) + ".tmp";
-    fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) break;
-  }
-  if (fd < 0) {
-    error = std::string("cannot create ") + tmp + ": " + std::strerror(errno);
-    return false;
-  }
-  std::string step = "write " + tmp;
+  const int fd = CreateTempFile(path, tmp, error);
+  if (fd < 0) return false;
   bool ok = WriteAll(fd, static_cast<const char*>(data), size);
-  if (ok && fsync(fd) != 0) ok = false, step = "sync " + tmp;
-  int saved_errno = errno;
-  if (close(fd) != 0 && ok) ok = false, step = "close " + tmp, saved_errno = errno;
-  if (ok && std::rename(tmp.c_str(), path) != 0) ok = false, step = std::string("rename ") + tmp + " to " + path, saved_errno = errno;
+  int err = errno;
+  if (close(fd) != 0 && ok) ok = false, err = errno;
   if (!ok) {
     unlink(tmp.c_str());
-    error = "cannot " + step + ": " + std::strerror(saved_errno);
+    error = Failure("write " + tmp, err);
+    return false;
   }
-  return ok;
+  return CommitTempFile(tmp, path, error);
 }
 
 }  // namespace plat

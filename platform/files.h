@@ -1,16 +1,31 @@
-// Files replaced whole: a reader never sees a file cut off by a full disk, a
-// failed write or a kill in the middle of writing.
+// Temporary files and files replaced whole: a reader never sees a file cut
+// off by a full disk, a failed write or a kill in the middle of writing, and
+// a temporary never takes the place of a file that is already there.
 #pragma once
 #include <cstddef>
 #include <string>
 
 namespace plat {
 
-// Replaces the file at path with size bytes of data. They are written under
-// a fresh name in the same folder ("<path>.<pid>.<n>.tmp", created
-// exclusively), every write checked, synced to the disk and the file renamed
-// over path. On failure the temporary is removed, the file at path is left
-// as it was, false is returned and error says why.
+// Creates a new, empty file for temporary use under a fresh name made from
+// stem: "<stem>.<pid>.<n>.tmp" with n from 0 to 99, created exclusively
+// (O_EXCL, close-on-exec, mode 0666 less the umask), so that no file already
+// there is opened or overwritten. The file lies in stem's folder: a stem
+// with no folder puts it in the current folder, the path of a file puts it
+// beside that file. Returns the open descriptor and sets path; -1 on
+// failure, with error saying why.
+int CreateTempFile(const std::string& stem, std::string& path, std::string& error);
+
+// Makes the temporary at tmp the file at target: its data synced to the
+// disk, the permission bits of the file it replaces (when there is one), and
+// renamed over target. On failure the temporary is removed, the file at
+// target is left as it was, false is returned and error says why.
+bool CommitTempFile(const std::string& tmp, const char* target, std::string& error);
+
+// Replaces the file at path with size bytes of data: written into a
+// temporary beside it (CreateTempFile with path as stem), every write
+// checked, then committed (CommitTempFile). On failure the file at path is
+// left as it was, false is returned and error says why.
 bool ReplaceFile(const char* path, const void* data, size_t size, std::string& error);
 
 }  // namespace plat
