@@ -531,11 +531,7 @@ static void CmdMakeBook() {
 
 void OpenBook() {
   BookProc(BOOK_OPEN);
-  const char* why = book_status == BOOKFILE_TRUNCATED ? "its size is not a whole number of records"
-                    : book_status == BOOKFILE_UNSORTED ? "its records are out of order"
-                    : book_status == BOOKFILE_NOMEM    ? "not enough memory"
-                                                       : nullptr;
-  if (why) UI_Print("Book file %s not used: %s", PB->book_file, why);
+  if (const char* why = BookStatusReason(book_status)) UI_Print("Book file %s not used: %s", PB->book_file, why);
 }
 
 static void CmdBookMoves() {

@@ -718,6 +718,15 @@ int BookProc(int command) {
   return 0;
 }
 
+const char* BookStatusReason(int status) {
+  switch (status) {
+    case BOOKFILE_TRUNCATED: return "its size is not a whole number of records";
+    case BOOKFILE_UNSORTED: return "its records are out of order";
+    case BOOKFILE_NOMEM: return "not enough memory";
+    default: return nullptr;
+  }
+}
+
 bool BookMovePlayable() {
   CL_GetPosition(PB->fen);
   BookProc(BOOK_PROBE);

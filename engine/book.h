@@ -73,6 +73,10 @@ extern int ucnt;
 // probe that finds the records out of order, or the file cut short, closes
 // the book and sets BOOKFILE_UNSORTED or BOOKFILE_TRUNCATED.
 extern int book_status;
+// Why a BOOK_OPEN that found the file left no book open, for a front-end to
+// show: the text for BOOKFILE_TRUNCATED, BOOKFILE_UNSORTED and
+// BOOKFILE_NOMEM, null for any other status.
+const char* BookStatusReason(int status);
 int BookProc(int command);  // BOOK_OPEN, BOOK_CLOSE, BOOK_PROBE, BOOK_MAKE; returns 0
 
 // What a front-end asks of the book.

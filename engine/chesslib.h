@@ -115,9 +115,12 @@ char* NextWord(const char* text);
 // legal move (the moves before it stay).
 int CL_LoadPGN(const char* file, int n);
 // Appends the game record to the file; the record is the same afterwards.
-void CL_SavePGN(const char* file, int flags);
-// Appends the lines of games from..to (counted from 1) of src to dst.
-void CL_CopyPGN(const char* src, const char* dst, unsigned from, unsigned to);
+// False when the file cannot be opened or a write to it failed.
+bool CL_SavePGN(const char* file, int flags);
+// Appends the lines of games from..to (counted from 1) of src to dst:
+// 1 done, 0 src cannot be opened (nothing copied), -1 dst cannot be opened,
+// or reading src or writing dst failed.
+int CL_CopyPGN(const char* src, const char* dst, unsigned from, unsigned to);
 
 // Where the move of a PGN token starts (its first letter, or "0-" of
 // castling written with zeros); null for move numbers and results.

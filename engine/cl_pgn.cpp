@@ -364,10 +364,10 @@ static const char* TerminationMarker(const char* result) {
   return "*";
 }
 
-void CL_SavePGN(const char* file, int /*flags*/) {
-  if (!Game || !file) return;
+bool CL_SavePGN(const char* file, int /*flags*/) {
+  if (!Game || !file) return false;
   FILE* f = std::fopen(file, "a");
-  if (!f) return;
+  if (!f) return false;
 
   // 1. A position (Event beginning with "*") is written as it stands; a game from its start.
   const int saved_ply = Game->ply;
@@ -426,7 +426,8 @@ void CL_SavePGN(const char* file, int /*flags*/) {
   // 5. The result and the end of the game.
   std::fprintf(f, "%s\n", TerminationMarker(pgn_header.Result));
   std::fputs("\n\n\n", f);
-  std::fclose(f);
+  const bool written = !std::ferror(f);
+  const bool closed = std::fclose(f) == 0;
 
   // 6. The record as it was.
   // A full record (599 moves) comes back whole: the record takes every one.
@@ -434,16 +435,17 @@ void CL_SavePGN(const char* file, int /*flags*/) {
   for (int i = 0; i < saved_ply; i++)
     if (CL_PerformMove(Game->moves[i]) != 0) break;
   CL_GenerateMoveList(Game->side);
+  return written && closed;
 }
 
-void CL_CopyPGN(const char* src, const char* dst, unsigned from, unsigned to) {
-  if (!src || !dst) return;
+int CL_CopyPGN(const char* src, const char* dst, unsigned from, unsigned to) {
+  if (!src || !dst) return -1;
   FILE* in = std::fopen(src, "r");
-  if (!in) return;
+  if (!in) return 0;
   FILE* out = std::fopen(dst, "a");
   if (!out) {
     std::fclose(in);
-    return;
+    return -1;
   }
   unsigned game = 0;
   int comment_depth = 0;  // a comment line beginning with "[" is no tag line
@@ -459,7 +461,10 @@ void CL_CopyPGN(const char* src, const char* dst, unsigned from, unsigned to) {
     }
     if (game >= from) std::fprintf(out, "%s\n", line.c_str());
   }
+  const bool read = !std::ferror(in);
+  const bool written = !std::ferror(out);
   std::fclose(in);
-  std::fclose(out);
+  const bool closed = std::fclose(out) == 0;
+  return read && written && closed ? 1 : -1;
 }
 

@@ -3,9 +3,6 @@
 // complaint and give the same moves, marks, comments and tags; games it
 // writes (other layouts, line widths, glyphs, variations) must load here
 // with the same moves. Skipped when pgn-extract is not installed.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -18,8 +15,7 @@
 #include <vector>
 
 #include "tests/gamelib/gamelib_util.h"
-
-extern char** environ;
+#include "tests/gamelib/pgn_extract.h"
 
 namespace {
 
@@ -49,38 +45,6 @@ class TempDir {
  private:
   std::string dir_;
 };
-
-// pgn-extract from PATH or from /usr/games, where Debian puts it; empty when absent.
-std::string FindPgnExtract() {
-  std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
-  path += ":/usr/games";
-  std::stringstream dirs(path);
-  for (std::string dir; std::getline(dirs, dir, ':');) {
-    if (dir.empty()) continue;
-    const std::string full = dir + "/pgn-extract";
-    if (access(full.c_str(), X_OK) == 0) return full;
-  }
-  return "";
-}
-
-// Runs the program with the arguments (no shell); returns its exit status,
-// -1 when it could not run.
-int Run(const std::string& program, const std::vector<std::string>& args) {
-  std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(program.c_str()));
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  pid_t pid;
-  const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) return -1;
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status);
-}
 
 // What a game holds, as either side sees it: coordinate moves (lower case,
 // promotion letter without "="), the glyph after each move ($1 ! $2 ? $3 !!
@@ -419,7 +383,7 @@ std::string Extract(const std::string& exe, const TempDir& dir, const std::strin
   options.push_back("-o" + out);
   options.push_back("-l" + log);
   options.push_back(input);
-  EXPECT_EQ(Run(exe, options), 0) << name;
+  EXPECT_EQ(RunProgram(exe, options), 0) << name;
   const std::string diagnostics = ReadFile(log);
   EXPECT_EQ(diagnostics.size(), 0u) << "pgn-extract complains about " << input << ":\n"
                                    << diagnostics.substr(0, 3000) << "\nthe file:\n"
