@@ -49,7 +49,7 @@ bool CopyFits(char* dst, int size, const char* text) {
 
 // ---- Tokenising and dispatch ----
 
-static bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 // Splits the line: blanks inside double quotes become "^" while the line is
 // split, and blanks again in the arguments; the quotes stay.
@@ -81,7 +81,8 @@ static void Tokenise(const char* line, CommandLine& c) {
   }
 }
 
-static const CommandDef* const command_tables[] = {run_commands, game_commands, option_commands, batch_commands};
+static const CommandDef* const command_tables[] = {run_commands,  game_commands,  record_commands,
+                                                   file_commands, option_commands, batch_commands};
 
 static void Dispatch(const char* line) {
   if (!*line) return;
@@ -164,9 +165,7 @@ static void CmdSelfPlay(const CommandLine&) {
   QueueRequest(ENGCMD_THINK);
 }
 
-// Parses text against the legal moves of the game position: 1 and the move
-// when it names exactly one.
-static int ParseGameMove(const char* text, unsigned* move) {
+int ParseGameMove(const char* text, unsigned* move) {
   CL_GenerateMoveList(Game->side);
   int index;
   return CL_ParseMove(text, move, &index);
@@ -307,8 +306,7 @@ static void CmdGetPrevMove(const CommandLine&) {
   Reply("prev_move %s", mvstr8);
 }
 
-// The text after the command word and one blank, as received.
-static const char* TextAfterWord(const CommandLine& c) {
+const char* TextAfterWord(const CommandLine& c) {
   const char* s = c.line;
   while (*s && IsBlank(*s)) s++;
   s += std::strlen(c.word);

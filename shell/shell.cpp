@@ -622,6 +622,7 @@ bool ShellMain(const char* dir) {
   if (autoplay == 2) std::remove(CL_QUICKSAVE_NAME);
 
   // 11. Close everything the run opened.
+  RemoveWorkFiles();
   engine_hooks = saved_hooks;
   CL_Output = saved_output;
   BookProc(BOOK_CLOSE);

@@ -15,13 +15,24 @@
 //                     reported (a refused position, a learn file that could
 //                     not be read or written); nothing else changed.
 //   "message <text>"  a line of the game library's own output (progress of a
-//                     book build, the "?" of an ambiguous move text).
+//                     book build, the "?" of an ambiguous move text), or a
+//                     notice of the shell ("history size exceeded": the
+//                     "history" line before it stops short of the game's end).
 //   "batch_end <job>" a batch job ended by itself (not by a command of the
 //                     client): job is "game" (game analysis), "pgn" (PGN
 //                     analysis), "epd" (EPD suite; "exit" follows),
 //                     "moves" (multi-move analysis), "autoplay" (the run;
 //                     "exit" follows) or "self_play" (the game is over).
 // A client shows them or ignores them.
+//
+// File names. A file argument may be put in double quotes to hold blanks;
+// the shell drops the quotes for every file command. A name that does not
+// fit where the shell keeps it is refused with an "error" line, never cut.
+// The file named by a "diagram" reply lies in the current folder under a
+// name of its own and is there until the next "get_diagram" or the end of
+// the run. "replace_game" writes the new file beside the old one and puts it
+// in its place only when every write succeeded; otherwise the old file stays
+// as it was and an "error" line says why.
 
 // Longest command line the shell takes, without its terminating NUL. Longer
 // lines are refused as a whole (never cut) with a diagnostic to the client.

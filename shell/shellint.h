@@ -273,10 +273,27 @@ void RunOwnCommand(const char* line);
 // The command tables of the modules, walked in this order.
 extern const CommandDef run_commands[];
 extern const CommandDef game_commands[];
+extern const CommandDef record_commands[];
+extern const CommandDef file_commands[];
 extern const CommandDef option_commands[];
 extern const CommandDef batch_commands[];
 
 void CmdAbortSearch(const CommandLine& c);
+
+bool IsBlank(char c);
+// The text after the command word and one blank, as received.
+const char* TextAfterWord(const CommandLine& c);
+// Parses text against the legal moves of the game position: 1 and the move
+// when it names exactly one (CL_ParseMove's result).
+int ParseGameMove(const char* text, unsigned* move);
+
+// Argument i as a file name: the double quotes that keep blanks inside it
+// are dropped. False, and the client told, when the name does not fit size
+// bytes (a name is refused, never cut).
+bool FileArgument(const CommandLine& c, int i, char* out, size_t size);
+// Removes the work files the record commands keep (the last diagram, a
+// saved variation); at the end of the run.
+void RemoveWorkFiles();
 
 // Numbers of command arguments: a decimal integer or decimal number from the
 // start of the text, 0 when it does not start with one. ok is false when the

@@ -4,11 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 
 #include "engine/chesslib.h"
 #include "engine/velmor.h"
+#include "tests/shell/position_fixtures.h"
 #include "tests/shell/shell_harness.h"
 
 using namespace shelltest;
@@ -17,51 +16,6 @@ using Lines = std::vector<std::string>;
 namespace {
 
 class ShellOracle : public ShellTest {};
-
-struct Fixture {
-  std::string start;
-  Lines moves;
-  std::string fen;
-  Lines legal;
-};
-
-Lines Split(const std::string& text) {
-  Lines out;
-  std::istringstream in(text);
-  std::string w;
-  while (in >> w) out.push_back(w);
-  return out;
-}
-
-std::vector<Fixture> ReadFixtures() {
-  std::vector<Fixture> out;
-  std::ifstream f(std::string(VELMOR_TEST_DATA) + "/shell_positions.txt");
-  std::string line;
-  while (std::getline(f, line)) {
-    std::vector<std::string> part;
-    std::stringstream s(line);
-    std::string p;
-    while (std::getline(s, p, '|')) part.push_back(p);
-    if (part.size() < 3) continue;
-    out.push_back({part[0], Split(part[1]), part[2], Split(part.size() > 3 ? part[3] : "")});
-  }
-  return out;
-}
-
-// The shell takes a promotion letter in upper case.
-std::string ShellMove(const std::string& m) {
-  std::string s = m;
-  if (s.size() == 5) s[4] = static_cast<char>(std::toupper(static_cast<unsigned char>(s[4])));
-  return s;
-}
-
-// "e7e8=Q" as stockfish writes it: "e7e8q".
-std::string OracleMove(const std::string& m) {
-  std::string s;
-  for (char ch : m)
-    if (ch != '=') s += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-  return s;
-}
 
 TEST_F(ShellOracle, PositionsAndLegalMovesMatchStockfish) {
   const std::vector<Fixture> fixtures = ReadFixtures();
@@ -80,24 +34,9 @@ TEST_F(ShellOracle, PositionsAndLegalMovesMatchStockfish) {
     const Lines r = RepliesAfter(c, "get_position\nget_legal_moves");
     ASSERT_EQ(r.size(), 3u) << c.Dump();
 
-    // Board, side and castling as stockfish has them. Stockfish names an
-    // en-passant square only when a capture there is legal; the game library
-    // names it after every double step.
-    const Lines ours = Split(r[0].substr(9));
-    const Lines oracle = Split(k.fen);
-    ASSERT_EQ(ours.size(), 4u);
-    for (int i = 0; i < 3; i++) EXPECT_EQ(ours[i], oracle[i]) << r[0];
-    if (ours[3] != oracle[3]) {
-      EXPECT_EQ(oracle[3], "-") << r[0];
-      ASSERT_FALSE(k.moves.empty());
-      const std::string& last = k.moves.back();
-      EXPECT_EQ(last[0], last[2]);
-      EXPECT_EQ(std::abs(last[1] - last[3]), 2);
-      const std::string behind{last[0], static_cast<char>((last[1] + last[3]) / 2)};
-      EXPECT_EQ(ours[3], behind);
-    }
+    ExpectOraclePosition(r[0], k);
 
-    Lines legal = Split(r[2].substr(12));
+    Lines legal = SplitWords(r[2].substr(12));
     for (std::string& m : legal) m = OracleMove(m);
     std::sort(legal.begin(), legal.end());
     EXPECT_EQ(legal, k.legal);

@@ -1,0 +1,164 @@
+// Commands of game files and books: loading, saving and replacing PGN
+// games, opening and building the book, and the engine's two diagnostics.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "engine/book.h"
+#include "engine/chesslib.h"
+#include "engine/velmor.h"
+#include "platform/files.h"
+#include "shell/shellint.h"
+
+namespace shell {
+
+bool FileArgument(const CommandLine& c, int i, char* out, size_t size) {
+  size_t n = 0;
+  for (const char* s = c.arg[i]; *s; s++) {
+    if (*s == '"') continue;
+    if (n + 1 >= size) {
+      ReplyError("%s: file name longer than %zu characters refused", c.word, size - 1);
+      return false;
+    }
+    out[n++] = *s;
+  }
+  out[n] = '\0';
+  return true;
+}
+
+// A game number argument; false, and the client told, when it does not fit
+// an int.
+static bool GameNumber(const CommandLine& c, int i, int* n) {
+  bool ok;
+  *n = static_cast<int>(ArgInteger(c.arg[i], INT_MIN, INT_MAX, &ok));
+  if (!ok) ReplyError("%s: game number %s does not fit", c.word, c.arg[i]);
+  return ok;
+}
+
+static void CmdLoadGame(const CommandLine& c) {
+  char file[TEXT_CHARS];
+  int n = 1;
+  if (!FileArgument(c, 0, file, sizeof file) || (c.argc >= 2 && !GameNumber(c, 1, &n))) return;
+  RunOwnCommand("abort_search");
+  RunOwnCommand("set_comment ");
+  CL_LoadPGN(file, n);
+  ShellNewPosition(0);
+}
+
+static void CmdSaveGame(const CommandLine& c) {
+  char file[TEXT_CHARS];
+  if (!FileArgument(c, 0, file, sizeof file)) return;
+  if (!CL_SavePGN(file, 0)) ReplyError("save_game: game not saved in %s", file);
+}
+
+// Writes into tmp the games of file before game n, the game record, then the
+// games after n. False, with the reason in error, when a step failed.
+static bool WriteReplacement(const char* file, int n, const char* tmp, std::string& error) {
+  const int head = CL_CopyPGN(file, tmp, 1, static_cast<unsigned>(n - 1));
+  // A file that is not there holds no games; one that cannot be read is
+  // never replaced, or its games would be lost.
+  struct stat st;
+  const bool missing = head == 0 && stat(file, &st) != 0;
+  if (head == 0 && !missing) {
+    error = std::string("cannot read ") + file;
+    return false;
+  }
+  if (head < 0) {
+    error = std::string("cannot copy the games of ") + file + " to " + tmp;
+    return false;
+  }
+  if (!CL_SavePGN(tmp, 0)) {
+    error = std::string("cannot write the game to ") + tmp;
+    return false;
+  }
+  if (!missing && CL_CopyPGN(file, tmp, static_cast<unsigned>(n) + 1, UINT_MAX) != 1) {
+    error = std::string("cannot copy the games of ") + file + " to " + tmp;
+    return false;
+  }
+  return true;
+}
+
+// The game record takes the place of game n of the file (n beyond the last
+// game: it is appended). The new file is written beside the old one and
+// renamed over it only when every write succeeded; otherwise the file stays
+// as it was and the client is told.
+static void CmdReplaceGame(const CommandLine& c) {
+  char file[TEXT_CHARS];
+  int n;
+  if (!FileArgument(c, 0, file, sizeof file) || !GameNumber(c, 1, &n) || n <= 0) return;
+  std::string tmp, error;
+  const int fd = plat::CreateTempFile(file, tmp, error);
+  if (fd < 0) {
+    ReplyError("replace_game: %s not changed: %s", file, error.c_str());
+    return;
+  }
+  close(fd);
+  if (!WriteReplacement(file, n, tmp.c_str(), error)) {
+    unlink(tmp.c_str());
+    ReplyError("replace_game: %s not changed: %s", file, error.c_str());
+    return;
+  }
+  if (!plat::CommitTempFile(tmp, file, error)) ReplyError("replace_game: %s not changed: %s", file, error.c_str());
+}
+
+// Opens the book named in the block; the client is told when the file is
+// there but cannot be used.
+static void OpenBook(const char* command) {
+  BookProc(BOOK_OPEN);
+  if (const char* why = BookStatusReason(book_status))
+    ReplyError("%s: book file %s not used: %s", command, PB->book_file, why);
+}
+
+static void CmdLoadBook(const CommandLine& c) {
+  char file[sizeof PB->book_file];
+  if (!FileArgument(c, 0, file, sizeof file)) return;
+  std::memcpy(PB->book_file, file, sizeof file);
+  OpenBook(c.word);
+}
+
+// Builds "book.vbk" from "book.pgn" (the argument names no file). The game
+// record serves the build as its work area and is brought back afterwards;
+// the book that was open is opened again.
+static void CmdMakeBook(const CommandLine& c) {
+  char book[sizeof PB->book_file];
+  std::memcpy(book, PB->book_file, sizeof book);
+  MakeBookKeepingGame();
+  if (!book[0]) return;
+  std::memcpy(PB->book_file, book, sizeof book);
+  OpenBook(c.word);
+  if (book_status != BOOKFILE_OPEN && !BookStatusReason(book_status))
+    ReplyError("%s: book file %s cannot be opened again: no book", c.word, book);
+}
+
+// The engine's diagnostics read their input from the console and print on
+// it: only a client that owns one may ask for them.
+static void Diagnostic(const CommandLine& c, int request) {
+  if (!ClientOwnsConsole()) {
+    ReplyError("%s: needs a console: refused", c.word);
+    return;
+  }
+  RunOwnCommand("abort_search");
+  ShellNewPosition(0);
+  CL_UpdateParamBlock();
+  QueueRequest(request);
+}
+
+static void CmdPerft(const CommandLine& c) { Diagnostic(c, ENGCMD_PERFT); }
+static void CmdTest(const CommandLine& c) { Diagnostic(c, ENGCMD_TEST); }
+
+const CommandDef file_commands[] = {
+    {"load_game", 1, CmdLoadGame},
+    {"save_game", 1, CmdSaveGame},
+    {"replace_game", 2, CmdReplaceGame},
+    {"load_book", 1, CmdLoadBook},
+    {"make_book", 1, CmdMakeBook},
+    {"perft", 0, CmdPerft},
+    {"test", 0, CmdTest},
+    {nullptr, 0, nullptr},
+};
+
+}  // namespace shell
