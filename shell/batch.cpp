@@ -48,14 +48,6 @@ static const char* const JOB_NAMES[] = {"game", "pgn", "epd", "moves", "autoplay
 
 void SendBatchEnd(int job) { Reply("batch_end %s", JOB_NAMES[job]); }
 
-// A file-name argument without the double quotes that keep its blanks.
-static std::string FileName(const char* arg) {
-  std::string name;
-  for (const char* s = arg; *s; s++)
-    if (*s != '"') name.push_back(*s);
-  return name;
-}
-
 // Opens a file for reading; a folder counts as no file.
 static FILE* OpenForReading(const char* name) {
   FILE* f = std::fopen(name, "r");
@@ -434,7 +426,7 @@ void EndAutoplayRun() {
 static void CmdAnalyzeGame(const CommandLine& c) {
   // 1.
   RunOwnCommand("abort_search");
-  if (c.argc >= 1) std::snprintf(analysis_file, sizeof analysis_file, "%s", FileName(c.arg[0]).c_str());
+  if (c.argc >= 1) FileArgument(c, 0, analysis_file, sizeof analysis_file);
   score_epd = self_play = 0;
   analyze_game = 1;
   log_analysis = 1;
@@ -453,12 +445,12 @@ static void CmdAnalyzePGN(const CommandLine& c) {
   RunOwnCommand("abort_search");
   CL_SetComment(Game->ply, nullptr);
   analyze_pgn = score_epd = self_play = 0;
-  std::snprintf(pgnfile, sizeof pgnfile, "%s", FileName(c.arg[0]).c_str());
+  FileArgument(c, 0, pgnfile, sizeof pgnfile);
   // 2.
   if (c.argc >= 2) {
     analyze_game = static_cast<int>(ArgInteger(c.arg[1], INT32_MIN, INT32_MAX, nullptr));
-    std::snprintf(analysis_file, sizeof analysis_file, "%s",
-                  c.argc >= 3 ? FileName(c.arg[2]).c_str() : "analysis.pgn");
+    if (c.argc < 3 || !FileArgument(c, 2, analysis_file, sizeof analysis_file))
+      std::snprintf(analysis_file, sizeof analysis_file, "%s", "analysis.pgn");
   } else {
     analyze_game = 1;
   }
@@ -474,7 +466,7 @@ static void CmdAnalyzePGN(const CommandLine& c) {
 static void CmdAnalyzeEPD(const CommandLine& c) {
   RunOwnCommand("abort_search");
   CL_SetComment(Game->ply, nullptr);
-  std::snprintf(epdfile, sizeof epdfile, "%s", FileName(c.arg[0]).c_str());
+  FileArgument(c, 0, epdfile, sizeof epdfile);
   score_epd = 1;
   ShellScoreEPD(0, nullptr);
 }

@@ -17,16 +17,14 @@
 namespace shell {
 
 bool FileArgument(const CommandLine& c, int i, char* out, size_t size) {
-  size_t n = 0;
-  for (const char* s = c.arg[i]; *s; s++) {
-    if (*s == '"') continue;
-    if (n + 1 >= size) {
-      ReplyError("%s: file name longer than %zu characters refused", c.word, size - 1);
-      return false;
-    }
-    out[n++] = *s;
+  std::string name;
+  for (const char* s = c.arg[i]; *s; s++)
+    if (*s != '"') name.push_back(*s);
+  if (name.size() >= size) {
+    ReplyError("%s: file name longer than %zu characters refused", c.word, size - 1);
+    return false;
   }
-  out[n] = '\0';
+  std::memcpy(out, name.c_str(), name.size() + 1);
   return true;
 }
 
