@@ -2,7 +2,7 @@
 """Save Position to a new file named without its extension, in a folder
 with blanks (the save chooser takes a new name and adds ".epd"), then Load
 Position from it: the list shows the record, a double click sets the
-position up and makes its operations the comment, once. The choosers
+position up and makes its operations its comment, once. The choosers
 leave the current folder alone: the quick-save game goes to the folder the
 program started in."""
 
@@ -41,6 +41,15 @@ def test(env):
     app.wait("> set_position " + epd, f.start)
     comments = app.sent("set_comment", f.start)
     check(comments == ['> set_comment id "after e4"; bm e5;'], "the comments sent: %r" % comments)
+    # A move and back: the position's comment, as the shell keeps it.
+    m = app.mark()
+    app.type("e7e5")
+    app.key("Return")
+    app.wait("< position ", m)
+    m = app.mark()
+    app.type("[")
+    i = app.wait("< comment ", app.wait("> back", m))
+    check(app.all_lines()[i] == '< comment id "after e4"; bm e5;', "the comment is " + app.all_lines()[i])
 
     check(app.exit() == 0, "File/Exit did not end the program with code 0")
     check(os.path.exists(env.path("chess.000")), "no quick-save game in the starting folder")
