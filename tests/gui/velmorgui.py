@@ -207,6 +207,13 @@ class Env:
                 "sqheight": int(words[5]), "bdx": int(g["bdx"]), "bdy": int(g["bdy"]),
                 "bdextra": int(g["bdextra"])}
 
+    def legal_moves(self, fen):
+        """The legal moves of a position in coordinates ("e2e4", "a7a8q"),
+        as the tool engtool lists them."""
+        r = run([os.path.join(self.bin, "engtool"), "divide", fen, 1])
+        check(r.returncode == 0, "engtool divide: " + r.stderr)
+        return [line.split(":")[0] for line in r.stdout.splitlines() if ":" in line]
+
     def finish(self, test):
         """Runs the test; on failure tells where the folder with the trace
         and the screenshots is. Returns the exit code of the script."""
@@ -310,6 +317,11 @@ class Velmor:
         pos = [l for l in self.lines(start) if l.startswith("< position ")]
         check(pos, "no position in the trace")
         return pos[-1][len("< position "):]
+
+    def prev_move(self, start=0):
+        """The move of the first "prev_move" reply from index start on."""
+        i = self.wait("< prev_move ", start)
+        return self.all_lines()[i].split()[2]
 
     # ---- the window ----
 

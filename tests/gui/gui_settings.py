@@ -1,0 +1,70 @@
+#!/usr/bin/env python3
+"""Settings that outlive the program: the board rotated, Sound on, the
+Modern book style and a larger window, chosen in a run that ends through
+File/Exit. The next run starts with the same state: velmor.ini holds it,
+UI_ApplyParams sends the book style to the shell at the start, the menu
+shows the checks, the window has the size and the board is rotated."""
+
+from velmorgui import QUIET, check, main, xdo
+
+ROTATED, SOUND, BOOK_STANDARD, BOOK_MODERN = 30022, 30023, 30070, 30068
+START = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -"
+
+
+def checked_items(app, title):
+    """The checked ids of the menu state taken when the menu opens."""
+    m = app.mark()
+    tx, tw = app.titles[title]
+    wx, wy, _, _ = app.geometry()
+    app.click_at(wx + tx + tw // 2, wy + app.menu_height // 2)
+    i = app.wait("= menu greyed", m)
+    app.key("Escape")
+    return set(map(int, app.lines()[i].split("; checked")[1].split()))
+
+
+def test(env):
+    env.write_ini(QUIET)
+    app = env.start()
+    app.wait("> get_position")
+    check(app.wait("> set_options book_style standard") >= 0, "the book style is not standard at first")
+
+    m = app.mark()
+    app.menu("View", "Rotated Board")
+    app.wait("> get_prev_move", m)
+    app.menu("Settings", "Sound")
+    m = app.mark()
+    app.menu("Settings", "Set Opening Book Style...", "Modern")
+    app.wait("> set_options book_style modern", m)
+    checked = checked_items(app, "Settings")
+    check({SOUND, BOOK_MODERN} <= checked and BOOK_STANDARD not in checked, "Settings menu checks %r" % checked)
+
+    # A larger window, made by the X server as a window manager would.
+    _, _, w0, h0 = app.geometry()
+    width, height = w0 + 120, h0 + 80
+    m = app.mark()
+    xdo("windowsize", "--sync", app.win, width, height)
+    app.wait("= layout ", m)
+    check(app.geometry()[2:] == (width, height), "the window is not %dx%d" % (width, height))
+    check(app.exit() == 0, "File/Exit did not end the program with code 0")
+
+    ini = env.read_ini()
+    for key, value in ((("Preferences", "boardrotation"), "1"), (("Preferences", "sound"), "1"),
+                       (("Engine", "book_style"), "2"), (("Preferences", "MainWindowWidth"), str(width)),
+                       (("Preferences", "MainWindowHeight"), str(height))):
+        check(ini.get(key) == value, "velmor.ini: %s=%s, not %s" % (key[1], ini.get(key), value))
+
+    app = env.start()
+    i = app.wait_all(["> init Vclient", "> set_options ttable_size ", "> set_options book_variety 2",
+                      "> set_options book_style modern"])
+    app.wait("< position " + START, i)
+    check(app.geometry()[2:] == (width, height), "the window is %dx%d after the restart" % app.geometry()[2:])
+    app.rotated = True
+    check(app.wait_board("rotated-again", START) == 0, "the board is not rotated after the restart")
+    checked = checked_items(app, "Settings")
+    check({SOUND, BOOK_MODERN} <= checked, "Settings menu checks %r after the restart" % checked)
+    check(ROTATED in checked_items(app, "View"), "Rotated Board is not checked after the restart")
+    check(app.exit() == 0, "File/Exit did not end the second run with code 0")
+
+
+if __name__ == "__main__":
+    main("settings", test)
