@@ -163,6 +163,13 @@ int MainWindow::HandleKey() {
   if (Fl::event_state() & (FL_CTRL | FL_ALT | FL_META) || Fl::event_length() != 1) return 0;
   const int c = static_cast<unsigned char>(Fl::event_text()[0]);
   if (c < ' ') return 0;
+  // A man typed in setup mode goes where the pointer is at the key. FLTK
+  // hands on a pointer motion only after the other events read with it, so
+  // the board may not have heard of a motion that came just before the key.
+  if (Fl::event_inside(board)) {
+    cursx = Fl::event_x() - board->x();
+    cursy = Fl::event_y() - board->y();
+  }
   UI_KeyChar(c);
   return 1;
 }

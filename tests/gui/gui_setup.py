@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Setup mode: Setup Position swaps the menu bar for Edit; Clear Board
 empties the board; men typed with the pointer over a square land there in
-the colour being placed (a blank empties the square); drags move men on the
+the colour being placed (also when the pointer's motion and the key come
+together) (a blank empties the square); drags move men on the
 board, and a drop beside it takes the man away. A board with a pawn on the
 last rank is refused with a message, and setup mode stays; then Exit, white
 to move sends the position with its castling rights, and the main menu is
@@ -18,8 +19,11 @@ EXPECTED = "1r2k3/3p4/8/8/8/8/8/R3K2R w KQ -"
 
 
 def place(app, g, square, letter):
-    xdo("mousemove", "--sync", *app.square_point(square, g))
-    app.type(letter)
+    """The pointer goes to the square and the letter is typed at once: the
+    motion and the key reach the program together."""
+    x, y = app.square_point(square, g)
+    app.focus()
+    xdo("mousemove", x, y, "type", letter)
 
 
 def setup_menu(app, *path):
