@@ -1,9 +1,12 @@
 #!/usr/bin/env python3
 """Velmor Plays Both: the engine plays both sides (one "self_play") until
 PLIES half-moves are on the board; then Human Plays Both stops it ("abort
-search", and no move comes after the position it left). Rewind shows the
-start position and Fast Forward the last one again: each time the board on
-the screen is the tool's drawing of the position the shell announced."""
+search": the search under way may still play its move, as a game search
+stopped so does, and no move comes after that). Rewind shows the start
+position and Fast Forward the last one again: each time the board on the
+screen is the tool's drawing of the position the shell announced."""
+
+import re
 
 from velmorgui import check, main
 
@@ -30,7 +33,15 @@ def test(env):
     stop = app.wait("> abort_search", m)
     check(app.wait('> set_pgnheader Event "?"; Site "?"; Date "??.??.??"; Round "?"; White "Human"; Black "Human";',
                    stop) > stop, "no header for the human after the abort")
-    # The last position the engine played stays; Rewind goes to the start.
+    # The abort lets the search under way end with its finish call, which
+    # plays its move (a second "idle", right behind it the move); then the
+    # engine rests.
+    states = [l for l in app.lines()[:stop] if l in ("< searching", "< idle")]
+    if states and states[-1] == "< searching":
+        finish = app.wait("< idle", app.wait("< idle", stop) + 1)
+        app.wait(re.compile(""), finish + 1)
+        if app.lines()[finish + 1].startswith("< move "):
+            app.wait("> pause_clock 0", app.wait("< position ", finish))
     played = [l for l in app.lines() if l.startswith("< move ")]
     check(len(played) >= PLIES, "%d moves played" % len(played))
     lines = app.lines()
