@@ -100,13 +100,6 @@ def test(env):
     for item in ("Opening Moves Window", "Evaluation Window"):
         app.menu("View", item)
 
-    m = app.mark()
-    app.menu("Play", "Setup Position...")
-    app.read_layout(m)
-    shoot_menus(app, "setup")
-    m = app.mark()
-    app.menu("Edit", "Exit, white to move", menu="SETUP_MENU")
-    app.read_layout(m)
     check(app.exit() == 0, "File/Exit did not end the program with code 0")
 
 

@@ -5,7 +5,7 @@ File/Exit. The next run starts with the same state: velmor.ini holds it,
 UI_ApplyParams sends the book style to the shell at the start, the menu
 shows the checks, the window has the size and the board is rotated."""
 
-from velmorgui import QUIET, check, main, xdo
+from velmorgui import QUIET, check, main, menu_state
 
 ROTATED, SOUND, BOOK_STANDARD, BOOK_MODERN = 30022, 30023, 30070, 30068
 START = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -"
@@ -19,7 +19,7 @@ def checked_items(app, title):
     app.click_at(wx + tx + tw // 2, wy + app.menu_height // 2)
     i = app.wait("= menu greyed", m)
     app.key("Escape")
-    return set(map(int, app.lines()[i].split("; checked")[1].split()))
+    return menu_state(app.lines()[i])[1]
 
 
 def test(env):
@@ -42,7 +42,7 @@ def test(env):
     _, _, w0, h0 = app.geometry()
     width, height = w0 + 120, h0 + 80
     m = app.mark()
-    xdo("windowsize", "--sync", app.win, width, height)
+    app.xdo_resize(width, height)
     app.wait("= layout ", m)
     check(app.geometry()[2:] == (width, height), "the window is not %dx%d" % (width, height))
     check(app.exit() == 0, "File/Exit did not end the program with code 0")
