@@ -1,13 +1,14 @@
 #!/usr/bin/env python3
 """Copy Position while the engine thinks on its move: the copy asks the
-shell for the position, and the search goes on to its own end. Between
-"searching" and the engine's move the trace holds no command that stops,
-restarts or hurries the search, and the move comes after the search has
-used most of its time (the final report's seconds)."""
+shell for the position and puts it on the clipboard, and the search goes
+on to its own end. Between "searching" and the engine's move the trace
+holds no command that stops, restarts or hurries the search, and the move
+comes after the search has used most of its time (the final report's
+seconds)."""
 
 import re
 
-from velmorgui import check, main
+from formsgui import check, main, xclip_out
 
 THINK_S = 5
 LEVEL = {"Preferences": {"show_search": 0}, "TimeControl": {"moves": 1, "seconds": THINK_S}}
@@ -26,7 +27,8 @@ def test(env):
     m = app.mark()
     app.menu("Clipboard", "Copy Position")
     copied = app.wait("> get_position", m)
-    app.wait("< position ", copied)
+    fen = app.last_position(app.wait("< position ", copied))
+    check(xclip_out() == fen, "the clipboard holds %r, not %r" % (xclip_out(), fen))
     moved = app.wait("< move ", searching, timeout=THINK_S * 6)
     check(copied < moved, "the engine moved before the copy")
     stops = [l for l in app.lines(searching)[:moved - searching] if l.startswith(STOPS)]

@@ -15,7 +15,9 @@ SEED = 28
 # Twenty moves a side keep the scenario within a minute.
 MAX_PLIES = 40
 GAME_ENDS = ("< checkmate", "< stalemate", "< draw")
-LEVEL = {"Preferences": {"show_search": 0}, "TimeControl": {"moves": 0, "seconds": 20, "increment": 0}}
+# A short slide keeps the moves quick; the slide itself has a test of its own.
+LEVEL = {"Preferences": {"show_search": 0, "animate_delay": 100},
+         "TimeControl": {"moves": 0, "seconds": 10, "increment": 0}}
 
 
 def after_position(app, i):
@@ -38,7 +40,15 @@ def test(env):
     app.menu("Play", "Set Players...", "Velmor Plays Black")
     app.wait('> set_pgnheader Event "?"; Site "?"; Date "??.??.??"; Round "?"; White "Human"; Black "Velmor";', m)
 
+    # The window stays where it is: the squares' places are taken once.
     g = env.board_image(os.path.join(env.shots, "geometry.ppm"))
+    places = {}
+
+    def square(name):
+        if name not in places:
+            places[name] = app.square_point(name, g)
+        return places[name]
+
     rng = random.Random(SEED)
     played = []  # the coordinate moves of the game, from the trace
     fen = app.last_position()
@@ -49,7 +59,7 @@ def test(env):
         move = rng.choice(moves)
         m = app.mark()
         before = app.visible_windows()
-        app.drag_points(*app.square_point(move[:2], g), *app.square_point(move[2:4], g), steps=4)
+        app.drag_points(*square(move[:2]), *square(move[2:4]), steps=4)
         text = move[:4] + ("=Q" if len(move) == 5 else "")
         i, _ = app.wait_answering("> make_move " + text, m, before)
         i = app.wait("< position ", i)

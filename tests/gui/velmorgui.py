@@ -442,14 +442,17 @@ class Velmor:
         self.click_at(*self.square_point(square), button=button)
 
     def drag_points(self, x0, y0, x1, y1, steps=8, release=True):
+        """A drag in steps: the steps after the press are one chain of
+        xdotool commands (one process: an xdotool started for each step
+        costs a fifth of a second on a busy machine)."""
         move_pointer(x0, y0)
-        xdo("mousedown", 1)
+        chain = ["mousedown", 1]
         for i in range(1, steps + 1):
-            time.sleep(STEP_S)
-            move_pointer(x0 + (x1 - x0) * i // steps, y0 + (y1 - y0) * i // steps)
-        time.sleep(STEP_S)
+            chain += ["sleep", STEP_S, "mousemove", x0 + (x1 - x0) * i // steps, y0 + (y1 - y0) * i // steps]
+        chain += ["sleep", STEP_S]
         if release:
-            xdo("mouseup", 1)
+            chain += ["mouseup", 1]
+        xdo(*chain)
 
     def drag(self, frm, to, steps=8):
         g = self.env.board_image(os.path.join(self.env.shots, "geometry.ppm"), size=self.size)
