@@ -589,15 +589,21 @@ def test_exit_and_signals():
         c.poke("exit")
         # A poke right behind "exit" may still be served by the same turn
         # of the shell; once the run has ended it is refused, or finds the
-        # connection closed. Nothing else comes.
-        c.send("POKE get_version")
-        code = wait_gone(server)
-        check(code == 0, "exit code %d: %s" % (code, server.stderr()))
+        # connection closed (already when it is sent, on a slow machine).
+        # Nothing else comes.
         after = []
         try:
-            while True:
+            c.send("POKE get_version")
+        except (BrokenPipeError, ConnectionResetError):
+            closed = True
+        else:
+            closed = False
+        code = wait_gone(server)
+        check(code == 0, "exit code %d: %s" % (code, server.stderr()))
+        try:
+            while not closed:
                 after.append(c.read(WAIT_S))
-        except Closed:
+        except (Closed, ConnectionResetError):
             pass
         check(after in ([], ["NAK POKE the engine run has ended"], ["ADVISE ITEM_000 " + VERSION, "ACK POKE"]),
               "after exit: %r" % after)

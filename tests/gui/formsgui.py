@@ -212,6 +212,18 @@ def xclip_out():
     return r.stdout
 
 
+def wait_clipboard(ok):
+    """The clipboard's text once ok(text) holds, or the last text read when
+    it does not within the wait: the program takes the clipboard only after
+    the reply it copies has reached the trace."""
+    deadline = time.time() + WAIT_S
+    text = xclip_out()
+    while not ok(text) and time.time() < deadline:
+        time.sleep(0.05)
+        text = xclip_out()
+    return text
+
+
 def xclip_in(text):
     """Another program owns the clipboard with this text (xclip serves it
     until the selection is taken again)."""

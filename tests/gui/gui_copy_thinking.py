@@ -8,7 +8,7 @@ seconds)."""
 
 import re
 
-from formsgui import check, main, xclip_out
+from formsgui import check, main, wait_clipboard
 
 THINK_S = 5
 LEVEL = {"Preferences": {"show_search": 0}, "TimeControl": {"moves": 1, "seconds": THINK_S}}
@@ -28,7 +28,8 @@ def test(env):
     app.menu("Clipboard", "Copy Position")
     copied = app.wait("> get_position", m)
     fen = app.last_position(app.wait("< position ", copied))
-    check(xclip_out() == fen, "the clipboard holds %r, not %r" % (xclip_out(), fen))
+    text = wait_clipboard(lambda t: t == fen)
+    check(text == fen, "the clipboard holds %r, not %r" % (text, fen))
     moved = app.wait("< move ", searching, timeout=THINK_S * 6)
     check(copied < moved, "the engine moved before the copy")
     stops = [l for l in app.lines(searching)[:moved - searching] if l.startswith(STOPS)]

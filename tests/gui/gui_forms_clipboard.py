@@ -5,7 +5,7 @@ Paste Position and shown on the board; a bad FEN is refused with a box and
 sends nothing. From a pasted position a pawn dragged from e7 to e8 asks for
 its piece: Knight, and OK."""
 
-from formsgui import Form, answer_box, check, main, prepare, xclip_in, xclip_out
+from formsgui import Form, answer_box, check, main, prepare, wait_clipboard, xclip_in
 
 PROMOTION = "8/4P2p/8/8/8/2k5/8/4K3 w - - 0 1"
 BAD = "8/8/8/8/8/8/8/8 w - - 0 1"
@@ -20,7 +20,8 @@ def test(env):
     m = app.mark()
     app.menu("Clipboard", "Copy Position")
     app.wait("> get_position", m)
-    check(xclip_out() == start_epd, "the clipboard holds %r, not %r" % (xclip_out(), start_epd))
+    text = wait_clipboard(lambda t: t == start_epd)
+    check(text == start_epd, "the clipboard holds %r, not %r" % (text, start_epd))
 
     # Refused: no king on the board.
     xclip_in(BAD)

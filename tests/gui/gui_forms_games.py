@@ -8,7 +8,7 @@ owns the clipboard, so the text comes at once) loads the same moves."""
 import os
 import subprocess
 
-from formsgui import Form, answer_box, check, main, open_with_file, prepare, xclip_out
+from formsgui import Form, answer_box, check, main, open_with_file, prepare, wait_clipboard
 
 PGN_EXTRACT = "/usr/games/pgn-extract"
 MOVES = ["e2e4", "e7e5", "g1f3"]
@@ -71,7 +71,7 @@ def test(env):
     m = app.mark()
     app.menu("Clipboard", "Copy Game")
     app.wait("> save_game ", m)
-    text = xclip_out()
+    text = wait_clipboard(lambda t: "1. e4 e5 2. Nf3" in " ".join(t.split()))
     check("1. e4 e5 2. Nf3" in " ".join(text.split()), "the clipboard holds %r" % text)
     m = app.mark()
     app.menu("Play", "Start New Game")
