@@ -272,10 +272,10 @@ TESTS = [
     test_autoplay_switch,
     test_batch_and_self_commands,
     test_analysis_command,
+    test_perft_reads_its_depth,
+    test_paste_with_both_line_ends,
+    test_game_analysis_switch_and_command,
 ]
-
-# Checks that wait for the shell's file commands ("perft", "load_game").
-PENDING = [test_perft_reads_its_depth, test_paste_with_both_line_ends, test_game_analysis_switch_and_command]
 
 if __name__ == "__main__":
     main(TESTS, __doc__)
