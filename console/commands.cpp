@@ -494,10 +494,8 @@ static void CmdPaste() {
   }
   printf("tmpfile=%s\n\n", name.c_str());
   fflush(stdout);
-  std::string out = PastedTextFile(text);
-  bool ok = write(fd, out.data(), out.size()) == static_cast<ssize_t>(out.size());
-  if (close(fd) != 0) ok = false;
-  if (ok) CL_LoadPGN(name.c_str(), 1);
+  const std::string out = PastedTextFile(text);
+  if (plat::WriteAndClose(fd, name, out.data(), out.size(), error)) CL_LoadPGN(name.c_str(), 1);
   unlink(name.c_str());
   UI_NewPosition(0);
 }

@@ -59,16 +59,20 @@ bool CommitTempFile(const std::string& tmp, const char* target, std::string& err
   return false;
 }
 
+bool WriteAndClose(int fd, const std::string& name, const void* data, size_t size, std::string& error) {
+  bool ok = WriteAll(fd, static_cast<const char*>(data), size);
+  int err = errno;
+  if (close(fd) != 0 && ok) ok = false, err = errno;
+  if (!ok) error = Failure("write " + name, err);
+  return ok;
+}
+
 bool ReplaceFile(const char* path, const void* data, size_t size, std::string& error) {
   std::string tmp;
   const int fd = CreateTempFile(path, tmp, error);
   if (fd < 0) return false;
-  bool ok = WriteAll(fd, static_cast<const char*>(data), size);
-  int err = errno;
-  if (close(fd) != 0 && ok) ok = false, err = errno;
-  if (!ok) {
+  if (!WriteAndClose(fd, tmp, data, size, error)) {
     unlink(tmp.c_str());
-    error = Failure("write " + tmp, err);
     return false;
   }
   return CommitTempFile(tmp, path, error);

@@ -22,6 +22,11 @@ int CreateTempFile(const std::string& stem, std::string& path, std::string& erro
 // target is left as it was, false is returned and error says why.
 bool CommitTempFile(const std::string& tmp, const char* target, std::string& error);
 
+// Writes size bytes of data to fd (going on after short and interrupted
+// writes), then closes fd, also on failure. False when a write or the close
+// failed, with error saying why ("cannot write <name>: ...").
+bool WriteAndClose(int fd, const std::string& name, const void* data, size_t size, std::string& error);
+
 // Replaces the file at path with size bytes of data: written into a
 // temporary beside it (CreateTempFile with path as stem), every write
 // checked, then committed (CommitTempFile). On failure the file at path is

@@ -15,6 +15,7 @@
 #include "platform/clipboard.h"
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/files.h"
 #include "shell/textclient.h"
 #include "shell/textclient_int.h"
 
@@ -354,22 +355,20 @@ static void Paste() {
     Notef("Nothing pasted: %s", error.c_str());
     return;
   }
-  char name[] = "tmpXXXXXX";
-  int fd = mkstemp(name);
+  std::string name;
+  const int fd = plat::CreateTempFile("tmp", name, error);
   if (fd < 0) {
     Note("Nothing pasted: cannot create a temporary file");
     return;
   }
-  std::string body = PastedTextFile(text);
-  bool ok = write(fd, body.data(), body.size()) == static_cast<ssize_t>(body.size());
-  close(fd);
-  if (ok) {
-    Sendf("load_game \"%s\"", name);
+  const std::string body = PastedTextFile(text);
+  if (plat::WriteAndClose(fd, name, body.data(), body.size(), error)) {
+    Sendf("load_game \"%s\"", name.c_str());
     Send("set_ply 0");
   } else {
     Note("Nothing pasted: cannot write the temporary file");
   }
-  unlink(name);
+  unlink(name.c_str());
 }
 
 static void Help() {

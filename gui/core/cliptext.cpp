@@ -14,6 +14,7 @@
 #include "gui/core/seams.h"
 #include "gui/core/textfile.h"
 #include "gui/core/view.h"
+#include "platform/files.h"
 #include "text/textutil.h"
 
 // ---- The text transforms ----
@@ -48,11 +49,14 @@ std::string ClipDiagramText(const std::string& file_text) {
 
 // ---- The commands ----
 
-// A new empty file "tmp..." in the current folder; its name, or "" when it
-// cannot be made.
+// Work files of the clipboard commands: "tmp.<pid>.<n>.tmp" in the current
+// folder (plat::CreateTempFile), removed once the shell has used them.
+static const char* const CLIP_FILE_STEM = "tmp";
+
+// A new empty work file; its name, or "" when it cannot be made.
 static std::string TempFile() {
-  char name[] = "tmpXXXXXX";
-  int fd = mkstemp(name);
+  std::string name, error;
+  const int fd = plat::CreateTempFile(CLIP_FILE_STEM, name, error);
   if (fd < 0) return std::string();
   close(fd);
   return name;
@@ -117,12 +121,11 @@ void UI_PasteText(int kind, const char* text) {
 void UI_PasteGame(const std::string& text) {
   if (text.empty()) return;
   computer = 'p';
-  std::string name = TempFile();
-  if (name.empty()) return;
-  FILE* f = std::fopen(name.c_str(), "w");
-  bool written = f && std::fputs(PastedTextFile(text).c_str(), f) >= 0;
-  if (f && std::fclose(f) != 0) written = false;
-  if (written) {
+  std::string name, error;
+  const int fd = plat::CreateTempFile(CLIP_FILE_STEM, name, error);
+  if (fd < 0) return;
+  const std::string body = PastedTextFile(text);
+  if (plat::WriteAndClose(fd, name, body.data(), body.size(), error)) {
     UI_Send("load_game " + UI_Quoted(name));
     UI_Send("set_ply 0");
   }

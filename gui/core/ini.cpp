@@ -1,14 +1,12 @@
 #include "gui/core/ini.h"
 
 #include <strings.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <climits>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <fstream>
+
+#include "platform/files.h"
 
 static std::string Trim(const std::string& s) {
   size_t b = s.find_first_not_of(" \t");
@@ -70,22 +68,10 @@ bool IniLoad(const std::string& path, IniDoc* doc) {
 bool IniSave(const IniDoc& doc, const std::string& path) {
   std::string text;
   for (const std::string& l : doc.lines) text += l + "\n";
-
-  std::string tmp = path + ".XXXXXX";
-  int fd = mkstemp(tmp.data());
-  if (fd < 0) return false;
-  struct stat st;
-  fchmod(fd, stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644);
-  bool ok = true;
-  for (size_t done = 0; ok && done < text.size();) {
-    ssize_t n = write(fd, text.data() + done, text.size() - done);
-    if (n <= 0) ok = false; else done += static_cast<size_t>(n);
-  }
-  if (ok && fsync(fd) != 0) ok = false;
-  if (close(fd) != 0) ok = false;
-  if (ok && std::rename(tmp.c_str(), path.c_str()) != 0) ok = false;
-  if (!ok) unlink(tmp.c_str());
-  return ok;
+  // Written into a temporary beside the file, synced and renamed over it:
+  // a failure at any step leaves the old file whole.
+  std::string error;
+  return plat::ReplaceFile(path.c_str(), text.data(), text.size(), error);
 }
 
 bool IniHasKey(const IniDoc& doc, const char* section, const char* key) {

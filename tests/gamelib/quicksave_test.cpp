@@ -1,17 +1,16 @@
 // The quick-save writer: the file is replaced whole or not at all.
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include "engine/chesslib.h"
 #include "tests/gamelib/gamelib_util.h"
+#include "tests/platform/file_size_limit.h"
 
 namespace {
 
@@ -63,16 +62,12 @@ TEST_F(QuickSave, TagLinesFollowTheHeader) {
 TEST_F(QuickSave, FailedWriteKeepsTheOldFile) {
   const std::string old = "$ Velmor quick-save format\nd2d4 \n\n";
   Write(path_, old);
-  struct rlimit saved;
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-  auto* saved_handler = std::signal(SIGXFSZ, SIG_IGN);
-  struct rlimit small = saved;
-  small.rlim_cur = 40;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
   std::string error;
-  const bool ok = CL_WriteQuickSave(path_.c_str(), nullptr, error);
-  setrlimit(RLIMIT_FSIZE, &saved);
-  std::signal(SIGXFSZ, saved_handler);
+  bool ok;
+  {
+    FileSizeLimit limit(40);
+    ok = CL_WriteQuickSave(path_.c_str(), nullptr, error);
+  }
   EXPECT_FALSE(ok);
   EXPECT_NE(error.find("File too large"), std::string::npos) << error;
   EXPECT_EQ(Read(path_), old);

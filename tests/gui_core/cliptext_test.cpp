@@ -14,6 +14,7 @@
 #include "gui/core/poscheck.h"
 #include "gui/core/seams.h"
 #include "guitest.h"
+#include "tests/platform/file_size_limit.h"
 #include "text/textutil.h"
 
 using namespace guitest;
@@ -157,11 +158,22 @@ TEST_F(ClipTextTest, PasteGameLoadsThroughATemporaryFile) {
   EXPECT_EQ(computer, 'p');
   EXPECT_EQ(TempFiles(), 0);
 
+  // A text the disk cannot take (the file-size limit): nothing is loaded
+  // and no work file is left.
+  shell.sent.clear();
+  {
+    FileSizeLimit limit(1000);
+    UI_PasteText(PASTE_GAME, ("[Event \"" + std::string(4000, 'e') + "\"]\n\n1. e4 *").c_str());
+  }
+  EXPECT_TRUE(shell.sent.empty());
+  EXPECT_EQ(TempFiles(), 0);
+
   // Nothing on the clipboard: nothing happens.
+  shell.sent.clear();
   computer = 'w';
   UI_PasteText(PASTE_GAME, "");
   UI_PasteText(PASTE_GAME, nullptr);
-  EXPECT_EQ(shell.sent.size(), 2u);
+  EXPECT_TRUE(shell.sent.empty());
   EXPECT_EQ(computer, 'w');
 }
 

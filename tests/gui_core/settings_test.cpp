@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "gui/core/ini.h"
 #include "gui/core/settings.h"
 #include "guitest.h"
+#include "tests/platform/file_size_limit.h"
 
 using namespace guitest;
 
@@ -98,6 +100,27 @@ TEST(IniTest, FilesWithCrLfAreReadAndWrittenWithLf) {
   EXPECT_FALSE(IniSave(doc, dir + "no/such/folder.ini"));
   std::remove(path.c_str());
   rmdir(dir.c_str());
+}
+
+// A save that fails part-way (the file-size limit, as on a full disk)
+// keeps the old file whole and leaves no work file beside it.
+TEST(IniTest, AFailedSaveKeepsTheOldFile) {
+  std::string dir = TempFolder();
+  std::string path = dir + "velmor.ini";
+  WriteFile(path, "[A]\nk=5\n");
+  IniDoc doc;
+  doc.lines.assign(100, "key=" + std::string(60, 'v'));
+  bool saved;
+  {
+    FileSizeLimit limit(1000);
+    saved = IniSave(doc, path);
+  }
+  EXPECT_FALSE(saved);
+  EXPECT_EQ(ReadFile(path), "[A]\nk=5\n");
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename());
+  EXPECT_EQ(names, std::vector<std::string>{"velmor.ini"});
+  std::filesystem::remove_all(dir);
 }
 
 // ---- Reading ----

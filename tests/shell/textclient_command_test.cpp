@@ -1,6 +1,9 @@
 // Text client commands: the shell command lines and the printed text of each
 // input line, at the console and in xboard mode, against a recorder.
+#include <filesystem>
+
 #include "platform/clipboard.h"
+#include "tests/platform/file_size_limit.h"
 #include "tests/shell/textclient_fixture.h"
 
 using namespace clienttest;
@@ -336,6 +339,20 @@ TEST_F(Commands, PasteWritesOneLineFeedPerLineEnd) {
     // The temporary file is gone.
     EXPECT_EQ(access(s[0].substr(11, s[0].size() - 12).c_str(), F_OK), -1);
   }
+  // A text the disk cannot take (the file-size limit): nothing is loaded,
+  // the client says why and no work file is left.
+  const char* const big[] = {"printf", "[Event \"%04000d\"]\n", nullptr};
+  const plat::ClipboardTool big_tools[] = {big};
+  plat::SetClipboardTools(big_tools, 1);
+  {
+    FileSizeLimit limit(1000);
+    Command("paste");
+  }
+  plat::SetClipboardTools(nullptr, 0);
+  EXPECT_EQ(Sent(), std::vector<std::string>{});
+  EXPECT_NE(Out().find("Nothing pasted: cannot write the temporary file"), std::string::npos);
+  for (const auto& e : std::filesystem::directory_iterator("."))
+    EXPECT_NE(e.path().filename().string().rfind("tmp", 0), 0u) << e.path();
   // An empty clipboard sends nothing.
   const char* const empty[] = {"true", nullptr};
   const plat::ClipboardTool tools[] = {empty};
