@@ -4,8 +4,8 @@
 //   - a poke of "get_version" while the engine is idle, without and with an
 //     advise loop: POKE, (the advised version line,) then the ACK - what a
 //     script waits for per command. The server reads the channel at each
-//     idle turn of the engine loop, which sleeps 35 ms before it, so this
-//     round trip is mostly that sleep;
+//     idle turn of the engine loop, whose pause of 35 ms ends as soon as a
+//     client has sent something;
 //   - pokes sent in batches of 100 before their answers are read, as a
 //     script that does not wait for each ACK would: all waiting pokes are
 //     served in one turn (time per transaction);

@@ -214,6 +214,11 @@ void ServeChannel() {
     if (plat::ChannelPoll(&server, 0, UI_DdeCallback, nullptr) == 0) break;
 }
 
+// The pause of an idle turn ends as soon as a client has something for the
+// server, which the yield that follows serves: a poke is not held back by
+// the whole pause.
+void WaitForChannel(int ms) { plat::ChannelWait(&server, ms); }
+
 // ---- Client hooks of the shell ----
 
 void UI_Init() {}
@@ -301,7 +306,7 @@ int main(int argc, char **argv) {
   }
   InstallSignalHandlers();
 
-  ShellSetClient(ShellClient{UI_Init, UI_Yield, UI_Notify, ServeChannel, false, nullptr});
+  ShellSetClient(ShellClient{UI_Init, UI_Yield, UI_Notify, ServeChannel, false, WaitForChannel});
   const bool ok = ShellMain("");
 
   // What clients sent meanwhile is refused; then the socket goes and the

@@ -418,13 +418,9 @@ static void ReadFrames(ChannelServer *srv, int slot, int fd, ChannelHandler hand
   }
 }
 
-int ChannelPoll(ChannelServer *srv, int timeout_ms, ChannelHandler handler, void *ctx) {
-  int events = 0;
-  ReportClosed(srv, handler, ctx, &events);
-  if (events > 0) timeout_ms = 0;
-
-  pollfd fds[1 + CHANNEL_MAX_CONNS];
-  int slot_of[1 + CHANNEL_MAX_CONNS];
+// The descriptors a poll watches: the listener (slot -1) and every open
+// connection, for writing too while its queue holds frames.
+static int WatchedFds(const ChannelServer *srv, pollfd *fds, int *slot_of) {
   int n = 0;
   if (srv->listen_fd >= 0) {
     fds[n] = pollfd{srv->listen_fd, POLLIN, 0};
@@ -436,6 +432,31 @@ int ChannelPoll(ChannelServer *srv, int timeout_ms, ChannelHandler handler, void
     fds[n] = pollfd{c.fd, static_cast<short>(POLLIN | (c.q_frames > 0 ? POLLOUT : 0)), 0};
     slot_of[n++] = i;
   }
+  return n;
+}
+
+bool ChannelWait(const ChannelServer *srv, int timeout_ms) {
+  for (const ChannelConn &c : srv->conn)
+    if (c.state == CONN_DEAD) return true;
+  pollfd fds[1 + CHANNEL_MAX_CONNS];
+  int slot_of[1 + CHANNEL_MAX_CONNS];
+  const int n = WatchedFds(srv, fds, slot_of);
+  if (n == 0) {
+    const timespec ts{timeout_ms / 1000, (timeout_ms % 1000) * 1000000L};
+    nanosleep(&ts, nullptr);
+    return false;
+  }
+  return PollFor(fds, n, timeout_ms) > 0;
+}
+
+int ChannelPoll(ChannelServer *srv, int timeout_ms, ChannelHandler handler, void *ctx) {
+  int events = 0;
+  ReportClosed(srv, handler, ctx, &events);
+  if (events > 0) timeout_ms = 0;
+
+  pollfd fds[1 + CHANNEL_MAX_CONNS];
+  int slot_of[1 + CHANNEL_MAX_CONNS];
+  const int n = WatchedFds(srv, fds, slot_of);
   if (n == 0 || PollFor(fds, n, timeout_ms) <= 0) return events;
 
   // The handlers may close, drop and reopen connections meanwhile: each

@@ -115,6 +115,10 @@ bool ChannelServerListen(ChannelServer *srv, char *err);
 // handler, in arrival order per connection. The handler may send, close
 // connections and call ChannelPoll again. Returns the number of events.
 int ChannelPoll(ChannelServer *srv, int timeout_ms, ChannelHandler handler, void *ctx);
+// Waits at most timeout_ms until ChannelPoll would have something to do (a
+// new client, a frame or a closed peer, a queue the peer can take now),
+// without doing it. True when something is ready.
+bool ChannelWait(const ChannelServer *srv, int timeout_ms);
 // Sends one frame to a connection, or queues it when the peer cannot take
 // it now. CHANNEL_OK, CHANNEL_DROPPED (the peer was over the cap or has
 // vanished; its CLOSED event follows), CHANNEL_TOOLONG or CHANNEL_NOCONN.

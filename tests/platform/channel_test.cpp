@@ -148,6 +148,32 @@ TEST_F(ChannelTest, FramesRoundTripInBothDirections) {
   EXPECT_EQ(plat::ChannelCount(&srv_), 0);
 }
 
+// The wait of an idle server wakes for a new client, a frame and a closed
+// peer, and leaves each to the poll that follows.
+TEST_F(ChannelTest, WaitWakesForEachEventWithoutTakingIt) {
+  Open(&srv_);
+  EXPECT_FALSE(plat::ChannelWait(&srv_, 0));
+  int fd = Connect();
+  EXPECT_TRUE(plat::ChannelWait(&srv_, 10000));
+  EXPECT_TRUE(seen.empty());
+  PollFor(1);
+  EXPECT_EQ(seen[0].kind, plat::CHANNEL_EV_OPEN);
+  EXPECT_FALSE(plat::ChannelWait(&srv_, 0));
+
+  ClientSend(fd, "POKE get_version");
+  EXPECT_TRUE(plat::ChannelWait(&srv_, 10000));
+  EXPECT_EQ(seen.size(), 1u);
+  PollFor(2);
+  EXPECT_EQ(seen[1].text, "POKE get_version");
+
+  close(fd);
+  clients_.clear();
+  EXPECT_TRUE(plat::ChannelWait(&srv_, 10000));
+  PollFor(3);
+  EXPECT_EQ(seen[2].kind, plat::CHANNEL_EV_CLOSED);
+  EXPECT_FALSE(plat::ChannelWait(&srv_, 0));
+}
+
 TEST_F(ChannelTest, OverLongFrameArrivesCutAndMarked) {
   Open(&srv_);
   int fd = OpenAndAccept();
