@@ -186,13 +186,7 @@ int CL_PerformMove(unsigned move) {
   Game->move_info[ply] = static_cast<uint16_t>(r << 8 | type << 4 | captured);
 
   // 5. Castling moves the rook.
-  if (type == KING && to - from == 2) {
-    b[from + 1] = b[from + 3];
-    b[from + 3] = 0;
-  } else if (type == KING && from - to == 2) {
-    b[from - 1] = b[from - 4];
-    b[from - 4] = 0;
-  }
+  MoveCastlingRook(b, type, from, to);
 
   // 6. Pawn: en passant, promotion, the new en-passant square.
   Game->ep_square = -1;

@@ -280,15 +280,8 @@ void CL_GetPVstring(const unsigned short* pv, char* out, int coordinate) {
     const bool ep = type == PAWN && FileOf(from) != FileOf(to) && !b[to];
     b[to] = static_cast<uint16_t>(piece);
     b[from] = 0;
-    if (type == KING && to - from == 2) {
-      b[from + 1] = b[from + 3];
-      b[from + 3] = 0;
-    } else if (type == KING && from - to == 2) {
-      b[from - 1] = b[from - 4];
-      b[from - 4] = 0;
-    } else if (ep) {
-      b[to + (side == WHITE ? -16 : 16)] = 0;
-    }
+    MoveCastlingRook(b, type, from, to);
+    if (ep) b[to + (side == WHITE ? -16 : 16)] = 0;
     if (type == PAWN && (RankOf(to) == 0 || RankOf(to) == 7)) {
       const int promoted = PromotionType(m);
       b[to] = static_cast<uint16_t>(MakePiece(promoted ? promoted : QUEEN, side));

@@ -51,6 +51,18 @@ inline int EpVictimSquare(int to, int side) {
   return Is(PieceAt(victim), PAWN, side ^ 1) ? victim : -1;
 }
 
+// A king's move of two files on board b takes its rook to the square the
+// king passed; any other move leaves b alone.
+inline void MoveCastlingRook(uint16_t* b, int type, int from, int to) {
+  if (type == KING && to - from == 2) {
+    b[from + 1] = b[from + 3];
+    b[from + 3] = 0;
+  } else if (type == KING && from - to == 2) {
+    b[from - 1] = b[from - 4];
+    b[from - 4] = 0;
+  }
+}
+
 inline void CountCastling(int sq, int delta) {
   switch (sq) {
     case SQ_E1: wkc += delta; wqc += delta; break;

@@ -11,7 +11,8 @@ namespace plat {
 
 constexpr int TEMP_NAME_ATTEMPTS = 100;
 
-static bool WriteAll(int fd, const char* data, size_t size) {
+bool WriteAll(int fd, const void* bytes, size_t size) {
+  const char* data = static_cast<const char*>(bytes);
   while (size > 0) {
     ssize_t n = write(fd, data, size);
     if (n < 0) {
@@ -60,7 +61,7 @@ bool CommitTempFile(const std::string& tmp, const char* target, std::string& err
 }
 
 bool WriteAndClose(int fd, const std::string& name, const void* data, size_t size, std::string& error) {
-  bool ok = WriteAll(fd, static_cast<const char*>(data), size);
+  bool ok = WriteAll(fd, data, size);
   int err = errno;
   if (close(fd) != 0 && ok) ok = false, err = errno;
   if (!ok) error = Failure("write " + name, err);

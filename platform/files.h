@@ -22,8 +22,11 @@ int CreateTempFile(const std::string& stem, std::string& path, std::string& erro
 // target is left as it was, false is returned and error says why.
 bool CommitTempFile(const std::string& tmp, const char* target, std::string& error);
 
-// Writes size bytes of data to fd (going on after short and interrupted
-// writes), then closes fd, also on failure. False when a write or the close
+// Writes size bytes of data to fd, going on after short and interrupted
+// writes. False when a write failed (errno says why).
+bool WriteAll(int fd, const void* data, size_t size);
+
+// Writes size bytes of data to fd (WriteAll), then closes fd, also on failure. False when a write or the close
 // failed, with error saying why ("cannot write <name>: ...").
 bool WriteAndClose(int fd, const std::string& name, const void* data, size_t size, std::string& error);
 

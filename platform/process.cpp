@@ -17,6 +17,8 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/files.h"
+
 extern char **environ;
 
 namespace plat {
@@ -166,17 +168,7 @@ int ChildProcess::Spawn(const std::vector<std::string> &argv, const std::string 
 }
 
 bool ChildProcess::Write(const char *data, size_t size) {
-  if (in_fd_ < 0) return false;
-  while (size > 0) {
-    ssize_t n = write(in_fd_, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
+  return in_fd_ >= 0 && WriteAll(in_fd_, data, size);
 }
 
 void ChildProcess::CloseInput() { CloseFd(in_fd_); }
