@@ -10,7 +10,7 @@ makes the engine move."""
 import re
 import shutil
 
-from velmorgui import check, main, menu_state, run
+from velmorgui import check, main, run
 
 LEVEL = {"Preferences": {"show_search": 0}, "TimeControl": {"moves": 1, "seconds": 1}}
 MOVES = ["e2e4", "e7e5", "g1f3", "b8c6"]
@@ -18,32 +18,17 @@ MOVES = ["e2e4", "e7e5", "g1f3", "b8c6"]
 LOAD_GAME, SAVE_GAME, UNDO, FORWARD, PLAYS_WHITE, ANALYZE_GAME = 30011, 30010, 30006, 30007, 30062, 30020
 
 
-def menu_now(app, title):
-    """The menu state taken when this menu opens (closed again)."""
-    m = app.mark()
-    tx, tw = app.titles[title]
-    wx, wy, _, _ = app.geometry()
-    app.click_at(wx + tx + tw // 2, wy + app.menu_height // 2)
-    i = app.wait("= menu greyed", m)
-    app.key("Escape")
-    return menu_state(app.lines()[i])
-
-
 def test(env):
     env.write_ini(LEVEL)
     app = env.start()
     app.wait("> get_position")
-    for move in MOVES:
-        m = app.mark()
-        app.type(move)
-        app.key("Return")
-        app.wait("< position ", app.wait("> make_move " + move, m))
+    app.type_moves(MOVES)
 
     m = app.mark()
     app.menu("Analysis", "Analyze Game...")
     start = app.wait_all(["> set_options analysis_moves 2", "> analyze_game"], m)
     app.wait("< searching", start)
-    greyed, checked = menu_now(app, "Play")
+    greyed, checked = app.menu_state_now("Play")
     check({UNDO, FORWARD, PLAYS_WHITE} <= greyed, "Play menu during the analysis: greyed %r" % sorted(greyed))
     check(ANALYZE_GAME in checked, "Analyze Game is not checked during the analysis")
     end = app.wait("< batch_end", start, timeout=60)
@@ -62,9 +47,9 @@ def test(env):
         moves = [w for line in f if not line.startswith("[") for w in line.split()]
     check(moves[:len(MOVES)] == MOVES, "pgn-extract reads the moves %r" % moves)
 
-    greyed, checked = menu_now(app, "File")
+    greyed, checked = app.menu_state_now("File")
     check(not {LOAD_GAME, SAVE_GAME} & greyed, "File menu after the analysis: greyed %r" % sorted(greyed))
-    greyed, checked = menu_now(app, "Analysis")
+    greyed, checked = app.menu_state_now("Analysis")
     check(ANALYZE_GAME not in checked, "Analyze Game is still checked after the analysis")
     m = app.mark()
     app.menu("Play", "Set Players...", "Velmor Plays White")

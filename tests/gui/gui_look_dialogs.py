@@ -89,11 +89,7 @@ def test(env):
     cancel(open_form(app, 124, "Play", "Adjudicate Game..."), "adjudicate")
     app.menu("Play", "Set Players...", "Human Plays Both")
 
-    for move in TO_PROMOTION:
-        m = app.mark()
-        app.type(move)
-        app.key("Return")
-        app.wait("< position ", app.wait("> make_move " + move, m))
+    app.type_moves(TO_PROMOTION)
     m = app.mark()
     app.drag("b7", "b8")
     f = Form(app, 126, m)

@@ -6,7 +6,7 @@ mode swaps the main menu back; keys typed in the annotation pane stay there,
 and after a click on the board, or on a button of the game pane, the keys
 are the move entry's again."""
 
-from velmorgui import QUIET, check, main, menu_state
+from velmorgui import QUIET, check, main
 
 PLAYS_BLACK, HUMAN_PLAYS_BOTH = 30063, 30064
 
@@ -17,16 +17,6 @@ def titles(app, start):
     return list(app.titles)
 
 
-def open_play_menu_state(app, start):
-    """Opens the Play menu, reads the state worked out for it, closes it."""
-    tx, tw = app.titles["Play"]
-    wx, wy, _, _ = app.geometry()
-    app.click_at(wx + tx + tw // 2, wy + app.menu_height // 2)
-    i = app.wait("= menu greyed", start)
-    app.key("Escape")
-    return menu_state(app.lines()[i])
-
-
 def test(env):
     env.write_ini(QUIET)
     app = env.start()
@@ -34,16 +24,15 @@ def test(env):
 
     m = app.mark()
     app.menu("Play", "Set Players...", "Velmor Plays Black")
-    m = app.wait("> set_pgnheader ", m)
-    _, checked = open_play_menu_state(app, m)
+    app.wait("> set_pgnheader ", m)
+    _, checked = app.menu_state_now("Play")
     check(PLAYS_BLACK in checked, "Velmor Plays Black is not checked")
 
     # PgDn: the state is worked out before the shortcut runs its item.
     m = app.mark()
     app.key("Next")
     app.wait("= menu greyed", m)
-    m = app.mark()
-    _, checked = open_play_menu_state(app, m)
+    _, checked = app.menu_state_now("Play")
     check(HUMAN_PLAYS_BOTH in checked and PLAYS_BLACK not in checked, "PgDn did not run Load Next")
 
     # Setup mode has its own menu bar.

@@ -14,12 +14,7 @@ def test(env):
     env.write_ini(QUIET)
     app = env.start()
     app.wait("> get_position")
-    for move in MOVES:
-        m = app.mark()
-        app.type(move)
-        app.key("Return")
-        app.wait("> make_move " + move, m)
-        app.wait("< position ", m)
+    app.type_moves(MOVES)
     fen = app.last_position()
     check(fen.startswith("r2qkbnr/1Ppppppp/2n5/8/8/8/1PPPPPPP/RNBQKBNR w"), "unexpected position " + fen)
 

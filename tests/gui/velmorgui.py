@@ -517,6 +517,26 @@ class Velmor:
                 move_pointer(x + width // 2, item_y)
             left, top_min, top_max = x + width, item_y - 40, item_y
 
+    def menu_state_now(self, title):
+        """The greyed and checked command ids worked out when the menu of
+        that title opens from the bar; the menu is closed again."""
+        m = self.mark()
+        tx, tw = self.titles[title]
+        wx, wy, _, _ = self.geometry()
+        self.click_at(wx + tx + tw // 2, wy + self.menu_height // 2)
+        i = self.wait("= menu greyed", m)
+        self.key("Escape")
+        return menu_state(self.lines()[i])
+
+    def type_moves(self, moves):
+        """Types each move (such as "e2e4") with Return and waits until it is
+        sent and the position after it has come back."""
+        for move in moves:
+            m = self.mark()
+            self.type(move)
+            self.key("Return")
+            self.wait("< position ", self.wait("> make_move " + move, m))
+
     # ---- pictures ----
 
     def screenshot(self, name):
