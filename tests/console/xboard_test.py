@@ -17,6 +17,8 @@ import minichess  # noqa: E402
 from enginepipe import Engine, check, main  # noqa: E402
 
 MOVE = re.compile(r"^move (\S+)$")
+# A thinking line: ply, score, centiseconds and nodes, then the variation.
+THINKING = re.compile(r"^\s*(-?\d+)\s+(-?\d+)\s+(\d+)\s+(\d+)(?:\s+(\S.*)?)?$")
 # Seconds added to every time bound: a sanitizer build searches many times
 # slower, so the engine's polls (and its stops) come later.
 SLACK = float(os.environ.get("VELMORX_TIME_SLACK", "0"))
@@ -33,6 +35,32 @@ def start(binary, *extra):
 
 def is_move(line):
     return MOVE.match(line) is not None
+
+
+def is_thinking(line):
+    return THINKING.match(line) is not None
+
+
+def thinking_fields(lines):
+    """The words of the thinking lines among lines."""
+    return [l.split() for l in lines if is_thinking(l)]
+
+
+def timed_go(e, *setup, timeout=10):
+    """Sends the set-up lines, then "go"; returns the seconds to the move
+    and the lines before it."""
+    for line in setup:
+        e.send(line)
+    e.sync()
+    t = time.monotonic()
+    e.send("go")
+    _, before = e.expect(is_move, timeout, "move")
+    return time.monotonic() - t, before
+
+
+def depths(lines):
+    """The plies of the thinking lines among lines."""
+    return [int(f[0]) for f in thinking_fields(lines)]
 
 
 def no_stray_lines(lines):
@@ -245,7 +273,7 @@ def test_stopped_searches_play_no_move(binary):
             e.send("e2e4")
             e.send("st 30")
             e.send("go")
-            e.expect(lambda l: re.match(r"^\s*\d+\s+-?\d+\s+\d+\s+\d+", l) is not None, 10, "thinking")
+            e.expect(is_thinking, 10, "thinking")
             if stopper == "quit-later":
                 break
             e.send(stopper)
@@ -279,7 +307,7 @@ def test_move_now(binary):
         e.send("new")
         e.send("st 60")
         e.send("e2e4")
-        e.expect(lambda l: re.match(r"^\s*\d+\s+-?\d+\s+\d+\s+\d+", l) is not None, 10, "thinking")
+        e.expect(is_thinking, 10, "thinking")
         t = time.monotonic()
         e.send("?")
         line, _ = e.expect(is_move, 5, "move after ?")
@@ -300,7 +328,7 @@ def test_analyze_and_exit(binary):
         e.send("setboard r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3")
         e.send("post")
         e.send("analyze")
-        e.expect(lambda l: re.match(r"^\s*\d+\s+-?\d+\s+\d+\s+\d+\s+\S", l) is not None, 10, "analysis line")
+        e.expect(lambda l: is_thinking(l) and len(l.split()) > 4, 10, "analysis line")
         e.send(".")
         e.expect_prefix("stat01: ", 5)
         # A move in analyze mode: the analysis goes on in the new position.
@@ -369,7 +397,7 @@ def test_ping_waits_for_the_owed_move(binary):
             e.send("post")
             e.send("st " + st)
             e.send("go")
-            e.expect(lambda l: re.match(r"^\s*\d+\s+-?\d+\s+\d+\s+\d+", l) is not None, 10, "thinking")
+            e.expect(is_thinking, 10, "thinking")
             if before_ping:
                 e.send(before_ping)
             e.send("ping 13")
@@ -495,44 +523,19 @@ def test_st_one_second(binary):
     try:
         for fen in ("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3",
                     "r1b1k2r/ppppqppp/2n2n2/2b1p3/2B1P3/2NP1N2/PPP2PPP/R1BQK2R w KQkq - 0 1"):
-            e.send("new")
-            e.send("force")
-            e.send("setboard " + fen)
-            e.send("st 1")
-            e.sync()
-            t = time.monotonic()
-            e.send("go")
-            e.expect(is_move, 5, "move")
-            used = time.monotonic() - t
+            used, _ = timed_go(e, "new", "force", "setboard " + fen, "st 1", timeout=5)
             check(used < 1.2 + SLACK, "st 1 answered after %.3f s" % used)
         # A GUI flags the engine the moment N seconds have passed: "st N"
         # moves before that.
-        e.send("new")
-        e.send("force")
-        e.send("setboard r1b1k2r/ppppqppp/2n2n2/2b1p3/2B1P3/2NP1N2/PPP2PPP/R1BQK2R w KQkq - 0 1")
-        e.send("st 2")
-        e.sync()
-        t = time.monotonic()
-        e.send("go")
-        e.expect(is_move, 5, "move")
-        used = time.monotonic() - t
+        used, _ = timed_go(e, "new", "force",
+                           "setboard r1b1k2r/ppppqppp/2n2n2/2b1p3/2B1P3/2NP1N2/PPP2PPP/R1BQK2R w KQkq - 0 1",
+                           "st 2", timeout=5)
         check(used < 2.0 + SLACK, "st 2 answered after %.3f s" % used)
         # "sd" limits the depth on top of "st"; "new" removes the limit.
-        e.send("new")
-        e.send("st 1")
-        e.send("sd 2")
-        e.send("post")
-        t = time.monotonic()
-        e.send("go")
-        line, before = e.expect(is_move, 5, "move")
-        depths = [int(l.split()[0]) for l in before if re.match(r"^\s*\d+\s+-?\d+\s+\d+\s+\d+", l)]
-        check(depths and max(depths) <= 2, "sd 2 searched deeper: %r" % depths)
-        e.send("new")
-        e.send("st 1")
-        e.send("go")
-        line, before = e.expect(is_move, 5, "move")
-        depths = [int(l.split()[0]) for l in before if re.match(r"^\s*\d+\s+-?\d+\s+\d+\s+\d+", l)]
-        check(depths and max(depths) > 2, "the depth limit outlived new: %r" % depths)
+        _, before = timed_go(e, "new", "st 1", "sd 2", "post", timeout=5)
+        check(depths(before) and max(depths(before)) <= 2, "sd 2 searched deeper: %r" % depths(before))
+        _, before = timed_go(e, "new", "st 1", timeout=5)
+        check(depths(before) and max(depths(before)) > 2, "the depth limit outlived new: %r" % depths(before))
         check(e.quit() == 0, "exit status not 0")
     finally:
         e.cleanup()
@@ -540,15 +543,8 @@ def test_st_one_second(binary):
     e = start(binary, "-d", "2")
     try:
         for sd in (None, "sd 4"):
-            if sd:
-                e.send(sd)
-            e.send("new")
-            e.send("st 1")
-            e.send("post")
-            e.send("go")
-            line, before = e.expect(is_move, 5, "move")
-            depths = [int(l.split()[0]) for l in before if re.match(r"^\s*\d+\s+-?\d+\s+\d+\s+\d+", l)]
-            check(depths and max(depths) <= 2, "-d 2 after %s: %r" % (sd or "new", depths))
+            _, before = timed_go(e, *([sd] if sd else []), "new", "st 1", "post", timeout=5)
+            check(depths(before) and max(depths(before)) <= 2, "-d 2 after %s: %r" % (sd or "new", depths(before)))
         check(e.quit() == 0, "exit status not 0")
     finally:
         e.cleanup()
@@ -564,13 +560,8 @@ def test_st_fractions(binary):
             e.send("force")
             e.send("setboard r1b1k2r/ppppqppp/2n2n2/2b1p3/2B1P3/2NP1N2/PPP2PPP/R1BQK2R w KQkq - 0 1")
             e.send("post")
-            e.send("st " + st)
-            e.sync()
-            t = time.monotonic()
-            e.send("go")
-            line, before = e.expect(is_move, 10, "move")
-            used = time.monotonic() - t
-            lines = [l.split() for l in before if re.match(r"^\s*\d+\s+-?\d+\s+\d+\s+\d+", l)]
+            used, before = timed_go(e, "st " + st)
+            lines = thinking_fields(before)
             check(lines and int(lines[-1][2]) >= least_cs,
                   "st %s: the search took %s centiseconds" % (st, lines[-1][2] if lines else "no"))
             check(used < float(st) + 0.5 + SLACK, "st %s answered after %.3f s" % (st, used))
@@ -616,7 +607,7 @@ def test_end_of_input_quits(binary):
         e.send("new")
         e.send("st 30")
         e.send("e2e4")
-        e.expect(lambda l: re.match(r"^\s*\d+\s+-?\d+\s+\d+\s+\d+", l) is not None, 10, "thinking")
+        e.expect(is_thinking, 10, "thinking")
         e.proc.stdin.close()
         check(e.wait(5) == 0, "exit status not 0 at end of input")
         check(os.path.exists(os.path.join(e.dir, "chess.000")), "no quick-save at end of input")

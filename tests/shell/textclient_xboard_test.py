@@ -24,10 +24,9 @@ sys.path.insert(0, os.path.join(HERE, "..", "console"))
 import minichess  # noqa: E402
 import xboard_test  # noqa: E402
 from enginepipe import Engine, check, main  # noqa: E402
+from xboard_test import MOVE, THINKING, depths, is_move, timed_go  # noqa: E402
 
 SLACK = float(os.environ.get("VELMORX_TIME_SLACK", "0"))
-MOVE = re.compile(r"^move (\S+)$")
-THINKING = re.compile(r"^\s*(-?\d+)\s+(-?\d+)\s+(\d+)\s+(\d+)\s+(\S.*)?$")
 # Lines that make a client library raise (python-chess's XBoard driver).
 ERROR_LINE = re.compile(r"^\s*(Error|Illegal move)(\s*\([^()]+\))?\s*:")
 
@@ -49,10 +48,6 @@ def start(binary, *extra):
 
 # velmorx's protocol checks drive velmor-shell through this start.
 xboard_test.start = start
-
-
-def is_move(line):
-    return MOVE.match(line) is not None
 
 
 def error_lines(lines):
@@ -176,18 +171,6 @@ def test_go_in_a_finished_game(binary):
         e.cleanup()
 
 
-def timed_go(e, *setup):
-    """Sends the set-up lines, then "go"; returns the seconds to the move
-    and the lines before it."""
-    for line in setup:
-        e.send(line)
-    e.sync()
-    t = time.monotonic()
-    e.send("go")
-    _, before = e.expect(is_move, 10, "move")
-    return time.monotonic() - t, [int(l.split()[0]) for l in before if THINKING.match(l)]
-
-
 def test_st_and_sd(binary):
     e = start(binary)
     try:
@@ -198,11 +181,11 @@ def test_st_and_sd(binary):
         used, _ = timed_go(e, "new", "st 0.5")
         check(used < 1.0 + SLACK, "st 0.5 answered after %.3f s" % used)
         # "sd" limits the depth on top of the time control; "new" removes it.
-        used, depths = timed_go(e, "new", "st 10", "sd 3", "post")
-        check(depths and max(depths) == 3, "sd 3 searched to %r" % depths)
+        used, before = timed_go(e, "new", "st 10", "sd 3", "post")
+        check(depths(before) and max(depths(before)) == 3, "sd 3 searched to %r" % depths(before))
         check(used < 5, "sd 3 took %.1f s" % used)
-        used, depths = timed_go(e, "new", "st 1")
-        check(depths and max(depths) > 3, "the depth limit outlived new: %r" % depths)
+        used, before = timed_go(e, "new", "st 1")
+        check(depths(before) and max(depths(before)) > 3, "the depth limit outlived new: %r" % depths(before))
         check(e.quit() == 0, "exit status not 0")
     finally:
         e.cleanup()
