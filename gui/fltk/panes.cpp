@@ -12,6 +12,7 @@
 #include "gui/core/gamepane.h"
 #include "gui/core/guistate.h"
 #include "gui/core/refresh.h"
+#include "gui/core/seams.h"
 #include "gui/fltk/fltkview.h"
 
 // Room inside a text box left and right of its text.
@@ -141,6 +142,18 @@ void GamePane::resize(int X, int Y, int W, int H) {
 void GamePane::SetList(const char* const* lines, int count, int selected) {
   list->SetLines(lines, count);
   if (selected >= 0 && selected < count) list->SelectShown(selected + 1);
+  // What the list holds now, read back from it, into the trace when it
+  // changes (the tests compare it with the game played).
+  std::string shown = "game list " + std::to_string(list->value());
+  const char* sep = ": ";
+  for (int n = 1; n <= list->size(); n++) {
+    shown += sep;
+    shown += list->text(n);
+    sep = "|";
+  }
+  if (shown == traced_) return;
+  traced_ = shown;
+  UI_Trace('=', shown);
 }
 
 void GamePane::SetClocks(const char* white, const char* black) {

@@ -56,6 +56,7 @@ class GamePane : public Fl_Group {
  private:
   int clock_height_;
   int btn_height_;
+  std::string traced_;
 };
 
 // The comment of the position; an edit by the user is noted to the core,

@@ -24,9 +24,11 @@ def test(env):
     x0, y0 = app.square_point("a1", g)
     x1, y1 = app.square_point("e4", g)
     app.drag_points(x0, y0, x1, y1, release=False)
+    held = app.mark()
     time.sleep(0.3)
     app.screenshot("held")
     moved = app.wait("< move ", searching)
+    check(moved >= held, "the engine moved before the man was taken")
     i = app.wait("< position ", moved)
     fen = app.last_position(i)
     last = [l.split()[2] for l in app.lines(i) if l.startswith("< prev_move ")][-1]
@@ -37,7 +39,13 @@ def test(env):
     move_pointer(x1, y1 - g["sqheight"])
     time.sleep(0.1)
     xdo("mouseup", 1)
-    time.sleep(1.0)
+    # The program takes events in order: once it has traced the state of a
+    # menu opened after the release, it has handled the release too.
+    tx, tw = app.titles["File"]
+    wx, wy, _, _ = app.geometry()
+    app.click_at(wx + tx + tw // 2, wy + app.menu_height // 2)
+    app.wait("= menu greyed", m)
+    app.key("Escape")
     check(not app.sent("make_move", m), "the release after the new position sent a move")
     check(app.wait_board("released", fen, last=last) == 0, "the board changed at the release")
     check(app.exit() == 0, "File/Exit did not end the program with code 0")

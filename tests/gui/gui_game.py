@@ -3,13 +3,17 @@
 a short level. Each of White's moves is picked (seeded) from the legal moves
 that the tool engtool lists for the last position in the trace, and dragged
 on the board; the engine answers. The game stops at a checkmate, a stalemate
-or a draw (whose message box is closed), or after MAX_PLIES half-moves."""
+or a draw (whose message box is closed), or after MAX_PLIES half-moves. Then Save Game writes it to a new file:
+pgn-extract reads there exactly the moves of the trace, and so does the
+program's own Load Game after a new game (the shell's history), and the game
+pane lists them."""
 
 import os
 import random
 import re
+import shutil
 
-from velmorgui import check, main
+from formsgui import Form, check, main, open_with_file, prepare, run
 
 SEED = 28
 # Twenty moves a side keep the scenario within a minute.
@@ -33,7 +37,7 @@ def after_position(app, i):
 
 
 def test(env):
-    env.write_ini(LEVEL)
+    prepare(env, dict(LEVEL, Preferences=dict(LEVEL["Preferences"], pgn_path=env.folder)))
     app = env.start()
     app.wait("> get_position")
     m = app.mark()
@@ -78,7 +82,49 @@ def test(env):
     fen = app.last_position()
     check(app.wait_board("game-end", fen, last=played[-1][:4]) == 0, "the board at the end is not " + fen)
     print("%d half-moves, %s: %s" % (len(played), ended[2:] if ended else "no end", " ".join(played)))
+    saved_and_loaded(env, app, played)
     check(app.exit() == 0, "File/Exit did not end the program with code 0")
+
+
+def listed_moves(line):
+    """The moves of a "= game list" trace line: its lines after the seven
+    tags, without the move numbers and the "..." of Black's lines."""
+    rows = line.split(": ", 1)[1].split("|")[7:]
+    return [w for row in rows for w in row.split() if not re.match(r"^(\d+\.|\.\.\.)$", w)]
+
+
+def saved_and_loaded(env, app, played):
+    """Save Game to "game.pgn" with the players the menu set; pgn-extract
+    reads the trace's moves there; after Start New Game, Load Game brings
+    them back into the shell's history and the game pane's list."""
+    f = open_with_file(app, 111, ("File", "Save Game..."), "game")
+    f.key("Return")
+    check(f.wait_closed() == 1, "Return did not save the game")
+    path = env.path("game.pgn")
+    i = app.wait('> save_game "%s"' % path, f.start)
+    app.wait(re.compile(""), i + 1)  # the shell has done it
+    r = run([shutil.which("pgn-extract") or "/usr/games/pgn-extract", "-s", "-Wuci", "--nocomments", path])
+    check(r.returncode == 0, "pgn-extract: " + r.stderr)
+    check('[White "Human"]' in r.stdout and '[Black "Velmor"]' in r.stdout, "pgn-extract reads:\n" + r.stdout)
+    # pgn-extract writes a promotion as "g2h1Q", the trace as "g2h1=Q".
+    moves = [w.lower() for line in r.stdout.splitlines() if not line.startswith("[") for w in line.split()]
+    coords = [mv.replace("=", "").lower() for mv in played]
+    check(moves[:-1] == coords, "pgn-extract reads the moves %r, not %r" % (moves, coords))
+
+    sans = run([os.path.join(env.bin, "engtool"), "san", "startpos", *played]).stdout.splitlines()[-1].split()
+    m = app.mark()
+    app.menu("Play", "Start New Game")
+    app.wait("> new_game", m)
+    f = open_with_file(app, 108, ("File", "Load Game..."), "game.pgn")
+    check(f.lists[0][0] == 1, "the list holds %d games, not 1" % f.lists[0][0])
+    f.key("Return")
+    check(f.wait_closed() == 1, "Return did not load the game")
+    i = app.wait_all(['> load_game "%s" 1' % path, "< history "], f.start)
+    history = app.all_lines()[i][len("< history "):].split()
+    check(history == sans, "the loaded game is %r, not %r" % (history, sans))
+    i = app.wait("= game list ", i)
+    listed = [l for l in app.lines(i) if l.startswith("= game list ")][-1]
+    check(listed_moves(listed) == sans, "the game pane lists %r, not %r" % (listed_moves(listed), sans))
 
 
 if __name__ == "__main__":

@@ -22,11 +22,20 @@ def checked_items(app, title):
     return menu_state(app.lines()[i])[1]
 
 
+def applied(app):
+    """The settings that UI_ApplyParams sent at the start (its first
+    command to its last)."""
+    first = app.wait("> set_options ttable_size ")
+    last = app.wait("> set_options persistent_ttable ", first)
+    return app.lines()[first:last + 1]
+
+
 def test(env):
     env.write_ini(QUIET)
     app = env.start()
     app.wait("> get_position")
     check(app.wait("> set_options book_style standard") >= 0, "the book style is not standard at first")
+    params = applied(app)
 
     m = app.mark()
     app.menu("View", "Rotated Board")
@@ -57,6 +66,9 @@ def test(env):
     i = app.wait_all(["> init Vclient", "> set_options ttable_size ", "> set_options book_variety 2",
                       "> set_options book_style modern"])
     app.wait("< position " + START, i)
+    # The same parameters again, but for the book style chosen.
+    expected = [l.replace("book_style standard", "book_style modern") for l in params]
+    check(applied(app) == expected, "the parameters at the restart are %r" % applied(app))
     check(app.geometry()[2:] == (width, height), "the window is %dx%d after the restart" % app.geometry()[2:])
     app.rotated = True
     check(app.wait_board("rotated-again", START) == 0, "the board is not rotated after the restart")
