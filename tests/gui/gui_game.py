@@ -93,6 +93,13 @@ def listed_moves(line):
     return [w for row in rows for w in row.split() if not re.match(r"^(\d+\.|\.\.\.)$", w)]
 
 
+def coordinates(move):
+    """A move of the trace ("e5d6ep" en passant, "g2h1=Q") as pgn-extract
+    and engtool write it ("e5d6", "g2h1q")."""
+    move = move.replace("=", "").lower()
+    return move[:-2] if move.endswith("ep") else move
+
+
 def saved_and_loaded(env, app, played):
     """Save Game to "game.pgn" with the players the menu set; pgn-extract
     reads the trace's moves there; after Start New Game, Load Game brings
@@ -106,12 +113,14 @@ def saved_and_loaded(env, app, played):
     r = run([shutil.which("pgn-extract") or "/usr/games/pgn-extract", "-s", "-Wuci", "--nocomments", path])
     check(r.returncode == 0, "pgn-extract: " + r.stderr)
     check('[White "Human"]' in r.stdout and '[Black "Velmor"]' in r.stdout, "pgn-extract reads:\n" + r.stdout)
-    # pgn-extract writes a promotion as "g2h1Q", the trace as "g2h1=Q".
+    # pgn-extract writes a promotion as "g2h1Q".
     moves = [w.lower() for line in r.stdout.splitlines() if not line.startswith("[") for w in line.split()]
-    coords = [mv.replace("=", "").lower() for mv in played]
+    coords = [coordinates(mv) for mv in played]
     check(moves[:-1] == coords, "pgn-extract reads the moves %r, not %r" % (moves, coords))
 
-    sans = run([os.path.join(env.bin, "engtool"), "san", "startpos", *played]).stdout.splitlines()[-1].split()
+    r = run([os.path.join(env.bin, "engtool"), "san", "startpos", *coords])
+    check(r.returncode == 0, "engtool san: " + r.stderr)
+    sans = r.stdout.splitlines()[-1].split()
     m = app.mark()
     app.menu("Play", "Start New Game")
     app.wait("> new_game", m)
