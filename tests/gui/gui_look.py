@@ -59,8 +59,8 @@ def test(env):
     env.write_ini(LEVEL)
     app = env.start()
     i = app.wait("> get_position")
-    app.wait("< report ", i)
-    time.sleep(1.0)  # a few reports into the pane
+    for _ in range(3):  # a few reports into the pane
+        i = app.wait("< report ", i + 1)
     app.screenshot("start")
     shoot_menus(app, "start")
 
