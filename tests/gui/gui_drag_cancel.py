@@ -41,11 +41,7 @@ def test(env):
     xdo("mouseup", 1)
     # The program takes events in order: once it has traced the state of a
     # menu opened after the release, it has handled the release too.
-    tx, tw = app.titles["File"]
-    wx, wy, _, _ = app.geometry()
-    app.click_at(wx + tx + tw // 2, wy + app.menu_height // 2)
-    app.wait("= menu greyed", m)
-    app.key("Escape")
+    app.menu_state_now("File")
     check(not app.sent("make_move", m), "the release after the new position sent a move")
     check(app.wait_board("released", fen, last=last) == 0, "the board changed at the release")
     check(app.exit() == 0, "File/Exit did not end the program with code 0")

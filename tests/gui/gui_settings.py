@@ -2,24 +2,18 @@
 """Settings that outlive the program: the board rotated, Sound on, the
 Modern book style and a larger window, chosen in a run that ends through
 File/Exit. The next run starts with the same state: velmor.ini holds it,
-UI_ApplyParams sends the book style to the shell at the start, the menu
-shows the checks, the window has the size and the board is rotated."""
+UI_ApplyParams sends the same parameters at the start, the book style
+chosen among them, the menu shows the checks, the window has the size and
+the board is rotated."""
 
-from velmorgui import QUIET, check, main, menu_state
+from velmorgui import QUIET, check, main
 
 ROTATED, SOUND, BOOK_STANDARD, BOOK_MODERN = 30022, 30023, 30070, 30068
 START = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -"
 
 
 def checked_items(app, title):
-    """The checked ids of the menu state taken when the menu opens."""
-    m = app.mark()
-    tx, tw = app.titles[title]
-    wx, wy, _, _ = app.geometry()
-    app.click_at(wx + tx + tw // 2, wy + app.menu_height // 2)
-    i = app.wait("= menu greyed", m)
-    app.key("Escape")
-    return menu_state(app.lines()[i])[1]
+    return app.menu_state_now(title)[1]
 
 
 def applied(app):
