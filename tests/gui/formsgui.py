@@ -131,6 +131,19 @@ def open_with_file(app, dialog, menu_path, name):
     return Form(app, dialog, m)
 
 
+def load_only_game(app, name):
+    """Start New Game, then Load Game on the file name whose list holds one
+    game, taken with Return; returns the closed form."""
+    m = app.mark()
+    app.menu("Play", "Start New Game")
+    app.wait("> new_game", m)
+    f = open_with_file(app, 108, ("File", "Load Game..."), name)
+    check(f.lists[0][0] == 1, "the list holds %d games, not 1" % f.lists[0][0])
+    f.key("Return")
+    check(f.wait_closed() == 1, "Return did not load the game")
+    return f
+
+
 def root_window():
     """The root window's id as xdotool prints ids (a search for an empty
     title finds it too)."""

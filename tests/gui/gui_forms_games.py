@@ -8,7 +8,7 @@ owns the clipboard, so the text comes at once) loads the same moves."""
 import os
 import subprocess
 
-from formsgui import Form, answer_box, check, main, open_with_file, prepare, wait_clipboard
+from formsgui import answer_box, check, load_only_game, main, open_with_file, prepare, wait_clipboard
 
 PGN_EXTRACT = "/usr/games/pgn-extract"
 MOVES = ["e2e4", "e7e5", "g1f3"]
@@ -58,13 +58,7 @@ def test(env):
     check("1. e4 e5 2. Nf3 1-0" in " ".join(r.stdout.split()), "pgn-extract read: " + r.stdout)
 
     # The program reads it back.
-    m = app.mark()
-    app.menu("Play", "Start New Game")
-    app.wait("> new_game", m)
-    f = open_with_file(app, 108, ("File", "Load Game..."), "club games.pgn")
-    check(f.lists[0][0] == 1, "the list holds %d games, not 1" % f.lists[0][0])
-    f.key("Return")
-    check(f.wait_closed() == 1, "Return did not load the game")
+    f = load_only_game(app, "club games.pgn")
     app.wait_all(['> load_game "%s" 1' % path, HISTORY], f.start)
 
     # Copy Game, a new game, Paste Game.

@@ -13,7 +13,7 @@ import random
 import re
 import shutil
 
-from formsgui import Form, check, main, open_with_file, prepare, run
+from formsgui import check, load_only_game, main, open_with_file, prepare, run
 
 SEED = 28
 # Twenty moves a side keep the scenario within a minute.
@@ -121,13 +121,7 @@ def saved_and_loaded(env, app, played):
     r = run([os.path.join(env.bin, "engtool"), "san", "startpos", *coords])
     check(r.returncode == 0, "engtool san: " + r.stderr)
     sans = r.stdout.splitlines()[-1].split()
-    m = app.mark()
-    app.menu("Play", "Start New Game")
-    app.wait("> new_game", m)
-    f = open_with_file(app, 108, ("File", "Load Game..."), "game.pgn")
-    check(f.lists[0][0] == 1, "the list holds %d games, not 1" % f.lists[0][0])
-    f.key("Return")
-    check(f.wait_closed() == 1, "Return did not load the game")
+    f = load_only_game(app, "game.pgn")
     i = app.wait_all(['> load_game "%s" 1' % path, "< history "], f.start)
     history = app.all_lines()[i][len("< history "):].split()
     check(history == sans, "the loaded game is %r, not %r" % (history, sans))
