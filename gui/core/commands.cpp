@@ -16,6 +16,7 @@
 #include "gui/core/seams.h"
 #include "gui/core/setup.h"
 #include "gui/core/view.h"
+#include "engine/velmor.h"
 #include "shell/shell.h"
 
 static const char TITLE[] = "Velmor";
@@ -69,11 +70,21 @@ void UI_ReplayPosition() {
 
 static void Box(const std::string& text) { gui_view.message_box(text.c_str(), TITLE, BOX_EXCLAMATION); }
 
+// Longest file name the engine keeps for its opening book.
+constexpr size_t BOOK_NAME_MAX = sizeof(ParamBlock::book_file) - 1;
+// Longest file name the other file commands take: their line must hold it.
+constexpr size_t FILE_NAME_MAX = SHELL_LINE_MAX - FILE_COMMAND_ROOM;
+
 // A file name goes to the shell inside double quotes on one command line:
-// one that holds a quote or a line end cannot, nor one too long for a line.
-static bool UsableFileName(const std::string& name) {
+// one that holds a quote or a line end cannot, nor one longer than where
+// the shell keeps it (max characters).
+static bool UsableFileName(const std::string& name, size_t max = FILE_NAME_MAX) {
   if (name.empty()) return false;
-  bool usable = name.size() + FILE_COMMAND_ROOM <= static_cast<size_t>(SHELL_LINE_MAX);
+  if (name.size() > max) {
+    Box("This file name is too long (at most " + std::to_string(max) + " characters):\n" + name);
+    return false;
+  }
+  bool usable = true;
   for (char c : name)
     if (c == '"' || c == '\n' || c == '\r') usable = false;
   if (!usable) Box("This file name cannot be used:\n" + name);
@@ -82,11 +93,11 @@ static bool UsableFileName(const std::string& name) {
 
 // Asks the view for a file; true with a usable name in *path.
 static bool ChooseFile(int save, const char* filter_name, const char* pattern, const char* title,
-                       const std::string& folder, std::string* path) {
+                       const std::string& folder, std::string* path, size_t max = FILE_NAME_MAX) {
   GuiFileRequest r{save, filter_name, pattern, title, folder.c_str()};
   std::string chosen;
   if (!gui_view.choose_file(&r, &chosen)) return false;
-  if (!UsableFileName(chosen)) return false;
+  if (!UsableFileName(chosen, max)) return false;
   *path = chosen;
   return true;
 }
@@ -354,7 +365,7 @@ static void AnalyzeEpd(int lparam) {
 
 static void SelectBook() {
   std::string file;
-  if (!ChooseFile(0, "VBK Files (*.vbk)", "*.vbk", "Load Opening Book", prog_path, &file)) return;
+  if (!ChooseFile(0, "VBK Files (*.vbk)", "*.vbk", "Load Opening Book", prog_path, &file, BOOK_NAME_MAX)) return;
   UI_Send("load_book " + UI_Quoted(file));
   UI_RefreshBook();
 }

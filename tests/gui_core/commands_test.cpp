@@ -135,7 +135,8 @@ TEST_F(CommandsTest, FileMenu) {
        IDM_SAVE_POSITION, 0, {},
        [] {
          EXPECT_EQ(epdfile, "");
-         EXPECT_EQ(view.calls.back().rfind("box Velmor|This file name cannot be used:\npppp", 0), 0u);
+         EXPECT_EQ(view.calls.back().rfind("box Velmor|This file name is too long (at most 2015 characters):\npppp", 0),
+                   0u);
        }},
       {"Save Game", Choose("out.pgn"), IDM_SAVE_GAME, 0, {},
        [] { EXPECT_EQ(pgnfile, "out.pgn"); }, {"file Save Game", "dialog 111"}},
@@ -197,6 +198,33 @@ TEST_F(CommandsTest, FileMenu) {
       {"Exit closes the program from the next yield", Nothing, IDM_EXIT, 0, {"exit"}, Nothing},
   };
   RunCases(cases, [this] { Restart(); });
+}
+
+// Each command's file chooser: title, filter, pattern, the folder it starts
+// in, and whether it names a file to save (a new name) or one to open.
+TEST_F(CommandsTest, EachFileChooserAsksForItsKindOfFileInItsFolder) {
+  struct Case {
+    int id;
+    std::string request;
+  };
+  pgn_path = "/games/pgn/";
+  epd_path = "/suites/epd/";
+  const std::vector<Case> cases = {
+      {IDM_LOAD_GAME, "Load Game|PGN Files (*.pgn)|*.pgn|/games/pgn/|0"},
+      {IDM_SAVE_GAME, "Save Game|PGN Files (*.pgn)|*.pgn|/games/pgn/|1"},
+      {IDM_LOAD_POSITION, "Load Position|EPD Files (*.epd)|*.epd|/suites/epd/|0"},
+      {IDM_SAVE_POSITION, "Save Position|EPD Files (*.epd)|*.epd|/suites/epd/|1"},
+      {IDM_ANALYZE_PGN, "Analyze Games|PGN Files (*.pgn)|*.pgn|/games/pgn/|0"},
+      {IDM_ANALYZE_EPD, "Score Positions|EPD Files (*.epd)|*.epd|/suites/epd/|0"},
+      {IDM_SELECT_BOOK, "Load Opening Book|VBK Files (*.vbk)|*.vbk|" + prog_path + "|0"},
+  };
+  const size_t sent = shell.sent.size();
+  for (const Case& c : cases) {
+    view.file_requests.clear();
+    UI_Command(c.id, 0);  // cancelled: nothing follows
+    EXPECT_EQ(view.file_requests, std::vector<std::string>{c.request}) << c.id;
+  }
+  EXPECT_EQ(shell.sent.size(), sent);
 }
 
 TEST_F(CommandsTest, LoadNextAtTheLastRecordLoadsItAgainWithTheHumanPlayingBoth) {
@@ -603,6 +631,14 @@ TEST_F(CommandsTest, SettingsMenu) {
        [] { EXPECT_EQ(book_file.substr(book_file.size() - 10), "velmor.vbk"); },
        {"file Load Opening Book"}},
       {"Select Opening Book cancelled", Nothing, IDM_SELECT_BOOK, 0, {}, Nothing},
+      // The engine keeps the book's name in 120 bytes.
+      {"Select Opening Book: the longest name", Choose(std::string(119, 'b')), IDM_SELECT_BOOK, 0,
+       {"load_book \"" + std::string(119, 'b') + "\"", "get_book_moves"}, Nothing},
+      {"Select Opening Book: a name too long for the engine", Choose(std::string(120, 'b')), IDM_SELECT_BOOK, 0, {},
+       [] {
+         EXPECT_EQ(view.calls.back(),
+                   "box Velmor|This file name is too long (at most 119 characters):\n" + std::string(120, 'b') + "|1");
+       }},
       {"Standard", [] { prefs.book_style = 4; }, IDM_BOOK_STANDARD, 0,
        {"set_options book_style standard", "get_book_moves"},
        [] { EXPECT_EQ(prefs.book_style, 0); }},

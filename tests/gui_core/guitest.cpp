@@ -145,6 +145,8 @@ static GuiView MakeView() {
   };
   v.choose_file = [](const GuiFileRequest* r, std::string* path) {
     Record(std::string("file ") + r->title);
+    view.file_requests.push_back(std::string(r->title) + "|" + r->filter_name + "|" + r->pattern + "|" +
+                                 r->folder + "|" + std::to_string(r->save));
     if (view.file_answers.empty()) return false;
     auto a = view.file_answers.front();
     view.file_answers.pop_front();

@@ -58,6 +58,8 @@ struct RecordingView {
   std::function<void(GuiDialog*)> dialog_script;
   std::deque<int> dialog_answers;                       // run_dialog results (default 0)
   std::deque<std::pair<bool, std::string>> file_answers;  // choose_file answers (default cancel)
+  // Each file request whole: "title|filter name|pattern|folder|save".
+  std::vector<std::string> file_requests;
   std::map<int, std::vector<int>> rects;                // window_rect answers: x, y, w, h
   std::function<void()> pump;                           // runs inside the view's pump
 };
