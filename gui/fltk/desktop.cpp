@@ -14,6 +14,7 @@
 #include <string>
 
 #include "gui/core/cliptext.h"
+#include "gui/core/seams.h"
 #include "gui/core/view.h"
 #include "gui/fltk/forms.h"
 #include "platform/help.h"
@@ -43,13 +44,14 @@ static std::string WithExtension(const std::string& path, const std::string& ext
 }
 
 // The chooser's filter: the request's file kind, then every file. The kind's
-// name loses its own "(*.pgn)", which the chooser adds.
+// name loses its own "(*.pgn)", which the chooser adds right behind the
+// name: the blank before it stays.
 static std::string ChooserFilter(const GuiFileRequest* r) {
   std::string name = r->filter_name;
-  const std::string shown = std::string(" (") + r->pattern + ")";
+  const std::string shown = std::string("(") + r->pattern + ")";
   if (name.size() > shown.size() && name.compare(name.size() - shown.size(), shown.size(), shown) == 0)
     name.erase(name.size() - shown.size());
-  return name + "\t" + r->pattern + "\nAll Files\t*";
+  return name + "\t" + r->pattern + "\nAll Files \t*";
 }
 
 static void ChooserRefusal(const GuiFileRequest* r, const std::string& path, const char* why) {
@@ -65,11 +67,21 @@ static bool AskForFile(const GuiFileRequest* r, std::string* path) {
   chooser.title(r->title);
   const std::string filter = ChooserFilter(r);
   chooser.filter(filter.c_str());
-  chooser.directory(r->folder && r->folder[0] ? r->folder : ".");
+  const char* folder = r->folder && r->folder[0] ? r->folder : ".";
+  chooser.directory(folder);
   const std::string ext = PatternExtension(r->pattern);
+  // Noted for the tests: what the chooser was given, and what it answered.
+  std::string note = std::string("chooser ") + r->title + "|" + filter + "|" + folder + "|" + (r->save ? "save" : "open");
+  for (char& c : note)
+    if (c == '\n' || c == '\t') c = '|';
+  UI_Trace('=', note);
   for (;;) {
-    if (chooser.show() != 0 || !chooser.filename() || !chooser.filename()[0]) return false;
+    if (chooser.show() != 0 || !chooser.filename() || !chooser.filename()[0]) {
+      UI_Trace('=', std::string("chooser ") + r->title + " cancelled");
+      return false;
+    }
     std::string chosen = chooser.filename();
+    UI_Trace('=', std::string("chooser ") + r->title + " chose " + chosen);
     if (r->save) {
       chosen = WithExtension(chosen, ext);
       if (IsFolder(chosen)) {
@@ -116,6 +128,8 @@ class PasteReceiver : public Fl_Widget {
     if (event != FL_PASTE) return Fl_Widget::handle(event);
     const std::string text(Fl::event_text() ? Fl::event_text() : "",
                            static_cast<size_t>(std::max(0, Fl::event_length())));
+    // Noted for the tests: a paste that brings nothing leaves no other trace.
+    UI_Trace('=', "paste " + std::to_string(kind) + " " + std::to_string(text.size()));
     UI_PasteText(kind, text.c_str());
     return 1;
   }

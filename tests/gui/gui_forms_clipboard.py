@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
-"""The clipboard: Copy Position puts the EPD text where xclip reads it; a
-FEN that xclip owns (so the text arrives after the request) is set up by
-Paste Position and shown on the board; a bad FEN is refused with a box and
-sends nothing. From a pasted position a pawn dragged from e7 to e8 asks for
+"""The clipboard: an empty one pastes nothing; Copy Position puts the EPD
+text where xclip reads it; a FEN that xclip owns (so the text arrives after
+the request) is set up by Paste Position and shown on the board; a bad FEN
+is refused with a box and sends nothing. From a pasted position a pawn dragged from e7 to e8 asks for
 its piece: Knight, and OK."""
 
 from formsgui import Form, answer_box, check, main, prepare, wait_clipboard, xclip_in
@@ -17,9 +17,18 @@ def test(env):
     i = app.wait("< position ")
     start_epd = app.all_lines()[i][len("< position "):]
 
+    # Nobody owns the clipboard yet: both pastes get an empty text and do
+    # nothing, without a box.
+    for item, kind in (("Paste Position", 2), ("Paste  Game", 1)):
+        m = app.mark()
+        app.menu("Clipboard", item)
+        app.wait("= paste %d 0" % kind, m)
     m = app.mark()
-    app.menu("Clipboard", "Copy Position")
+    app.menu("Clipboard", "Copy Position")  # a command behind them: they are done
     app.wait("> get_position", m)
+    check(not [l for l in app.lines(i) if l.startswith(("> set_position", "> load_game", "= message"))],
+          "an empty clipboard was pasted: %r" % app.lines(i))
+
     text = wait_clipboard(lambda t: t == start_epd)
     check(text == start_epd, "the clipboard holds %r, not %r" % (text, start_epd))
 

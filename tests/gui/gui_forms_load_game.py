@@ -61,11 +61,17 @@ def test(env):
     m = app.mark()
     app.menu(*LOAD_GAME)
     before = app.visible_windows()
+    # FLTK's chooser: PGN files first, then all files, in pgn_path, for a
+    # file to open.
+    i = app.wait("= chooser Load Game|", m)
+    check(app.all_lines()[i] == "= chooser Load Game|PGN Files |*.pgn|All Files |*|%s|open" % folder,
+          "the chooser got " + app.all_lines()[i])
     chooser = choose_file(app, "Load Game", "no such game.pgn")
     answer_window(app, before | {chooser})
     xdo("windowfocus", "--sync", chooser)
     xdo("key", "Escape")
     wait_gone(app, chooser)
+    app.wait("= chooser Load Game cancelled", m)
     check(app.sent("load_game", m) == [], "a game was loaded")
     check(not any(l.startswith("= form 108") for l in app.lines(m)), "Load Game opened without a file")
 

@@ -23,6 +23,9 @@ def test(env):
     epd = app.all_lines()[i][len("< position "):]
 
     f = open_with_file(app, 112, ("File", "Save Position..."), "new positions")
+    line = [l for l in app.lines(m) if l.startswith("= chooser Save Position|")]
+    check(line == ["= chooser Save Position|EPD Files |*.epd|All Files |*|%s|save" % folder],
+          "the chooser got %r" % line)
     f.type_into(1003, "after e4")
     f.type_into(1004, "e5")
     f.screenshot("save-position")

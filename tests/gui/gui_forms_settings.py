@@ -2,10 +2,14 @@
 """Set Engine Parameters: another settings file chosen in the list shows
 its values, a field typed over is taken, and OK sends the 22 engine
 settings with the new file's time control. Player Name (its close box is
-OK), About, and the memory box of the "$" key."""
+OK), About, and the memory box of the "$" key. An opening book whose name
+is too long for the engine is refused."""
 
-from formsgui import answer_box, check, main, open_form, prepare
+import os
 
+from formsgui import answer_box, check, choose_file, main, open_form, prepare
+
+LONG_FOLDER = "b" * 90
 OTHER_INI = """[TimeControl]
 moves=40
 seconds=300
@@ -64,6 +68,21 @@ def test(env):
     app.type("$")
     line = answer_box(app, m, "Memory: TotalMem= ")
     check("AvailMem= " in line and "Load= " in line, "the memory box says " + line)
+    # An opening book whose name the engine could not keep (119 characters):
+    # refused with a box, nothing sent.
+    os.mkdir(env.path(LONG_FOLDER))
+    book = os.path.join(LONG_FOLDER, "long.vbk")
+    with open(env.path(book), "wb") as f:
+        f.write(b"\0" * 16)
+    check(len(env.path(book)) > 119, "the book's name is short: " + env.path(book))
+    m = app.mark()
+    app.menu("Settings", "Select Opening Book...")
+    choose_file(app, "Load Opening Book", book)
+    answer_box(app, m, "Velmor: This file name is too long (at most 119 characters):\\n" + env.path(book))
+    m2 = app.mark()
+    app.type("$")  # a key behind the refusal: the command is done
+    answer_box(app, m2, "Memory: ")
+    check(app.sent("load_book", m) == [], "the long name was sent: %r" % app.sent("load_book", m))
     check(app.exit() == 0, "File/Exit did not end the program with code 0")
 
 
