@@ -72,10 +72,13 @@ def test(env):
     check(took < BOUND_S, "without aplay the sound held the program %.1f s" % took)
 
     # A player that never ends: ended at the bound, with its whole group.
-    script(os.path.join(tools, "aplay"), 'echo $$ > "%s"; /bin/sleep 60' % env.path("player"))
+    script(os.path.join(tools, "aplay"), 'echo $$ "$@" > "%s"; /bin/sleep 60' % env.path("player"))
     took = move(app, "e7e5")
     check(BOUND_S - 0.5 <= took <= BOUND_S + 10, "the hanging player held the program %.1f s" % took)
-    pid = int(open(env.path("player")).read())
+    words = open(env.path("player")).read().split()
+    # The program folder's move.wav.
+    check(words[1:] == ["-q", "--", env.path("move.wav")], "aplay got %r" % words[1:])
+    pid = int(words[0])
     deadline = time.time() + 10
     while os.path.exists("/proc/%d" % pid) and "Z" not in open("/proc/%d/stat" % pid).read().split()[2]:
         check(time.time() < deadline, "the player still runs")

@@ -43,11 +43,15 @@ def chooser(app, menu_path, title, name, shot):
     m = app.mark()
     app.menu(*menu_path)
     deadline = time.time() + 30
-    while not run(["xdotool", "search", "--onlyvisible", "--name", "^%s$" % re.escape(title)]).stdout.split():
+    while True:
+        ids = run(["xdotool", "search", "--onlyvisible", "--name", "^%s$" % re.escape(title)]).stdout.split()
+        ids = [w for w in ids if w != app.win]
+        if ids:
+            break
         check(time.time() < deadline, "no chooser %r" % title)
         time.sleep(0.05)
     time.sleep(0.5)  # its folder read
-    app.screenshot(shot)
+    app.crop(app.screenshot(shot + "-screen"), app.geometry(ids[-1]), shot)
     choose_file(app, title, name)
     return m
 
