@@ -7,7 +7,7 @@ with --keep to look at them.)"""
 
 import time
 
-from velmorgui import QUIET, check, main, xdo
+from velmorgui import QUIET, WAIT_S, check, main, xdo
 
 PARTS = ("board", "game", "annotation", "search", "status")
 
@@ -31,6 +31,21 @@ def check_layout(app, start, what):
     check((ww, wh) == (width, height), "%s: the window is %dx%d, the layout %dx%d" % (what, ww, wh, width, height))
 
 
+def toggle_tool_windows(app, shown):
+    """Turns the book and evaluation windows on or off from the View menu;
+    each choice is seen taken (the window shown or hidden, the evaluation's
+    option sent) before the next menu opens."""
+    for item, title in (("Opening Moves Window", "Opening Moves"), ("Evaluation Window", "Evaluation")):
+        m = app.mark()
+        app.menu("View", item)
+        if item == "Evaluation Window":
+            app.wait("> set_options eval_info %d" % shown, m)
+        deadline = time.time() + WAIT_S
+        while bool(app.window_named(title, timeout=0)) != shown:
+            check(time.time() < deadline, "the %s window is %s" % (title, "hidden" if shown else "still shown"))
+            time.sleep(0.05)
+
+
 def test(env):
     env.write_ini(QUIET)
     app = env.start()
@@ -44,8 +59,7 @@ def test(env):
         check_layout(app, m, size)
         check(app.wait_board("size-" + app.size, "startpos") == 0, "the %s board differs from the drawing" % size)
 
-    for item in ("Opening Moves Window", "Evaluation Window"):
-        app.menu("View", item)
+    toggle_tool_windows(app, True)
     m = app.mark()
     app.drag("g1", "f3")
     app.wait("< position ", m)
@@ -60,8 +74,7 @@ def test(env):
     app.close_box("PV")
     for title in ("Opening Moves", "Evaluation"):
         check(app.window_named(title, timeout=0), "Escape closed the %s window" % title)
-    for item in ("Opening Moves Window", "Evaluation Window"):
-        app.menu("View", item)
+    toggle_tool_windows(app, False)
     check(app.exit() == 0, "File/Exit did not end the program with code 0")
     ini = env.read_ini()
     check(ini.get(("Preferences", "piece_style")) == "0", "piece_style is not back to 0")
