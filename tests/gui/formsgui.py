@@ -108,11 +108,20 @@ class Form:
         return int(self.app.all_lines()[i].split()[-1])
 
     def screenshot(self, name):
-        shot = self.app.screenshot(name + "-screen")
-        return self.app.crop(shot, (self.x, self.y, self.w, self.h), name)
+        return shoot(self.app, (self.x, self.y, self.w, self.h), name)
 
     def still_open(self):
         return not any(l.startswith("= form %d closed " % self.dialog) for l in self.app.lines(self.start))
+
+
+def shoot(app, rect, name):
+    """A screenshot of one part of the screen (x, y, w, h), taken in one step
+    (a whole screen written and then cut takes twice as long)."""
+    x, y, w, h = rect
+    out = os.path.join(app.env.shots, name + ".png")
+    r = run(["import", "-silent", "-window", "root", "-crop", "%dx%d+%d+%d" % (w, h, x, y), "+repage", out])
+    check(r.returncode == 0, "import: " + r.stderr)
+    return out
 
 
 def open_form(app, dialog, *menu_path):

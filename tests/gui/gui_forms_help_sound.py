@@ -8,7 +8,7 @@ on."""
 import os
 import time
 
-from formsgui import check, main, prepare, run, wait_gone, xdo
+from formsgui import check, main, prepare, run, shoot, wait_gone, xdo
 
 BOUND_S = 3.0
 
@@ -62,7 +62,7 @@ def test(env):
         time.sleep(0.05)
     time.sleep(0.5)
     x, y, w, h = app.geometry(ids[0])
-    app.crop(app.screenshot("help-screen"), (x, y, w, h), "help")
+    shoot(app, (x, y, w, h), "help")
     xdo("windowfocus", "--sync", ids[0])
     xdo("key", "Escape")
     wait_gone(app, ids[0])

@@ -10,7 +10,7 @@ opened and closed so."""
 import re
 import time
 
-from formsgui import Form, check, choose_file, main, open_form, prepare, run
+from formsgui import Form, check, choose_file, main, open_form, prepare, run, shoot
 
 GAMES = """[Event "Club match"]
 [Site "Here"]
@@ -51,7 +51,7 @@ def chooser(app, menu_path, title, name, shot):
         check(time.time() < deadline, "no chooser %r" % title)
         time.sleep(0.05)
     time.sleep(0.5)  # its folder read
-    app.crop(app.screenshot(shot + "-screen"), app.geometry(ids[-1]), shot)
+    shoot(app, app.geometry(ids[-1]), shot)
     choose_file(app, title, name)
     return m
 
