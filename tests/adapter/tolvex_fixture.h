@@ -13,6 +13,7 @@
 #include "adapter/config.h"
 #include "adapter/log.h"
 #include "adapter/uci.h"
+#include "tests/testfiles.h"
 
 class TolvexFixture : public ::testing::Test {
  protected:
@@ -47,16 +48,6 @@ class TolvexFixture : public ::testing::Test {
     std::vector<std::string> fresh(lines.begin() + static_cast<long>(seen_), lines.end());
     seen_ = lines.size();
     return fresh;
-  }
-  static void WriteFile(const std::string &name, const std::string &text) {
-    std::ofstream out(name, std::ios::binary);
-    out << text;
-  }
-  static std::string ReadFile(const std::string &name) {
-    std::ifstream in(name, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
   }
 
   std::string old_dir_;

@@ -13,6 +13,7 @@
 #include "engine/book.h"
 #include "platform/crt_rand.h"
 #include "tests/gamelib/gamelib_util.h"
+#include "tests/testfiles.h"
 
 namespace {
 // Runs a test inside a fresh folder (the builder and the user book use the
@@ -42,7 +43,6 @@ class BookTest : public ::testing::Test {
     return text;
   }
   static void Collect(const char* text) { printed() += text; }
-  void Write(const std::string& name, const std::string& text) { std::ofstream(name, std::ios::binary) << text; }
   void OpenBook(const char* file) {
     std::snprintf(PB->book_file, sizeof PB->book_file, "%s", file);
     BookProc(BOOK_OPEN);
@@ -67,10 +67,7 @@ struct Rec {
 
 // The test's own reading of a book file: ten bytes per record, little-endian.
 static std::vector<Rec> ReadBookFile(const std::string& name, size_t* size = nullptr) {
-  std::ifstream in(name, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  const std::string bytes = s.str();
+  const std::string bytes = ReadFile(name);
   if (size) *size = bytes.size();
   std::vector<Rec> recs;
   auto b = [&](size_t i) { return static_cast<uint32_t>(static_cast<unsigned char>(bytes[i])); };
@@ -89,7 +86,7 @@ static void WriteBookFile(const std::string& name, const std::vector<Rec>& recs)
     for (int f = 0; f < 4; f++)
       for (int k = 0; k < widths[f]; k++) bytes.push_back(static_cast<char>(v[f] >> (8 * k)));
   }
-  std::ofstream(name, std::ios::binary) << bytes;
+  WriteFile(name, bytes);
 }
 
 static bool InBookOrder(const std::vector<Rec>& recs) {
@@ -186,7 +183,7 @@ TEST(BookKeys, RecordsAreTenLittleEndianBytes) {
 }
 
 TEST_F(BookTest, BuildsTheBookOfThreeGames) {
-  Write("book.pgn",
+  WriteFile("book.pgn",
         "[Event \"a\"]\n[Result \"1-0\"]\n\n1. e4 e5 2. Nf3 1-0\n\n"
         "[Event \"b\"]\n[Result \"1-0\"]\n\n1. e4 e5 2. Nf3 {comment} (2. d4) $1 1-0\n\n"
         "[Event \"c\"]\n[Result \"1-0\"]\n\n1. e4 e5\n2. Nf3 1-0\n");
@@ -218,18 +215,12 @@ TEST_F(BookTest, ABuildThatCannotWriteStopsAndSaysSo) {
   // A folder where the merge output goes: no run can be written. The build
   // must say so and leave the book that is there as it was.
   WriteBookFile("book.vbk", {{0x1000, 1, 0, 9}});
-  auto bytes = [](const char* name) {
-    std::ifstream in(name, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  };
-  const std::string before = bytes("book.vbk");
+  const std::string before = ReadFile("book.vbk");
   std::filesystem::create_directory("tmp__0.vbk");
-  Write("book.pgn", "[Result \"1/2-1/2\"]\n1. e4 e5 2. Nf3 1/2-1/2\n");
+  WriteFile("book.pgn", "[Result \"1/2-1/2\"]\n1. e4 e5 2. Nf3 1/2-1/2\n");
   BookProc(BOOK_MAKE);
   EXPECT_NE(printed().find("book building stopped"), std::string::npos) << printed();
-  EXPECT_EQ(bytes("book.vbk"), before);
+  EXPECT_EQ(ReadFile("book.vbk"), before);
 
   // With the way clear the same games build.
   std::filesystem::remove("tmp__0.vbk");
@@ -239,7 +230,7 @@ TEST_F(BookTest, ABuildThatCannotWriteStopsAndSaysSo) {
 }
 
 TEST_F(BookTest, OneWonGameIsPrunedAndADrawnGameWeighsEveryMove) {
-  Write("book.pgn", "[Result \"1-0\"]\n1. e4 e5 2. Nf3 1-0\n");
+  WriteFile("book.pgn", "[Result \"1-0\"]\n1. e4 e5 2. Nf3 1-0\n");
   BookProc(BOOK_MAKE);
   size_t size = 1;
   EXPECT_TRUE(ReadBookFile("book.vbk", &size).empty());
@@ -251,7 +242,7 @@ TEST_F(BookTest, OneWonGameIsPrunedAndADrawnGameWeighsEveryMove) {
   std::string pgn;
   for (int i = 0; i < 6; i++) pgn += "[Result \"1/2-1/2\"]\n1. d4 d5 2. c4 1/2-1/2\n";
   for (int i = 0; i < 3; i++) pgn += "[Result \"0-1\"]\n1. d4 d5 2. c4 1/2-1/2\n";
-  Write("book.pgn", pgn);
+  WriteFile("book.pgn", pgn);
   BookProc(BOOK_MAKE);
   NewGame();
   std::vector<Rec> expected = {After("d2d4", 6)};
@@ -309,7 +300,7 @@ TEST_F(BookTest, LongGamesOverflowTheBufferWithoutLoss) {
   std::string pgn;
   for (int round = 0; round < 6; round++)
     for (const std::string& g : games) pgn += g;
-  Write("book.pgn", pgn);
+  WriteFile("book.pgn", pgn);
   BookProc(BOOK_MAKE);
   std::vector<Rec> expected;
   for (const auto& [k, n] : counts) expected.push_back({k.first, k.second, 0, static_cast<uint16_t>(6 * n)});
@@ -467,7 +458,7 @@ TEST_F(BookTest, ProbeWithoutAUsableMoveChoosesNothing) {
 TEST_F(BookTest, UserBookForcesAndForbidsMovesAndKeepsTheGame) {
   NewGame();
   WriteBookFile("u.vbk", Sorted({After("e2e4", 1000), After("d2d4", 900), After("c2c4", 1)}));
-  Write("userbk.epd",
+  WriteFile("userbk.epd",
         "; moves of the user\n"
         "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - bm c4; id \"!!\";\r\n"
         "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - bm e4; id \"??\";\n"

@@ -16,18 +16,12 @@
 
 #include "tests/gamelib/gamelib_util.h"
 #include "tests/gamelib/pgn_extract.h"
+#include "tests/testfiles.h"
 
 namespace {
 
 const std::string kFamous = std::string(VELMOR_TEST_DATA) + "/gamelib_games.pgn";
 constexpr int kFamousGames = 6;
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // A private folder for the files of one test, removed afterwards (kept when
 // VELMOR_KEEP_TEST_FILES is set, to look at them).

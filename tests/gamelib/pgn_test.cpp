@@ -11,6 +11,7 @@
 #include <string>
 
 #include "tests/gamelib/gamelib_util.h"
+#include "tests/testfiles.h"
 
 static const std::string kGames = std::string(VELMOR_TEST_DATA) + "/gamelib_games.pgn";
 
@@ -35,13 +36,6 @@ class TempDir {
   std::string dir_;
 };
 }  // namespace
-
-static std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 static std::string Fen() {
   char out[CL_FEN_SIZE];

@@ -11,6 +11,7 @@
 #include "engine/chesslib.h"
 #include "tests/gamelib/gamelib_util.h"
 #include "tests/platform/file_size_limit.h"
+#include "tests/testfiles.h"
 
 namespace {
 
@@ -32,16 +33,6 @@ class QuickSave : public ::testing::Test {
     std::filesystem::remove_all(dir_);
     ResetEngineState();
   }
-  std::string Read(const std::string& path) const {
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-  }
-  void Write(const std::string& path, const std::string& text) const {
-    std::ofstream f(path, std::ios::binary);
-    f << text;
-  }
   size_t FilesInDir() const {
     size_t n = 0;
     for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(dir_)) n++;
@@ -53,7 +44,7 @@ class QuickSave : public ::testing::Test {
 TEST_F(QuickSave, TagLinesFollowTheHeader) {
   std::string error;
   ASSERT_TRUE(CL_WriteQuickSave(path_.c_str(), "[TimeControl \"40/300\"]\n", error)) << error;
-  EXPECT_EQ(Read(path_), "$ Velmor quick-save format\n[TimeControl \"40/300\"]\n"
+  EXPECT_EQ(ReadFile(path_), "$ Velmor quick-save format\n[TimeControl \"40/300\"]\n"
                          "e2e4 e7e5 g1f3 b8c6 f1b5 a7a6 b5a4 g8f6 \n\n");
 }
 
@@ -61,7 +52,7 @@ TEST_F(QuickSave, TagLinesFollowTheHeader) {
 // keeps the old file byte for byte, leaves no temporary and says why.
 TEST_F(QuickSave, FailedWriteKeepsTheOldFile) {
   const std::string old = "$ Velmor quick-save format\nd2d4 \n\n";
-  Write(path_, old);
+  WriteFile(path_, old);
   std::string error;
   bool ok;
   {
@@ -70,7 +61,7 @@ TEST_F(QuickSave, FailedWriteKeepsTheOldFile) {
   }
   EXPECT_FALSE(ok);
   EXPECT_NE(error.find("File too large"), std::string::npos) << error;
-  EXPECT_EQ(Read(path_), old);
+  EXPECT_EQ(ReadFile(path_), old);
   EXPECT_EQ(FilesInDir(), 1u);
 }
 

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/testfiles.h"
+
 struct GuiDialog;
 
 namespace guitest {
@@ -90,9 +92,9 @@ bool WasSent(const std::string& line);
 
 // A fresh empty folder under the system's temporary folder, with '/'.
 std::string TempFolder();
-// Reads a whole file ("" when it cannot be read).
-std::string ReadFile(const std::string& path);
-void WriteFile(const std::string& path, const std::string& text);
+// Whole files (tests/testfiles.h).
+using ::ReadFile;
+using ::WriteFile;
 
 // A test in a fresh temporary folder (also the current folder), with the
 // core started afresh there; the folder is removed afterwards.

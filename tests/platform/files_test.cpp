@@ -9,16 +9,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "tests/testfiles.h"
+
 namespace {
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void WriteFile(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
 class TempFiles : public ::testing::Test {
  protected:

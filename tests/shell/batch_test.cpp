@@ -27,13 +27,6 @@ class ShellBatch : public ShellTest {};
 
 const std::string kData = VELMOR_TEST_DATA;
 
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 Lines ReadLines(const std::string& path) {
   Lines out;
   std::ifstream in(path);
@@ -41,7 +34,6 @@ Lines ReadLines(const std::string& path) {
   return out;
 }
 
-void WriteText(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
 Lines Split(const std::string& text, char sep = ' ') {
   Lines out;
@@ -135,8 +127,8 @@ ScriptClient SuiteClient(const std::string& file) {
 TEST_F(ShellBatch, EpdSuiteWritesOneResultPerUsablePosition) {
   const auto fixtures = ReadSuiteFixtures();
   ASSERT_EQ(fixtures.size(), 5u);
-  const std::string suite = ReadText(kData + "/shell_suite.epd");
-  WriteText("suite.epd", suite);
+  const std::string suite = ReadFile(kData + "/shell_suite.epd");
+  WriteFile("suite.epd", suite);
   ScriptClient c = SuiteClient("suite.epd");
   c.Run();
   ASSERT_TRUE(c.ok) << c.error;
@@ -153,7 +145,7 @@ TEST_F(ShellBatch, EpdSuiteWritesOneResultPerUsablePosition) {
   EXPECT_EQ(c.Count("searching"), 4);      // the mated position is not searched
 
   const Lines results = ReadLines("analysis.epd");
-  ASSERT_EQ(results.size(), 6u) << ReadText("analysis.epd");
+  ASSERT_EQ(results.size(), 6u) << ReadFile("analysis.epd");
   const Lines ids = {"mate1", "two", "nobm", "solved", "mated", "last"};
   std::map<std::string, ResultLine> by_id;
   for (size_t i = 0; i < results.size(); i++) {
@@ -201,11 +193,11 @@ TEST_F(ShellBatch, EpdSuiteWritesOneResultPerUsablePosition) {
 }
 
 TEST_F(ShellBatch, EpdSuiteOverItsOwnResultsKeepsEveryLine) {
-  WriteText("suite.epd", ReadText(kData + "/shell_suite.epd"));
+  WriteFile("suite.epd", ReadFile(kData + "/shell_suite.epd"));
   ScriptClient first = SuiteClient("suite.epd");
   first.Run();
   ASSERT_TRUE(first.ok) << first.error;
-  const std::string results = ReadText("analysis.epd");
+  const std::string results = ReadFile("analysis.epd");
   ASSERT_EQ(Split(results, '\n').size(), 6u);
 
   ScriptClient again = SuiteClient("\"analysis.epd\"");
@@ -213,20 +205,20 @@ TEST_F(ShellBatch, EpdSuiteOverItsOwnResultsKeepsEveryLine) {
   ASSERT_TRUE(again.ok) << again.error;
   EXPECT_FALSE(again.gave_up);
   EXPECT_EQ(again.Count("searching"), 0) << again.Dump();
-  EXPECT_EQ(ReadText("analysis.epd"), results);
+  EXPECT_EQ(ReadFile("analysis.epd"), results);
 }
 
 TEST_F(ShellBatch, EpdSuiteLineEnds) {
   // CR LF line ends and a last line without a line end read as LF lines.
-  std::string suite = ReadText(kData + "/shell_suite.epd");
+  std::string suite = ReadFile(kData + "/shell_suite.epd");
   ScriptClient lf = SuiteClient("suite.epd");
-  WriteText("suite.epd", suite);
+  WriteFile("suite.epd", suite);
   lf.Run();
   const Lines expected = ReadLines("analysis.epd");
   std::string crlf;
   for (char ch : suite) crlf += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
   crlf.resize(crlf.size() - 2);
-  WriteText("suite.epd", crlf);
+  WriteFile("suite.epd", crlf);
   std::filesystem::remove("analysis.epd");
   ScriptClient cr = SuiteClient("suite.epd");
   cr.Run();
@@ -238,7 +230,7 @@ TEST_F(ShellBatch, EpdSuiteLineEnds) {
     EXPECT_EQ(got[i].substr(0, got[i].find("; ce ")), expected[i].substr(0, expected[i].find("; ce ")));
     EXPECT_EQ(got[i].find('\r'), std::string::npos);
   }
-  EXPECT_NE(ReadText("analysis.epd").find("id \"last\"; bm Ra8+; ce "), std::string::npos);
+  EXPECT_NE(ReadFile("analysis.epd").find("id \"last\"; bm Ra8+; ce "), std::string::npos);
 }
 
 TEST_F(ShellBatch, EpdSuiteThatCannotOpenItsFileEnds) {
@@ -328,9 +320,9 @@ TEST_F(ShellBatch, AnalysisLogLines) {
       r.learn_hits = k.learn_hits;
       r.further = k.further;
       std::snprintf(r.pv_text, sizeof r.pv_text, "%s", k.pv);
-      const size_t before = ReadText("log.pgn").size();
+      const size_t before = ReadFile("log.pgn").size();
       shell::ShellLogAnalysis(1, &r);
-      written.push_back(ReadText("log.pgn").substr(before));
+      written.push_back(ReadFile("log.pgn").substr(before));
     }
     shell::analyze_game = 0;
     CL_JumpToPly(saved_ply);
@@ -353,8 +345,8 @@ Extracted RunPgnExtract(const std::string& file) {
   Extracted e;
   const std::string cmd = PgnExtract() + " -s -Wlalg --output extracted.pgn " + file + " 2> extract.err";
   if (std::system(cmd.c_str()) != 0) e.complaints = "pgn-extract failed";
-  e.text = ReadText("extracted.pgn");
-  for (const std::string& line : Split(ReadText("extract.err"), '\n'))
+  e.text = ReadFile("extracted.pgn");
+  for (const std::string& line : Split(ReadFile("extract.err"), '\n'))
     if (line.rfind("Processing", 0) != 0 && line.find("games matched") == std::string::npos) e.complaints += line + "\n";
   // Move text: the lines that are no tags, without comments and numbers.
   std::string moves;
@@ -379,7 +371,7 @@ Extracted RunPgnExtract(const std::string& file) {
 
 TEST_F(ShellBatch, PgnAnalysisOfThreeGames) {
   if (PgnExtract().empty()) GTEST_SKIP() << "pgn-extract is not installed";
-  WriteText("games.pgn", ReadText(kData + "/shell_games.pgn"));
+  WriteFile("games.pgn", ReadFile(kData + "/shell_games.pgn"));
   const Extracted original = RunPgnExtract("games.pgn");
   ASSERT_EQ(original.games.size(), 3u) << original.complaints;
 
@@ -398,7 +390,7 @@ TEST_F(ShellBatch, PgnAnalysisOfThreeGames) {
 
   // The log holds each game's header and one line per move; pgn-extract
   // reads it as the same games with the lines as comments.
-  const std::string log = ReadText("analysis.pgn");
+  const std::string log = ReadFile("analysis.pgn");
   for (const char* event : {"Shell test 1", "Shell test 2", "Shell test 3"})
     EXPECT_NE(log.find(std::string("[Event \"") + event + "\"]"), std::string::npos) << log;
   const Extracted got = RunPgnExtract("analysis.pgn");
@@ -437,7 +429,7 @@ TEST_F(ShellBatch, GameAnalysisOfAGameThatEndsInMate) {
 }
 
 TEST_F(ShellBatch, PgnAnalysisOfStartPositionsOnly) {
-  WriteText("games.pgn", ReadText(kData + "/shell_games.pgn"));
+  WriteFile("games.pgn", ReadFile(kData + "/shell_games.pgn"));
   ScriptClient c;
   c.handshake = {"set_options ponder 0", "set_level fixed_depth 2", "new_game"};
   c.script = {Idle("analyze_pgn games.pgn 0 start.pgn"), Idle("get_ply")};
@@ -446,7 +438,7 @@ TEST_F(ShellBatch, PgnAnalysisOfStartPositionsOnly) {
   EXPECT_EQ(c.Count("searching"), 1) << c.Dump();
   EXPECT_EQ(c.Count("batch_end pgn"), 1);
   EXPECT_EQ(RepliesAfter(c, "get_ply"), (Lines{"ply 0"}));
-  EXPECT_NE(ReadText("start.pgn").find("[Event \"Shell test 1\"]"), std::string::npos);
+  EXPECT_NE(ReadFile("start.pgn").find("[Event \"Shell test 1\"]"), std::string::npos);
 }
 
 TEST_F(ShellBatch, PgnAnalysisOfAFileWithoutGames) {
@@ -621,13 +613,13 @@ TEST_F(ShellBatch, AutoplayGameEnds) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.moves);
     std::filesystem::remove("chess.tst");
-    WriteText("chess.000", std::string("$ Velmor quick-save format\n") + k.moves + "\n\n");
+    WriteFile("chess.000", std::string("$ Velmor quick-save format\n") + k.moves + "\n\n");
     ScriptClient c = AutoplayClient();
     c.Run();
     ASSERT_TRUE(c.ok) << c.error;
     ASSERT_FALSE(c.gave_up) << c.Dump();
     EXPECT_EQ(c.Count("searching"), k.searches);
-    EXPECT_EQ(ReadText("chess.tst"), k.result);
+    EXPECT_EQ(ReadFile("chess.tst"), k.result);
     EXPECT_FALSE(std::filesystem::exists("chess.000"));
     EXPECT_EQ(c.Count("batch_end autoplay"), 1);
   }
@@ -635,13 +627,13 @@ TEST_F(ShellBatch, AutoplayGameEnds) {
 
 TEST_F(ShellBatch, AutoplayKeepsAQuickSaveThatDoesNotLoadWhole) {
   const std::string saved = "$ Velmor quick-save format\ne2e4 e2e4 \n\n";
-  WriteText("chess.000", saved);
+  WriteFile("chess.000", saved);
   ScriptClient c = AutoplayClient();
   c.Run();
   ASSERT_TRUE(c.ok) << c.error;
   EXPECT_EQ(c.Count("error autoplay: chess.000 does not load whole"), 1) << c.Dump();
   EXPECT_EQ(c.Count("searching"), 0);
-  EXPECT_EQ(ReadText("chess.000"), saved);
+  EXPECT_EQ(ReadFile("chess.000"), saved);
   EXPECT_FALSE(std::filesystem::exists("velmor.log"));
 }
 

@@ -278,9 +278,7 @@ TEST_F(ShellHazards, QuickSaveIsTheGameLibrarysWithTheClockTags) {
   c.handshake = {"set_level game 600 2", "new_game", "make_move e2e4", "make_move c7c5", "make_move g1f3"};
   c.Run();
   ASSERT_TRUE(c.ok) << c.error;
-  std::ifstream saved("chess.000");
-  std::stringstream text;
-  text << saved.rdbuf();
+  const std::string text = ReadFile("chess.000");
   // The same game written by the library without tags. No time passed:
   // each side's clock is 600 and 2 for each of its moves.
   ParamBlock pb{};
@@ -291,12 +289,9 @@ TEST_F(ShellHazards, QuickSaveIsTheGameLibrarysWithTheClockTags) {
   ASSERT_TRUE(CL_WriteQuickSave("plain.000", nullptr, error)) << error;
   CL_Close();
   PB = nullptr;
-  std::ifstream plain("plain.000");
-  std::stringstream plain_text;
-  plain_text << plain.rdbuf();
-  std::string expected = plain_text.str();
+  std::string expected = ReadFile("plain.000");
   expected.insert(expected.find('\n') + 1, "[TimeControl \"GAME/600\"]\n[WhiteClock \"604\"]\n[BlackClock \"602\"]\n");
-  EXPECT_EQ(text.str(), expected);
+  EXPECT_EQ(text, expected);
 }
 
 TEST_F(ShellHazards, ProgramFolderThatDoesNotFitIsRefused) {

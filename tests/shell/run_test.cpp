@@ -18,13 +18,6 @@ namespace {
 
 class ShellRun : public ShellTest {};
 
-std::string ReadFile(const char* name) {
-  std::ifstream f(name, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-
 TEST_F(ShellRun, StartAndHandOver) {
   // The handshake asks for a search and changes the position before the
   // engine has been initialised.

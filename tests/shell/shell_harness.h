@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "shell/shell.h"
+#include "tests/testfiles.h"
 
 namespace shelltest {
 
@@ -126,10 +127,10 @@ class ShellTest : public ::testing::Test {
 // Moves: coordinate text to a move word (promotion letter q, r, b, n).
 unsigned MoveWord(const char* text);
 
-// Files: the whole text of one ("" when it cannot be read), a text written
-// as a file, and the names in the current folder, sorted.
-std::string ReadFile(const std::string& path);
-void WriteFile(const std::string& path, const std::string& text);
+// Files: whole ones (tests/testfiles.h), and the names in the current
+// folder, sorted.
+using ::ReadFile;
+using ::WriteFile;
 std::vector<std::string> FolderFiles();
 
 }  // namespace shelltest

@@ -15,6 +15,7 @@
 #include "platform/console.h"
 #include "shell/textclient.h"
 #include "shell/textclient_int.h"
+#include "tests/testfiles.h"
 
 namespace clienttest {
 
@@ -39,23 +40,9 @@ inline bool FakeRun(const char* dir) {
   return true;
 }
 
-inline std::string ReadFile(const std::string& path) {
-  FILE* f = fopen(path.c_str(), "rb");
-  if (!f) return std::string();
-  std::string s;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
-  fclose(f);
-  return s;
-}
-
-inline void WriteFile(const std::string& path, const std::string& text) {
-  FILE* f = fopen(path.c_str(), "wb");
-  ASSERT_NE(f, nullptr);
-  fwrite(text.data(), 1, text.size(), f);
-  fclose(f);
-}
+// Whole files (tests/testfiles.h).
+using ::ReadFile;
+using ::WriteFile;
 
 // A "report" reply as the shell writes it.
 inline std::string Rep(int ce, int it, int acd, double acs, int mvn, long acn, const std::string& pv) {

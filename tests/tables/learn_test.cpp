@@ -11,22 +11,11 @@
 
 #include "engine/ttable.h"
 #include "tables_fixture.h"
+#include "tests/testfiles.h"
 
 namespace {
 
 using LearnFile = TablesTest;
-
-std::string ReadFile(const std::string& name) {
-  std::ifstream f(name, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-
-void WriteFile(const std::string& name, const std::string& data) {
-  std::ofstream f(name, std::ios::binary);
-  f << data;
-}
 
 uint32_t Le32(const std::string& s, size_t at) {
   return uint8_t(s[at]) | uint8_t(s[at + 1]) << 8 | uint8_t(s[at + 2]) << 16 | uint32_t(uint8_t(s[at + 3])) << 24;
