@@ -236,13 +236,8 @@ int CL_PerformUnmove() {
   // The man goes back (a promoted piece as a pawn), the captured man returns.
   b[from] = type == PAWN ? static_cast<uint16_t>(MakePiece(PAWN, side)) : b[to];
   b[to] = captured ? static_cast<uint16_t>(MakePiece(captured, side ^ 1)) : 0;
-  if (type == KING && to - from == 2) {
-    b[from + 3] = b[from + 1];
-    b[from + 1] = 0;
-  } else if (type == KING && from - to == 2) {
-    b[from - 4] = b[from - 1];
-    b[from - 1] = 0;
-  } else if (type == PAWN && FileOf(from) != FileOf(to) && !captured) {
+  MoveCastlingRook(b, type, from, to, true);
+  if (type == PAWN && FileOf(from) != FileOf(to) && !captured) {
     b[to + (side == WHITE ? -16 : 16)] = static_cast<uint16_t>(MakePiece(PAWN, side ^ 1));
   }
 

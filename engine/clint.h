@@ -52,15 +52,15 @@ inline int EpVictimSquare(int to, int side) {
 }
 
 // A king's move of two files on board b takes its rook to the square the
-// king passed; any other move leaves b alone.
-inline void MoveCastlingRook(uint16_t* b, int type, int from, int to) {
-  if (type == KING && to - from == 2) {
-    b[from + 1] = b[from + 3];
-    b[from + 3] = 0;
-  } else if (type == KING && from - to == 2) {
-    b[from - 1] = b[from - 4];
-    b[from - 4] = 0;
-  }
+// king passed, or with back the rook returns to its corner; any other move
+// leaves b alone.
+inline void MoveCastlingRook(uint16_t* b, int type, int from, int to, bool back = false) {
+  if (type != KING || (to - from != 2 && from - to != 2)) return;
+  const int corner = to > from ? from + 3 : from - 4;
+  const int passed = to > from ? from + 1 : from - 1;
+  const int src = back ? passed : corner, dst = back ? corner : passed;
+  b[dst] = b[src];
+  b[src] = 0;
 }
 
 inline void CountCastling(int sq, int delta) {
