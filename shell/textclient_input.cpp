@@ -213,33 +213,9 @@ static void TakeAnalysisArgs(const Words& w) {
 // FEN board and side of a 64-square board, then (in castling, when given)
 // the castling text followed by " -".
 static std::string BoardText(const char* b, int side, std::string* castling) {
-  std::string out;
-  for (int rank = 7; rank >= 0; --rank) {
-    int run = 0;
-    for (int file = 0; file < 8; ++file) {
-      char c = b[file + 8 * rank];
-      if (c == ' ') {
-        ++run;
-        continue;
-      }
-      if (run) out += static_cast<char>('0' + run);
-      run = 0;
-      out += c;
-    }
-    if (run) out += static_cast<char>('0' + run);
-    if (rank) out += '/';
-  }
-  out += ' ';
+  std::string out = BoardPlacement(b) + ' ';
   if (side) out += static_cast<char>(side);
-  if (castling) {
-    std::string c;
-    if (b[4] == 'K' && b[7] == 'R') c += 'K';
-    if (b[4] == 'K' && b[0] == 'R') c += 'Q';
-    if (b[60] == 'k' && b[63] == 'r') c += 'k';
-    if (b[60] == 'k' && b[56] == 'r') c += 'q';
-    if (c.empty()) c = "-";
-    *castling = c + " -";
-  }
+  if (castling) *castling = HomeCastling(b) + " -";
   return out;
 }
 

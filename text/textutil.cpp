@@ -43,6 +43,36 @@ std::string PastedTextFile(const std::string& text) {
   return out;
 }
 
+std::string BoardPlacement(const char board[64]) {
+  std::string out;
+  for (int rank = 7; rank >= 0; --rank) {
+    int empty = 0;
+    for (int file = 0; file < 8; ++file) {
+      const char c = board[rank * 8 + file];
+      if (c == ' ') {
+        ++empty;
+        continue;
+      }
+      if (empty) out += static_cast<char>('0' + empty);
+      empty = 0;
+      out += c;
+    }
+    if (empty) out += static_cast<char>('0' + empty);
+    if (rank) out += '/';
+  }
+  return out;
+}
+
+std::string HomeCastling(const char board[64]) {
+  enum { A1 = 0, E1 = 4, H1 = 7, A8 = 56, E8 = 60, H8 = 63 };
+  std::string out;
+  if (board[E1] == 'K' && board[H1] == 'R') out += 'K';
+  if (board[E1] == 'K' && board[A1] == 'R') out += 'Q';
+  if (board[E8] == 'k' && board[H8] == 'r') out += 'k';
+  if (board[E8] == 'k' && board[A8] == 'r') out += 'q';
+  return out.empty() ? "-" : out;
+}
+
 long long ParseInteger(const char* text, long long lo, long long hi) {
   const char* p = text;
   while (IsBlank(*p)) ++p;

@@ -26,6 +26,14 @@ void TrimLineEnd(char* line);
 // (CR LF, CR or LF) becomes one LF, and the text ends with one more LF.
 std::string PastedTextFile(const std::string& text);
 
+// Boards of the position editors: 64 characters, a1 first and h8 last, a
+// piece letter (upper case White) or ' ' for an empty square.
+// The FEN piece placement of such a board ("rnbqkbnr/.../RNBQKBNR").
+std::string BoardPlacement(const char board[64]);
+// The FEN castling rights that the kings and rooks on their home squares
+// allow ("KQkq" or a part of it), "-" for none.
+std::string HomeCastling(const char board[64]);
+
 // A decimal integer with an optional sign; reading stops at the first other
 // character; no digits give 0. Saturates at lo and hi instead of overflowing.
 long long ParseInteger(const char* text, long long lo, long long hi);

@@ -11,36 +11,10 @@
 #include "gui/core/keys.h"
 #include "gui/core/seams.h"
 #include "gui/core/view.h"
-
-// The home squares of the kings and rooks on the GUI's board (a1 = 0).
-enum { GSQ_A1 = 0, GSQ_E1 = 4, GSQ_H1 = 7, GSQ_A8 = 56, GSQ_E8 = 60, GSQ_H8 = 63 };
+#include "text/textutil.h"
 
 std::string UI_SetupFen(const char board[64], int side) {
-  std::string fen;
-  for (int rank = 7; rank >= 0; rank--) {
-    int empty = 0;
-    for (int file = 0; file < 8; file++) {
-      char c = board[rank * 8 + file];
-      if (c == ' ') {
-        empty++;
-        continue;
-      }
-      if (empty) fen += static_cast<char>('0' + empty);
-      empty = 0;
-      fen += c;
-    }
-    if (empty) fen += static_cast<char>('0' + empty);
-    if (rank) fen += '/';
-  }
-  fen += side == 'b' ? " b " : " w ";
-  std::string castling;
-  if (board[GSQ_E1] == 'K' && board[GSQ_H1] == 'R') castling += 'K';
-  if (board[GSQ_E1] == 'K' && board[GSQ_A1] == 'R') castling += 'Q';
-  if (board[GSQ_E8] == 'k' && board[GSQ_H8] == 'r') castling += 'k';
-  if (board[GSQ_E8] == 'k' && board[GSQ_A8] == 'r') castling += 'q';
-  fen += castling.empty() ? "-" : castling;
-  fen += " -";
-  return fen;
+  return BoardPlacement(board) + (side == 'b' ? " b " : " w ") + HomeCastling(board) + " -";
 }
 
 static void SwapMenus(int mode) {
