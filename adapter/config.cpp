@@ -324,20 +324,14 @@ void DefineExtraOption(const std::string &name, const std::string &definition) {
   x.name = name;
   std::string command = DecodeEscapes(field[0]);
   const std::string &type = field[1];
-  if (type == "spin") {
+  if (type == "spin" || type == "check") {
     if (count < 5) return;
-    x.type = EXTRA_SPIN;
+    const bool spin = type == "spin";
+    x.type = spin ? EXTRA_SPIN : EXTRA_CHECK;
     x.def = field[2];
     x.low = field[3];
     x.high = field[4];
-    x.command = WithConversion(command, "%i");
-  } else if (type == "check") {
-    if (count < 5) return;
-    x.type = EXTRA_CHECK;
-    x.def = field[2];
-    x.low = field[3];
-    x.high = field[4];
-    x.command = WithConversion(command, "%s");
+    x.command = WithConversion(command, spin ? "%i" : "%s");
   } else if (type == "button") {
     x.type = EXTRA_BUTTON;
     x.command = command;
