@@ -482,9 +482,25 @@ class Velmor:
             for w in self.visible_windows() - before:
                 x, y, width, height = self.geometry(w)
                 if abs(x - left) <= 8 and top_min <= y <= top_max:
-                    return x, y, width, height
+                    return w, x, y, width, height
             time.sleep(0.05)
         raise TestFailure("no menu opened near %d,%d" % (left, top_min))
+
+    def _pick(self, popup, x, y):
+        """Clicks an item of the menu window popup, which the pick closes. A
+        click the menu did not take (seldom, on a loaded machine) leaves the
+        window open: it is made again once, after a wait long enough that a
+        taken click would have closed the window."""
+        for attempt in range(2):
+            self.click_at(x, y)
+            deadline = time.time() + (5 if attempt == 0 else WAIT_S)
+            while popup in self.visible_windows():
+                if time.time() > deadline:
+                    break
+                time.sleep(0.05)
+            else:
+                return
+        raise TestFailure("the menu stays open after a click on its item")
 
     def menu(self, *path, menu="VELMOR_MENU"):
         """Chooses a menu item by its texts, such as ("Play", "Set Players...",
@@ -502,7 +518,7 @@ class Velmor:
         # A popup opens under its title; a submenu beside its item.
         left, top_min, top_max = wx + tx - 3, wy + self.menu_height - 3, wy + self.menu_height + 10
         for depth, label in enumerate(path[1:]):
-            x, y, width, height = self._new_popup(before, left, top_min, top_max)
+            popup, x, y, width, height = self._new_popup(before, left, top_min, top_max)
             labels = [e[0] for e in children]
             check(label in labels, "no item %r in %r" % (label, path[:depth + 1]))
             i = labels.index(label)
@@ -512,7 +528,7 @@ class Velmor:
             # A submenu opens under the pointer (a click there would close
             # the menus); an item is clicked.
             if children is None:
-                self.click_at(x + width // 2, item_y)
+                self._pick(popup, x + width // 2, item_y)
             else:
                 move_pointer(x + width // 2, item_y)
             left, top_min, top_max = x + width, item_y - 40, item_y
