@@ -22,6 +22,7 @@ class Tolvex:
         fake xboard engine; with program, that command line."""
         self.dir = tempfile.mkdtemp(prefix="tolvex_proto_")
         self.engine_log = os.path.join(self.dir, "engine.log")
+        self.scripted = script is not None
         if script is not None:
             with open(os.path.join(self.dir, "script.json"), "w") as f:
                 json.dump(script, f)
@@ -97,6 +98,11 @@ class Tolvex:
         self.expect("uciok")
         self.send("isready")
         self.expect("readyok", timeout=20)
+        if self.scripted:
+            # The fake engine logs a line only once it has read it from the
+            # pipe, which may be after tolvex's "readyok": the start sequence
+            # is wholly in the log before a test counts the lines that follow.
+            self.wait_engine("accepted done", timeout=20)
 
     def engine_lines(self):
         """What the fake engine has received, without the pid line."""
