@@ -1,6 +1,10 @@
 // The line file and the log with its buffer before the Logfile decision.
 #include "adapter/log.h"
 
+#include <stdio.h>
+
+#include <chrono>
+
 #include "tests/adapter/tolvex_fixture.h"
 
 using namespace tolvex;
@@ -33,8 +37,11 @@ TEST_F(TolvexLog, WriteLineUsesCrLfAndReadLineDropsCr) {
 }
 
 TEST_F(TolvexLog, BufferedLinesReachTheFileWithTheirStamps) {
+  const auto started = std::chrono::steady_clock::now();
   LogStart();
   LogLine("Tolvex 1.0", "** Adapter:");
+  const long first_ms = (long)std::chrono::duration_cast<std::chrono::milliseconds>(
+                            std::chrono::steady_clock::now() - started).count();
   LogLine("uci", "C>");
   EXPECT_TRUE(LogIsBuffering());
   LogSetFile(true);
@@ -46,7 +53,11 @@ TEST_F(TolvexLog, BufferedLinesReachTheFileWithTheirStamps) {
   EXPECT_NE(log.find(": ** Adapter: Tolvex 1.0\r\n"), std::string::npos) << log;
   EXPECT_NE(log.find(": C> uci\r\n"), std::string::npos) << log;
   EXPECT_NE(log.find(": C< uciok\r\n"), std::string::npos) << log;
-  EXPECT_EQ(log.compare(0, 7, "0.000: "), 0) << log;
+  // The stamps count from LogStart: the first one is no later than the
+  // time the test took to write it (a busy machine may make that a few ms).
+  unsigned seconds = 0, ms = 1000;
+  ASSERT_EQ(sscanf(log.c_str(), "%u.%3u: ", &seconds, &ms), 2) << log;
+  EXPECT_LE((long)(seconds * 1000 + ms), first_ms + 1) << log;
   // Closed: nothing more is written.
   LogLine("late", "C>");
   EXPECT_EQ(ReadFile(kLogFileName), log);
