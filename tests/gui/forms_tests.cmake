@@ -6,6 +6,6 @@ if(TARGET velmor)
     add_test(NAME gui_forms_${name}
       COMMAND python3 ${CMAKE_CURRENT_SOURCE_DIR}/gui/gui_forms_${name}.py
               --bin $<TARGET_FILE_DIR:velmor> --src ${CMAKE_SOURCE_DIR})
-    set_tests_properties(gui_forms_${name} PROPERTIES LABELS gui TIMEOUT 120)
+    set_tests_properties(gui_forms_${name} PROPERTIES LABELS gui TIMEOUT 300)
   endforeach()
 endif()

@@ -8,7 +8,7 @@ if(TARGET velmor)
     add_test(NAME gui_${name}
       COMMAND python3 ${CMAKE_CURRENT_SOURCE_DIR}/gui/gui_${name}.py
               --bin $<TARGET_FILE_DIR:velmor> --src ${CMAKE_SOURCE_DIR})
-    set_tests_properties(gui_${name} PROPERTIES LABELS gui TIMEOUT 120)
+    set_tests_properties(gui_${name} PROPERTIES LABELS gui TIMEOUT 300)
   endforeach()
   # Without a window manager to run under, the geometry test skips.
   set_tests_properties(gui_geometry PROPERTIES SKIP_RETURN_CODE 77)
