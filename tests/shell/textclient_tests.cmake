@@ -14,7 +14,7 @@ if(TARGET velmor-shell)
     COMMAND python3 ${CMAKE_CURRENT_SOURCE_DIR}/shell/textclient_console_test.py $<TARGET_FILE:velmor-shell>)
   set_tests_properties(velmor_shell_xboard_protocol velmor_shell_console PROPERTIES LABELS shell TIMEOUT 300)
   if(VELMOR_SANITIZE)
-    set_tests_properties(velmor_shell_xboard_protocol PROPERTIES ENVIRONMENT "VELMORX_TIME_SLACK=1.0")
+    set_tests_properties(velmor_shell_xboard_protocol PROPERTIES ENVIRONMENT "VELMORX_TIME_SLACK=2.0")
   endif()
   add_test(NAME velmor_shell_xboard_match
     COMMAND python3 ${CMAKE_CURRENT_SOURCE_DIR}/console/xboard_match_test.py $<TARGET_FILE:velmor-shell>
