@@ -11,8 +11,9 @@ Usage: make_click.py [--check] OUTPUT
 import io
 import math
 import struct
-import sys
 import wave
+
+from generated import write_or_check
 
 RATE = 22050
 LENGTH_S = 0.060
@@ -43,21 +44,7 @@ def make():
 
 
 def main():
-    args = sys.argv[1:]
-    check = args[:1] == ["--check"]
-    if check:
-        args = args[1:]
-    if len(args) != 1:
-        sys.exit(__doc__)
-    data = make()
-    if check:
-        with open(args[0], "rb") as f:
-            if f.read() != data:
-                sys.exit("%s differs from what tools/make_click.py makes" % args[0])
-        return
-    with open(args[0], "wb") as f:
-        f.write(data)
-
+    write_or_check(make, __doc__)
 
 if __name__ == "__main__":
     main()

@@ -19,6 +19,8 @@ import subprocess
 import sys
 import tempfile
 
+from generated import write_or_check
+
 PGN_EXTRACT = "/usr/games/pgn-extract"
 
 OPENINGS = [
@@ -207,22 +209,8 @@ def make_records():
 
 
 def main():
-    args = sys.argv[1:]
-    check = args[:1] == ["--check"]
-    if check:
-        args = args[1:]
-    if len(args) != 1:
-        sys.exit(__doc__)
-    text = ("; Opening names by position, made by tools/make_openings.py: edit the list\n"
-            "; there and run it again.\n" + "\n".join(make_records()) + "\n")
-    if check:
-        with open(args[0]) as f:
-            if f.read() != text:
-                sys.exit("%s differs from what tools/make_openings.py makes" % args[0])
-        return
-    with open(args[0], "w") as f:
-        f.write(text)
-
+    write_or_check(lambda: "; Opening names by position, made by tools/make_openings.py: edit the list\n"
+                   "; there and run it again.\n" + "\n".join(make_records()) + "\n", __doc__)
 
 if __name__ == "__main__":
     main()
