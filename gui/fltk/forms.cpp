@@ -91,6 +91,9 @@ class Form : public Fl_Double_Window {
   void Run();
 
  private:
+  // A text or number field, labelled on its left, holding field.
+  Fl_Input* Field(int id, Fl_Input* in, std::string* field, int max);
+
   struct TextField {
     Fl_Input* input;
     std::string* field;
@@ -147,8 +150,7 @@ void Form::Trace(int id, const Fl_Widget* w) {
 // A field's label stands left of it, right-aligned.
 static void LabelLeft(Fl_Widget* w) { w->align(FL_ALIGN_LEFT); }
 
-Fl_Input* Form::Text(int id, int x, int y, int w, const char* label, std::string* field, int max) {
-  Fl_Input* in = new Fl_Input(x, y, w, FIELD_H, label);
+Fl_Input* Form::Field(int id, Fl_Input* in, std::string* field, int max) {
   LabelLeft(in);
   in->maximum_size(max);
   texts_.push_back({in, field});
@@ -156,13 +158,12 @@ Fl_Input* Form::Text(int id, int x, int y, int w, const char* label, std::string
   return in;
 }
 
+Fl_Input* Form::Text(int id, int x, int y, int w, const char* label, std::string* field, int max) {
+  return Field(id, new Fl_Input(x, y, w, FIELD_H, label), field, max);
+}
+
 Fl_Input* Form::Number(int id, int x, int y, int w, const char* label, std::string* field, int max) {
-  Fl_Input* in = new Fl_Int_Input(x, y, w, FIELD_H, label);
-  LabelLeft(in);
-  in->maximum_size(max);
-  texts_.push_back({in, field});
-  Trace(id, in);
-  return in;
+  return Field(id, new Fl_Int_Input(x, y, w, FIELD_H, label), field, max);
 }
 
 Fl_Input* Form::Combo(int id, int x, int y, int w, const char* label, std::string* field, int max) {
