@@ -1,5 +1,7 @@
 #include "platform/channel.h"
 
+#include "platform/clock.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
@@ -442,8 +444,7 @@ bool ChannelWait(const ChannelServer *srv, int timeout_ms) {
   int slot_of[1 + CHANNEL_MAX_CONNS];
   const int n = WatchedFds(srv, fds, slot_of);
   if (n == 0) {
-    const timespec ts{timeout_ms / 1000, (timeout_ms % 1000) * 1000000L};
-    nanosleep(&ts, nullptr);
+    SleepMs(timeout_ms);
     return false;
   }
   return PollFor(fds, n, timeout_ms) > 0;

@@ -252,10 +252,7 @@ def xclip_in(text):
     p = subprocess.Popen(["xclip", "-i", "-selection", "clipboard"], stdin=subprocess.PIPE,
                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     p.communicate(text.encode())
-    deadline = time.time() + WAIT_S
-    while xclip_out() != text:
-        check(time.time() < deadline, "xclip did not take the clipboard")
-        time.sleep(0.05)
+    check(wait_clipboard(lambda t: t == text) == text, "xclip did not take the clipboard")
 
 
 def main(name, test):

@@ -15,22 +15,13 @@ MOVES = ["e2e4", "e7e5", "g1f3"]
 HISTORY = "< history e4 e5 Nf3 "
 
 
-def play(app, moves):
-    for mv in moves:
-        m = app.mark()
-        app.type(mv)
-        app.key("Return")
-        app.wait("> make_move " + mv, m)
-        app.wait("< position ", m)
-
-
 def test(env):
     folder = env.path("my games")
     os.mkdir(folder)
     prepare(env, {"Preferences": {"pgn_path": folder}})
     app = env.start()
     app.wait("> get_position")
-    play(app, MOVES)
+    app.type_moves(MOVES)
 
     f = open_with_file(app, 111, ("File", "Save Game..."), "club games")
     f.type_into(1019, "Club")
