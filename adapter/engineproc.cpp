@@ -43,7 +43,8 @@ void ServerProcess::ApplyPriority() {
 int ServerProcess::Start(const std::string &command_line) {
   std::string error;
   std::vector<std::string> argv = SplitProgramLine(command_line);
-  int pid = child_.Spawn(argv, FindProgramFolder(command_line), true, &error);
+  // Pipes on both sides; the engine's standard error joins its output.
+  int pid = child_.Spawn(argv, FindProgramFolder(command_line), plat::CHILD_PIPES, &error);
   if (!pid) {
     LogLine(error, "S-");
     return 0;
@@ -87,7 +88,7 @@ bool ServerProcess::Terminate(bool hard) {
     }
     if (child_.Exists()) {
       LogLine("Server did not end; left running.", "S-");
-      child_.Forget();
+      child_.Release();
       CloseInput();
       return false;
     }

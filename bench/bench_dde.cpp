@@ -207,7 +207,7 @@ int main(int argc, char** argv) {
 
   plat::ChildProcess server;
   std::string error;
-  if (!server.Spawn({server_path}, cwd, true, &error)) Fail(error.c_str());
+  if (!server.Spawn({server_path}, cwd, plat::CHILD_PIPES, &error)) Fail(error.c_str());
 
   const Clock::time_point start = Clock::now();
   char err[plat::CHANNEL_ERROR_MAX];

@@ -15,6 +15,7 @@
 #include <sys/syscall.h>
 
 #include <chrono>
+#include <system_error>
 #include <thread>
 
 #include "platform/files.h"
@@ -51,22 +52,24 @@ bool FileExists(const std::string &path) {
   return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+static bool IsExecutableFile(const std::string &path) { return FileExists(path) && access(path.c_str(), X_OK) == 0; }
+
 bool FindExecutable(const std::string &name, std::string *full_path) {
   if (name.empty()) return false;
   if (name.find('/') != std::string::npos) {
-    if (!FileExists(name) || access(name.c_str(), X_OK) != 0) return false;
+    if (!IsExecutableFile(name)) return false;
     if (full_path) *full_path = name;
     return true;
   }
   const char *path = getenv("PATH");
-  std::string dirs = path ? path : "/usr/local/bin:/usr/bin:/bin";
+  std::string dirs = path && *path ? path : DEFAULT_PATH;
   size_t start = 0;
   for (;;) {
     size_t end = dirs.find(':', start);
     std::string dir = dirs.substr(start, end == std::string::npos ? std::string::npos : end - start);
     if (dir.empty()) dir = ".";
     std::string candidate = dir + "/" + name;
-    if (FileExists(candidate) && access(candidate.c_str(), X_OK) == 0) {
+    if (IsExecutableFile(candidate)) {
       if (full_path) *full_path = candidate;
       return true;
     }
@@ -78,8 +81,10 @@ bool FindExecutable(const std::string &name, std::string *full_path) {
 ChildProcess::ChildProcess() : pid_(0), in_fd_(-1), out_fd_(-1), exit_status_(0) {}
 
 ChildProcess::~ChildProcess() {
+  // The end of its input and of its output is the politest request to end.
   CloseInput();
   CloseOutput();
+  End();
 }
 
 static void CloseFd(int &fd) {
@@ -87,7 +92,49 @@ static void CloseFd(int &fd) {
   fd = -1;
 }
 
-int ChildProcess::Spawn(const std::vector<std::string> &argv, const std::string &working_dir, bool merge_stderr,
+// The child's side of the set-up: its standard streams, its folder, no
+// other descriptor of ours, a process group of its own and the default
+// signal actions. Returns 0, or the error number of the first step that
+// failed with *step naming it.
+static int PrepareSpawn(posix_spawn_file_actions_t *fa, posix_spawnattr_t *attr, const std::string &working_dir,
+                        ChildStreams streams, int child_in, int child_out, const char **step) {
+  int rc = 0;
+  auto check = [&](const char *what, int result) {
+    if (rc == 0 && result != 0) {
+      rc = result;
+      *step = what;
+    }
+  };
+  if (streams == CHILD_PIPES)
+    check("its input", posix_spawn_file_actions_adddup2(fa, child_in, STDIN_FILENO));
+  else
+    check("its input", posix_spawn_file_actions_addopen(fa, STDIN_FILENO, "/dev/null", O_RDONLY, 0));
+  if (streams == CHILD_NO_PIPES)
+    check("its output", posix_spawn_file_actions_addopen(fa, STDOUT_FILENO, "/dev/null", O_WRONLY, 0));
+  else
+    check("its output", posix_spawn_file_actions_adddup2(fa, child_out, STDOUT_FILENO));
+  if (streams == CHILD_OUTPUT_PIPE)
+    check("its error output", posix_spawn_file_actions_addopen(fa, STDERR_FILENO, "/dev/null", O_WRONLY, 0));
+  else
+    check("its error output", posix_spawn_file_actions_adddup2(fa, STDOUT_FILENO, STDERR_FILENO));
+  if (!working_dir.empty()) check("its folder", posix_spawn_file_actions_addchdir_np(fa, working_dir.c_str()));
+  check("its descriptors", posix_spawn_file_actions_addclosefrom_np(fa, 3));
+
+  sigset_t defaults, none;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGPIPE);
+  sigaddset(&defaults, SIGINT);
+  sigaddset(&defaults, SIGTERM);
+  sigemptyset(&none);
+  check("its signals", posix_spawnattr_setsigdefault(attr, &defaults));
+  check("its signal mask", posix_spawnattr_setsigmask(attr, &none));
+  check("its process group", posix_spawnattr_setpgroup(attr, 0));
+  check("its flags",
+        posix_spawnattr_setflags(attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK));
+  return rc;
+}
+
+int ChildProcess::Spawn(const std::vector<std::string> &argv, const std::string &working_dir, ChildStreams streams,
                         std::string *error) {
   if (pid_ > 0) {
     *error = "a child is already running";
@@ -112,52 +159,52 @@ int ChildProcess::Spawn(const std::vector<std::string> &argv, const std::string 
     }
   }
 
-  int to_child[2], from_child[2];
-  if (pipe2(to_child, O_CLOEXEC) != 0) {
-    *error = strerror(errno);
-    return 0;
-  }
-  if (pipe2(from_child, O_CLOEXEC) != 0) {
-    *error = strerror(errno);
-    close(to_child[0]);
-    close(to_child[1]);
+  // Pipes: [0] the read end, [1] the write end; -1 where none is needed.
+  int to_child[2] = {-1, -1}, from_child[2] = {-1, -1};
+  auto close_pipes = [&] {
+    for (int *fd : {&to_child[0], &to_child[1], &from_child[0], &from_child[1]}) CloseFd(*fd);
+  };
+  if ((streams == CHILD_PIPES && pipe2(to_child, O_CLOEXEC) != 0) ||
+      (streams != CHILD_NO_PIPES && pipe2(from_child, O_CLOEXEC) != 0)) {
+    *error = std::string("cannot make a pipe: ") + strerror(errno);
+    close_pipes();
     return 0;
   }
 
   posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_adddup2(&fa, to_child[0], 0);
-  posix_spawn_file_actions_adddup2(&fa, from_child[1], 1);
-  if (merge_stderr) posix_spawn_file_actions_adddup2(&fa, from_child[1], 2);
-  if (!working_dir.empty()) posix_spawn_file_actions_addchdir_np(&fa, working_dir.c_str());
-  posix_spawn_file_actions_addclosefrom_np(&fa, 3);
-
   posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  sigset_t def, none;
-  sigemptyset(&def);
-  sigaddset(&def, SIGPIPE);
-  sigaddset(&def, SIGINT);
-  sigaddset(&def, SIGTERM);
-  sigemptyset(&none);
-  posix_spawnattr_setsigdefault(&attr, &def);
-  posix_spawnattr_setsigmask(&attr, &none);
-  posix_spawnattr_setpgroup(&attr, 0);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-
-  std::vector<char *> args;
-  for (const std::string &a : argv) args.push_back(const_cast<char *>(a.c_str()));
-  args.push_back(nullptr);
+  int rc = posix_spawn_file_actions_init(&fa);
+  if (rc != 0) {
+    *error = std::string("cannot set up the child: ") + strerror(rc);
+    close_pipes();
+    return 0;
+  }
+  rc = posix_spawnattr_init(&attr);
+  if (rc != 0) {
+    posix_spawn_file_actions_destroy(&fa);
+    *error = std::string("cannot set up the child: ") + strerror(rc);
+    close_pipes();
+    return 0;
+  }
+  const char *step = "";
+  rc = PrepareSpawn(&fa, &attr, working_dir, streams, to_child[0], from_child[1], &step);
   pid_t pid = 0;
-  int rc = posix_spawn(&pid, program.c_str(), &fa, &attr, args.data(), environ);
+  if (rc != 0) {
+    *error = std::string("cannot set up ") + step + " for the child: " + strerror(rc);
+  } else {
+    std::vector<char *> args;
+    for (const std::string &a : argv) args.push_back(const_cast<char *>(a.c_str()));
+    args.push_back(nullptr);
+    rc = posix_spawn(&pid, program.c_str(), &fa, &attr, args.data(), environ);
+    if (rc != 0) *error = "cannot start " + argv[0] + ": " + strerror(rc);
+  }
   posix_spawn_file_actions_destroy(&fa);
   posix_spawnattr_destroy(&attr);
-  close(to_child[0]);
-  close(from_child[1]);
+  // The child's ends are the child's alone.
+  CloseFd(to_child[0]);
+  CloseFd(from_child[1]);
   if (rc != 0) {
-    *error = strerror(rc);
-    close(to_child[1]);
-    close(from_child[0]);
+    close_pipes();
     return 0;
   }
   pid_ = pid;
@@ -220,6 +267,32 @@ bool ChildProcess::WaitExit(int timeout_ms) {
   if (pidfd >= 0) close(pidfd);
   if (ended) pid_ = 0;
   return ended;
+}
+
+bool ChildProcess::End(int term_wait_ms) {
+  int pid = pid_;
+  if (pid <= 0 || WaitExit(0)) return true;
+  kill(-pid, SIGTERM);
+  kill(-pid, SIGCONT);
+  if (WaitExit(term_wait_ms)) return true;
+  Kill();
+  if (WaitExit(CHILD_KILL_WAIT_MS)) return true;
+  Release();
+  return false;
+}
+
+void ChildProcess::Release() {
+  int pid = pid_.exchange(0);
+  if (pid <= 0) return;
+  // Without a thread to spare, the ended child stays a zombie until this
+  // program ends: a small leak, and no reason to fail the caller.
+  try {
+    std::thread([pid] {
+      while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+      }
+    }).detach();
+  } catch (const std::system_error &) {
+  }
 }
 
 }  // namespace plat
