@@ -1,17 +1,16 @@
 #include "clipboard.h"
 
-#include <cerrno>
-#include <csignal>
-#include <cstring>
-#include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "clock.h"
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <vector>
 
-extern char** environ;
+#include "platform/clock.h"
+#include "platform/process.h"
 
 namespace plat {
 
@@ -39,52 +38,18 @@ void SetClipboardTools(const ClipboardTool* tools, int count) {
   }
 }
 
-// True when name is an executable file in one of the PATH folders (or a path).
-static bool FindInPath(const char* name) {
-  if (strchr(name, '/')) return access(name, X_OK) == 0;
-  const char* path = getenv("PATH");
-  if (!path || !*path) path = "/usr/bin:/bin";
-  std::string dir;
-  for (const char* p = path;; ++p) {
-    if (*p == ':' || *p == '\0') {
-      std::string full = (dir.empty() ? std::string(".") : dir) + "/" + name;
-      if (access(full.c_str(), X_OK) == 0) return true;
-      dir.clear();
-      if (*p == '\0') break;
-    } else {
-      dir += *p;
-    }
-  }
-  return false;
-}
-
 // Runs one tool and collects its standard output. 1: text read; 0: the
 // clipboard holds no text; -1: the tool could not be started, hung, gave too
 // much or failed. The reason of 0 and -1 is in error.
 static int RunTool(const char* const* argv, std::string& text, std::string& error) {
-  int fds[2];
-  if (pipe2(fds, O_CLOEXEC) != 0) {
-    error = std::string("cannot make a pipe: ") + strerror(errno);
-    return -1;
-  }
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, const_cast<char* const*>(argv), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(fds[1]);
-  if (rc != 0) {
-    close(fds[0]);
-    error = std::string("cannot start ") + argv[0] + ": " + strerror(rc);
-    return -1;
-  }
+  std::vector<std::string> args;
+  for (const char* const* a = argv; *a; ++a) args.emplace_back(*a);
+  ChildProcess tool;
+  if (!tool.Spawn(args, "", CHILD_OUTPUT_PIPE, &error)) return -1;
 
   text.clear();
   bool timed_out = false, too_long = false;
-  int64_t deadline = NowMs() + CLIPBOARD_TIMEOUT_MS;
+  const int64_t deadline = NowMs() + CLIPBOARD_TIMEOUT_MS;
   char buf[4096];
   for (;;) {
     int64_t left = deadline - NowMs();
@@ -92,14 +57,14 @@ static int RunTool(const char* const* argv, std::string& text, std::string& erro
       timed_out = true;
       break;
     }
-    struct pollfd pfd = {fds[0], POLLIN, 0};
+    struct pollfd pfd = {tool.OutputFd(), POLLIN, 0};
     int n = poll(&pfd, 1, static_cast<int>(left));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       timed_out = (n == 0);
       break;
     }
-    ssize_t got = read(fds[0], buf, sizeof buf);
+    ssize_t got = read(tool.OutputFd(), buf, sizeof buf);
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) break;
     if (text.size() + static_cast<size_t>(got) > CLIPBOARD_MAX_BYTES) {
@@ -108,10 +73,14 @@ static int RunTool(const char* const* argv, std::string& text, std::string& erro
     }
     text.append(buf, static_cast<size_t>(got));
   }
-  close(fds[0]);
-  if (timed_out || too_long) kill(pid, SIGKILL);
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  tool.CloseOutput();
+  // A tool that has handed over its text but does not end within the
+  // bound has hung all the same.
+  if (!timed_out && !too_long && !tool.WaitExit(static_cast<int>(std::max<int64_t>(deadline - NowMs(), 0))))
+    timed_out = true;
+  if (timed_out || too_long) {
+    tool.Kill();
+    tool.WaitExit(CHILD_KILL_WAIT_MS);
   }
   if (timed_out) {
     error = std::string(argv[0]) + " did not answer";
@@ -121,6 +90,7 @@ static int RunTool(const char* const* argv, std::string& text, std::string& erro
     error = "the clipboard text is too long";
     return -1;
   }
+  const int status = tool.ExitStatus();
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
     error = std::string(argv[0]) + " could not read the clipboard";
     return -1;
@@ -146,7 +116,7 @@ bool ClipboardGetText(std::string& text, std::string& error) {
       if (i == 0 && !wayland) continue;
       if (i > 0 && !x11) continue;
     }
-    if (!FindInPath(argv[0])) continue;
+    if (!FindExecutable(argv[0], nullptr)) continue;
     any_tried = true;
     std::string reason;
     int rc = RunTool(argv, text, reason);

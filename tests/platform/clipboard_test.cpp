@@ -1,6 +1,11 @@
 // Clipboard text through an external tool, with stand-in tools.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <cerrno>
+#include <chrono>
 #include <string>
 
 #include "platform/clipboard.h"
@@ -53,6 +58,26 @@ TEST(Clipboard, ArgumentsReachTheToolUnchanged) {
   std::string text, error;
   ASSERT_TRUE(plat::ClipboardGetText(text, error)) << error;
   EXPECT_EQ(text, "$(id) `id` ; *|");
+}
+
+// A tool that hands over its text but does not end is a tool that hung:
+// the answer is not taken, the caller is not held past the bound, and the
+// tool is ended and reaped.
+TEST(Clipboard, AToolThatDoesNotEndIsEndedAtTheBound) {
+  ToolsGuard guard;
+  static const char* const lingering[] = {"sh", "-c", "printf abc; exec >&-; exec sleep 60", nullptr};
+  static const plat::ClipboardTool tools[] = {lingering};
+  plat::SetClipboardTools(tools, 1);
+  std::string text, error;
+  const auto t0 = std::chrono::steady_clock::now();
+  EXPECT_FALSE(plat::ClipboardGetText(text, error));
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - t0).count();
+  EXPECT_EQ(error, "sh did not answer");
+  EXPECT_LT(seconds, 30);
+  // No child of ours is left, running or a zombie.
+  errno = 0;
+  EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
+  EXPECT_EQ(errno, ECHILD);
 }
 
 }  // namespace
