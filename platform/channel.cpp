@@ -185,7 +185,10 @@ bool ChannelServerListen(ChannelServer *srv, char *err) {
     return false;
   }
   // Linux takes the socket file's mode from the socket's inode at bind.
-  fchmod(fd, 0600);
+  // This only spares the file a moment with the umask's mode inside the
+  // private folder; the chmod after bind is what makes sure of 0600, so a
+  // failure here may pass.
+  (void)fchmod(fd, 0600);
   sockaddr_un addr{};
   addr.sun_family = AF_UNIX;
   std::memcpy(addr.sun_path, srv->socket_path, sizeof addr.sun_path);
@@ -194,7 +197,12 @@ bool ChannelServerListen(ChannelServer *srv, char *err) {
     close(fd);
     return false;
   }
-  chmod(srv->socket_path, 0600);
+  if (chmod(srv->socket_path, 0600) != 0) {
+    SetError(err, "cannot make %s private: %s", srv->socket_path, std::strerror(errno));
+    close(fd);
+    unlink(srv->socket_path);
+    return false;
+  }
   if (listen(fd, kListenBacklog) != 0) {
     SetError(err, "cannot listen on %s: %s", srv->socket_path, std::strerror(errno));
     close(fd);
