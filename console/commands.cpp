@@ -740,6 +740,9 @@ static void OnHint(const char*, const CommandWords&) {
   ShowHint();
 }
 
+static void OnPost(const char*, const CommandWords&) { prefs.post = 1; }
+static void OnNopost(const char*, const CommandWords&) { prefs.post = 0; }
+
 static void OnHard(const char*, const CommandWords&) {
   PB->ponder = 1;
 }
@@ -935,8 +938,8 @@ static const tCOMMAND kCommands[] = {
   {"rejected", WORD_ANY, nullptr},
   {"random", WORD_ANY, nullptr},
   {"computer", WORD_ANY, nullptr},
-  {"post", WORD_ANY, nullptr},
-  {"nopost", WORD_ANY, nullptr},
+  {"post", WORD_ANY, OnPost},
+  {"nopost", WORD_ANY, OnNopost},
   {"name", WORD_ANY, nullptr},
   {"rating", WORD_ANY, nullptr},
   {"variant", WORD_ANY, nullptr},

@@ -124,29 +124,8 @@ static void VariationText(char* out, size_t size) {
   snprintf(out, size, "%s", text);
 }
 
-void UI_ShowSearchInfo(int code) {
-  // Search start: the header.
-  if (code == NOTIFY_START) {
-    long secs = 0;
-    if (computer == PLAYS_WHITE || computer == PLAYS_BLACK) {
-      double c = TimeControl->clock[computer];
-      secs = c > 0 ? static_cast<long>(c) : 0;
-    }
-    char line[128];
-    snprintf(line, sizeof line, "\nMove# %d   Clock= %.2ld:%.2ld:%.2ld   Target= %7.1f",
-             PB->ply / 2 + 1, secs / 3600, secs / 60 % 60, secs % 60, PB->target_time);
-    ShowAtConsole(line);
-    return;
-  }
-  if (code != NOTIFY_PV && code != 3) return;
-
-  if (analyze_epd && !(PB->result_flags & RF_RESEARCH)) TrackEpdSolution();
-  if (code == NOTIFY_PV && PB->search_time < prefs.noise) return;
-
-  // The thinking line. The variation is made only here, for a line that is
-  // printed: a poll, the header and a line under the noise level need none.
-  char pv[256];
-  VariationText(pv, sizeof pv);
+// One thinking line: the GUI's form under xboard, the console's otherwise.
+static void ThinkingLine(const char* pv) {
   if (xboard) {
     UI_Print("%2d %5d %6.0f %7" PRId64 "   %s", PB->depth, PB->score, PB->search_time * 100,
              static_cast<int64_t>(PB->nodes), pv);
@@ -169,6 +148,35 @@ void UI_ShowSearchInfo(int code) {
     }
     UI_Print("%02d:%04.1f %s %2d%s %5d  %s", minutes, seconds, nodes, PB->depth, flag, PB->score, shown);
   }
+}
+
+void UI_ShowSearchInfo(int code) {
+  // Search start: the header.
+  if (code == NOTIFY_START) {
+    long secs = 0;
+    if (computer == PLAYS_WHITE || computer == PLAYS_BLACK) {
+      double c = TimeControl->clock[computer];
+      secs = c > 0 ? static_cast<long>(c) : 0;
+    }
+    char line[128];
+    snprintf(line, sizeof line, "\nMove# %d   Clock= %.2ld:%.2ld:%.2ld   Target= %7.1f",
+             PB->ply / 2 + 1, secs / 3600, secs / 60 % 60, secs % 60, PB->target_time);
+    ShowAtConsole(line);
+    return;
+  }
+  if (code != NOTIFY_PV && code != 3) return;
+
+  if (analyze_epd && !(PB->result_flags & RF_RESEARCH)) TrackEpdSolution();
+  if (code == NOTIFY_PV && PB->search_time < prefs.noise) return;
+  // After "nopost" no thinking line; the end of a search still prints its
+  // statistics.
+  if (code == NOTIFY_PV && !prefs.post) return;
+
+  // The thinking line. The variation is made only here, for a line that is
+  // printed: a poll, the header and a line under the noise level need none.
+  char pv[256];
+  VariationText(pv, sizeof pv);
+  if (prefs.post) ThinkingLine(pv);
 
   // The statistics at the end of a search.
   if (code == 3) {

@@ -106,6 +106,7 @@ bool SetDefaults() {
   prefs.notation = NOTATION_SAN;
   prefs.log = 1;
   prefs.noise = 0.2;
+  prefs.post = 1;
   snprintf(prefs.name, sizeof prefs.name, "%s", "Velmor");
   computer = PLAYS_NONE;
   xboard = autoplay = tcflag = 0;

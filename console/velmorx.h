@@ -12,6 +12,7 @@ struct tCONSOLEPREFS {
   int log;         // non-zero: the log file is open and every printed text goes into it
   double noise;    // thinking lines are printed only from this search time on (seconds)
   int debug;       // board printed with the evaluation breakdown
+  int post;        // thinking lines printed ("post", the start value) or not ("nopost")
   char name[64];   // the engine's name
 };
 

@@ -124,11 +124,13 @@ static void CmdLoadBook(const CommandLine& c) {
 static void CmdMakeBook(const CommandLine& c) {
   char book[sizeof PB->book_file];
   std::memcpy(book, PB->book_file, sizeof book);
+  // Only a book that was open before the build can fail to open again.
+  const bool was_open = book_status == BOOKFILE_OPEN;
   MakeBookKeepingGame();
   if (!book[0]) return;
   std::memcpy(PB->book_file, book, sizeof book);
   OpenBook(c.word);
-  if (book_status != BOOKFILE_OPEN && !BookStatusReason(book_status))
+  if (was_open && book_status != BOOKFILE_OPEN && !BookStatusReason(book_status))
     ReplyError("%s: book file %s cannot be opened again: no book", c.word, book);
 }
 

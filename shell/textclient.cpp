@@ -36,6 +36,8 @@ int computer = 'p';
 int player = 0;
 FILE* fdlog = nullptr;
 int init = 0;
+int post = 1;
+volatile sig_atomic_t quit_signal = 0;
 ShellLink shell = {nullptr, nullptr, nullptr};
 
 static const char kLogName[] = "log";
@@ -135,6 +137,12 @@ void Send(const char* line) {
   if (shell.send) shell.send(line);
 }
 
+bool SendAccepted(const char* line) {
+  const int errors = shell_errors;
+  Send(line);
+  return shell_errors == errors;
+}
+
 void Sendf(const char* fmt, ...) {
   char buf[SEND_CHARS];
   va_list ap;
@@ -197,6 +205,8 @@ void ResetClient() {
   computer = 'p';
   player = 0;
   init = 0;
+  post = 1;
+  quit_signal = 0;
   ResetInput();
   ResetOutput();
 }
@@ -367,8 +377,12 @@ void UI_Init() {
 // --- Start-up --------------------------------------------------------------------------------
 
 std::string QuoteName(const char* name) {
-  if (!strchr(name, ' ')) return name;
+  if (!strpbrk(name, " \t")) return name;
   return std::string("\"") + name + "\"";
+}
+
+const char* BadFileName(const char* name) {
+  return strchr(name, '"') ? "a file name cannot hold a double quote" : nullptr;
 }
 
 // The program folder: the folder of the running executable (never the
@@ -388,6 +402,10 @@ static bool SetProgramPath(const char* given) {
 
 // A file name switch: false (and a message) when the name does not fit.
 static bool TakeFileName(const char* sw, const char* value, char* dst, size_t size) {
+  if (const char* why = BadFileName(value)) {
+    Notef("The file name of %s is refused (%s): %s", sw, why, value);
+    return false;
+  }
   if (strlen(value) >= size) {
     Notef("The file name of %s is too long (at most %zu characters): %s", sw, size - 1, value);
     return false;
@@ -465,14 +483,42 @@ void XboardSetUp() {
   tc.seconds = 2.0;
 }
 
-int TextClientMain(int argc, char** argv, const ShellLink& link, const char* folder) {
-  shell = link;
-  // 1. Standard input: a terminal, or a pipe from a GUI.
-  xpipe = isatty(0) ? 0 : 1;
-  // A GUI that goes away ends the program through the end of its input,
-  // not through a signal at the next write.
-  signal(SIGPIPE, SIG_IGN);
+// --- Signals -------------------------------------------------------------------------
 
+static void OnQuitSignal(int) { quit_signal = 1; }
+
+// The signals that end the program, and those it ignores, with what they
+// did before (put back at the end of the run).
+static const int kQuitSignals[] = {SIGINT, SIGTERM, SIGHUP};
+static const int kIgnoredSignals[] = {SIGPIPE, SIGXFSZ};
+static struct sigaction saved_actions[6];
+
+// A quit signal (Ctrl-C, a closed terminal, a kill) ends the program as
+// "quit" does, at the next poll, so that the game is quick-saved; a second
+// one ends it at once. A GUI that goes away ends the program through the end
+// of its input, not through a signal at the next write, and a write beyond
+// the file-size limit fails with an error instead of ending the program.
+static void InstallSignalHandlers() {
+  struct sigaction sa {};
+  sa.sa_handler = OnQuitSignal;
+  sa.sa_flags = SA_RESTART | SA_RESETHAND;
+  sigemptyset(&sa.sa_mask);
+  int k = 0;
+  for (int sig : kQuitSignals) sigaction(sig, &sa, &saved_actions[k++]);
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  for (int sig : kIgnoredSignals) sigaction(sig, &ignore, &saved_actions[k++]);
+}
+
+static void RestoreSignalHandlers() {
+  int k = 0;
+  for (int sig : kQuitSignals) sigaction(sig, &saved_actions[k++], nullptr);
+  for (int sig : kIgnoredSignals) sigaction(sig, &saved_actions[k++], nullptr);
+}
+
+// Start-up steps 2 to 10.
+static int TextClientRun(int argc, char** argv, const char* folder) {
   // 2, 3. Program folder and start values.
   prog_path[0] = '\0';
   bool path_ok = SetProgramPath(folder);
@@ -521,6 +567,16 @@ int TextClientMain(int argc, char** argv, const ShellLink& link, const char* fol
     fdlog = nullptr;
   }
   return ran ? 0 : 1;
+}
+
+int TextClientMain(int argc, char** argv, const ShellLink& link, const char* folder) {
+  shell = link;
+  // 1. Standard input: a terminal, or a pipe from a GUI.
+  xpipe = isatty(0) ? 0 : 1;
+  InstallSignalHandlers();
+  int status = TextClientRun(argc, argv, folder);
+  RestoreSignalHandlers();
+  return status;
 }
 
 }  // namespace textclient

@@ -3,15 +3,18 @@
 // xboard GUI into shell command lines; the two position editors, the
 // position store "test.epd" and the pasted game.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "engine/position.h"
+#include "engine/velmor.h"
 #include "platform/clipboard.h"
 #include "platform/clock.h"
 #include "platform/console.h"
@@ -90,6 +93,7 @@ static const char kFeatureLine[] =
 static const char kStoreName[] = "test.epd";
 constexpr int STORE_LINE_CHARS = 254;
 constexpr int EDIT_LINE_CHARS = 77;
+constexpr int EDIT_POLL_MS = 200;        // the console editor's wait for a line
 constexpr int MAX_LINES_PER_YIELD = 32;  // input lines taken in one poll
 constexpr int READ_CHARS = 8192;         // the reader's line buffer
 // Stops of the client's own limits: a tenth of the limit, within these.
@@ -154,6 +158,119 @@ static const char* RestOfLine(const char* line) {
   return p ? p + 1 : "";
 }
 
+static bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// The text after the first word and the blanks that follow it.
+static const char* Arguments(const char* line) {
+  const char* p = line;
+  while (*p && !IsBlank(*p)) ++p;
+  while (IsBlank(*p)) ++p;
+  return p;
+}
+
+// Case changes of input bytes; bytes above 0x7F are left as they are.
+static char Upper(char c) { return static_cast<char>(toupper(static_cast<unsigned char>(c))); }
+static char Lower(char c) { return static_cast<char>(tolower(static_cast<unsigned char>(c))); }
+
+// --- File names --------------------------------------------------------------------
+
+// A file name as the user gives it: a name in double quotes (blanks and
+// all), then what follows it in rest; or, without quotes, the rest of the
+// line without the blanks at its ends (rest empty). False, with the reason
+// in why, for a quote without its end or a name with a quote inside.
+static bool TakeFileArgument(const char* text, std::string& name, std::string& rest, std::string& why) {
+  while (IsBlank(*text)) ++text;
+  name.clear();
+  rest.clear();
+  if (*text == '"') {
+    const char* end = strchr(text + 1, '"');
+    if (!end) {
+      why = "the quoted file name has no closing quote";
+      return false;
+    }
+    name.assign(text + 1, static_cast<size_t>(end - text - 1));
+    const char* r = end + 1;
+    while (IsBlank(*r)) ++r;
+    rest = r;
+  } else {
+    name = text;
+  }
+  while (!name.empty() && IsBlank(name.back())) name.pop_back();
+  while (!rest.empty() && IsBlank(rest.back())) rest.pop_back();
+  if (const char* bad = BadFileName(name.c_str())) {
+    why = bad;
+    return false;
+  }
+  if (name.empty()) {
+    why = "no file name given";
+    return false;
+  }
+  return true;
+}
+
+// A file command's one argument, the file name; false (and the reason
+// shown) when it is not one.
+static bool OneFileArgument(const char* word, const char* text, std::string& name) {
+  std::string rest, why;
+  if (!TakeFileArgument(text, name, rest, why)) {
+    Notef("%s: %s", word, why.c_str());
+    return false;
+  }
+  if (!rest.empty()) {
+    Notef("%s: unexpected text after the file name: %s", word, rest.c_str());
+    return false;
+  }
+  return true;
+}
+
+static bool AllDigits(const std::string& text) {
+  return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+}
+
+static bool FileExists(const std::string& name) { return access(name.c_str(), F_OK) == 0; }
+
+// A file that the shell is to read: false, and the reason shown, when it
+// cannot be opened for reading or is no regular file (a folder, a device or
+// a pipe, which the shell would wait on or read without end).
+static bool Readable(const char* word, const std::string& name) {
+  int fd = open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    Notef("%s: cannot open %s: %s", word, name.c_str(), strerror(errno));
+    return false;
+  }
+  struct stat st;
+  bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  close(fd);
+  if (!regular) Notef("%s: %s is not a regular file", word, name.c_str());
+  return regular;
+}
+
+// The arguments of "load": a file name, quoted or the rest of the line, and
+// an optional game number after it. Without quotes a last word of digits is
+// the game number, unless the whole text names a file.
+static bool LoadArguments(const char* text, std::string& name, std::string& number) {
+  std::string rest, why;
+  if (!TakeFileArgument(text, name, rest, why)) {
+    Notef("load: %s", why.c_str());
+    return false;
+  }
+  while (IsBlank(*text)) ++text;
+  if (*text != '"' && !FileExists(name)) {
+    size_t blank = name.find_last_of(" \t");
+    if (blank != std::string::npos && AllDigits(name.substr(blank + 1))) {
+      rest = name.substr(blank + 1);
+      name.resize(blank);
+      while (!name.empty() && IsBlank(name.back())) name.pop_back();
+    }
+  }
+  if (!rest.empty() && !AllDigits(rest)) {
+    Notef("load: a game number (1, 2, ...) or nothing may follow the file name, not: %s", rest.c_str());
+    return false;
+  }
+  number = rest;
+  return true;
+}
+
 // --- Shell requests that several commands share ----------------------------------------
 
 void SetAnalysisMode(int mode) {
@@ -180,18 +297,28 @@ void DiscardSearch() {
   search_pending = 0;
 }
 
-// Sends a move; in xboard mode a last letter b, q, r or n names the
-// promotion piece and is sent in upper case.
+static bool IsPromotionLetter(char c) { return c == 'q' || c == 'r' || c == 'b' || c == 'n'; }
+
+// Sends a move. A promotion piece written in lower case after the last rank
+// or "=" ("e7e8q", "e8q", "exd8=q"), as users and GUIs write it, is sent in
+// upper case, which the shell takes; "axb" and the like stay as they are.
 static void SendMove(const char* text) {
   if (RecordFull()) {
     Printf("Error (game too long): %s", text);
     ResignFullRecord();
     return;
   }
+  // The game library finds no legal move in a full record, and the shell
+  // would answer "illegal_move": the user hears why instead.
+  if (RecordAtEnd()) {
+    Notef("The game record is full (%d moves): no further move can be played", MAX_GAME_PLY - 1);
+    return;
+  }
   snprintf(last_move, sizeof last_move, "%s", text);
   std::string move(text);
   size_t n = move.size();
-  if (xboard && n > 0 && strchr("bqrn", move[n - 1])) move[n - 1] = static_cast<char>(toupper(move[n - 1]));
+  if (n >= 2 && IsPromotionLetter(move[n - 1]) && (move[n - 2] == '1' || move[n - 2] == '8' || move[n - 2] == '='))
+    move[n - 1] = Upper(move[n - 1]);
   Sendf("make_move %s", move.c_str());
 }
 
@@ -248,8 +375,20 @@ static void XboardEditLine(const char* line) {
   }
   int sq = PlacementSquare(line);
   if (sq < 0) return;
-  int letter = stm == 'w' ? toupper(line[0]) : tolower(line[0]);
-  brd[sq] = static_cast<char>(line[0] == '-' ? ' ' : letter);
+  char letter = stm == 'w' ? Upper(line[0]) : Lower(line[0]);
+  brd[sq] = line[0] == '-' ? ' ' : letter;
+}
+
+// One line for the console editor; false at the end of input or when a
+// quit signal came, which give the edit up.
+static bool EditorLine(char* buf, size_t size) {
+  for (;;) {
+    if (quit_signal) return false;
+    int rc = plat::ConsolePollLine(buf, size);
+    if (rc == plat::CONSOLE_LINE) return true;
+    if (rc == plat::CONSOLE_EOF) return false;
+    plat::ConsoleWaitForLine(EDIT_POLL_MS);
+  }
 }
 
 // The console editor: reads its own lines until ".", then sets the position.
@@ -266,7 +405,7 @@ static void ConsoleEditor() {
   char buf[READ_CHARS];
   for (;;) {
     // The end of input gives the edit up: nothing is set.
-    if (plat::ConsoleReadLine(buf, sizeof buf) != plat::CONSOLE_LINE) return;
+    if (!EditorLine(buf, sizeof buf)) return;
     buf[EDIT_LINE_CHARS] = '\0';
     Words w = Split(buf);
     if (w.count == 0) continue;
@@ -279,7 +418,7 @@ static void ConsoleEditor() {
       int sq = PlacementSquare(w.w[i]);
       if (sq < 0) continue;
       char c = w.w[i][0];
-      b[sq] = static_cast<char>(c == '-' ? ' ' : side == 'w' ? toupper(c) : tolower(c));
+      b[sq] = c == '-' ? ' ' : side == 'w' ? Upper(c) : Lower(c);
     }
   }
   std::string castling;
@@ -290,39 +429,47 @@ static void ConsoleEditor() {
 
 // --- Position store, pasted game ----------------------------------------------------------------
 
+// Sets the position stored under the id. Without the store, or without the
+// id in it, nothing names a position: the game stays as it is.
 static void GetPosition(const char* id) {
-  computer = 'p';
   FILE* f = fopen(kStoreName, "r");
-  if (f) {
-    char want[INPUT_LINE_CHARS + 8];
-    snprintf(want, sizeof want, "id \"%s\"", id);
-    char line[STORE_LINE_CHARS + 2];
-    bool found = false;
-    while (fgets(line, sizeof line, f)) {
-      if (!strstr(line, want)) continue;
-      line[strcspn(line, "\r\n")] = '\0';
-      snprintf(epdstr, sizeof epdstr, "%s", line);
-      Note(epdstr);
-      found = true;
-      break;
-    }
-    fclose(f);
-    // An unknown id names no position: setting an empty one would leave
-    // a board without kings.
-    if (!found) {
-      Notef("No position with id \"%s\" in %s", id, kStoreName);
-      return;
-    }
+  if (!f) {
+    Notef("No position set: cannot open %s: %s", kStoreName, strerror(errno));
+    return;
   }
+  char want[INPUT_LINE_CHARS + 8];
+  snprintf(want, sizeof want, "id \"%s\"", id);
+  char line[STORE_LINE_CHARS + 2];
+  bool found = false;
+  while (fgets(line, sizeof line, f)) {
+    if (!strstr(line, want)) continue;
+    line[strcspn(line, "\r\n")] = '\0';
+    snprintf(epdstr, sizeof epdstr, "%s", line);
+    Note(epdstr);
+    found = true;
+    break;
+  }
+  fclose(f);
+  if (!found) {
+    Notef("No position with id \"%s\" in %s", id, kStoreName);
+    return;
+  }
+  computer = 'p';
   Sendf("set_position %s", epdstr);
 }
 
+// Appends the game position to the store; says so when it could not.
 static void PutPosition() {
   Send("get_position");
   FILE* f = fopen(kStoreName, "a");
-  if (!f) return;
-  fprintf(f, "%s\n", epdstr);
-  fclose(f);
+  if (!f) {
+    Notef("Position not stored: cannot open %s: %s", kStoreName, strerror(errno));
+    return;
+  }
+  int err = 0;
+  if (fprintf(f, "%s\n", epdstr) < 0 || fflush(f) != 0) err = errno ? errno : EIO;
+  if (fclose(f) != 0 && !err) err = errno ? errno : EIO;
+  if (err) Notef("Position not stored: cannot write %s: %s", kStoreName, strerror(err));
 }
 
 static void Paste() {
@@ -461,17 +608,32 @@ static void CmdWhite(const Args& a) {
   SetAnalysisMode(0);
 }
 
+// Sends the level line of tc; when the shell refuses it (its error has been
+// shown), tc and the "st" limit go back to what they were.
+static bool SendLevelOrUndo(const tCLIENTTC& old_tc, int64_t old_st_limit_ms) {
+  char level[128];
+  LevelCommand(level, sizeof level);
+  if (SendAccepted(level)) return true;
+  tc = old_tc;
+  st_limit_ms = old_st_limit_ms;
+  return false;
+}
+
 static void CmdLevel(const Args& a) {
+  const tCLIENTTC old_tc = tc;
+  const int64_t old_st = st_limit_ms;
   tc.moves = ReadInt(a.w.w[1].c_str());
   double base = xboard ? ParseLevelBase(a.w.w[2].c_str()) * 60.0 : ReadDecimal(a.w.w[2].c_str());
   tc.seconds = base;
   tc.increment = ReadDecimal(a.w.w[3].c_str());
   tc.kind = tc.moves == 0 ? TCK_GAME : tc.moves <= 1 ? TCK_AVERAGE : TCK_TOURNAMENT;
   st_limit_ms = 0;
-  SendLevel();
+  if (!SendLevelOrUndo(old_tc, old_st)) return;
   Notef("Set level to %d moves in %0.1f seconds + %0.1f\n", tc.moves, tc.seconds, tc.increment);
 }
 
+// The shell's depth d searches what "sd d+1" asks for; its least depth, 1,
+// serves "sd 1" too.
 static void CmdSd(const Args& a) {
   int n = ReadInt(a.w.w[1].c_str());
   if (xboard) {
@@ -480,9 +642,14 @@ static void CmdSd(const Args& a) {
     sd_limit = n > 0 ? n : 0;
     return;
   }
+  if (n < 1) {
+    Notef("sd: the depth must be 1 or more, not %s", a.w.w[1].c_str());
+    return;
+  }
+  const tCLIENTTC old_tc = tc;
   tc.kind = TCK_FIXED_DEPTH;
-  tc.depth = n - 1;
-  SendLevel();
+  tc.depth = n > 1 ? n - 1 : 1;
+  SendLevelOrUndo(old_tc, st_limit_ms);
 }
 
 // "st": a fixed time per move that is never exceeded. The engine aims at the
@@ -583,6 +750,9 @@ static void CmdRemove(const Args&) {
   Send("back");
 }
 
+static void CmdPost(const Args&) { post = 1; }
+static void CmdNopost(const Args&) { post = 0; }
+
 static void CmdHard(const Args&) { Send("set_options ponder 1"); }
 static void CmdEasy(const Args&) { Send("set_options ponder 0"); }
 static void CmdIgnore(const Args&) {}
@@ -607,12 +777,25 @@ static void CmdAutoplay(const Args&) {
 
 static void CmdWholeLineOption(const Args& a) { Sendf("set_options %s", a.line); }
 
+// A game that does not load (no file, no such game) leaves the shell's game
+// as it was, and the client's side and job with it.
 static void CmdLoad(const Args& a) {
+  std::string name, number;
+  if (!LoadArguments(Arguments(a.line), name, number) || !Readable("load", name)) return;
+  std::string cmd = "load_game " + QuoteName(name.c_str());
+  if (!number.empty()) cmd += " " + number;
+  const int old_computer = computer, old_batch = batch_job, idles = idle_replies;
   computer = 'p';
-  if (strlen(a.line) >= 6) Sendf("load_game %s", a.line + 5);
+  if (SendAccepted(cmd.c_str())) return;
+  computer = old_computer;
+  // A job that the shell did not stop (no "idle") still runs.
+  if (idle_replies == idles) batch_job = old_batch;
 }
 
-static void CmdSave(const Args& a) { Sendf("save_game %s", a.w.w[1].c_str()); }
+static void CmdSave(const Args& a) {
+  std::string name;
+  if (OneFileArgument("save", Arguments(a.line), name)) Sendf("save_game %s", QuoteName(name.c_str()).c_str());
+}
 
 static void CmdPaste(const Args&) { Paste(); }
 
@@ -664,9 +847,11 @@ static void CmdAg(const Args& a) {
 }
 
 static void CmdBatch(const Args& a) {
+  std::string name;
+  if (!OneFileArgument("batch", Arguments(a.line), name) || !Readable("batch", name)) return;
   computer = 'p';
   StartBatch();
-  Sendf("analyze_epd %s", a.w.w[1].c_str());
+  Sendf("analyze_epd %s", QuoteName(name.c_str()).c_str());
 }
 
 static void CmdSelf(const Args&) {
@@ -691,7 +876,21 @@ static void CmdList(const Args&) {
 }
 
 static void CmdSendLine(const Args& a) { Send(a.line); }
-static void CmdMakebook(const Args&) { Send("make_book book.pgn"); }
+// The book is always built from "book.pgn" in the current folder: another
+// name is refused rather than passed over, and a missing file is said.
+static void CmdMakebook(const Args& a) {
+  static const char kBookGames[] = "book.pgn";
+  if (a.w.count > 1) {
+    std::string name;
+    if (!OneFileArgument("makebook", Arguments(a.line), name)) return;
+    if (name != kBookGames) {
+      Notef("makebook: the book is built from %s in the current folder, not from %s", kBookGames, name.c_str());
+      return;
+    }
+  }
+  if (!Readable("makebook", kBookGames)) return;
+  Sendf("make_book %s", kBookGames);
+}
 static void CmdTest(const Args&) { Send("test"); }
 // The benchmark asks for its depth and reads it from the same input: the
 // lines after "perft" wait until it has run.
@@ -758,8 +957,8 @@ static const Command kCommands[] = {
     {"remove", 0, ANY_MODE, CmdRemove},
     {"hard", 0, ANY_MODE, CmdHard},
     {"easy", 0, ANY_MODE, CmdEasy},
-    {"post", 0, ANY_MODE, CmdIgnore},
-    {"nopost", 0, ANY_MODE, CmdIgnore},
+    {"post", 0, ANY_MODE, CmdPost},
+    {"nopost", 0, ANY_MODE, CmdNopost},
     {"accepted", 0, ANY_MODE, CmdIgnore},
     {"rejected", 0, ANY_MODE, CmdIgnore},
     {"random", 0, ANY_MODE, CmdIgnore},
@@ -909,7 +1108,30 @@ void TakeEarlyInput() {
   early_input = 0;
 }
 
+// The game analysis of the switch "-ag". A file that cannot be read, or a
+// game the shell cannot load from it, is refused: nothing is analysed and
+// the game stays as it was.
+static void StartGameAnalysis(const std::string& name) {
+  if (!Readable("-ag", name)) return;
+  const int old_computer = computer;
+  computer = 'p';
+  if (!SendAccepted(("load_game " + QuoteName(name.c_str())).c_str())) {
+    computer = old_computer;
+    Notef("-ag: %s not analysed", name.c_str());
+    return;
+  }
+  Sendf("set_options analysis_time %0.2f", analysis_time);
+  Sendf("set_options analysis_moves %d", analysis_moves);
+  batch_job = 1;
+  Send("analyze_game");
+}
+
 void UI_Yield() {
+  // A quit signal ends the program as "quit" does.
+  if (quit_signal) {
+    if (!quit_sent) Quit();
+    return;
+  }
   if (feature_owed) {
     feature_owed = 0;
     Protocol(kFeatureLine);
@@ -929,20 +1151,18 @@ void UI_Yield() {
     return;
   }
   if (game[0]) {
-    computer = 'p';
-    Sendf("load_game %s", QuoteName(game).c_str());
-    Sendf("set_options analysis_time %0.2f", analysis_time);
-    Sendf("set_options analysis_moves %d", analysis_moves);
-    batch_job = 1;
-    Send("analyze_game");
+    std::string name = game;
     game[0] = '\0';
+    StartGameAnalysis(name);
     return;
   }
   if (epdfile[0]) {
+    std::string name = epdfile;
+    epdfile[0] = '\0';
+    if (!Readable("-s", name)) return;
     computer = 'p';
     batch_job = 1;
-    Sendf("analyze_epd %s", QuoteName(epdfile).c_str());
-    epdfile[0] = '\0';
+    Sendf("analyze_epd %s", QuoteName(name.c_str()).c_str());
     prefs.epd_batch = 1;
     return;
   }

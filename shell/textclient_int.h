@@ -1,6 +1,7 @@
 // Internals of the text client shared by its start-up, input and output
 // files; not for other modules.
 #pragma once
+#include <csignal>
 #include <cstdint>
 #include <string>
 
@@ -13,8 +14,12 @@ namespace textclient {
 inline int ReadInt(const char* text) { return static_cast<int>(ParseInteger(text, INT32_MIN, INT32_MAX)); }
 inline double ReadDecimal(const char* text) { return ParseDecimal(text, 1e9); }
 
-// A file name for a shell command line: double-quoted when it holds a blank.
+// A file name for a shell command line: double-quoted when it holds a blank
+// or a tab.
 std::string QuoteName(const char* name);
+// Why a file name cannot go to the shell (it holds a double quote, which no
+// quoting can carry), or null when it can.
+const char* BadFileName(const char* name);
 // The xboard set-up of the switch "-x" and the command "xboard".
 void XboardSetUp();
 
@@ -29,6 +34,21 @@ void TakeEarlyInput();
 // itself, so that the move arrives in time even on a loaded machine: a
 // tenth of the limit, at least 300 ms and at most two seconds.
 int64_t LimitMargin(int64_t limit_ms);
+
+// Replies counted by the output side: "error" lines (a command the shell
+// refused) and "idle" lines (a search ended or none ran).
+extern int shell_errors;
+extern int idle_replies;
+// Sends a command line the shell may refuse: true when no "error" reply
+// came while the shell handled it.
+bool SendAccepted(const char* line);
+
+// Set by a signal that ends the program (SIGINT, SIGTERM, SIGHUP): the
+// next poll ends it as "quit" does.
+extern volatile sig_atomic_t quit_signal;
+
+// Thinking lines are shown ("post", the start value) or not ("nopost").
+extern int post;
 
 // Shell requests that input and output share.
 void SetAnalysisMode(int mode);
@@ -56,6 +76,8 @@ extern int batch_job;
 // The game record is full (xboard mode): no further move can be played, and
 // the engine resigns to the GUI instead of leaving it waiting for a move.
 bool RecordFull();
+// The game record holds no further move (either mode).
+bool RecordAtEnd();
 void ResignFullRecord();
 
 // The result of the game position when it is over ("1-0 {White mates}" to

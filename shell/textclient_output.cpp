@@ -25,6 +25,8 @@ int ply = 0;
 double wclock = 0, bclock = 0, target_time = 0;
 double solution_time = 0;
 long solution_nodes = 0;
+int shell_errors = 0;
+int idle_replies = 0;
 
 // Memory of the search printer between reports.
 constexpr int64_t FIRST_OLD_ACN = 10000;
@@ -155,9 +157,11 @@ void UI_ShowSearch(const char* fields) {
                score);
     char wrapped[1024];
     WrapVariation(pv.c_str(), wrapped, sizeof wrapped, WRAP_COLUMN, WRAP_INDENT);
-    Print((std::string(head) + wrapped).c_str());
-  } else if (r.acn > 5) {
-    // 9. Thinking line of the xboard protocol.
+    if (post) Print((std::string(head) + wrapped).c_str());
+  } else if (r.acn > 5 && post && bare_pv[0]) {
+    // 9. Thinking line of the xboard protocol; the end of an iteration,
+    // which has no variation, makes none (a GUI would show a depth and a
+    // score without moves).
     Printf("%2d %5d %6.0f %7ld   %s", r.acd, score, r.acs * 100, static_cast<long>(r.acn), bare_pv);
   }
   if (final) {
@@ -188,7 +192,8 @@ void UI_ShowSearch(const char* fields) {
 
 // --- A full game record -------------------------------------------------------------
 
-bool RecordFull() { return xboard && ply >= MAX_GAME_PLY - 1; }
+bool RecordAtEnd() { return ply >= MAX_GAME_PLY - 1; }
+bool RecordFull() { return xboard && RecordAtEnd(); }
 
 void ResignFullRecord() {
   computer = 'p';
@@ -313,16 +318,14 @@ static void Pondering(const std::string& rest) {
   Send("set_options notation 0");
   Send("get_history");
   Sendf("set_options notation %d", prefs.notation);
-  // The last word of the history, which ends in a blank.
+  // The last word of the history (the only one after the game's first
+  // move), without the blank that ends it.
   const std::string& h = move_history;
-  if (h.size() >= 3) {
-    for (size_t k = h.size() - 2; k >= 1; --k)
-      if (h[k] == ' ') {
-        std::string last = h.substr(k + 1);
-        while (!last.empty() && last.back() == ' ') last.pop_back();
-        snprintf(lastmv, sizeof lastmv, "%s", last.c_str());
-        break;
-      }
+  size_t last = h.find_last_not_of(' ');
+  if (last != std::string::npos) {
+    size_t first = h.find_last_of(' ', last);
+    first = first == std::string::npos ? 0 : first + 1;
+    snprintf(lastmv, sizeof lastmv, "%s", h.substr(first, last + 1 - first).c_str());
   }
   Printf("\nPlayed %s,  Pondering %s", lastmv, hint);
 }
@@ -400,18 +403,26 @@ void UI_Notify(const char* reply) {
       Print(rest.c_str());
       return;
     }
+    // The engine's move goes to the GUI; the opponent's, which the GUI
+    // sent itself, only as a note for a person reading along.
     std::string move = XboardMove(rest);
-    Printf(player == computer ? "move %s" : "opponent_move %s", move.c_str());
+    if (player == computer)
+      Printf("move %s", move.c_str());
+    else
+      Notef("opponent_move %s", move.c_str());
   } else if (key == "illegal_move" || key == "promote") {
     if (xboard)
       Printf("Illegal move: %s", last_move);
     else if (key == "illegal_move")
       Print("?");
+    else
+      Printf("Promotion: say which piece with q, r, b or n after the move, as in %sq", last_move);
   } else if (key == "pondering") {
     Pondering(rest);
   } else if (key == "searching") {
     Searching();
   } else if (key == "idle") {
+    ++idle_replies;
     search_running = 0;
     game_search = 0;
   } else if (key == "batch_end") {
@@ -456,6 +467,7 @@ void UI_Notify(const char* reply) {
     Claim(line, "1/2-1/2 {Stalemate}");
   } else if (key == "error") {
     // A command the shell refused, or a problem the engine reported.
+    ++shell_errors;
     Note(rest.c_str());
   } else if (key == "message") {
     // The game library's own text (the "?" of an ambiguous move text, the

@@ -601,6 +601,31 @@ def test_bad_input(binary):
         e.cleanup()
 
 
+def test_post_and_nopost(binary):
+    """"nopost" turns the thinking lines off (game searches, pondering,
+    analysis) and "post" turns them on again."""
+    fen = "r1b1k2r/ppppqppp/2n2n2/2b1p3/2B1P3/2NP1N2/PPP2PPP/R1BQK2R w KQkq - 0 1"
+    e = start(binary)
+    try:
+        e.send("nopost")
+        e.send("hard")
+        _, before = timed_go(e, "new", "force", "setboard " + fen, "st 1")
+        # The engine ponders on the opponent's time meanwhile.
+        time.sleep(0.5)
+        before += e.sync()
+        e.send("force")
+        e.send("analyze")
+        time.sleep(0.5)
+        e.send("exit")
+        before += e.sync()
+        check(not [l for l in before if is_thinking(l)], "thinking lines after nopost: %r" % before[-6:])
+        _, before = timed_go(e, "new", "force", "setboard " + fen, "post", "st 1")
+        check([l for l in before if is_thinking(l)], "no thinking lines after post")
+        check(e.quit() == 0, "exit status not 0")
+    finally:
+        e.cleanup()
+
+
 def test_end_of_input_quits(binary):
     e = start(binary)
     try:
@@ -633,6 +658,7 @@ TESTS = [
     test_st_one_second,
     test_st_fractions,
     test_bad_input,
+    test_post_and_nopost,
     test_end_of_input_quits,
 ]
 

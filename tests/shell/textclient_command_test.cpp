@@ -20,6 +20,8 @@ class Commands : public ClientTest {
 };
 
 TEST_F(Commands, MappingTable) {
+  // The files that the file commands read.
+  for (const char* name : {"x", "suite.epd", "book.pgn"}) WriteFile(name, "");
   struct Case {
     bool xboard;
     const char* line;
@@ -30,10 +32,21 @@ TEST_F(Commands, MappingTable) {
       {false, "[", {"back"}, ""},
       {false, "]", {"forward"}, ""},
       {true, "e7e8q", {"make_move e7e8Q"}, ""},
-      {false, "e7e8q", {"make_move e7e8q"}, ""},
+      // A lower-case promotion piece after the last rank or "=", as users
+      // write it; "axb" names no promotion.
+      {false, "e7e8q", {"make_move e7e8Q"}, ""},
+      {false, "e8q", {"make_move e8Q"}, ""},
+      {false, "exd8=n", {"make_move exd8=N"}, ""},
+      {false, "a2a1r", {"make_move a2a1R"}, ""},
+      {true, "b7b8b", {"make_move b7b8B"}, ""},
+      {false, "axb", {"make_move axb"}, ""},
+      {false, "Nb", {"make_move Nb"}, ""},
       {true, "usermove e7e8n", {"make_move e7e8N"}, ""},
       {false, "Nf3", {"make_move Nf3"}, ""},
       {false, "sd 5", {"set_level fixed_depth 4"}, ""},
+      // The shell's least depth serves "sd 1"; no depth is no command.
+      {false, "sd 1", {"set_level fixed_depth 1"}, ""},
+      {false, "sd 0", {}, "sd: the depth must be 1 or more, not 0\n"},
       {true, "level 40 5 0", {"set_level tournament 40 300.00"}, "# Set level to 40 moves in 300.0 seconds + 0.0\n"},
       {false, "level 40 5 0", {"set_level tournament 40 5.00"}, "Set level to 40 moves in 5.0 seconds + 0.0\n\n"},
       {true, "level 0 2 12", {"set_level game 120.00 12.00"}, nullptr},
@@ -136,6 +149,7 @@ TEST_F(Commands, ComputerSideByCommand) {
       {true, "black", 'w', 'w'}, {true, "remove", 'w', 'w'}, {false, "remove", 'w', 'p'}, {true, "analyze", 'w', 'p'},
       {false, "self", 'w', 'p'}, {false, "batch x.epd", 'w', 'p'}, {true, "setboard 8/8/8/8/8/8/8/K1k5 w - - 0 1", 'w', 'p'},
   };
+  WriteFile("x.epd", "");
   for (const Case& c : cases) {
     tcl::ResetClient();
     if (c.xboard) Xboard();
@@ -161,6 +175,7 @@ TEST_F(Commands, BatchJobEndsWithTheShells) {
       {"jump 0", 0}, {".", 0},      {"an", 0},   {"load x.pgn", 0},  {"ping 1", 1},   {"bd", 1},
       {"hint", 1},  {"noise 2", 1}, {"list", 1}, {"level 40 5 0", 1},
   };
+  for (const char* name : {"x.pgn", "x.epd"}) WriteFile(name, "");
   for (const Case& c : cases) {
     tcl::ResetClient();
     Command("self");
@@ -313,6 +328,146 @@ TEST_F(Commands, PositionStore) {
   Command("get nothere");
   EXPECT_EQ(Sent(), std::vector<std::string>{});
   EXPECT_NE(Out().find("No position with id \"nothere\""), std::string::npos);
+}
+
+// A file name is the rest of the line or a quoted name, and goes to the
+// shell quoted when it holds a blank: the command works on exactly that
+// file. A name that cannot be one, or a file the shell could not read, is
+// refused with the reason.
+TEST_F(Commands, FileNamesAsTheUserGivesThem) {
+  ASSERT_EQ(mkdir("suite dir", 0700), 0);
+  for (const char* name : {"suite dir/s3.epd", "my game.pgn", "g 2", "g.pgn", "book.pgn"}) WriteFile(name, "");
+  struct Case {
+    const char* line;
+    std::vector<std::string> sent;
+    const char* printed;
+  };
+  const Case cases[] = {
+      {"save my game.pgn", {"save_game \"my game.pgn\""}, ""},
+      {"save \"my games/g1.pgn\"", {"save_game \"my games/g1.pgn\""}, ""},
+      {"save   g.pgn  ", {"save_game g.pgn"}, ""},
+      {"save\ta\tb.pgn", {"save_game \"a\tb.pgn\""}, ""},
+      {"save \"a b.pgn\" more", {}, "save: unexpected text after the file name: more\n"},
+      {"save \"a b.pgn", {}, "save: the quoted file name has no closing quote\n"},
+      {"save a\"b.pgn", {}, "save: a file name cannot hold a double quote\n"},
+      {"save \"\"", {}, "save: no file name given\n"},
+      {"batch \"suite dir/s3.epd\"", {"analyze_epd \"suite dir/s3.epd\""}, ""},
+      {"batch suite dir/s3.epd", {"analyze_epd \"suite dir/s3.epd\""}, ""},
+      {"batch nosuch.epd", {}, "batch: cannot open nosuch.epd: No such file or directory\n"},
+      {"batch suite dir", {}, "batch: suite dir is not a regular file\n"},
+      {"load my game.pgn", {"load_game \"my game.pgn\""}, ""},
+      {"load my game.pgn 2", {"load_game \"my game.pgn\" 2"}, ""},
+      {"load \"my game.pgn\" 2", {"load_game \"my game.pgn\" 2"}, ""},
+      {"load g.pgn 3", {"load_game g.pgn 3"}, ""},
+      // A name that ends in a number is a name when the file is there.
+      {"load g 2", {"load_game \"g 2\""}, ""},
+      {"load \"my game.pgn\" two",
+       {},
+       "load: a game number (1, 2, ...) or nothing may follow the file name, not: two\n"},
+      {"load missing.pgn", {}, "load: cannot open missing.pgn: No such file or directory\n"},
+      {"makebook", {"make_book book.pgn"}, ""},
+      {"makebook book.pgn", {"make_book book.pgn"}, ""},
+      {"makebook my game.pgn",
+       {},
+       "makebook: the book is built from book.pgn in the current folder, not from my game.pgn\n"},
+  };
+  for (const Case& c : cases) {
+    tcl::ResetClient();
+    Command(c.line);
+    EXPECT_EQ(Sent(), c.sent) << c.line;
+    EXPECT_EQ(Out(), c.printed) << c.line;
+  }
+  // Without "book.pgn" the book is not built, and the user hears why.
+  ASSERT_EQ(unlink("book.pgn"), 0);
+  Command("makebook");
+  EXPECT_EQ(Sent(), std::vector<std::string>{});
+  EXPECT_EQ(Out(), "makebook: cannot open book.pgn: No such file or directory\n");
+}
+
+// A command the shell refuses (it answers with an "error" line) leaves the
+// client as it was, and the client claims nothing that did not happen.
+TEST_F(Commands, RefusedCommandsKeepTheClientsState) {
+  WriteFile("g.pgn", "1. e4 e5 *\n");
+  respond = [](const std::string& line) {
+    if (line.rfind("load_game", 0) == 0) tcl::UI_Notify("error load_game: no game 7 in g.pgn: game kept");
+    if (line.rfind("set_level", 0) == 0 && line.find("2147483647") != std::string::npos)
+      tcl::UI_Notify("error set_level tournament: 2147483647 does not fit (1 to 32767)");
+    if (line == "set_level fixed_depth 39999")
+      tcl::UI_Notify("error set_level fixed_depth: 39999 does not fit (1 to 32767)");
+  };
+  // "load": the side the engine plays and a running job stay.
+  tcl::computer = 'w';
+  tcl::batch_job = 1;
+  Command("load g.pgn 7");
+  EXPECT_EQ(Sent(), std::vector<std::string>{"load_game g.pgn 7"});
+  EXPECT_EQ(Out(), "load_game: no game 7 in g.pgn: game kept\n");
+  EXPECT_EQ(tcl::computer, 'w');
+  EXPECT_EQ(tcl::batch_job, 1);
+  // "level" with a count that does not fit: only the shell's word.
+  Command("level 40 5 0");
+  Sent();
+  Out();
+  const tcl::tCLIENTTC before = tcl::tc;
+  Command("level 99999999999 5 0");
+  EXPECT_EQ(Sent(), std::vector<std::string>{"set_level tournament 2147483647 5.00"});
+  EXPECT_EQ(Out(), "set_level tournament: 2147483647 does not fit (1 to 32767)\n");
+  EXPECT_EQ(tcl::tc.kind, before.kind);
+  EXPECT_EQ(tcl::tc.moves, 40);
+  Command("sd 40000");
+  EXPECT_EQ(Sent(), std::vector<std::string>{"set_level fixed_depth 39999"});
+  EXPECT_EQ(tcl::tc.kind, before.kind);
+  Out();
+  // The switch "-ag": no analysis of a game that did not load, nor of a
+  // file that is not there.
+  snprintf(tcl::game, sizeof tcl::game, "%s", "g.pgn");
+  tcl::UI_Yield();
+  EXPECT_EQ(Sent(), std::vector<std::string>{"load_game g.pgn"});
+  EXPECT_NE(Out().find("-ag: g.pgn not analysed\n"), std::string::npos);
+  snprintf(tcl::game, sizeof tcl::game, "%s", "missing.pgn");
+  tcl::UI_Yield();
+  EXPECT_EQ(Sent(), std::vector<std::string>{});
+  EXPECT_EQ(Out(), "-ag: cannot open missing.pgn: No such file or directory\n");
+  EXPECT_EQ(tcl::computer, 'w');
+}
+
+// "get" without the store names no position (the game stays); "put" says
+// when the position could not be stored.
+TEST_F(Commands, PositionStoreFailuresAreSaid) {
+  tcl::computer = 'w';
+  Command("get kk");
+  EXPECT_EQ(Sent(), std::vector<std::string>{});
+  EXPECT_EQ(Out(), "No position set: cannot open test.epd: No such file or directory\n");
+  EXPECT_EQ(tcl::computer, 'w');
+  respond = [](const std::string& line) {
+    if (line == "get_position") tcl::UI_Notify("position 4k3/8/8/8/8/8/8/4K3 w - - id \"kk\";");
+  };
+  // The position reply draws the board first; the last line says it.
+  auto last_line = [this]() {
+    std::string out = Out();
+    size_t start = out.rfind('\n', out.size() >= 2 ? out.size() - 2 : 0);
+    return start == std::string::npos ? out : out.substr(start + 1);
+  };
+  ASSERT_EQ(mkdir("test.epd", 0700), 0);  // a folder where the store should be
+  Command("put");
+  EXPECT_EQ(last_line(), "Position not stored: cannot open test.epd: Is a directory\n");
+  ASSERT_EQ(rmdir("test.epd"), 0);
+  // A store at the file-size limit (the output file of the test stays
+  // below it).
+  WriteFile("test.epd", std::string(8000, '#'));
+  {
+    FileSizeLimit limit(6000);
+    Command("put");
+  }
+  EXPECT_EQ(last_line(), "Position not stored: cannot write test.epd: File too large\n");
+}
+
+// Bytes above 0x7F in the lines of the two editors are placed as they are
+// (no case change), without undefined behaviour of the case functions.
+TEST_F(Commands, EditorsTakeBytesAboveAscii) {
+  Xboard();
+  tcl::player = 'w';
+  for (const char* l : {"edit", "#", "Ke1", "\xe9" "e4", "c", "\xc9" "d5", "Ke8", "."}) Command(l);
+  EXPECT_EQ(Sent(), std::vector<std::string>{"set_position 4k3/8/8/3\xc9\x34/4\xe9\x33/8/8/4K3 w - -"});
 }
 
 TEST_F(Commands, PasteWritesOneLineFeedPerLineEnd) {

@@ -8,7 +8,9 @@ usage: textclient_console_test.py BINARY [TEST NAMES...]"""
 import contextlib
 import os
 import re
+import resource
 import shutil
+import signal
 import stat
 import subprocess
 import sys
@@ -260,6 +262,138 @@ def test_analysis_command(binary):
             e.cleanup()
 
 
+def test_file_names_with_blanks(binary):
+    """A file name is the rest of the line or a quoted name: the command
+    works on exactly that file, and a file named like its first word is left
+    alone."""
+    with workdir() as work:
+        write(os.path.join(work, "my"), "unrelated\n")
+        os.mkdir(os.path.join(work, "my games"))
+        os.mkdir(os.path.join(work, "suite dir"))
+        write(os.path.join(work, "suite dir", "s3.epd"), SUITE)
+        out = run_ok(binary, ["e2e4", "e7e5", "save my game.pgn", 'save "my games/g1.pgn"',
+                              'batch "suite dir/s3.epd"'], work, args=["-i", settings(work), "-t", "0.5"])
+        check(open(os.path.join(work, "my")).read() == "unrelated\n", "the file my was changed")
+        for name in ("my game.pgn", os.path.join("my games", "g1.pgn")):
+            path = os.path.join(work, name)
+            check(os.path.exists(path) and "1. e4 e5" in open(path).read(), "%s: not saved: %r" % (name, out[-400:]))
+        check(len(suite_results(work)) == 2, "the suite did not run: %r" % out[-400:])
+
+
+def test_refused_loads_keep_the_game(binary):
+    """A position or game that is not there is refused with the reason, and
+    the game stays as it was (the quick-save holds its moves); "-ag" with a
+    missing game analyses nothing."""
+    with workdir() as work:
+        out = run_ok(binary, ["e2e4", "e7e5", "get ID", "load missing.pgn", "quit"], work)
+        check("No position set: cannot open test.epd" in out, "get: no reason: %r" % out[-400:])
+        check("load: cannot open missing.pgn" in out, "load: no reason: %r" % out[-400:])
+        saved = open(os.path.join(work, "chess.000")).read()
+        check("e2e4 e7e5 " in saved, "the game was lost: %r" % saved)
+    with workdir() as work:
+        out = run_ok(binary, [], work, args=["-i", settings(work), "-t", "0.2", "-ag", "missing.pgn"])
+        check("-ag: cannot open missing.pgn" in out, "-ag: no reason: %r" % out[-400:])
+        check(not os.path.exists(os.path.join(work, "analysis.pgn")), "-ag analysed a game that is not there")
+
+
+def test_signals_end_the_program_as_quit_does(binary):
+    """SIGINT, SIGTERM and SIGHUP end the program with the game quick-saved;
+    a write beyond the file-size limit fails with an error line instead of
+    ending the program."""
+    for sig in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
+        with workdir() as work:
+            e = Engine(binary, ("-i", settings(work)), cwd=work)
+            try:
+                e.send("e2e4")
+                e.send("e7e5")
+                e.sync()
+                e.proc.send_signal(sig)
+                check(e.wait(10) == 0, "%s: exit status not 0" % sig.name)
+                saved = open(os.path.join(work, "chess.000")).read()
+                check("e2e4 e7e5 " in saved, "%s: game not saved: %r" % (sig.name, saved))
+            finally:
+                e.cleanup()
+    with workdir() as work:
+        path = settings(work)
+
+        def small_files():
+            resource.setrlimit(resource.RLIMIT_FSIZE, (60, 60))
+
+        p = subprocess.run([binary, "-i", path], input=b"e2e4\nsave g.pgn\nping 1\nquit\n", stdout=subprocess.PIPE,
+                           stderr=subprocess.STDOUT, cwd=work, timeout=30, preexec_fn=small_files)
+        out = p.stdout.decode("latin-1")
+        check(p.returncode == 0, "exit status %d at the file-size limit" % p.returncode)
+        check("save_game: game not saved in g.pgn" in out and "pong 1" in out, "no error line: %r" % out[-400:])
+
+
+def test_promotions_at_the_console(binary):
+    """A promotion piece in lower case is taken; a move without one is
+    answered with how to give it."""
+    with workdir() as work:
+        fen = "3r3k/4P3/8/8/8/8/8/K7 w - - 0 1"
+        for typed, answer in (("e7e8", "as in e7e8q"), ("e8", "as in e8q"), ("e7e8q", "1. e8=Q+"),
+                              ("e8q", "1. e8=Q+"), ("exd8r", "1. exd8=R+")):
+            out = run_ok(binary, ["setboard " + fen, typed, "quit"], work)
+            check(answer in out, "%s: %r" % (typed, out[-300:]))
+
+
+def test_first_move_shown_with_the_ponder_move(binary):
+    with workdir() as work:
+        e = Engine(binary, ("-i", settings(work)), cwd=work)
+        try:
+            e.send("level 1 0.3 0")
+            e.send("go")
+            line, _ = e.expect_prefix("Played ", 10)
+            check(re.match(r"^Played [a-h][1-8][a-h][1-8],  Pondering \S+$", line), "ponder line: %r" % line)
+            check(e.quit() == 0, "exit status not 0")
+        finally:
+            e.cleanup()
+
+
+def test_levels_and_a_full_record(binary):
+    """"sd 1" searches one ply; a level the shell refuses is not claimed
+    as set; with 599 moves in the record a move is answered with why it
+    cannot be played."""
+    with workdir() as work:
+        e = Engine(binary, ("-i", settings(work)), cwd=work)
+        try:
+            e.send("setboard 6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1")
+            e.send("sd 1")
+            e.send("go")
+            _, before = e.expect(lambda l: l.startswith("1. "), 10, "the engine's move")
+            check(not [l for l in before if "does not fit" in l], "sd 1 refused: %r" % before[-4:])
+            e.send("level 99999999999 5 0")
+            lines = e.sync()
+            check([l for l in lines if "2147483647 does not fit" in l], "no refusal of the level: %r" % lines)
+            check(not [l for l in lines if l.startswith("Set level to")], "a refused level claimed as set: %r" % lines)
+            check(e.quit() == 0, "exit status not 0")
+        finally:
+            e.cleanup()
+    with workdir() as work:
+        shuffle = ("Nf3", "Nf6", "Ng1", "Ng8")
+        moves = [shuffle[i % 4] for i in range(599)]
+        text = " ".join("%d. %s %s" % (i // 2 + 1, moves[i], moves[i + 1] if i + 1 < len(moves) else "")
+                        for i in range(0, len(moves), 2))
+        write(os.path.join(work, "long.pgn"), '[Event "long"]\n\n' + text + " *\n")
+        out = run_ok(binary, ["load long.pgn", "e7e5", "quit"], work)
+        check("The game record is full (599 moves)" in out, "full record: %r" % out[-300:])
+
+
+def test_book_and_store_failures_are_said(binary):
+    """"makebook" without "book.pgn" says so, and a first build says no
+    more than its progress; "put" says when the store cannot be written."""
+    with workdir() as work:
+        out = run_ok(binary, ["makebook", "quit"], work)
+        check("makebook: cannot open book.pgn" in out, "no reason: %r" % out[-300:])
+        write(os.path.join(work, "book.pgn"), GAME * 3)
+        out = run_ok(binary, ["makebook", "quit"], work)
+        check("done" in out and "cannot be opened again" not in out, "first build: %r" % out[-300:])
+        check(os.path.getsize(os.path.join(work, "book.vbk")) > 0, "no book built")
+        os.mkdir(os.path.join(work, "test.epd"))
+        out = run_ok(binary, ["put", "quit"], work)
+        check("Position not stored: cannot open test.epd" in out, "put: %r" % out[-300:])
+
+
 TESTS = [
     test_missing_settings_file_and_banner,
     test_unwritable_log_warns,
@@ -275,6 +409,13 @@ TESTS = [
     test_perft_reads_its_depth,
     test_paste_with_both_line_ends,
     test_game_analysis_switch_and_command,
+    test_file_names_with_blanks,
+    test_refused_loads_keep_the_game,
+    test_signals_end_the_program_as_quit_does,
+    test_promotions_at_the_console,
+    test_first_move_shown_with_the_ponder_move,
+    test_levels_and_a_full_record,
+    test_book_and_store_failures_are_said,
 ]
 
 if __name__ == "__main__":

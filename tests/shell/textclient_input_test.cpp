@@ -1,6 +1,7 @@
 // Text client input: the poll hook with the jobs of the switches, the input
 // line rules, the end of input, and the client's own search limits.
 #include <algorithm>
+#include <csignal>
 
 #include "platform/clock.h"
 #include "tests/shell/textclient_fixture.h"
@@ -40,6 +41,8 @@ class Input : public ClientTest {
 };
 
 TEST_F(Input, JobsOfTheSwitchesOnePerPoll) {
+  WriteFile("my game.pgn", "");
+  WriteFile("suite.epd", "");
   tcl::XboardSetUp();
   tcl::autoplay = 1;
   snprintf(tcl::game, sizeof tcl::game, "%s", "my game.pgn");
@@ -131,6 +134,7 @@ TEST_F(Input, EndOfInputIsQuit) {
 }
 
 TEST_F(Input, EndOfInputWaitsForARunningBatchJob) {
+  WriteFile("suite.epd", "");
   Type("batch suite.epd\n");
   CloseInput();
   tcl::UI_Yield();
@@ -206,6 +210,38 @@ TEST_F(Input, PerftLeavesItsDepthToTheBenchmark) {
   EXPECT_EQ(Sent(), std::vector<std::string>{"perft"});
   tcl::UI_Yield();
   EXPECT_EQ(Sent(), std::vector<std::string>{"make_move 3"}) << "what the benchmark left is a command again";
+}
+
+// A signal that ends the program (Ctrl-C, a closed terminal, a kill) ends
+// the run as "quit" does, at the next poll, so that the game is saved; a
+// write beyond the file-size limit fails instead of ending the program. The
+// handlers are the program's only while it runs.
+TEST_F(Input, QuitSignalsEndTheRunAsQuitDoes) {
+  static int signal_sent;
+  auto run = [](const char*) {
+    installed.init();
+    raise(signal_sent);
+    raise(SIGXFSZ);
+    installed.yield();
+    return true;
+  };
+  std::vector<char*> argv;
+  static char name[] = "velmor-shell";
+  argv.push_back(name);
+  argv.push_back(nullptr);
+  std::string folder = dir + "/";
+  struct sigaction before[2] {}, after[2] {};
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    signal_sent = sig;
+    sigaction(sig, nullptr, &before[0]);
+    sigaction(SIGXFSZ, nullptr, &before[1]);
+    EXPECT_EQ(tcl::TextClientMain(1, argv.data(), tcl::ShellLink{SetClient, run, Record}, folder.c_str()), 0);
+    EXPECT_EQ(Sent().back(), "exit") << sig;
+    sigaction(sig, nullptr, &after[0]);
+    sigaction(SIGXFSZ, nullptr, &after[1]);
+    for (int k = 0; k < 2; ++k) EXPECT_EQ(after[k].sa_handler, before[k].sa_handler) << sig;
+  }
+  Out();
 }
 
 TEST_F(Input, QuitStopsReading) {

@@ -88,7 +88,9 @@ TEST_F(Output, XboardThinkingAndKibitz) {
   const Case cases[] = {
       {Rep(135, 4, 4, 0.3, 1, 12000, "e2e4 e7e5"), " 4   135     30   12000   e2e4 e7e5\n"},
       {Rep(-32766, 5, 5, 0.4, 2, 13000, "e2e4"), " 5 -9998     40   13000   e2e4\n"},
-      {Rep(20, 6, 6, 0.5, 0, 14000, "e2e4"), " 6    20     50   14000   \n"},
+      // The end of an iteration has no variation: no thinking line.
+      {Rep(20, 6, 6, 0.5, 0, 14000, "e2e4"), ""},
+      {Rep(20, 7, 7, 0.6, 3, 15000, ""), ""},
       // Five nodes or fewer: no thinking line.
       {Rep(20, 1, 1, 0.0, 1, 5, "e2e4"), ""},
       // The final report: the kibitz line (not at 0 seconds).
@@ -182,10 +184,11 @@ TEST_F(Output, MovesAndResultsInBothModes) {
   const Case cases[] = {
       {false, 'w', 'w', "move 1. e4", "1. e4\n"},
       {true, 'w', 'w', "move 1. e2e4", "move e2e4\n"},
-      {true, 'b', 'w', "move 1... e7e5", "opponent_move e7e5\n"},
+      // The GUI's own move comes back only as a note for a person.
+      {true, 'b', 'w', "move 1... e7e5", "# opponent_move e7e5\n"},
       {true, 'w', 'w', "move 30. e7e8=Q", "move e7e8q\n"},
       {false, 'w', 'w', "illegal_move", "?\n"},
-      {false, 'w', 'w', "promote", ""},
+      {false, 'w', 'w', "promote", "Promotion: say which piece with q, r, b or n after the move, as in q\n"},
       {true, 'w', 'w', "checkmate", "0-1 {Black mates}\n"},
       {true, 'b', 'w', "checkmate", "1-0 {White mates}\n"},
       {false, 'b', 'w', "checkmate", "checkmate\n"},
@@ -266,24 +269,76 @@ TEST_F(Output, FullRecordResignsToAGui) {
   Notify("ply 599");
   EXPECT_EQ(Sent(), std::vector<std::string>{"set_ply 599"});
   EXPECT_EQ(Out(), "resign\n");
-  // At the console the shell's own word says it.
+  // At the console the user hears why no move can be played (the shell
+  // finds no legal move in a full record and would answer "?").
   tcl::ResetClient();
   tcl::player = tcl::computer = 'w';
   Notify("ply 599");
   Command("e2e4");
+  EXPECT_EQ(Sent(), std::vector<std::string>{});
+  EXPECT_EQ(Out(), "The game record is full (599 moves): no further move can be played\n");
+  Notify("ply 598");
+  Command("e2e4");
   EXPECT_EQ(Sent(), std::vector<std::string>{"make_move e2e4"});
-  EXPECT_EQ(Out(), "");
+}
+
+// A move without its promotion piece is answered with how to give it.
+TEST_F(Output, PromotionWithoutAPiece) {
+  respond = [](const std::string& line) {
+    if (line.rfind("make_move", 0) == 0) tcl::UI_Notify("promote");
+  };
+  for (const char* move : {"e7e8", "e8", "exd8"}) {
+    Command(move);
+    EXPECT_EQ(Out(), std::string("Promotion: say which piece with q, r, b or n after the move, as in ") + move + "q\n");
+  }
+  Xboard();
+  Command("e7e8");
+  EXPECT_EQ(Out(), "Illegal move: e7e8\n");
+}
+
+// "post" and "nopost" turn the thinking lines on and off, in both modes;
+// the end of a search still shows its statistics, and a GUI its kibitz.
+TEST_F(Output, PostAndNopost) {
+  for (bool gui : {false, true}) {
+    tcl::ResetClient();
+    if (gui) Xboard();
+    Command("nopost");
+    Notify(Rep(10, 5, 5, 1.0, 3, 20000, "e2e4 e7e5"));
+    EXPECT_EQ(Out(), "") << gui;
+    Notify(Rep(10, -1, 5, 1.0, 3, 20000, "e2e4 e7e5"));
+    std::string out = Out();
+    EXPECT_EQ(out.find(" 5 "), std::string::npos) << out;
+    EXPECT_NE(out.find(gui ? "tellics kibitz" : "N: 20000"), std::string::npos) << out;
+    Command("post");
+    Notify(Rep(10, 6, 6, 1.5, 4, 30000, "d2d4"));
+    EXPECT_NE(Out().find("d2d4"), std::string::npos) << gui;
+    EXPECT_EQ(Sent(), std::vector<std::string>{});
+  }
 }
 
 TEST_F(Output, PonderingAtTheConsole) {
   tcl::prefs.notation = 1;
+  static std::string history;
   respond = [](const std::string& line) {
-    if (line == "get_history") tcl::UI_Notify("history e2e4 e7e5 g1f3 ");
+    if (line == "get_history") tcl::UI_Notify(("history " + history).c_str());
   };
-  Notify("pondering Nc6");
-  EXPECT_EQ(Sent(), (std::vector<std::string>{"set_options notation 0", "get_history", "set_options notation 1"}));
-  EXPECT_EQ(Out(), "\nPlayed g1f3,  Pondering Nc6\n");
-  EXPECT_STREQ(tcl::hint, "Nc6");
+  struct Case {
+    const char* history;
+    const char* printed;
+  };
+  const Case cases[] = {
+      {"e2e4 e7e5 g1f3 ", "\nPlayed g1f3,  Pondering Nc6\n"},
+      // After the game's first move the history holds one word.
+      {"e2e4 ", "\nPlayed e2e4,  Pondering Nc6\n"},
+      {"a2a3", "\nPlayed a2a3,  Pondering Nc6\n"},
+  };
+  for (const Case& c : cases) {
+    history = c.history;
+    Notify("pondering Nc6");
+    EXPECT_EQ(Sent(), (std::vector<std::string>{"set_options notation 0", "get_history", "set_options notation 1"}));
+    EXPECT_EQ(Out(), c.printed) << c.history;
+    EXPECT_STREQ(tcl::hint, "Nc6");
+  }
 }
 
 TEST_F(Output, LongHistoryIsKeptWhole) {

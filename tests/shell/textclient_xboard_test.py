@@ -216,6 +216,35 @@ def test_quit_while_thinking_and_pondering(binary):
             e.cleanup()
 
 
+def test_only_protocol_lines(binary):
+    """Every thinking line carries its variation (the end of an iteration
+    makes none), and the GUI's own moves come back only as "# " notes."""
+    e = start(binary)
+    try:
+        e.send("new")
+        e.send("post")
+        e.send("easy")
+        e.send("st 1")
+        pos = minichess.Position()
+        for mv in ("e2e4", "d2d4"):
+            if not pos.white:
+                break
+            e.send(mv)
+            pos = pos.play(mv)
+            line, _ = e.expect(is_move, 5 + SLACK, "engine move")
+            pos = pos.play(minichess.normalise_move(MOVE.match(line).group(1)))
+        e.sync()
+        thinking = [l for l in e.seen if THINKING.match(l)]
+        check(thinking, "no thinking lines")
+        empty = [l for l in thinking if not THINKING.match(l).group(5)]
+        check(not empty, "thinking lines without a variation: %r" % empty[:4])
+        check(not [l for l in e.seen if l.startswith("opponent_move")], "opponent_move lines to the GUI")
+        check("# opponent_move e2e4" in e.seen, "no note of the GUI's move: %r" % e.seen[-12:])
+        check(e.quit() == 0, "exit status not 0")
+    finally:
+        e.cleanup()
+
+
 def test_client_library_sequence(binary):
     """The lines python-chess's XBoard driver sends, replayed: start-up
     with feature negotiation, a game from a set-up position, a timed move,
@@ -308,6 +337,7 @@ TESTS = [
     xboard_test.test_ping_waits_for_the_owed_move,
     xboard_test.test_clocks,
     xboard_test.test_bad_input,
+    xboard_test.test_post_and_nopost,
     xboard_test.test_end_of_input_quits,
     test_analyze_dot_exit_ping,
     test_setboard_refuses_impossible_positions,
@@ -315,6 +345,7 @@ TESTS = [
     test_go_in_a_finished_game,
     test_st_and_sd,
     test_quit_while_thinking_and_pondering,
+    test_only_protocol_lines,
     test_client_library_sequence,
 ]
 
