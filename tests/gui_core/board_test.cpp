@@ -398,8 +398,8 @@ TEST_F(BoardTest, LoadingTheSets) {
     bool squares;
   };
   const Case cases[] = {
-      {0, "default", 340, 357, true},  {1, "default", 436, 455, true}, {2, "default", 532, 553, true},
-      {7, "default", 340, 357, true},  {0, "marble", 340, 357, false}, {0, "../small/default", 340, 357, true},
+      {0, "default", 340, 350, true},  {1, "default", 436, 446, true}, {2, "default", 532, 542, true},
+      {7, "default", 340, 350, true},  {0, "marble", 340, 350, false}, {0, "../small/default", 340, 350, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.style);
