@@ -160,6 +160,10 @@ void UI_BoardMove(int wparam) {
   char text[16] = {char('a' + from % 8), char('1' + from / 8), char('a' + to % 8), char('1' + to / 8), 0};
   const char man = ui_board[from];
   if ((man == 'P' || man == 'p') && (to / 8 == 0 || to / 8 == 7)) {
+    // The frame still shows the pawn where it was dropped, over the man it
+    // takes: under the dialog the board shows the position before the move.
+    fsq = tsq = -1;
+    UI_BoardRedraw();
     UI_PromoteDialog();  // Queen preset; the choice is in promote_piece
     text[4] = '=';
     text[5] = char(promote_piece);

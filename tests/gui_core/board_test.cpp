@@ -3,6 +3,8 @@
 // marks, the slide animation and the loading of the board images.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -139,31 +141,40 @@ TEST_F(BoardTest, PendingCommentFirst) {
 }
 
 // The promotion dialog opens with Queen preset; the piece chosen is sent.
+// Under the dialog the board shows the position before the move, not the
+// pawn dropped on the man it takes.
 TEST_F(BoardTest, PromotionChoice) {
   // The radio button clicked (a control of another dialog changes nothing).
   static int answer;
+  static std::vector<uint8_t> before, under_dialog;
   view.dialog_script = [](GuiDialog* d) {
     auto* p = static_cast<PromoteDlg*>(d);
     events.push_back("= dialog " + std::to_string(d->id) + (p->radio == IDC_RADIO_QUEEN ? " Q" : " ?"));
+    under_dialog = board_frame.rgb;
     p->radio = answer;
     UI_DialogAct(d, answer);
     UI_DialogAct(d, IDOK);
   };
   struct Case {
     int answer;
+    const char* to;
     const char* sent;
   };
-  for (const Case& c : {Case{IDC_RADIO_1, "make_move e7e8=N"}, Case{IDC_RADIO_2, "make_move e7e8=B"},
-                        Case{IDC_RADIO_3, "make_move e7e8=R"}, Case{IDC_RADIO_QUEEN, "make_move e7e8=Q"},
-                        Case{IDC_RATED_GAME, "make_move e7e8=Q"}}) {
+  for (const Case& c : {Case{IDC_RADIO_1, "e8", "make_move e7e8=N"}, Case{IDC_RADIO_2, "e8", "make_move e7e8=B"},
+                        Case{IDC_RADIO_3, "e8", "make_move e7e8=R"}, Case{IDC_RADIO_QUEEN, "e8", "make_move e7e8=Q"},
+                        Case{IDC_RATED_GAME, "e8", "make_move e7e8=Q"}, Case{IDC_RADIO_QUEEN, "d8", "make_move e7d8=Q"}}) {
+    SCOPED_TRACE(c.sent);
     answer = c.answer;
-    SetPosition("7k/4P3/8/8/8/8/8/4K3 w - -");
+    SetPosition("3r3k/4P3/8/8/8/8/8/4K3 w - -");
+    before = board_frame.rgb;
+    under_dialog.clear();
     const size_t ev = events.size();
-    for (Step s : {Step{'d', "e7"}, Step{'u', "e8"}}) Do(s);
+    for (Step s : {Step{'d', "e7"}, Step{'m', c.to}, Step{'u', c.to}}) Do(s);
     UI_RunDeferred();
     EXPECT_EQ(Sent(), Lines{c.sent});
     const Lines seen = EventsFrom(ev);
     EXPECT_NE(std::find(seen.begin(), seen.end(), "= dialog 126 Q"), seen.end());
+    EXPECT_TRUE(under_dialog == before) << "the board under the dialog is not the position before the move";
   }
 }
 
