@@ -383,6 +383,7 @@ static void BoardSize(int style) {
   UI_LoadPieceBitmaps();
   UI_BoardLayout();
   UI_UpdateBoard(1);
+  UI_ReportUnreadImages();
 }
 
 static void BookWindow(int lparam) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -430,6 +431,44 @@ TEST_F(BoardTest, LoadingTheSets) {
   UI_BoardLayout();
   EXPECT_EQ(board_frame.width, 340);
   EXPECT_EQ(board_frame.height, 350);
+}
+
+// The files that could not be read are named in one message box, with the
+// folder they were looked for in; nothing is said when every file was read.
+TEST_F(BoardTest, UnreadImagesAreNamed) {
+  const std::string small = folder + "pieces/small/";
+  auto box = [&](const char* names) {
+    return "box Velmor|These board images could not be read from\n" + small + ":\n" + names +
+           "\n\nSquares without an image are drawn plain, men without one as discs.|1";
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> prepare;
+    const char* square_style;
+    std::string box;  // "" none
+  };
+  const Case cases[] = {
+      {"every image read", [] {}, "default", ""},
+      {"unknown square style", [] {}, "marble", box("marble_lt.bmp marble_dk.bmp")},
+      {"a man missing, one unreadable",
+       [&] {
+         std::filesystem::remove(small + "wk.bmp");
+         WriteFile(small + "bq.bmp", "BM not an image");
+       },
+       "default", box("wk.bmp bq.bmp")},
+      {"no folder", [&] { std::filesystem::remove_all(folder + "pieces"); }, "default",
+       box("default_lt.bmp default_dk.bmp wp.bmp wn.bmp wb.bmp wr.bmp wq.bmp\n"
+           "wk.bmp bp.bmp bn.bmp bb.bmp br.bmp bq.bmp bk.bmp")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.prepare();
+    std::snprintf(prefs.square_style, sizeof prefs.square_style, "%s", c.square_style);
+    UI_LoadPieceBitmaps();
+    view.calls.clear();
+    EXPECT_EQ(UI_ReportUnreadImages(), !c.box.empty());
+    EXPECT_EQ(view.calls, c.box.empty() ? Lines{} : Lines{c.box});
+  }
 }
 
 }  // namespace
