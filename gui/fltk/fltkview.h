@@ -23,6 +23,11 @@ void View_Create();
 // a pane button, a double click in a list).
 void View_FocusMain();
 
+// Raises the tool windows that are shown above the main window again (after
+// the main window was raised: without a window manager nothing else keeps
+// them in front).
+void View_RaiseToolWindows();
+
 // The user closes the program (close box, File/Exit): ends the engine run;
 // the windows stay until it has ended.
 void App_Close();
