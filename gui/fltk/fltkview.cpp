@@ -76,6 +76,10 @@ static Fl_Window* ToolWindow(int which) {
   return nullptr;
 }
 
+// A tool window whose left edge lies this close right of the main window
+// counts as beside it.
+constexpr int TOOL_FOLLOW_GAP = 40;
+
 // A tool window shown in this run has a place of its own, which it keeps
 // when it is hidden and shown again.
 static bool tool_shown[WIN_EVAL + 1];
@@ -102,7 +106,15 @@ static void ShowToolWindow(int which, int show, int x, int y) {
   }
   w->show();
   tool_shown[which] = true;
-  UI_Trace('=', std::string("tool ") + w->label() + " at " + std::to_string(w->x()) + " " + std::to_string(w->y()));
+}
+
+void View_MainWindowGrew(int old_right, int new_right) {
+  for (Fl_Window* w : {static_cast<Fl_Window*>(book_window), static_cast<Fl_Window*>(eval_window)}) {
+    if (!w || !w->shown() || w->x() < old_right || w->x() >= new_right + TOOL_FOLLOW_GAP) continue;
+    int sx, sy, sw, sh;
+    Fl::screen_work_area(sx, sy, sw, sh, main_window->x(), main_window->y());
+    w->position(std::max(sx, std::min(w->x() + new_right - old_right, sx + sw - w->w())), w->y());
+  }
 }
 
 void View_RaiseToolWindows() {

@@ -109,10 +109,12 @@ void MainWindow::TraceLayout() {
 void MainWindow::FitContents() {
   int mw, mh;
   MinimumSize(&mw, &mh);
+  const int old_right = x() + w();
   if (w() < mw || h() < mh)
     size(std::max(w(), mw), std::max(h(), mh));  // lays out through resize()
   else
     Layout();
+  if (x() + w() > old_right) View_MainWindowGrew(old_right, x() + w());
   // Set after the resize: FLTK fixes the range of a window without a
   // resizable part at each size the program gives it.
   size_range(mw, mh);

@@ -4,7 +4,8 @@ them (twm, when installed):
 - the Opening Moves and Evaluation windows open at the places velmor.ini
   holds, and without one beside the main window, clear of it and of each
   other; they are transient for the main window and stay above it when it is
-  clicked; their places are written at File/Exit;
+  clicked; one beside the main window stays beside it when a larger board
+  makes the main window wider; their places are written at File/Exit;
 - a message box opens centred over the main window;
 - the main window made smaller than the board and the panes grows back.
 And with the pieces folder missing, a message box at the start names the
@@ -89,16 +90,6 @@ def settled(app, win):
     raise TestFailure("window %s keeps moving" % win)
 
 
-def tool_places(app):
-    """The tool windows' places as the program traced them."""
-    places = {}
-    for title in ("Opening Moves", "Evaluation"):
-        i = app.wait("= tool %s at " % title)
-        x, y = app.all_lines()[i].split(" at ")[1].split()
-        places[title] = (int(x), int(y))
-    return places
-
-
 def one_run(env, managed):
     what = "under twm" if managed else "without a window manager"
     env.write_ini(SETTINGS)
@@ -145,6 +136,23 @@ def one_run(env, managed):
           "%s: the message box is %d,%d off the main window's middle" % (what, dx, dy))
     app.close_box("PV")
 
+    # The large board widens the main window: the evaluation window moves
+    # along, the book window over the board stays.
+    m = app.mark()
+    app.menu("View", "Board Size", "Large")
+    app.wait("> get_prev_move", m)
+    width = app.refresh_layout(m)["window"][0]
+    deadline = time.time() + WAIT_S
+    while app.geometry()[2] != width:
+        check(time.time() < deadline, "%s: the main window is not %d wide" % (what, width))
+        time.sleep(0.1)
+    mx, my, mw, mh = app.geometry()
+    book, evaluation = (settled(app, w) for w, _ in tools.values())
+    check(book[:2] == BOOK_PLACE, "%s: the book window moved to %d,%d" % (what, *book[:2]))
+    check(evaluation[0] >= mx + mw, "%s: the evaluation window (x %d) is not right of the wider main window (to %d)"
+          % (what, evaluation[0], mx + mw))
+    bx, by, bw, bh = app.board_rect
+
     # Made smaller than the board and the panes, the window grows back.
     m = app.mark()
     app.xdo_resize(200, 200)
@@ -155,12 +163,12 @@ def one_run(env, managed):
     _, _, ww, wh = app.geometry()
     check(ww >= bx + bw and wh >= by + bh, "%s: the main window (%dx%d) does not show the board whole" % (what, ww, wh))
 
-    traced = tool_places(app)
+    evaluation = settled(app, tools["Evaluation"][0])
     check(app.exit() == 0, "%s: File/Exit did not end the program with code 0" % what)
     ini = env.read_ini()
     written = {k: int(ini[("Preferences", k)]) for k in ("BookWindowX", "BookWindowY", "EvalWindowX", "EvalWindowY")}
     want = {"BookWindowX": BOOK_PLACE[0], "BookWindowY": BOOK_PLACE[1],
-            "EvalWindowX": traced["Evaluation"][0], "EvalWindowY": traced["Evaluation"][1]}
+            "EvalWindowX": evaluation[0], "EvalWindowY": evaluation[1]}
     check(written == want, "%s: places written %s, not %s" % (what, written, want))
 
 
