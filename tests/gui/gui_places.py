@@ -6,7 +6,7 @@ them (twm, when installed):
   other; they are transient for the main window and stay above it when it is
   clicked; one beside the main window stays beside it when a larger board
   makes the main window wider; their places are written at File/Exit;
-- a message box opens centred over the main window;
+- a message box opens centred over the main window, transient for it;
 - the main window made smaller than the board and the panes grows back.
 And with the pieces folder missing, a message box at the start names the
 images that could not be read, and the program goes on."""
@@ -134,6 +134,7 @@ def one_run(env, managed):
     dx, dy = (x + w // 2) - (mx + mw // 2), (y + h // 2) - (my + mh // 2)
     check(abs(dx) <= MESSAGE_CENTRE_SLACK and abs(dy) <= MESSAGE_CENTRE_SLACK,
           "%s: the message box is %d,%d off the main window's middle" % (what, dx, dy))
+    check(transient_for(box) == int(app.win), "%s: the message box is not transient for the main window" % what)
     app.close_box("PV")
 
     # The large board widens the main window: the evaluation window moves
