@@ -6,9 +6,11 @@ Run once by hand; its output is committed:
 
 Each board size gets a folder (small, medium, large) with the two square
 images default_lt.bmp and default_dk.bmp and the twelve men wp.bmp .. bk.bmp.
-A man is as wide as a square and 15 % taller, so it stands on the bottom of
-its square and rises above it. Everything around a man has the key colour,
-the colour of the image's first stored pixel (its bottom-left corner).
+A man's image is exactly a square, and the man keeps a margin to each of
+its edges, so that no man reaches into the next square (and the board needs
+no band above it for taller men). Everything around a man has the key
+colour, the colour of the image's first stored pixel (its bottom-left
+corner).
 
 Both colours come from the black glyphs, so a white man has exactly the shape
 of its black counterpart. A black man is its glyph in black over its filled
@@ -25,21 +27,17 @@ import struct
 import subprocess
 import sys
 
-# Board sizes: folder, square size; men are MAN_HEIGHT_PERCENT of a square tall.
+# Board sizes: folder, square size (also the size of a man's image).
 SIZES = [("small", 40), ("medium", 52), ("large", 64)]
-MAN_HEIGHT_PERCENT = 115
 # Key colour (blue, green, red order is applied when written): magenta.
 KEY = (255, 0, 255)
 LIGHT_SQUARE = (238, 216, 180)
 DARK_SQUARE = (181, 136, 99)
-# Margins of the tallest man inside its image, in fractions of a square.
-BASE_MARGIN = 0.06
-TOP_MARGIN = 0.02
-SIDE_MARGIN = 0.05
-# Narrowest the men may be drawn, as width over height of the font's shape:
-# the font's men are nearly square, and a set that fills the extra height of
-# its images needs them a little narrower.
-MIN_ASPECT = 0.85
+# Margins of the tallest and of the widest man inside its image, in
+# fractions of a square: at least two pixels on the smallest board.
+BASE_MARGIN = 0.08
+TOP_MARGIN = 0.07
+SIDE_MARGIN = 0.06
 # Glyphs are drawn at this size before scaling down.
 RENDER_POINTS = 600
 RENDER_CANVAS = 900
@@ -206,14 +204,12 @@ def main():
     tallest = max(g[2] for g in glyphs.values())
     widest = max(g[1] for g in glyphs.values())
     for folder, sq in SIZES:
-        man_w, man_h = sq, (sq * MAN_HEIGHT_PERCENT + 50) // 100
+        man_w, man_h = sq, sq
         base, top, side = BASE_MARGIN * sq, TOP_MARGIN * sq, SIDE_MARGIN * sq
         # One pair of scales for a whole set, from the tallest and the widest
         # glyph; each man then takes its share of it.
         scale_y = (man_h - base - top) / tallest
         scale_x = min(scale_y, (man_w - 2 * side) / widest)
-        if scale_x < MIN_ASPECT * scale_y:
-            scale_y = scale_x / MIN_ASPECT
         out = os.path.join(args.out, folder)
         os.makedirs(out, exist_ok=True)
         write_bmp(os.path.join(out, "default_lt.bmp"), [[LIGHT_SQUARE] * sq for _ in range(sq)])

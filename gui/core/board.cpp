@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "gui/core/client.h"
 #include "gui/core/commands.h"
@@ -28,6 +29,10 @@ static const char* const man_files[BOARD_SLOTS - SLOT_FIRST_MAN] = {
 // Slide factors by the distance of the move, in tenths.
 static const int ff[8] = {0, 6, 8, 10, 12, 14, 16, 18};
 
+// The files the last loading could not read, and the folder it read from.
+static std::vector<std::string> unread_images;
+static std::string images_folder;
+
 // The target of a running slide: drawn empty until the man arrives.
 static int slide_target = -1;
 // The position a drag started on, to notice a new one.
@@ -41,25 +46,48 @@ const char* PieceFolder(int piece_style) {
   return folders[piece_style >= 0 && piece_style < 3 ? piece_style : 0];
 }
 
+static std::string ImagesFolder() { return prog_path + "pieces/" + PieceFolder(prefs.piece_style) + "/"; }
+
 bool UI_GetBitmap(const char* file, int slot) {
   BoardImage& img = piece_bitmap[slot];
   img = BoardImage();
-  const std::string path = prog_path + "pieces/" + PieceFolder(prefs.piece_style) + "/" + file;
-  if (!LoadBmpFile(path, &img)) return false;
+  if (!LoadBmpFile(ImagesFolder() + file, &img)) return false;
   if (slot >= SLOT_FIRST_MAN) ApplyColourKey(&img);
   return true;
 }
 
+// Loads one slot and notes the file when it could not be read.
+static void LoadSlot(const std::string& file, int slot) {
+  if (!UI_GetBitmap(file.c_str(), slot)) unread_images.push_back(file);
+}
+
 void UI_LoadPieceBitmaps() {
+  unread_images.clear();
+  images_folder = ImagesFolder();
   // The square style is a name stem: one without a folder in it.
   std::string style = prefs.square_style;
   if (style.empty() || style.find('/') != std::string::npos) style = "default";
-  UI_GetBitmap((style + "_lt.bmp").c_str(), SLOT_LIGHT);
-  UI_GetBitmap((style + "_dk.bmp").c_str(), SLOT_DARK);
-  for (int slot = SLOT_FIRST_MAN; slot < BOARD_SLOTS; slot++) UI_GetBitmap(man_files[slot - SLOT_FIRST_MAN], slot);
+  LoadSlot(style + "_lt.bmp", SLOT_LIGHT);
+  LoadSlot(style + "_dk.bmp", SLOT_DARK);
+  for (int slot = SLOT_FIRST_MAN; slot < BOARD_SLOTS; slot++) LoadSlot(man_files[slot - SLOT_FIRST_MAN], slot);
   board_geometry = ComputeBoardGeometry(piece_bitmap);
   BoardWndWidth = board_geometry.width;
   BoardWndHeight = board_geometry.height;
+}
+
+// File names shown on one line of the message.
+constexpr size_t UNREAD_NAMES_A_LINE = 7;
+
+bool UI_ReportUnreadImages() {
+  if (unread_images.empty()) return false;
+  std::string text = "These board images could not be read from\n" + images_folder + ":\n";
+  for (size_t i = 0; i < unread_images.size(); i++) {
+    if (i > 0) text += i % UNREAD_NAMES_A_LINE ? " " : "\n";
+    text += unread_images[i];
+  }
+  text += "\n\nSquares without an image are drawn plain, men without one as discs.";
+  gui_view.message_box(text.c_str(), "Velmor", BOX_EXCLAMATION);
+  return true;
 }
 
 void UI_BoardLayout() {
@@ -160,6 +188,10 @@ void UI_BoardMove(int wparam) {
   char text[16] = {char('a' + from % 8), char('1' + from / 8), char('a' + to % 8), char('1' + to / 8), 0};
   const char man = ui_board[from];
   if ((man == 'P' || man == 'p') && (to / 8 == 0 || to / 8 == 7)) {
+    // The frame still shows the pawn where it was dropped, over the man it
+    // takes: under the dialog the board shows the position before the move.
+    fsq = tsq = -1;
+    UI_BoardRedraw();
     UI_PromoteDialog();  // Queen preset; the choice is in promote_piece
     text[4] = '=';
     text[5] = char(promote_piece);

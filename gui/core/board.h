@@ -42,6 +42,10 @@ void UI_LoadPieceBitmaps();
 // Loads one slot from that folder; the men are colour-keyed. A file that is
 // missing or cannot be decoded leaves the slot empty; returns false then.
 bool UI_GetBitmap(const char* file, int slot);
+// Shows a message box naming the files of the last loading that could not
+// be read (their squares are drawn plain, their men as discs); false, and no
+// box, when every file was read.
+bool UI_ReportUnreadImages();
 // Places the board in a window of BoardWndWidth by BoardWndHeight, redraws.
 void UI_BoardLayout();
 // Draws the board window anew into board_frame from the GUI state, clears

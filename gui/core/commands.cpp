@@ -383,17 +383,43 @@ static void BoardSize(int style) {
   UI_LoadPieceBitmaps();
   UI_BoardLayout();
   UI_UpdateBoard(1);
+  UI_ReportUnreadImages();
+}
+
+// Gaps between the main window and the tool windows beside it, and between
+// the two tool windows: room for a window manager's frame and title bar
+// (and for the 20 pixels that FLTK keeps free above a window at the top of
+// the screen, which push the book window down).
+constexpr int TOOL_GAP_X = 10;
+constexpr int TOOL_GAP_Y = 54;
+
+// Shows or hides a tool window. One shown for the first time without a
+// place of its own opens beside the main window, right of it: the book
+// window level with its top, the evaluation window below the book window's
+// place; that place is the window's from then on.
+static void ShowToolWindow(int which, bool show) {
+  const bool book = which == WIN_BOOK;
+  int& x = book ? prefs.BookWindowX : prefs.EvalWindowX;
+  int& y = book ? prefs.BookWindowY : prefs.EvalWindowY;
+  int& placed = book ? prefs.book_placed : prefs.eval_placed;
+  int mx, my, mw, mh;
+  if (show && !placed && gui_view.window_rect(WIN_MAIN, &mx, &my, &mw, &mh)) {
+    x = mx + mw + TOOL_GAP_X;
+    y = book ? my : my + BookWndHeight + TOOL_GAP_Y;
+    placed = 1;
+  }
+  gui_view.show_tool_window(which, show ? 1 : 0, x, y);
 }
 
 static void BookWindow(int lparam) {
   if (lparam != CMD_FROM_PROGRAM) prefs.show_book = !prefs.show_book;
-  gui_view.show_tool_window(WIN_BOOK, prefs.show_book ? 1 : 0, prefs.BookWindowX, prefs.BookWindowY);
+  ShowToolWindow(WIN_BOOK, prefs.show_book != 0);
 }
 
 static void EvalWindow(int lparam) {
   if (lparam != CMD_FROM_PROGRAM) prefs.show_eval = !prefs.show_eval;
   UI_SendF("set_options eval_info %d", prefs.show_eval ? 1 : 0);
-  gui_view.show_tool_window(WIN_EVAL, prefs.show_eval ? 1 : 0, prefs.EvalWindowX, prefs.EvalWindowY);
+  ShowToolWindow(WIN_EVAL, prefs.show_eval != 0);
 }
 
 // ---- The commands by id ----

@@ -47,15 +47,20 @@ struct tGUITIMECONTROL {
 };
 
 // The settings record; each field bears the name of its key in the settings
-// file (drag, flip, show_values and name have no key). The main window's
-// rectangle is its client area in screen coordinates: the view stores and
-// restores that same measure, so the window does not creep between runs.
+// file (drag, flip, show_values, name and the two "placed" flags have no
+// key). The main window's rectangle is its client area in screen
+// coordinates: the view stores and restores that same measure, so the
+// window does not creep between runs.
 struct tGUIPREFS {
   int MainWindowX, MainWindowY, MainWindowWidth, MainWindowHeight;
   int GameWindowX, GameWindowY, GameWindowWidth, GameWindowHeight;
   int AnnotateWindowX, AnnotateWindowY, AnnotateWindowWidth, AnnotateWindowHeight;
   int BookWindowX, BookWindowY;
   int EvalWindowX, EvalWindowY;
+  // The tool window has a place of its own: read from the settings file, or
+  // taken when it was first shown. Without one it opens beside the main
+  // window, and its place is not written.
+  int book_placed, eval_placed;
   int piece_style;        // board size: 0 small, 1 medium, 2 large
   char square_style[32];  // name stem of the square images
   int drag;

@@ -86,6 +86,14 @@ constexpr int DIAGRAM_MAP_READ = 49;
 constexpr int HUMAN_READ = 47;
 constexpr int PATH_READ = 118;
 
+// A tool window's place is written only when the window has one (read from
+// the file, or taken when it was first shown).
+static bool UnplacedKey(const IntKey& k) {
+  if (k.field == &tGUIPREFS::BookWindowX || k.field == &tGUIPREFS::BookWindowY) return !prefs.book_placed;
+  if (k.field == &tGUIPREFS::EvalWindowX || k.field == &tGUIPREFS::EvalWindowY) return !prefs.eval_placed;
+  return false;
+}
+
 static void CopyText(char* dst, const std::string& src, int max) {
   size_t n = src.size() < static_cast<size_t>(max) ? src.size() : static_cast<size_t>(max);
   std::memcpy(dst, src.data(), n);
@@ -122,6 +130,8 @@ void UI_ReadINI() {
 
   for (const IntKey& k : INT_KEYS)
     if (k.use & KEY_READ) prefs.*k.field = IniGetInt(doc, k.section, k.key, k.def);
+  prefs.book_placed = IniHasKey(doc, SEC_PREFS, "BookWindowX") && IniHasKey(doc, SEC_PREFS, "BookWindowY");
+  prefs.eval_placed = IniHasKey(doc, SEC_PREFS, "EvalWindowX") && IniHasKey(doc, SEC_PREFS, "EvalWindowY");
 
   CopyText(prefs.square_style, IniGetString(doc, SEC_PREFS, "square_style", DEF_SQUARE_STYLE),
            SQUARE_STYLE_READ);
@@ -140,13 +150,16 @@ bool UI_WriteINI() {
     prefs.MainWindowWidth = w;
     prefs.MainWindowHeight = h;
   }
+  // The view answers for a tool window once it has a place on the screen.
   if (gui_view.window_rect(WIN_BOOK, &x, &y, &w, &h)) {
     prefs.BookWindowX = x;
     prefs.BookWindowY = y;
+    prefs.book_placed = 1;
   }
   if (gui_view.window_rect(WIN_EVAL, &x, &y, &w, &h)) {
     prefs.EvalWindowX = x;
     prefs.EvalWindowY = y;
+    prefs.eval_placed = 1;
   }
 
   IniDoc doc;
@@ -156,7 +169,7 @@ bool UI_WriteINI() {
   IniSetInt(&doc, SEC_TC, "increment", tc.increment);
   IniSetInt(&doc, SEC_TC, "operator_time", tc.operator_time);
   for (const IntKey& k : INT_KEYS)
-    if (k.use & KEY_WRITE) IniSetInt(&doc, k.section, k.key, prefs.*k.field);
+    if ((k.use & KEY_WRITE) && !UnplacedKey(k)) IniSetInt(&doc, k.section, k.key, prefs.*k.field);
   IniSetString(&doc, SEC_PREFS, "diagram_map", prefs.diagram_map);
   IniSetString(&doc, SEC_PREFS, "pgn_path", pgn_path);
   IniSetString(&doc, SEC_PREFS, "epd_path", epd_path);

@@ -2,6 +2,7 @@
 
 #include <FL/Fl.H>
 #include <FL/fl_ask.H>
+#include <FL/Fl_Window.H>
 #include <FL/fl_draw.H>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include "gui/fltk/forms.h"
 #include "gui/fltk/mainwin.h"
 #include "gui/fltk/menubar.h"
+#include "gui/fltk/msgbox.h"
 #include "gui/fltk/panes.h"
 #include "gui/fltk/toolwins.h"
 #include "platform/clock.h"
@@ -57,17 +59,15 @@ static void SetOpening(const char* name) { main_window->game->SetOpening(name); 
 static void AnnotationGet(std::string* text) { main_window->annotation->GetText(text); }
 static void AnnotationSet(const char* text) { main_window->annotation->SetText(text); }
 
-// A message box, also noted in the trace (one line: the text's line ends as
-// "\n"), where the tests read what it says.
+// A message box over the window it belongs to: the dialog in front, else
+// the main window. It is also noted in the trace (one line: the text's line
+// ends as "\n"), where the tests read what it says.
 static void MessageBox(const char* text, const char* title, int icon) {
   std::string note = std::string("message ") + title + ": ";
   for (const char* p = text; *p; p++) note += *p == '\n' ? std::string("\\n") : std::string(1, *p);
   UI_Trace('=', note);
-  fl_message_title(title);
-  if (icon == BOX_EXCLAMATION)
-    fl_alert("%s", text);
-  else
-    fl_message("%s", text);
+  Fl_Window* owner = Fl::modal() && Fl::modal()->shown() ? Fl::modal() : main_window;
+  MsgBox_Run(owner, text, title, icon);
 }
 
 static Fl_Window* ToolWindow(int which) {
@@ -76,6 +76,16 @@ static Fl_Window* ToolWindow(int which) {
   return nullptr;
 }
 
+// A tool window whose left edge lies this close right of the main window
+// counts as beside it.
+constexpr int TOOL_FOLLOW_GAP = 40;
+
+// A tool window shown in this run has a place of its own, which it keeps
+// when it is hidden and shown again.
+static bool tool_shown[WIN_EVAL + 1];
+
+// A tool window is shown at the place given the first time, wholly on the
+// screen of the main window, and transient for the main window (above it).
 static void ShowToolWindow(int which, int show, int x, int y) {
   Fl_Window* w = ToolWindow(which);
   if (!w) return;
@@ -83,13 +93,40 @@ static void ShowToolWindow(int which, int show, int x, int y) {
     w->hide();
     return;
   }
-  w->position(x, y);
+  if (!w->shown()) {
+    if (!tool_shown[which]) {
+      int sx, sy, sw, sh;
+      Fl::screen_work_area(sx, sy, sw, sh, main_window->x(), main_window->y());
+      // (Made with a place, the window keeps FLTK's mark that its place is
+      // the program's: a window manager puts it there.)
+      w->position(std::max(sx, std::min(x, sx + sw - w->w())), std::max(sy, std::min(y, sy + sh - w->h())));
+    }
+    // FLTK makes a window it shows transient for its first window.
+    if (main_window->shown()) Fl::first_window(main_window);
+  }
   w->show();
+  tool_shown[which] = true;
 }
 
+void View_MainWindowGrew(int old_right, int new_right) {
+  for (Fl_Window* w : {static_cast<Fl_Window*>(book_window), static_cast<Fl_Window*>(eval_window)}) {
+    if (!w || !w->shown() || w->x() < old_right || w->x() >= new_right + TOOL_FOLLOW_GAP) continue;
+    int sx, sy, sw, sh;
+    Fl::screen_work_area(sx, sy, sw, sh, main_window->x(), main_window->y());
+    w->position(std::max(sx, std::min(w->x() + new_right - old_right, sx + sw - w->w())), w->y());
+  }
+}
+
+void View_RaiseToolWindows() {
+  for (Fl_Window* w : {static_cast<Fl_Window*>(book_window), static_cast<Fl_Window*>(eval_window)})
+    if (w && w->shown()) w->show();
+}
+
+// The main window's place, and a tool window's once it has been shown.
 static bool WindowRect(int which, int* x, int* y, int* w, int* h) {
   Fl_Window* win = which == WIN_MAIN ? main_window : ToolWindow(which);
   if (!win) return false;
+  if (win != main_window && !tool_shown[which]) return false;
   *x = win->x();
   *y = win->y();
   *w = win->w();

@@ -23,6 +23,16 @@ void View_Create();
 // a pane button, a double click in a list).
 void View_FocusMain();
 
+// The main window grew to the right, from old_right to new_right (screen
+// x): a shown tool window that stood beside it, and would now be covered,
+// moves right by as much (staying on the screen).
+void View_MainWindowGrew(int old_right, int new_right);
+
+// Raises the tool windows that are shown above the main window again (after
+// the main window was raised: without a window manager nothing else keeps
+// them in front).
+void View_RaiseToolWindows();
+
 // The user closes the program (close box, File/Exit): ends the engine run;
 // the windows stay until it has ended.
 void App_Close();

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "engine/velmor.h"
+#include "gui/core/board.h"
 #include "gui/core/client.h"
 #include "gui/core/seams.h"
 #include "gui/core/settings.h"
@@ -37,9 +38,12 @@ static void HideAllWindows() {
   while (Fl_Window* w = Fl::first_window()) w->hide();
 }
 
-// The whole engine run. An error that ended it is shown, the settings are
-// written when it ended normally (the core does both); then the program ends.
+// The whole engine run. Board images that could not be read are named
+// first, over the shown main window; the program goes on without them. An
+// error that ended the run is shown, the settings are written when it ended
+// normally (the core does both); then the program ends.
 static void EngineRun(void*) {
+  UI_ReportUnreadImages();
   run_state = RUN_RUNNING;
   run_ok = UI_RunEngine();
   run_state = RUN_ENDED;

@@ -109,16 +109,36 @@ void MainWindow::TraceLayout() {
 void MainWindow::FitContents() {
   int mw, mh;
   MinimumSize(&mw, &mh);
-  size_range(mw, mh);
+  const int old_right = x() + w();
   if (w() < mw || h() < mh)
     size(std::max(w(), mw), std::max(h(), mh));  // lays out through resize()
   else
     Layout();
+  if (x() + w() > old_right) View_MainWindowGrew(old_right, x() + w());
+  // Set after the resize: FLTK fixes the range of a window without a
+  // resizable part at each size the program gives it.
+  size_range(mw, mh);
 }
 
 void MainWindow::resize(int x, int y, int w, int h) {
   Fl_Double_Window::resize(x, y, w, h);
+  // A window manager keeps to the size range; without one (or with one that
+  // does not) a window made too small grows back at once.
+  if (built_) {
+    int mw, mh;
+    MinimumSize(&mw, &mh);
+    if (w < mw || h < mh) {
+      Fl_Double_Window::resize(x, y, std::max(w, mw), std::max(h, mh));
+      size_range(mw, mh);
+    }
+  }
   Layout();
+}
+
+void MainWindow::show() {
+  Fl_Double_Window::show();
+  // FLTK raises a window clicked where no part takes the click.
+  View_RaiseToolWindows();
 }
 
 // True when the keyboard focus is in a text field, which keeps its keys.

@@ -24,14 +24,18 @@ class MainWindow : public Fl_Double_Window {
  public:
   MainWindow(int x, int y, int w, int h);
   int handle(int event) override;
+  // Never smaller than what holds the board and the panes.
   void resize(int x, int y, int w, int h) override;
+  // Shows or raises the window; the shown tool windows stay above it.
+  void show() override;
 
   // Places every part: the board at (5, 5) of the client area, the panes at
   // their saved places right of the board (the annotation below the game
   // pane when they would overlap), the search pane above the status bar.
   void Layout();
   // The board's size changed: the window grows when it no longer holds
-  // everything, then every part is placed again.
+  // everything, then every part is placed again; the window may not be made
+  // smaller than that.
   void FitContents();
 
   MenuBar* menubar = nullptr;

@@ -70,16 +70,17 @@ bool Opaque(const BoardImage& img, int x, int y) { return img.rgba[(size_t(y) * 
 
 constexpr BoardRgb kBlack = {0, 0, 0};
 
-// Geometry of the three committed sets.
+// Geometry of the three committed sets: each man's image is a square, so
+// the board needs no band above it.
 TEST(BoardGeometry, CommittedSets) {
   struct Case {
     const char* folder;
     int sq, man, bdextra, width, height;
   };
   const Case cases[] = {
-      {"small", 40, 46, 7, 340, 357},
-      {"medium", 52, 60, 9, 436, 455},
-      {"large", 64, 74, 11, 532, 553},
+      {"small", 40, 40, 0, 340, 350},
+      {"medium", 52, 52, 0, 436, 446},
+      {"large", 64, 64, 0, 532, 542},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.folder);
@@ -139,38 +140,48 @@ TEST(BoardGeometry, OtherImageSizes) {
   }
 }
 
-// Small set: squares start at x 10 and y 15 + 7 = 22, 40 pixels each.
+// Small set: squares start at x 10 and y 15, 40 pixels each. With men 7
+// pixels taller than a square (a set of other images), a band of 7 + 1
+// rows lies above the board and the squares start at y 23.
 TEST(BoardHitTest, Points) {
-  const BoardGeometry g = ComputeBoardGeometry(Small().slots);
+  const BoardGeometry small = ComputeBoardGeometry(Small().slots);
+  BoardGeometry banded = small;
+  banded.bdextra = 8;
+  banded.height += 8;
   struct Case {
     const char* what;
-    bool rotated;
+    bool band, rotated;
     int x, y, square;
   };
   const Case cases[] = {
-      {"a8 top-left", false, 10, 22, 56},
-      {"a8 bottom-right", false, 49, 61, 56},
-      {"b7 top-left", false, 50, 62, 49},
-      {"e4 top-left", false, 170, 182, 28},
-      {"e4 top-right", false, 209, 182, 28},
-      {"e4 bottom-left", false, 170, 221, 28},
-      {"e4 bottom-right", false, 209, 221, 28},
-      {"h1 bottom-right", false, 329, 341, 7},
-      {"band above the board, top", false, 100, 15, 58},
-      {"band above the board, bottom", false, 100, 21, 58},
-      {"a8's last 7 rows stay a8", false, 10, 55, 56},
-      {"left frame line", false, 9, 200, 24},
-      {"top frame line", false, 120, 14, 58},
-      {"far left of the board", false, 0, 341, 0},
-      {"right frame line", false, 330, 200, -1},
-      {"bottom frame line", false, 100, 342, -1},
-      {"below the board", false, 100, 356, -1},
-      {"rotated: bottom-left is h8", true, 10, 341, 63},
-      {"rotated: top-right is a1", true, 329, 22, 0},
-      {"rotated: d5 stands where e4 stood", true, 170, 182, 35},
-      {"rotated: band above is the first rank", true, 10, 15, 7},
+      {"a8 top-left", false, false, 10, 15, 56},
+      {"a8 bottom-right", false, false, 49, 54, 56},
+      {"b7 top-left", false, false, 50, 55, 49},
+      {"e4 top-left", false, false, 170, 175, 28},
+      {"e4 top-right", false, false, 209, 175, 28},
+      {"e4 bottom-left", false, false, 170, 214, 28},
+      {"e4 bottom-right", false, false, 209, 214, 28},
+      {"h1 bottom-right", false, false, 329, 334, 7},
+      {"left frame line", false, false, 9, 200, 24},
+      {"top frame line", false, false, 120, 14, 58},
+      {"far left of the board", false, false, 0, 334, 0},
+      {"right frame line", false, false, 330, 200, -1},
+      {"bottom frame line", false, false, 100, 335, -1},
+      {"below the board", false, false, 100, 349, -1},
+      {"rotated: bottom-left is h8", false, true, 10, 334, 63},
+      {"rotated: top-right is a1", false, true, 329, 15, 0},
+      {"rotated: d5 stands where e4 stood", false, true, 170, 175, 35},
+      {"band: a8 top-left", true, false, 10, 23, 56},
+      {"band: above the board, top", true, false, 100, 15, 58},
+      {"band: above the board, bottom", true, false, 100, 22, 58},
+      {"band: a8's last rows stay a8", true, false, 10, 62, 56},
+      {"band: b7 top-left", true, false, 50, 63, 49},
+      {"band: h1 bottom-right", true, false, 329, 342, 7},
+      {"band: bottom frame line", true, false, 100, 343, -1},
+      {"band: rotated, above is the first rank", true, true, 10, 15, 7},
   };
-  for (const Case& c : cases) EXPECT_EQ(BoardHitTest(g, c.rotated, c.x, c.y), c.square) << c.what;
+  for (const Case& c : cases)
+    EXPECT_EQ(BoardHitTest(c.band ? banded : small, c.rotated, c.x, c.y), c.square) << c.what;
 }
 
 // The four inner corners of every square, in both orientations and all sizes.
@@ -208,42 +219,54 @@ void SquareOrigin(int sq, bool rotated, int* x, int* y) {
   int col, row;
   SquareCell(sq, rotated, &col, &row);
   *x = 10 + col * 40;
-  *y = 22 + row * 40;
+  *y = 15 + row * 40;
+}
+
+// A man's image with rows more rows on top, opaque in a colour no man has:
+// a man taller than a square, as other board images may have.
+constexpr BoardRgb kMarker = {255, 0, 0};
+BoardImage Taller(const BoardImage& man, int rows) {
+  BoardImage img = man;
+  img.height += rows;
+  img.rgba.insert(img.rgba.begin(), size_t(rows) * img.width * 4, 255);
+  for (size_t p = 0; p < size_t(rows) * img.width; p++) {
+    img.rgba[p * 4 + 1] = kMarker.g;
+    img.rgba[p * 4 + 2] = kMarker.b;
+  }
+  return img;
 }
 
 TEST(BoardRender, SquareColoursEdgeAndFrame) {
   const Scene sc("8/8/8/8/8/8/8/8");
   const BoardFrame f = Render(sc);
   ASSERT_EQ(f.width, 340);
-  ASSERT_EQ(f.height, 357);
+  ASSERT_EQ(f.height, 350);
   const BoardRgb light = ImageAt(Small().slots[SLOT_LIGHT], 0, 0);
   const BoardRgb dark = ImageAt(Small().slots[SLOT_DARK], 0, 0);
   EXPECT_TRUE(IsColour(f, 30, 322, dark));    // a1
   EXPECT_TRUE(IsColour(f, 310, 322, light));  // h1
   EXPECT_TRUE(IsColour(f, 30, 42, light));    // a8
   EXPECT_TRUE(IsColour(f, 310, 42, dark));    // h8
-  // Black frame around the buffer, band included; the band shows the background.
+  // Black frame around the buffer; the squares start right inside it.
   EXPECT_TRUE(IsColour(f, 9, 14, kBlack));
-  EXPECT_TRUE(IsColour(f, 330, 342, kBlack));
+  EXPECT_TRUE(IsColour(f, 330, 335, kBlack));
   EXPECT_TRUE(IsColour(f, 100, 14, kBlack));
-  EXPECT_TRUE(IsColour(f, 100, 18, BOARD_BACKGROUND));
-  // Raised edge from (2, 3) to (338, 354): light and white lines at the top
+  EXPECT_TRUE(IsColour(f, 100, 15, light));  // c8
+  // Raised edge from (2, 3) to (338, 347): light and white lines at the top
   // left, black and grey at the bottom right; background outside.
   EXPECT_TRUE(IsColour(f, 1, 100, BOARD_BACKGROUND));
   EXPECT_TRUE(IsColour(f, 3, 100, BoardRgb{255, 255, 255}));
   EXPECT_TRUE(IsColour(f, 100, 4, BoardRgb{255, 255, 255}));
   EXPECT_TRUE(IsColour(f, 337, 100, kBlack));
   EXPECT_TRUE(IsColour(f, 336, 100, BoardRgb{128, 128, 128}));
-  EXPECT_TRUE(IsColour(f, 100, 353, kBlack));
+  EXPECT_TRUE(IsColour(f, 100, 346, kBlack));
+  EXPECT_TRUE(IsColour(f, 100, 347, BOARD_BACKGROUND));
 }
 
-// A man stands on the bottom of its square and rises bdextra - 1 pixels above
-// it, in front of the square behind it in both orientations; its keyed
-// pixels show the square.
+// A man's image covers its square; its keyed pixels show the square.
 TEST(BoardRender, ManPixelsAndKeyedPixels) {
   const BoardImage& king = Small().slots[7];
   const BoardRgb light = ImageAt(Small().slots[SLOT_LIGHT], 0, 0);
-  const BoardRgb dark = ImageAt(Small().slots[SLOT_DARK], 0, 0);
   for (bool rotated : {false, true}) {
     SCOPED_TRACE(rotated ? "rotated" : "upright");
     Scene sc("8/8/8/8/4K3/8/8/8");
@@ -251,24 +274,90 @@ TEST(BoardRender, ManPixelsAndKeyedPixels) {
     const BoardFrame f = Render(sc);
     int x0, y0;
     SquareOrigin(28, rotated, &x0, &y0);  // e4, a light square
-    const int top = y0 - 6;               // 46-row image on a 40-row square
-    int opaque = 0, keyed = 0, above = 0;
+    int opaque = 0, keyed = 0;
     for (int y = 0; y < king.height; y++) {
       for (int x = 0; x < king.width; x++) {
         if (Opaque(king, x, y)) {
-          ASSERT_TRUE(IsColour(f, x0 + x, top + y, ImageAt(king, x, y)));
+          ASSERT_TRUE(IsColour(f, x0 + x, y0 + y, ImageAt(king, x, y)));
           opaque++;
-          above += y < 6;
         } else {
-          ASSERT_TRUE(IsColour(f, x0 + x, top + y, y < 6 ? dark : light));
+          ASSERT_TRUE(IsColour(f, x0 + x, y0 + y, light));
           keyed++;
         }
       }
     }
     EXPECT_GT(opaque, 300);
     EXPECT_GT(keyed, 300);
-    EXPECT_GT(above, 0) << "the king's cross rises into the square above";
   }
+}
+
+// Every man of the committed sets stands inside its square, clear of its
+// edges by a margin, at each board size and in both orientations: the
+// frame with the men differs from the empty board's only there.
+TEST(BoardRender, MenInsideTheirSquares) {
+  constexpr int kMargin = 2;
+  for (const char* folder : {"small", "medium", "large"}) {
+    const Set set = LoadSet(folder);
+    const BoardGeometry g = ComputeBoardGeometry(set.slots);
+    EXPECT_EQ(g.bdextra, 0) << folder;
+    for (bool rotated : {false, true}) {
+      SCOPED_TRACE(std::string(folder) + (rotated ? " rotated" : " upright"));
+      // Every man twice, on a light and on a dark square.
+      for (const char* fen : {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR", "8/8/KQRBNP2/kqrbnp2/8/8/8/8"}) {
+        Scene empty("8/8/8/8/8/8/8/8"), men(fen);
+        empty.s.rotated = men.s.rotated = rotated;
+        const BoardFrame fe = Render(empty, set), fm = Render(men, set);
+        ASSERT_EQ(fe.rgb.size(), fm.rgb.size());
+        int changed = 0;
+        for (int y = 0; y < fm.height; y++) {
+          for (int x = 0; x < fm.width; x++) {
+            if (Same(At(fe, x, y), At(fm, x, y))) continue;
+            changed++;
+            const int dx = x - g.bdx, dy = y - g.bdy - g.bdextra;
+            ASSERT_TRUE(dx >= 0 && dy >= 0 && dx < 8 * g.sqwidth && dy < 8 * g.sqheight)
+                << "man's pixel off the board at " << x << "," << y;
+            const int col = dx / g.sqwidth, row = dy / g.sqheight;
+            const int sq = rotated ? (7 - col) + 8 * row : col + 8 * (7 - row);
+            ASSERT_NE(men.board[sq], ' ') << "pixel " << x << "," << y << " on an empty square";
+            const int ix = dx % g.sqwidth, iy = dy % g.sqheight;
+            ASSERT_TRUE(ix >= kMargin && iy >= kMargin && ix < g.sqwidth - kMargin && iy < g.sqheight - kMargin)
+                << "the man on square " << sq << " reaches its square's edge at " << ix << "," << iy;
+          }
+        }
+        EXPECT_GT(changed, g.sqwidth * g.sqheight);
+      }
+    }
+  }
+}
+
+// A man taller than a square (images of another set) stands on the bottom
+// of its square and rises above it, in front of the square behind it in
+// both orientations; the band above the board makes room for the top row.
+TEST(BoardRender, TallManRises) {
+  Set tall = Small();
+  tall.slots[7] = Taller(tall.slots[7], 6);  // the white king, 46 rows
+  const BoardGeometry g = ComputeBoardGeometry(tall.slots);
+  ASSERT_EQ(g.bdextra, 7);
+  const BoardRgb dark = ImageAt(Small().slots[SLOT_DARK], 0, 0);
+  for (bool rotated : {false, true}) {
+    SCOPED_TRACE(rotated ? "rotated" : "upright");
+    Scene sc("8/8/8/8/4K3/8/8/8");
+    sc.s.rotated = rotated;
+    const BoardFrame f = Render(sc, tall);
+    int col, row;
+    SquareCell(28, rotated, &col, &row);  // e4; the square above is dark
+    const int x0 = g.bdx + col * 40, y0 = g.bdy + g.bdextra + row * 40;
+    for (int x = 0; x < 40; x++) {
+      for (int y = 1; y <= 6; y++) ASSERT_TRUE(IsColour(f, x0 + x, y0 - y, kMarker));
+      ASSERT_TRUE(IsColour(f, x0 + x, y0 - 7, dark));
+    }
+    ASSERT_TRUE(IsColour(f, x0 + 1, y0 + 1, ImageAt(Small().slots[SLOT_LIGHT], 0, 0)));
+  }
+  // A king on the top row rises into the band.
+  Scene top("4K3/8/8/8/8/8/8/8");
+  const BoardFrame f = Render(top, tall);
+  EXPECT_TRUE(IsColour(f, g.bdx + 4 * 40 + 20, g.bdy + 1, kMarker));
+  EXPECT_TRUE(IsColour(f, g.bdx + 4 * 40 + 20, g.bdy, BOARD_BACKGROUND));
 }
 
 TEST(BoardRender, LastMoveFrames) {
@@ -305,7 +394,7 @@ TEST(BoardRender, MarksAndRotation) {
   int x, y;
   SquareOrigin(21, true, &x, &y);
   EXPECT_EQ(x, 10 + 2 * 40);
-  EXPECT_EQ(y, 22 + 2 * 40);
+  EXPECT_EQ(y, 15 + 2 * 40);
   EXPECT_TRUE(IsColour(f, x + 20, y, kBlack));
   EXPECT_TRUE(IsColour(f, x + 20, y + 1, kBlack));
   // Rotated, a1 is the top-right square, still dark, with White's rook on it.
@@ -313,11 +402,11 @@ TEST(BoardRender, MarksAndRotation) {
   for (int iy = 0; iy < rook.height; iy++) {
     for (int ix = 0; ix < rook.width; ix++) {
       if (Opaque(rook, ix, iy)) {
-        ASSERT_TRUE(IsColour(f, 290 + ix, 22 - 6 + iy, ImageAt(rook, ix, iy)));
+        ASSERT_TRUE(IsColour(f, 290 + ix, 15 + iy, ImageAt(rook, ix, iy)));
       }
     }
   }
-  EXPECT_TRUE(IsColour(f, 291, 23, ImageAt(Small().slots[SLOT_DARK], 0, 0)));
+  EXPECT_TRUE(IsColour(f, 291, 16, ImageAt(Small().slots[SLOT_DARK], 0, 0)));
 }
 
 TEST(BoardRender, SideToMoveStrips) {
@@ -328,32 +417,34 @@ TEST(BoardRender, SideToMoveStrips) {
     const BoardFrame f = Render(sc);
     const BoardRgb below = side == 'w' ? BOARD_STRIP : BOARD_BACKGROUND;
     const BoardRgb above = side == 'b' ? BOARD_STRIP : BOARD_BACKGROUND;
-    // Below: y 344..349, above: y 7..12; x 40..299.
+    // Below: y 337..342, above: y 7..12; x 40..299.
     for (int x : {40, 170, 299}) {
-      EXPECT_TRUE(IsColour(f, x, 344, below));
-      EXPECT_TRUE(IsColour(f, x, 349, below));
+      EXPECT_TRUE(IsColour(f, x, 337, below));
+      EXPECT_TRUE(IsColour(f, x, 342, below));
       EXPECT_TRUE(IsColour(f, x, 7, above));
       EXPECT_TRUE(IsColour(f, x, 12, above));
     }
-    EXPECT_TRUE(IsColour(f, 39, 346, BOARD_BACKGROUND));
-    EXPECT_TRUE(IsColour(f, 300, 346, BOARD_BACKGROUND));
+    EXPECT_TRUE(IsColour(f, 39, 339, BOARD_BACKGROUND));
+    EXPECT_TRUE(IsColour(f, 300, 339, BOARD_BACKGROUND));
+    EXPECT_TRUE(IsColour(f, 170, 336, BOARD_BACKGROUND));
     EXPECT_TRUE(IsColour(f, 170, 343, BOARD_BACKGROUND));
-    EXPECT_TRUE(IsColour(f, 170, 350, BOARD_BACKGROUND));
     EXPECT_TRUE(IsColour(f, 170, 6, BOARD_BACKGROUND));
     EXPECT_TRUE(IsColour(f, 170, 13, BOARD_BACKGROUND));
   }
 }
 
-// The held man is drawn whole (46 rows, not cut to a square), centred on the
-// pointer, and its own square is empty.
+// The held man is drawn whole (a man 46 rows tall is not cut to a square),
+// centred on the pointer, and its own square is empty.
 TEST(BoardRender, HeldManWhole) {
-  const BoardImage& queen = Small().slots[6];
+  Set tall = Small();
+  tall.slots[6] = Taller(tall.slots[6], 6);  // the white queen, 46 rows
+  const BoardImage& queen = tall.slots[6];
   Scene sc(kStart);
   sc.s.held_square = 3;  // d1
   sc.s.held_letter = 'Q';
   sc.s.held_x = 175;
   sc.s.held_y = 200;
-  const BoardFrame f = Render(sc);
+  const BoardFrame f = Render(sc, tall);
   const int x0 = 175 - 20, y0 = 200 - 23;
   int first_row = -1, last_row = -1;
   for (int iy = 0; iy < queen.height; iy++) {
@@ -369,6 +460,7 @@ TEST(BoardRender, HeldManWhole) {
   // d1 is empty.
   int x, y;
   SquareOrigin(3, false, &x, &y);
+  y += 7;  // below the band of the taller queen
   const BoardRgb light = ImageAt(Small().slots[SLOT_LIGHT], 0, 0);
   for (int iy = 0; iy < 40; iy += 3)
     for (int ix = 0; ix < 40; ix += 3) ASSERT_TRUE(IsColour(f, x + ix, y + iy, light));
@@ -388,7 +480,7 @@ TEST(BoardRender, ValuePositions) {
   ASSERT_EQ(f.values.size(), 2u);
   EXPECT_EQ(f.values[0].text, "17");
   EXPECT_EQ(f.values[0].x, 10 + 0 + 7 / 2 - 2);
-  EXPECT_EQ(f.values[0].bottom, 22 + 280 + 14 + 4);
+  EXPECT_EQ(f.values[0].bottom, 15 + 280 + 14 + 4);
   EXPECT_EQ(f.values[1].text, "-5");
   EXPECT_EQ(f.values[1].x, 10 + 280 + 1);
 }

@@ -3,7 +3,10 @@
 // marks, the slide animation and the loading of the board images.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -139,31 +142,40 @@ TEST_F(BoardTest, PendingCommentFirst) {
 }
 
 // The promotion dialog opens with Queen preset; the piece chosen is sent.
+// Under the dialog the board shows the position before the move, not the
+// pawn dropped on the man it takes.
 TEST_F(BoardTest, PromotionChoice) {
   // The radio button clicked (a control of another dialog changes nothing).
   static int answer;
+  static std::vector<uint8_t> before, under_dialog;
   view.dialog_script = [](GuiDialog* d) {
     auto* p = static_cast<PromoteDlg*>(d);
     events.push_back("= dialog " + std::to_string(d->id) + (p->radio == IDC_RADIO_QUEEN ? " Q" : " ?"));
+    under_dialog = board_frame.rgb;
     p->radio = answer;
     UI_DialogAct(d, answer);
     UI_DialogAct(d, IDOK);
   };
   struct Case {
     int answer;
+    const char* to;
     const char* sent;
   };
-  for (const Case& c : {Case{IDC_RADIO_1, "make_move e7e8=N"}, Case{IDC_RADIO_2, "make_move e7e8=B"},
-                        Case{IDC_RADIO_3, "make_move e7e8=R"}, Case{IDC_RADIO_QUEEN, "make_move e7e8=Q"},
-                        Case{IDC_RATED_GAME, "make_move e7e8=Q"}}) {
+  for (const Case& c : {Case{IDC_RADIO_1, "e8", "make_move e7e8=N"}, Case{IDC_RADIO_2, "e8", "make_move e7e8=B"},
+                        Case{IDC_RADIO_3, "e8", "make_move e7e8=R"}, Case{IDC_RADIO_QUEEN, "e8", "make_move e7e8=Q"},
+                        Case{IDC_RATED_GAME, "e8", "make_move e7e8=Q"}, Case{IDC_RADIO_QUEEN, "d8", "make_move e7d8=Q"}}) {
+    SCOPED_TRACE(c.sent);
     answer = c.answer;
-    SetPosition("7k/4P3/8/8/8/8/8/4K3 w - -");
+    SetPosition("3r3k/4P3/8/8/8/8/8/4K3 w - -");
+    before = board_frame.rgb;
+    under_dialog.clear();
     const size_t ev = events.size();
-    for (Step s : {Step{'d', "e7"}, Step{'u', "e8"}}) Do(s);
+    for (Step s : {Step{'d', "e7"}, Step{'m', c.to}, Step{'u', c.to}}) Do(s);
     UI_RunDeferred();
     EXPECT_EQ(Sent(), Lines{c.sent});
     const Lines seen = EventsFrom(ev);
     EXPECT_NE(std::find(seen.begin(), seen.end(), "= dialog 126 Q"), seen.end());
+    EXPECT_TRUE(under_dialog == before) << "the board under the dialog is not the position before the move";
   }
 }
 
@@ -398,8 +410,8 @@ TEST_F(BoardTest, LoadingTheSets) {
     bool squares;
   };
   const Case cases[] = {
-      {0, "default", 340, 357, true},  {1, "default", 436, 455, true}, {2, "default", 532, 553, true},
-      {7, "default", 340, 357, true},  {0, "marble", 340, 357, false}, {0, "../small/default", 340, 357, true},
+      {0, "default", 340, 350, true},  {1, "default", 436, 446, true}, {2, "default", 532, 542, true},
+      {7, "default", 340, 350, true},  {0, "marble", 340, 350, false}, {0, "../small/default", 340, 350, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.style);
@@ -419,6 +431,44 @@ TEST_F(BoardTest, LoadingTheSets) {
   UI_BoardLayout();
   EXPECT_EQ(board_frame.width, 340);
   EXPECT_EQ(board_frame.height, 350);
+}
+
+// The files that could not be read are named in one message box, with the
+// folder they were looked for in; nothing is said when every file was read.
+TEST_F(BoardTest, UnreadImagesAreNamed) {
+  const std::string small = folder + "pieces/small/";
+  auto box = [&](const char* names) {
+    return "box Velmor|These board images could not be read from\n" + small + ":\n" + names +
+           "\n\nSquares without an image are drawn plain, men without one as discs.|1";
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> prepare;
+    const char* square_style;
+    std::string box;  // "" none
+  };
+  const Case cases[] = {
+      {"every image read", [] {}, "default", ""},
+      {"unknown square style", [] {}, "marble", box("marble_lt.bmp marble_dk.bmp")},
+      {"a man missing, one unreadable",
+       [&] {
+         std::filesystem::remove(small + "wk.bmp");
+         WriteFile(small + "bq.bmp", "BM not an image");
+       },
+       "default", box("wk.bmp bq.bmp")},
+      {"no folder", [&] { std::filesystem::remove_all(folder + "pieces"); }, "default",
+       box("default_lt.bmp default_dk.bmp wp.bmp wn.bmp wb.bmp wr.bmp wq.bmp\n"
+           "wk.bmp bp.bmp bn.bmp bb.bmp br.bmp bq.bmp bk.bmp")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.prepare();
+    std::snprintf(prefs.square_style, sizeof prefs.square_style, "%s", c.square_style);
+    UI_LoadPieceBitmaps();
+    view.calls.clear();
+    EXPECT_EQ(UI_ReportUnreadImages(), !c.box.empty());
+    EXPECT_EQ(view.calls, c.box.empty() ? Lines{} : Lines{c.box});
+  }
 }
 
 }  // namespace

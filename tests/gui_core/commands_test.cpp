@@ -14,6 +14,7 @@
 #include "gui/core/menuids.h"
 #include "gui/core/menus.h"
 #include "gui/core/seams.h"
+#include "gui/core/view.h"
 #include "guitest.h"
 #include "shell/shell.h"
 
@@ -677,12 +678,49 @@ TEST_F(CommandsTest, ViewAndHelpMenus) {
        [] { EXPECT_EQ(prefs.piece_style, 0); }},
       {"Rotated Board", Nothing, IDM_ROTATE_BOARD, 0, {"get_prev_move"},
        [] { EXPECT_EQ(prefs.boardrotation, 1); }, {"board"}},
-      {"Opening Moves Window from the menu toggles it",
+      {"Opening Moves Window from the menu toggles it: at its own place",
        [] {
          prefs.BookWindowX = 11;
          prefs.BookWindowY = 22;
+         prefs.book_placed = 1;
+         view.rects[WIN_MAIN] = {0, 0, 640, 530};
        },
        IDM_BOOK_WINDOW, 0, {}, [] { EXPECT_EQ(prefs.show_book, 1); }, {"tool 1 1 11 22"}},
+      // Without a place of their own the tool windows open beside the main
+      // window (client area 640 x 530 at 30, 40): the book window level with
+      // its top, the evaluation window below the book window (220 high) and
+      // a title bar; the place is theirs from then on.
+      {"Opening Moves Window without a place: beside the main window",
+       [] {
+         view.rects[WIN_MAIN] = {30, 40, 640, 530};
+         BookWndHeight = 220;
+       },
+       IDM_BOOK_WINDOW, 0, {},
+       [] {
+         EXPECT_EQ(prefs.book_placed, 1);
+         EXPECT_EQ(prefs.eval_placed, 0);
+       },
+       {"tool 1 1 680 40"}},
+      {"Evaluation Window without a place: below the book window's place",
+       [] {
+         view.rects[WIN_MAIN] = {30, 40, 640, 530};
+         BookWndHeight = 220;
+       },
+       IDM_EVAL_WINDOW, 0, {"set_options eval_info 1"},
+       [] {
+         EXPECT_EQ(prefs.eval_placed, 1);
+         EXPECT_EQ(prefs.book_placed, 0);
+         EXPECT_EQ(prefs.EvalWindowX, 680);
+         EXPECT_EQ(prefs.EvalWindowY, 40 + 220 + 54);
+       },
+       {"tool 2 1 680 314"}},
+      {"a tool window hidden keeps its place",
+       [] {
+         view.rects[WIN_MAIN] = {30, 40, 640, 530};
+         prefs.show_eval = 1;
+       },
+       IDM_EVAL_WINDOW, 0, {"set_options eval_info 0"}, [] { EXPECT_EQ(prefs.eval_placed, 0); },
+       {"tool 2 0 120 120"}},
       {"Opening Moves Window from the program follows the setting",
        [] { prefs.show_book = 0; }, IDM_BOOK_WINDOW, CMD_FROM_PROGRAM, {},
        [] { EXPECT_EQ(prefs.show_book, 0); }, {"tool 1 0 100 100"}},

@@ -11,11 +11,13 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gui/core/guistate.h"
 #include "gui/core/ini.h"
 #include "gui/core/settings.h"
+#include "gui/core/view.h"
 #include "guitest.h"
 #include "tests/platform/file_size_limit.h"
 
@@ -31,6 +33,21 @@ class SettingsTest : public GuiCoreTest {
     Restart();
   }
 };
+
+// The key=value lines of a settings file's text, in order.
+std::vector<std::pair<std::string, std::string>> IniKeys(const std::string& text) {
+  std::vector<std::pair<std::string, std::string>> keys;
+  size_t p = 0;
+  while (p < text.size()) {
+    size_t end = text.find('\n', p);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = text.substr(p, end - p);
+    const size_t eq = line.find('=');
+    if (eq != std::string::npos && line[0] != ';') keys.emplace_back(line.substr(0, eq), line.substr(eq + 1));
+    p = end + 1;
+  }
+  return keys;
+}
 
 // ---- The INI module ----
 
@@ -249,6 +266,42 @@ TEST_F(SettingsTest, RoundTripKeepsUnknownKeysCommentsAndNegativeNumbers) {
   EXPECT_EQ(prefs.pawn_value, -100);
   EXPECT_EQ(pgn_path, "/home/zoe/games dir/");
   EXPECT_EQ(prefs.human_rating, 1800);
+}
+
+// A tool window's place is read only as a pair of keys, and written once
+// the window has a place: read from the file, or shown in this run (the
+// view answers for it then). Without one the keys stay out of the file, and
+// the window opens beside the main window next time.
+TEST_F(SettingsTest, ToolWindowPlacesOnlyOnceTheyHaveOne) {
+  struct Case {
+    const char* what;
+    const char* ini;
+    bool book_shown, eval_shown;
+    int book_placed, eval_placed;
+    const char* written;  // the place keys in the file afterwards
+  };
+  const Case cases[] = {
+      {"no keys, never shown", "", false, false, 0, 0, ""},
+      {"no keys, the book window shown", "", true, false, 0, 0, "BookWindowX=300 BookWindowY=310 "},
+      {"both pairs read", "BookWindowX=5\nBookWindowY=6\nEvalWindowX=7\nEvalWindowY=8\n", false, false, 1, 1,
+       "BookWindowX=5 BookWindowY=6 EvalWindowX=7 EvalWindowY=8 "},
+      {"half a pair is no place", "BookWindowX=5\nEvalWindowY=8\n", false, true, 0, 0,
+       "BookWindowX=5 EvalWindowY=410 EvalWindowX=400 "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StartWith(std::string("[Preferences]\n") + c.ini);
+    EXPECT_EQ(prefs.book_placed, c.book_placed);
+    EXPECT_EQ(prefs.eval_placed, c.eval_placed);
+    view.rects.clear();
+    if (c.book_shown) view.rects[WIN_BOOK] = {300, 310, 150, 200};
+    if (c.eval_shown) view.rects[WIN_EVAL] = {400, 410, 150, 200};
+    ASSERT_TRUE(UI_WriteINI());
+    std::string keys;
+    for (const auto& [key, value] : IniKeys(ReadFile(folder + "velmor.ini")))
+      if (key.find("Book") == 0 || key.find("Eval") == 0) keys += key + "=" + value + " ";
+    EXPECT_EQ(keys, c.written);
+  }
 }
 
 TEST_F(SettingsTest, TheMainWindowDoesNotCreepBetweenRuns) {
