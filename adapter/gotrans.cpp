@@ -358,6 +358,7 @@ static void FullSetUp(StateGuard &lk, GoRun &go) {
     SendToEngine("exit");
   }
   SendToEngine("new");
+  ForgetSentMoves();
   engine_depth_limited = false;
   engine_nps_set = false;
   go.force_mode = false;
@@ -490,6 +491,7 @@ static void SendMissingMoves(const GoRun &go, int first) {
     g_engine_game.moves[i] = m;
     std::string text = MoveText(g_work_board, m);
     SendToEngine((g_usermove ? "usermove " : "") + text);
+    NoteMoveSent(text);
     g_work_board.PlayMove(m, true);
   }
 }

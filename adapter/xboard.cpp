@@ -42,6 +42,11 @@ bool g_ping_feature = false;
 bool g_nps_feature = false;
 int g_awaited_pong = 0;
 static int ping_counter = 0;
+// The move texts sent to the engine since it was last set up afresh (under
+// the state lock). An "Illegal move" answer is a refused move only when it
+// names one of them: engines answer commands they do not know the same way
+// ("Illegal move: sd 3").
+static std::vector<std::string> sent_moves;
 
 TimerThread g_ticker;
 
@@ -74,7 +79,12 @@ void ResetEngineProtocol() {
   g_ping_feature = false;
   g_nps_feature = false;
   g_awaited_pong = 0;
+  sent_moves.clear();
 }
+
+void NoteMoveSent(const std::string &text) { sent_moves.push_back(text); }
+
+void ForgetSentMoves() { sent_moves.clear(); }
 
 void SendHash() {
   if (!EngineRuns() || g_opt.hash_on_commandline || IsEmptySetting(g_opt.hash_command)) return;
@@ -190,7 +200,10 @@ std::string SendPositionSetup(int edit_mode, const std::string &fen) {
   if (board.side == 1) {
     out += "new\nforce\n";
     if (g_usermove) out += "usermove ";
-    out += g_san_moves ? "a3\n" : "a2a3\n";
+    const char *move = g_san_moves ? "a3" : "a2a3";
+    out += move;
+    out += '\n';
+    NoteMoveSent(move);
     out += "edit\n#\n";
   } else {
     out += "new\nedit\n#\n";
@@ -538,6 +551,27 @@ static void CurMovLine(const std::string &line) {
   SendToGui(out);
 }
 
+// Whether an "Illegal move" line names a move the engine was sent: the
+// text after "Illegal move:" or "Illegal move (reason):", with or without
+// "usermove " in front.
+static bool NamesSentMove(const std::string &line) {
+  size_t p = line.find("move") + 4;
+  p = line.find_first_not_of(kWhite, p);
+  if (p != std::string::npos && line[p] == '(') {
+    int depth = 0;
+    for (; p < line.size(); p++) {
+      if (line[p] == '(') depth++;
+      if (line[p] == ')' && --depth == 0) break;
+    }
+    if (p < line.size()) p++;
+  }
+  p = line.find_first_not_of(kWhite, p);
+  if (p == std::string::npos || line[p] != ':') return false;
+  std::string named = Trim(line.substr(p + 1));
+  if (named.compare(0, 9, "usermove ") == 0) named = Trim(named.substr(9));
+  return !named.empty() && std::find(sent_moves.begin(), sent_moves.end(), named) != sent_moves.end();
+}
+
 bool HandleEngineLine(const std::string &raw, int) {
   std::string line = Trim(raw);
   if (line.empty()) return true;
@@ -565,9 +599,12 @@ bool HandleEngineLine(const std::string &raw, int) {
     g_poll_state = 0;
     SendToGui("info string " + line);
   } else if (t1 == "Illegal" && GetToken(line, 2).compare(0, 4, "move") == 0) {
-    // "Illegal move: e2e4" or "Illegal move (reason): e2e4": the engine refused a move it was sent.
-    LogLine("The engine refused a move.", "- ");
-    EngineOutOfStep(lk, "the engine refused a move (" + line + ")");
+    if (NamesSentMove(line)) {
+      LogLine("The engine refused a move.", "- ");
+      EngineOutOfStep(lk, "the engine refused a move (" + line + ")");
+    } else {
+      LogLine("The engine refused a command; ignored.", "- ");
+    }
   } else if (t1 == "feature") {
     ParseFeature(line);
   } else if (t1 == "pong") {

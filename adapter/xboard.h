@@ -59,6 +59,10 @@ void SendQueuedLines();
 // The start sequence and its waits (the state lock is held in lk).
 void RunStartSequence(std::unique_lock<std::mutex> &lk);
 void ParseFeature(const std::string &line);
+// The move texts sent to the engine since its last set-up afresh, by which
+// an "Illegal move" answer is told from a refused command.
+void NoteMoveSent(const std::string &text);
+void ForgetSentMoves();
 // The block of lines that sets up a position (mode 0 setboard, 1 edit, 2 edit with castling lines).
 std::string SendPositionSetup(int edit_mode, const std::string &fen);
 bool HandleEngineLine(const std::string &line, int user_data);

@@ -430,15 +430,16 @@ class GameKeeper {
 void LoadUserBook() {
   ucnt = 0;
   if (!Game) return;
-  FILE* f = std::fopen(USER_BOOK, "r");
+  FILE* f = CL_OpenTextFile(USER_BOOK);
   if (!f) return;
   {
     GameKeeper keeper;
     if (keeper.kept()) {
       std::string line;
       char id[CL_EPD_VALUE_SIZE], bm[CL_EPD_VALUE_SIZE];
-      while (ucnt < USERBOOK_SIZE && CL_ReadLine(f, line)) {
-        if (line.empty() || line[0] == ';') continue;
+      bool long_line = false;
+      while (ucnt < USERBOOK_SIZE && CL_ReadLine(f, line, &long_line)) {
+        if (long_line || line.empty() || line[0] == ';') continue;
         CL_ParseOperation(line.c_str(), "id ", id);
         CL_ParseOperation(line.c_str(), "bm ", bm);
         int code = USERBOOK_NONE;
@@ -603,7 +604,7 @@ static void PruneBook() {
 void CreateBook() {
   if (!Game || !build_records) return;
   // 1. The games.
-  FILE* f = std::fopen(BUILD_PGN, "r");
+  FILE* f = CL_OpenTextFile(BUILD_PGN);
   if (!f) return;
   winner = 2;
   int games = 0, comment_depth = 0, variation_depth = 0;
@@ -612,7 +613,14 @@ void CreateBook() {
   CL_InitGame(CL_STARTPOS, 15, -1);
 
   std::string line;
-  while (CL_ReadLine(f, line)) {
+  bool long_line = false;
+  while (CL_ReadLine(f, line, &long_line)) {
+    // 1a. A line too long to be text is no part of a game.
+    if (long_line) {
+      const std::string text = "\nA line of book.pgn longer than " + std::to_string(CL_LINE_MAX) + " characters skipped\n";
+      Print(text.c_str());
+      continue;
+    }
     // 2. Comment lines; the result of the coming game; other tags.
     if (!line.empty() && line[0] == ';') continue;
     if (!line.empty() && line[0] == '[') {

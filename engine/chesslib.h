@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/velmor.h"
+#include "platform/files.h"
 
 // Bits of the move-information word.
 enum {
@@ -126,9 +127,64 @@ int CL_CopyPGN(const char* src, const char* dst, unsigned from, unsigned to);
 // castling written with zeros); null for move numbers and results.
 const char* CL_MoveTextStart(const char* token);
 
-// Reads one whole line without its line end (LF or CR LF); false at the end
-// of the file. Shared by the PGN reader, the book builder and the user book.
-bool CL_ReadLine(FILE* f, std::string& line);
+// Opens a text file that the user named for the readers below: only a
+// regular file (a folder, a FIFO, a device is refused at once), a UTF-8
+// byte-order mark at its start passed over. Null when it cannot be opened;
+// when the name is there but cannot be read, the reason goes to CL_Output.
+FILE* CL_OpenTextFile(const char* name);
+
+// The longest line the readers take, without its line end: a longer line is
+// no part of a game, a position or a book line.
+constexpr size_t CL_LINE_MAX = plat::TEXT_LINE_MAX;
+
+// Reads one line without its line end (LF or CR LF); false at the end of the
+// file. A line longer than CL_LINE_MAX characters comes back cut to that
+// many, with *long_line set (when given); the rest of it is read and dropped.
+// Shared by the PGN reader, the book builder and the user book.
+bool CL_ReadLine(FILE* f, std::string& line, bool* long_line = nullptr);
+
+// ---- The games of a PGN file ----
+// One rule tells where the games of a PGN file begin and end. The reader
+// and the copier follow it, and so must every list of a file's games (the
+// GUI's Load Game list), for game n of the list to be the game loaded as n:
+// - a line that begins with ";" is a rest-of-line comment; inside a brace
+//   comment its text from a "}" on counts as move text;
+// - a line that begins with "[" outside a brace comment is a tag line, and
+//   one that begins with "[Event " (CL_OpensGame) opens the next game;
+// - any other line is move text, split into tokens as NextWord splits it:
+//   "{" and "}" open and close brace comments, "(" and ")" variations, and a
+//   ";" token outside a comment ends what counts of the line;
+// - a line longer than CL_LINE_MAX is no part of any game.
+// Game n (from 1) runs from the n-th opening tag line up to the next one;
+// what stands before the first belongs to game 1.
+
+// Kinds of the lines of a PGN file (CL_PgnLines::Take).
+enum {
+  CL_PGN_COMMENT = 0,  // a rest-of-line comment
+  CL_PGN_TAG = 1,
+  CL_PGN_MOVES = 2,
+};
+
+// Whether a line (read outside any brace comment) opens a game.
+bool CL_OpensGame(const std::string& line);
+
+// The name and value of a tag line as the reader takes them: the name is the
+// first token without its "["; the value runs from the first double quote to
+// the next one that no backslash escapes (\" and \\ inside it stand for " and
+// \). False for a line without a double quote, which the reader skips.
+bool CL_TagOf(const std::string& line, std::string* name, std::string* value);
+
+// Follows the lines of a PGN file, in file order, by the rule above.
+struct CL_PgnLines {
+  int game = 0;             // games opened so far: the last line taken is part of game max(game, 1)
+  int comment_depth = 0;    // brace comments open after the last line taken
+  int variation_depth = 0;  // variations open in the move text of the current game
+  bool move_text = false;   // the last line holds a move text (CL_MoveTextStart) outside comments and variations
+  // Takes the next line (not a long one) and returns its kind. A rest-of-line
+  // comment that closes a brace comment is cut to its text from the "}" on
+  // and taken as move text.
+  int Take(std::string& line);
+};
 
 // Handing the game to the engine.
 // Copies the game record into the parameter block for a request: the start

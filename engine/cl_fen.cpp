@@ -149,26 +149,31 @@ void ResetWordReader() {
 }
 
 
-char* NextWord(const char* text) {
-  if (text) word_text = text;
-  if (!word_text) return nullptr;
+const char* NextToken(const char* p, std::string& token) {
   // A tab separates tokens like a blank; other control characters (line
   // ends) are dropped without ending the token.
   auto separator = [](char c) { return c == ' ' || c == '\t'; };
-  const char* p = word_text;
   while (separator(*p)) p++;
-  if (!*p) {
-    word_text = p;
-    return nullptr;
-  }
-  word_token.clear();
+  if (!*p) return nullptr;
+  token.clear();
   if (std::strchr("(){}", *p)) {
-    word_token.push_back(*p++);
+    token.push_back(*p++);
   } else {
     for (; *p && !separator(*p) && !std::strchr("(){}", *p); p++)
-      if (static_cast<unsigned char>(*p) >= 32) word_token.push_back(*p);
+      if (static_cast<unsigned char>(*p) >= 32) token.push_back(*p);
   }
-  word_text = p;
+  return p;
+}
+
+char* NextWord(const char* text) {
+  if (text) word_text = text;
+  if (!word_text) return nullptr;
+  const char* next = NextToken(word_text, word_token);
+  if (!next) {
+    word_text += std::strlen(word_text);
+    return nullptr;
+  }
+  word_text = next;
   return word_token.data();
 }
 

@@ -2,14 +2,13 @@
 #include "engine/chesslib.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-
-#include <sys/stat.h>
 
 #include "engine/clint.h"
 
@@ -19,18 +18,25 @@ constexpr size_t PGN_COMMENT_MAX = 3999;   // characters of one comment
 constexpr int PGN_LINE_WRAP = 66;          // move text wraps after this many characters
 constexpr int PGN_COMMENT_WRAP = 67;       // a comment line wraps at a blank from here on
 
-bool CL_ReadLine(FILE* f, std::string& line) {
-  // getline keeps NUL bytes inside the line, so a stray NUL never joins two lines.
-  static char* buffer = nullptr;
-  static size_t capacity = 0;
-  const ssize_t n = getline(&buffer, &capacity, f);
-  if (n < 0) {
-    line.clear();
-    return false;
-  }
-  line.assign(buffer, static_cast<size_t>(n));
-  while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
-  return true;
+FILE* CL_OpenTextFile(const char* name) {
+  std::string error;
+  FILE* f = plat::OpenTextFile(name, error);
+  // A name that is not there is the callers' to report.
+  if (!f && errno != ENOENT) CL_Output((error + "\n").c_str());
+  return f;
+}
+
+bool CL_ReadLine(FILE* f, std::string& line, bool* long_line) {
+  const int got = plat::ReadTextLine(f, line);
+  if (long_line) *long_line = got == plat::TEXT_LONG_LINE;
+  return got != plat::TEXT_END;
+}
+
+// The message for a line too long to be text: what became of it, then why.
+static void ReportLongLine(const std::string& file, long number, const char* outcome) {
+  const std::string text = file + ": line " + std::to_string(number) + " " + outcome + ": longer than " +
+                           std::to_string(CL_LINE_MAX) + " characters\n";
+  CL_Output(text.c_str());
 }
 
 static bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
@@ -111,32 +117,38 @@ static void StoreTag(char* field, size_t size, size_t max_chars, const std::stri
   field[n] = 0;
 }
 
-// One tag line of the game being loaded.
-static void ReadTag(const std::string& line) {
-  const char* first = NextWord(line.c_str());
-  if (!first) return;
-  const std::string name = first[0] == '[' ? first + 1 : first;
+bool CL_TagOf(const std::string& line, std::string* name, std::string* value) {
+  std::string first;
+  if (!NextToken(line.c_str(), first)) return false;
   const size_t q1 = line.find('"');
-  if (q1 == std::string::npos) return;
+  if (q1 == std::string::npos) return false;
+  *name = first[0] == '[' ? first.substr(1) : first;
   // The value ends at the first double quote that no backslash escapes;
   // inside it a backslash before '"' or '\\' stands for that character.
-  std::string value;
+  value->clear();
   bool closed = false;
   for (size_t i = q1 + 1; i < line.size() && !closed; i++) {
     const bool escaped = line[i] == '\\' && i + 1 < line.size() && (line[i + 1] == '"' || line[i + 1] == '\\');
-    if (escaped) value.push_back(line[++i]);
+    if (escaped) value->push_back(line[++i]);
     else if (line[i] == '"') closed = true;
-    else value.push_back(line[i]);
+    else value->push_back(line[i]);
   }
   if (!closed) {
     // Files written without escapes may end a value in a backslash: then the
     // value runs up to the next double quote, or to the end of the line less
     // its bracket when there is none.
     const size_t q2 = line.find('"', q1 + 1);
-    value = line.substr(q1 + 1, q2 == std::string::npos ? std::string::npos : q2 - q1 - 1);
+    *value = line.substr(q1 + 1, q2 == std::string::npos ? std::string::npos : q2 - q1 - 1);
     if (q2 == std::string::npos)
-      while (!value.empty() && (value.back() == ']' || value.back() == ' ')) value.pop_back();
+      while (!value->empty() && (value->back() == ']' || value->back() == ' ')) value->pop_back();
   }
+  return true;
+}
+
+// One tag line of the game being loaded.
+static void ReadTag(const std::string& line) {
+  std::string name, value;
+  if (!CL_TagOf(line, &name, &value)) return;
   tPGNHEADER& h = pgn_header;
   if (name == "Title") StoreTag(h.Title, sizeof h.Title, 79, value);
   else if (name == "Event") StoreTag(h.Event, sizeof h.Event, 47, value);
@@ -158,17 +170,47 @@ static void ReadTag(const std::string& line) {
 
 // A tag line that opens a game: its first tag is the Event tag. Only the
 // start of the line counts, since a tag value may itself hold "[Event ".
-static bool OpensGame(const std::string& line) { return line.compare(0, 7, "[Event ") == 0; }
+bool CL_OpensGame(const std::string& line) { return line.compare(0, 7, "[Event ") == 0; }
 
-// The brace-comment depth after a line of move text that is not read
-// token by token (games passed over, copied lines).
-static int CommentDepthAfter(const std::string& line, int depth) {
-  for (char c : line) {
-    if (c == ';' && depth == 0) break;
-    if (c == '{') depth++;
-    else if (c == '}' && depth > 0) depth--;
+int CL_PgnLines::Take(std::string& line) {
+  move_text = false;
+  if (!line.empty() && line[0] == ';') {
+    // Inside a brace comment (a diagram there, or a comment that another
+    // program wrapped before a ";") a "}" on such a line still ends the
+    // comment, and what follows it is move text.
+    const size_t close = comment_depth > 0 ? line.find('}') : std::string::npos;
+    if (close == std::string::npos) return CL_PGN_COMMENT;
+    line.erase(0, close);
   }
-  return depth;
+  if (!line.empty() && line[0] == '[' && comment_depth == 0) {
+    if (CL_OpensGame(line)) {
+      game++;
+      variation_depth = 0;
+    }
+    return CL_PGN_TAG;
+  }
+  // The tokens as the reader takes them (CL_LoadPGN, step 4).
+  std::string token;
+  for (const char* p = line.c_str(); (p = NextToken(p, token));) {
+    if (token == "{") {
+      comment_depth++;
+    } else if (token == "}") {
+      if (comment_depth > 0) comment_depth--;
+    } else if (comment_depth > 0) {
+      continue;
+    } else if (token == ";") {
+      break;
+    } else if (token[0] == '$') {
+      continue;
+    } else if (token == "(") {
+      variation_depth++;
+    } else if (token == ")") {
+      if (variation_depth > 0) variation_depth--;
+    } else if (variation_depth == 0 && !token.empty() && CL_MoveTextStart(token.c_str())) {
+      move_text = true;
+    }
+  }
+  return CL_PGN_MOVES;
 }
 
 int CL_LoadPGN(const char* file, int n) {
@@ -176,19 +218,14 @@ int CL_LoadPGN(const char* file, int n) {
   std::string name;
   for (const char* p = file; *p; p++)
     if (*p != '"') name.push_back(*p);
-  FILE* f = std::fopen(name.c_str(), "r");
+  FILE* f = CL_OpenTextFile(name.c_str());
   if (!f) return 0;
-  struct stat st;
-  if (fstat(fileno(f), &st) != 0 || S_ISDIR(st.st_mode)) {
-    std::fclose(f);
-    return 0;
-  }
 
   // 1. A new game; the reader's state.
   ReleaseComment(0);
   CL_InitGame(CL_STARTPOS, 15, -1);
   std::string comment;
-  int comment_depth = 0, variation_depth = 0, game = 0;
+  CL_PgnLines lines;
   bool failed = false, done = false;
   auto add = [&](const std::string& text) {
     if (comment.size() + text.size() <= PGN_COMMENT_MAX) comment += text;
@@ -199,23 +236,26 @@ int CL_LoadPGN(const char* file, int n) {
     CL_SetComment(Game->ply, text.c_str());
   };
 
-  // 2. Line by line.
+  // 2. Line by line, by the rule of CL_PgnLines: rest-of-line comments
+  // (diagram lines too) are skipped; a comment line beginning with "[" is
+  // no tag line. A line too long to be text is passed over.
   std::string line;
-  while (!done && CL_ReadLine(f, line)) {
-    // Lines that begin with ";" are skipped: rest-of-line comments and diagram
-    // lines. Inside a brace comment (a diagram there, or a comment that
-    // another program wrapped before a ";") a "}" on such a line still ends
-    // the comment, and the moves after it are read.
-    if (!line.empty() && line[0] == ';') {
-      const size_t close = comment_depth > 0 ? line.find('}') : std::string::npos;
-      if (close == std::string::npos) continue;
-      line.erase(0, close);
+  bool long_line = false;
+  long number = 0;
+  while (!done && CL_ReadLine(f, line, &long_line)) {
+    number++;
+    if (long_line) {
+      ReportLongLine(name, number, "skipped");
+      continue;
     }
+    const CL_PgnLines before = lines;
+    const int kind = lines.Take(line);
+    if (kind == CL_PGN_COMMENT) continue;
 
     // 3. Tag lines; those before the first "[Event " belong to game 1. Tags
     // that follow the moves of game n open the next game.
-    if (!line.empty() && line[0] == '[' && comment_depth == 0) {
-      if (OpensGame(line)) game++;
+    const int game = lines.game;
+    if (kind == CL_PGN_TAG) {
       if (game == n || (game == 0 && n == 1)) {
         if (Game->ply > 0) break;
         ReadTag(line);
@@ -223,13 +263,10 @@ int CL_LoadPGN(const char* file, int n) {
       continue;
     }
 
-    // 4. Move text of game n; the comments of the games before it are
-    // followed, so that a comment line beginning with "[" is no tag line.
-    if (game < n && n > 1) {
-      comment_depth = CommentDepthAfter(line, comment_depth);
-      continue;
-    }
+    // 4. Move text of game n.
+    if (game < n && n > 1) continue;
     if (game > n) break;
+    int comment_depth = before.comment_depth, variation_depth = before.variation_depth;
     for (char* t = NextWord(line.c_str()); t && !done; t = NextWord(nullptr)) {
       const std::string token = t;
       if (token == "{") {
@@ -440,31 +477,36 @@ bool CL_SavePGN(const char* file, int /*flags*/) {
 
 int CL_CopyPGN(const char* src, const char* dst, unsigned from, unsigned to) {
   if (!src || !dst) return -1;
-  FILE* in = std::fopen(src, "r");
+  FILE* in = CL_OpenTextFile(src);
   if (!in) return 0;
   FILE* out = std::fopen(dst, "a");
   if (!out) {
     std::fclose(in);
     return -1;
   }
-  unsigned game = 0;
-  int comment_depth = 0;  // a comment line beginning with "[" is no tag line
+  CL_PgnLines lines;
   std::string line;
-  while (CL_ReadLine(in, line)) {
-    if (!line.empty() && line[0] == '[' && comment_depth == 0) {
-      if (OpensGame(line)) {
-        game++;
-        if (game > to) break;
-      }
-    } else {
-      comment_depth = CommentDepthAfter(line, comment_depth);
+  bool long_line = false, copied_whole = true;
+  long number = 0;
+  while (CL_ReadLine(in, line, &long_line)) {
+    number++;
+    // A line too long to be text is no part of a game, and is not kept whole
+    // in memory: the copy is refused rather than made without it.
+    if (long_line) {
+      ReportLongLine(src, number, "stops the copy");
+      copied_whole = false;
+      break;
     }
-    if (game >= from) std::fprintf(out, "%s\n", line.c_str());
+    std::string taken = line;
+    if (lines.Take(taken) == CL_PGN_TAG && CL_OpensGame(taken) && static_cast<unsigned>(lines.game) > to) break;
+    if (static_cast<unsigned>(lines.game) >= from) {
+      std::fwrite(line.data(), 1, line.size(), out);
+      std::fputc('\n', out);
+    }
   }
-  const bool read = !std::ferror(in);
+  const bool read = !std::ferror(in) && copied_whole;
   const bool written = !std::ferror(out);
   std::fclose(in);
   const bool closed = std::fclose(out) == 0;
   return read && written && closed ? 1 : -1;
 }
-

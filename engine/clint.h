@@ -97,3 +97,6 @@ inline void CopyText(char* dst, size_t size, const char* src) {
 bool CastlingAllowed(int side, bool short_side);
 // Forgets the token reader's text (NextWord).
 void ResetWordReader();
+// The token reader's rule without its state: the next token of the text at
+// p into token; returns the place after it, or null at the end of the text.
+const char* NextToken(const char* p, std::string& token);

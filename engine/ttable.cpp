@@ -480,7 +480,9 @@ static int LoadEpdLearnFile() {
   path[sizeof PB->learn_file] = '\0';
   if (path[0] == '\0')
     return 0;
-  std::FILE* f = std::fopen(path, "r");
+  // Only a regular file: a FIFO or a device would never end.
+  std::string error;
+  std::FILE* f = plat::OpenTextFile(path, error);
   if (!f)
     return 0;
 

@@ -79,4 +79,58 @@ bool ReplaceFile(const char* path, const void* data, size_t size, std::string& e
   return CommitTempFile(tmp, path, error);
 }
 
+FILE* OpenTextFile(const char* path, std::string& error) {
+  const std::string name = path ? path : "";
+  // Looked at before it is opened (a device is never opened), and again
+  // once it is open (it may have been replaced in between). A FIFO opened
+  // without O_NONBLOCK would wait for a writer.
+  struct stat st;
+  if (stat(name.c_str(), &st) != 0) {
+    error = Failure("open " + name, errno);
+    return nullptr;
+  }
+  const int fd = S_ISREG(st.st_mode) ? open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK) : -1;
+  if (S_ISREG(st.st_mode) && fd < 0) {
+    error = Failure("open " + name, errno);
+    return nullptr;
+  }
+  if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (fd >= 0) close(fd);
+    const bool folder = S_ISDIR(st.st_mode);
+    error = "cannot open " + name + ": " + (folder ? "it is a folder" : "not a regular file");
+    errno = folder ? EISDIR : EINVAL;
+    return nullptr;
+  }
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  FILE* f = fdopen(fd, "r");
+  if (!f) {
+    const int err = errno;
+    error = Failure("open " + name, err);
+    close(fd);
+    errno = err;
+    return nullptr;
+  }
+  static const unsigned char BOM[3] = {0xEF, 0xBB, 0xBF};
+  unsigned char head[3];
+  if (std::fread(head, 1, sizeof head, f) != sizeof head || std::memcmp(head, BOM, sizeof BOM) != 0) std::rewind(f);
+  return f;
+}
+
+int ReadTextLine(FILE* f, std::string& line) {
+  line.clear();
+  bool any = false, long_line = false;
+  int c;
+  while ((c = getc_unlocked(f)) != EOF) {
+    any = true;
+    if (c == '\n') break;
+    // Carriage returns beyond the limit may still be the line's end.
+    if (line.size() < TEXT_LINE_MAX) line.push_back(static_cast<char>(c));
+    else if (c != '\r') long_line = true;
+  }
+  if (!any) return TEXT_END;
+  while (!line.empty() && line.back() == '\r') line.pop_back();
+  return long_line ? TEXT_LONG_LINE : TEXT_LINE;
+}
+
 }  // namespace plat

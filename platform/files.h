@@ -3,6 +3,7 @@
 // a temporary never takes the place of a file that is already there.
 #pragma once
 #include <cstddef>
+#include <cstdio>
 #include <string>
 
 namespace plat {
@@ -35,5 +36,31 @@ bool WriteAndClose(int fd, const std::string& name, const void* data, size_t siz
 // checked, then committed (CommitTempFile). On failure the file at path is
 // left as it was, false is returned and error says why.
 bool ReplaceFile(const char* path, const void* data, size_t size, std::string& error);
+
+// ---- Text files read line by line ----
+
+// The longest line the line readers keep, without its line end. Text files
+// stay far below it; a file that is no text (one endless line) costs no
+// more memory than this.
+constexpr size_t TEXT_LINE_MAX = size_t{1} << 20;
+
+// Opens a file that a user named for reading as text. Only a regular file
+// is opened: a folder, a FIFO or a device such as /dev/zero is refused at
+// once, without reading from it and without waiting for a FIFO's writer. A
+// UTF-8 byte-order mark at the start of the file is passed over. Null on
+// failure, with error saying why ("cannot open NAME: not a regular file");
+// errno is then ENOENT only when there is no file of that name.
+FILE* OpenTextFile(const char* path, std::string& error);
+
+// Results of ReadTextLine.
+enum { TEXT_END = 0, TEXT_LINE = 1, TEXT_LONG_LINE = 2 };
+
+// Reads the next line of f into line without its line end (LF or CR LF;
+// carriage returns at its end are dropped, and the last line may have no
+// line end): TEXT_LINE. A line longer than TEXT_LINE_MAX characters comes
+// back cut to its first TEXT_LINE_MAX characters as TEXT_LONG_LINE, the
+// rest of it read and dropped. TEXT_END at the end of the file, and after
+// a read error (ferror tells them apart).
+int ReadTextLine(FILE* f, std::string& line);
 
 }  // namespace plat

@@ -48,16 +48,10 @@ static const char* const JOB_NAMES[] = {"game", "pgn", "epd", "moves", "autoplay
 
 void SendBatchEnd(int job) { Reply("batch_end %s", JOB_NAMES[job]); }
 
-// Opens a file for reading; a folder counts as no file.
-static FILE* OpenForReading(const char* name) {
-  FILE* f = std::fopen(name, "r");
-  struct stat st;
-  if (f && (fstat(fileno(f), &st) != 0 || S_ISDIR(st.st_mode))) {
-    std::fclose(f);
-    f = nullptr;
-  }
-  return f;
-}
+// Opens a file for reading; only a regular file counts (a FIFO or a device
+// such as /dev/zero would never end), and the client is told why another
+// is refused.
+static FILE* OpenForReading(const char* name) { return CL_OpenTextFile(name); }
 
 // Half-moves from White's first move to the game's move at index: the
 // game may start with Black to move.

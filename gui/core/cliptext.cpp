@@ -52,6 +52,9 @@ std::string ClipDiagramText(const std::string& file_text) {
 // Work files of the clipboard commands: "tmp.<pid>.<n>.tmp" in the current
 // folder (plat::CreateTempFile), removed once the shell has used them.
 static const char* const CLIP_FILE_STEM = "tmp";
+// The most of the shell's diagram file that is read: a diagram takes a few
+// hundred bytes.
+constexpr size_t DIAGRAM_FILE_MAX = 65536;
 
 // A new empty work file; its name, or "" when it cannot be made.
 static std::string TempFile() {
@@ -68,7 +71,8 @@ void UI_CopyGame() {
   UI_Set_PGN_Header(0);
   UI_Send("save_game " + UI_Quoted(name));
   std::string text;
-  UI_ReadText(name, &text);
+  // One byte more than the clipboard takes, for UI_FitText to see where the cut falls.
+  UI_ReadText(name, &text, CLIP_GAME_MAX + 1);
   unlink(name.c_str());
   if (!text.empty()) gui_view.clipboard_put(ClipGameText(text).c_str());
 }
@@ -82,7 +86,7 @@ void UI_CopyDiagram() {
   diagram.clear();
   UI_Send("get_diagram");
   std::string text;
-  if (diagram.empty() || !UI_ReadText(diagram, &text)) return;
+  if (diagram.empty() || !UI_ReadText(diagram, &text, DIAGRAM_FILE_MAX)) return;
   gui_view.clipboard_put(ClipDiagramText(text).c_str());
 }
 

@@ -1,10 +1,11 @@
 #include "gui/core/gamefiles.h"
 
+#include <cctype>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
+#include "engine/chesslib.h"
 #include "gui/core/client.h"
 #include "gui/core/guistate.h"
 #include "gui/core/refresh.h"
@@ -17,91 +18,61 @@ static const char TITLE[] = "Velmor";
 
 static std::string Fit(const std::string& text, size_t max) { return UI_FitText(text, max); }
 
-static void CantOpen(const std::string& file) {
+// A file that cannot be read; reason says why when the file is there.
+static void CantOpen(const std::string& file, const std::string& reason) {
   std::string text = "Can't open " + file + "!";
+  if (!reason.empty()) {
+    std::string why = reason;
+    why[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(why[0])));
+    text += "\n" + why + ".";
+  }
   gui_view.message_box(text.c_str(), "", BOX_EXCLAMATION);
+}
+
+// Lines too long to be text were passed over while the file was read.
+static void LongLinesSkipped(const std::string& file, int count) {
+  if (count <= 0) return;
+  std::string text = file + ": " + std::to_string(count) + (count == 1 ? " line" : " lines") + " longer than " +
+                     std::to_string(CL_LINE_MAX) + " characters skipped.";
+  gui_view.message_box(text.c_str(), TITLE, BOX_EXCLAMATION);
 }
 
 // ---- PGN scanner ----
 //
-// It follows the game library's reader line by line: lines that begin with
-// ";" are passed over (inside a brace comment, from a "}" on they count); a
-// line that begins with "[" outside a comment is a tag line, and one that
-// holds "[Event " opens the next game; tag lines read once a game has moves
-// end that game's reading. In the move text, braces, variations, ";" and
-// "$" annotations are followed as the library follows them, to tell whether
-// a game has moves yet.
+// The games are numbered by the game library's own rule (CL_PgnLines):
+// where a game begins, which lines are tags, comments and move text. A
+// game's tags are those the library reads when it loads that game: the tag
+// lines before its first move (tag lines after the moves end its reading).
+// The library knows a move when it has made one; the list, which makes no
+// moves, takes any move text for one.
 
 namespace {
 
 struct ScanGame {
   PgnGameTags tags;
-  bool moves = false;   // a move has been read
+  bool moves = false;   // a move text has been read
   bool closed = false;  // a tag line after the moves ended the reading
 };
 
 struct PgnScan {
-  int events = 0;     // "[Event " tag lines so far: the library's game number
-  int depth = 0;      // brace comments open
-  int variation = 0;  // variations open in the current game
+  CL_PgnLines lines;
   std::vector<ScanGame> games;
 
   // The game the library reads the current line into (the lines before the
   // first "[Event " belong to game 1), from 0.
-  int Entry() const { return events > 1 ? events - 1 : 0; }
+  int Entry() const { return lines.game > 1 ? lines.game - 1 : 0; }
+  int Count() const { return lines.game; }
   ScanGame& Current() {
     if (games.size() <= static_cast<size_t>(Entry())) games.resize(Entry() + 1);
     return games[Entry()];
   }
   // Takes one line; returns the entry it belongs to.
   int Feed(const std::string& raw);
-  void MoveText(const std::string& line);
 };
 
-// Where the move of a token starts, as the library finds it: a letter, or
-// "0-" of castling written with zeros; "0-1" is a result.
-bool IsMoveToken(const std::string& token) {
-  if (token == "0-1") return false;
-  for (size_t i = 0; i < token.size(); i++) {
-    char c = token[i];
-    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) return true;
-    if (c == '0' && i + 1 < token.size() && token[i + 1] == '-') return true;
-  }
-  return false;
-}
-
-// The value of a tag line: from the first double quote up to the first one
-// that no backslash escapes (a backslash before '"' or '\' stands for that
-// character); without such a quote, up to the next quote or the line's end
-// less its bracket.
-bool TagValue(const std::string& line, std::string* value) {
-  size_t q1 = line.find('"');
-  if (q1 == std::string::npos) return false;
-  value->clear();
-  for (size_t i = q1 + 1; i < line.size(); i++) {
-    char c = line[i];
-    if (c == '\\' && i + 1 < line.size() && (line[i + 1] == '"' || line[i + 1] == '\\')) {
-      value->push_back(line[++i]);
-    } else if (c == '"') {
-      return true;
-    } else {
-      value->push_back(c);
-    }
-  }
-  size_t q2 = line.find('"', q1 + 1);
-  *value = line.substr(q1 + 1, q2 == std::string::npos ? std::string::npos : q2 - q1 - 1);
-  if (q2 == std::string::npos)
-    while (!value->empty() && (value->back() == ']' || value->back() == ' ')) value->pop_back();
-  return true;
-}
-
 void ReadTag(const std::string& line, PgnGameTags* tags) {
-  size_t b = line.find_first_not_of(" \t");
-  size_t e = line.find_first_of(" \t", b);
-  std::string name = line.substr(b, e == std::string::npos ? std::string::npos : e - b);
-  if (!name.empty() && name[0] == '[') name.erase(0, 1);
-  std::string value;
-  if (!TagValue(line, &value)) return;
+  std::string name, value;
+  if (!CL_TagOf(line, &name, &value)) return;
   if (name == "Title") {
     tags->title = value;
     tags->has_title = !value.empty();
@@ -118,78 +89,31 @@ void ReadTag(const std::string& line, PgnGameTags* tags) {
 
 int PgnScan::Feed(const std::string& raw) {
   std::string line = raw;
-  if (!line.empty() && line[0] == ';') {
-    size_t close = depth > 0 ? line.find('}') : std::string::npos;
-    if (close == std::string::npos) return Entry();
-    line.erase(0, close);
-  }
-  if (!line.empty() && line[0] == '[' && depth == 0) {
-    if (line.find("[Event ") != std::string::npos) {
-      events++;
-      variation = 0;
-    }
+  const int kind = lines.Take(line);
+  if (kind == CL_PGN_TAG) {
     ScanGame& g = Current();
     if (g.closed) return Entry();
     if (g.moves) g.closed = true;
     else ReadTag(line, &g.tags);
-    return Entry();
+  } else if (kind == CL_PGN_MOVES && lines.move_text) {
+    ScanGame& g = Current();
+    if (!g.closed) g.moves = true;
   }
-  MoveText(line);
   return Entry();
-}
-
-// The tokens of a move-text line: blank- or tab-separated words, each
-// brace and parenthesis a token of its own, control characters dropped.
-void PgnScan::MoveText(const std::string& line) {
-  ScanGame& g = Current();
-  const size_t n = line.size();
-  size_t i = 0;
-  for (;;) {
-    while (i < n && (line[i] == ' ' || line[i] == '\t')) i++;
-    if (i == n) break;
-    std::string token;
-    if (std::strchr("(){}", line[i])) {
-      token = line[i++];
-    } else {
-      for (; i < n && line[i] != ' ' && line[i] != '\t' && !std::strchr("(){}", line[i]); i++)
-        if (static_cast<unsigned char>(line[i]) >= 32) token.push_back(line[i]);
-    }
-    if (token == "{") {
-      depth++;
-    } else if (token == "}") {
-      if (depth > 0) depth--;
-    } else if (depth > 0) {
-      continue;
-    } else if (token == ";") {
-      break;
-    } else if (!token.empty() && token[0] == '$') {
-      continue;
-    } else if (token == "(") {
-      variation++;
-    } else if (token == ")") {
-      if (variation > 0) variation--;
-    } else if (variation > 0) {
-      continue;
-    } else if (!g.closed && IsMoveToken(token)) {
-      g.moves = true;
-    }
-  }
 }
 
 }  // namespace
 
-bool PgnScanGames(const std::string& path, std::vector<PgnGameTags>* games) {
+bool PgnScanGames(const std::string& path, std::vector<PgnGameTags>* games, std::string* reason,
+                  int* long_lines) {
   PgnScan scan;
   bool ok = UI_ReadLines(path, [&scan](const std::string& line) {
     scan.Feed(line);
     return true;
-  });
+  }, reason, long_lines);
   games->clear();
   if (!ok) return false;
-  for (int k = 0; k < scan.events; k++) {
-    PgnGameTags t = scan.games[static_cast<size_t>(k)].tags;
-    games->push_back(t);
-  }
+  for (int k = 0; k < scan.Count(); k++) games->push_back(scan.games[static_cast<size_t>(k)].tags);
   return true;
 }
 
@@ -206,9 +130,9 @@ int PgnSearchGames(const std::string& path, int after, const std::string& text) 
     int entry = scan.Feed(line);
     if (found < 0 && entry > after && line.find(text) != std::string::npos) found = entry;
     // The lines before the first game's "[Event " count only once it comes.
-    return !(found >= 0 && found < scan.events);
+    return !(found >= 0 && found < scan.Count());
   });
-  return found < scan.events ? found : -1;
+  return found < scan.Count() ? found : -1;
 }
 
 // ---- EPD records ----
@@ -234,13 +158,14 @@ bool EpdSplitRecord(const std::string& raw, EpdRecord* r) {
   return true;
 }
 
-bool EpdReadRecords(const std::string& path, std::vector<EpdRecord>* records) {
+bool EpdReadRecords(const std::string& path, std::vector<EpdRecord>* records, std::string* reason,
+                    int* long_lines) {
   records->clear();
   return UI_ReadLines(path, [records](const std::string& line) {
     EpdRecord r;
     if (EpdSplitRecord(line, &r)) records->push_back(r);
     return true;
-  });
+  }, reason, long_lines);
 }
 
 void UI_LoadPosition(const std::string& search) {
@@ -268,10 +193,13 @@ void UI_LoadPosition(const std::string& search) {
 
 void UI_LoadGameDialog() {
   std::vector<PgnGameTags> games;
-  if (!PgnScanGames(pgnfile, &games)) {
-    CantOpen(pgnfile);
+  std::string reason;
+  int long_lines = 0;
+  if (!PgnScanGames(pgnfile, &games, &reason, &long_lines)) {
+    CantOpen(pgnfile, reason);
     return;
   }
+  LongLinesSkipped(pgnfile, long_lines);
   LoadGameDlg d;
   d.id = DLG_LOAD_GAME;
   for (const PgnGameTags& g : games) d.entries.push_back(PgnListEntry(g));
@@ -383,10 +311,13 @@ void SaveGameAct(SaveGameDlg* d, int control) {
 void UI_LoadPositionDialog() {
   epd_max = 0;
   std::vector<EpdRecord> records;
-  if (!EpdReadRecords(epdfile, &records)) {
-    CantOpen(epdfile);
+  std::string reason;
+  int long_lines = 0;
+  if (!EpdReadRecords(epdfile, &records, &reason, &long_lines)) {
+    CantOpen(epdfile, reason);
     return;
   }
+  LongLinesSkipped(epdfile, long_lines);
   LoadPositionDlg d;
   d.id = DLG_LOAD_POSITION;
   for (const EpdRecord& r : records) d.entries.push_back(r.operations);

@@ -17,13 +17,17 @@ struct PgnGameTags {
   bool has_title = false;  // a Title tag with a value
 };
 
-// Scans a PGN file and numbers its games as the game library does: game n
-// (from 1) begins at the n-th "[Event " tag line; what stands before the
+// Scans a PGN file and numbers its games by the game library's rule
+// (CL_PgnLines in engine/chesslib.h): game n (from 1) begins at the n-th tag
+// line that begins with "[Event " outside a comment; what stands before the
 // first one belongs to game 1. A game that holds no Event tag therefore
 // belongs to the game before it (the library cannot load it on its own),
 // and a first game without one stands for game 1. games[n - 1] holds the
-// tags the library reads for game n. False when the file cannot be read.
-bool PgnScanGames(const std::string& path, std::vector<PgnGameTags>* games);
+// tags the library reads for game n. False when the file cannot be read,
+// with *reason as UI_ReadLines gives it; *long_lines counts the lines
+// passed over as too long (both when given).
+bool PgnScanGames(const std::string& path, std::vector<PgnGameTags>* games, std::string* reason = nullptr,
+                  int* long_lines = nullptr);
 
 // The Load Game list's text of a game: its Title, else
 // "White-Black,  Event, Date" (an empty Event shows as "?").
@@ -47,8 +51,10 @@ struct EpdRecord {
 // that is no record: a ";" line, or one without operations.
 bool EpdSplitRecord(const std::string& line, EpdRecord* record);
 // Reads every record of a file, in file order (lines end with LF or CR LF;
-// the last may have no line end). False when the file cannot be read.
-bool EpdReadRecords(const std::string& path, std::vector<EpdRecord>* records);
+// the last may have no line end). False when the file cannot be read, with
+// *reason and *long_lines as for PgnScanGames.
+bool EpdReadRecords(const std::string& path, std::vector<EpdRecord>* records, std::string* reason = nullptr,
+                    int* long_lines = nullptr);
 
 // Sets up record epd_cnt (from 0) of epdfile. While epd_cnt is negative, the
 // first record whose operations contain search becomes epd_cnt first. The

@@ -2,9 +2,10 @@
 
 #include <strings.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdint>
-#include <fstream>
+#include <cstdio>
 
 #include "platform/files.h"
 
@@ -54,18 +55,35 @@ static int FindKey(const IniDoc& doc, const char* section, const char* key) {
 }
 
 bool IniLoad(const std::string& path, IniDoc* doc) {
-  doc->lines.clear();
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
+  *doc = IniDoc();
+  FILE* f = plat::OpenTextFile(path.c_str(), doc->error);
+  if (!f) {
+    doc->unreadable = errno != ENOENT;
+    if (!doc->unreadable) doc->error.clear();
+    return false;
+  }
   std::string line;
-  while (std::getline(in, line)) {
-    while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
+  long number = 0;
+  int got;
+  while ((got = plat::ReadTextLine(f, line)) != plat::TEXT_END) {
+    number++;
+    if (got == plat::TEXT_LONG_LINE) {
+      doc->error = path + ": line " + std::to_string(number) + " is longer than " +
+                   std::to_string(plat::TEXT_LINE_MAX) + " characters";
+      break;
+    }
     doc->lines.push_back(line);
   }
-  return true;
+  if (doc->error.empty() && std::ferror(f)) doc->error = "cannot read " + path;
+  std::fclose(f);
+  if (doc->error.empty()) return true;
+  doc->lines.clear();
+  doc->unreadable = true;
+  return false;
 }
 
 bool IniSave(const IniDoc& doc, const std::string& path) {
+  if (doc.unreadable) return false;
   std::string text;
   for (const std::string& l : doc.lines) text += l + "\n";
   // Written into a temporary beside the file, synced and renamed over it:

@@ -16,13 +16,21 @@
 // A settings file held in memory, line by line, without line ends.
 struct IniDoc {
   std::vector<std::string> lines;
+  // The file is there but could not be read whole (no regular file, a line
+  // longer than a settings line can be, a read error); error says why.
+  bool unreadable = false;
+  std::string error;
 };
 
-// Reads a file into doc. False when it cannot be read (doc is then empty).
+// Reads a file into doc. False when it cannot be read (doc is then empty):
+// when it is not there, or when it is unreadable (see IniDoc). Only a
+// regular file is read, and no line longer than the line readers take
+// (plat::TEXT_LINE_MAX).
 bool IniLoad(const std::string& path, IniDoc* doc);
 // Writes doc over the file: a temporary file in the same folder, flushed to
 // disk, then renamed over the old one. False when that failed (the old file
-// stays as it was).
+// stays as it was), and for a doc whose file was unreadable: a file that
+// could not be read whole is never replaced.
 bool IniSave(const IniDoc& doc, const std::string& path);
 
 // True when the key is present in the section.

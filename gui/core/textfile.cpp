@@ -1,36 +1,53 @@
 #include "gui/core/textfile.h"
 
-#include <fstream>
-#include <sstream>
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
 
-#include <sys/stat.h>
+#include "engine/chesslib.h"
+#include "platform/files.h"
 
-// Opens a regular file for reading (a folder opens on Linux, but reads as
-// nothing useful).
-static bool Open(const std::string& path, std::ifstream* in) {
-  struct stat st;
-  if (stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
-  in->open(path, std::ios::binary);
-  return in->is_open();
+// Opens a regular file for reading; null with the reason (empty for a file
+// that is not there) when it cannot be opened.
+static FILE* Open(const std::string& path, std::string* reason) {
+  std::string error;
+  FILE* f = plat::OpenTextFile(path.c_str(), error);
+  if (!f && reason) {
+    // The error reads "cannot open PATH: REASON".
+    const std::string head = "cannot open " + path + ": ";
+    reason->clear();
+    if (errno != ENOENT) *reason = error.compare(0, head.size(), head) == 0 ? error.substr(head.size()) : error;
+  }
+  return f;
 }
 
-bool UI_ReadLines(const std::string& path, const std::function<bool(const std::string&)>& each) {
-  std::ifstream in;
-  if (!Open(path, &in)) return false;
+bool UI_ReadLines(const std::string& path, const std::function<bool(const std::string&)>& each,
+                  std::string* reason, int* long_lines) {
+  if (long_lines) *long_lines = 0;
+  FILE* f = Open(path, reason);
+  if (!f) return false;
   std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+  bool long_line = false;
+  while (CL_ReadLine(f, line, &long_line)) {
+    if (long_line) {
+      if (long_lines) ++*long_lines;
+      continue;
+    }
     if (!each(line)) break;
   }
+  std::fclose(f);
   return true;
 }
 
-bool UI_ReadText(const std::string& path, std::string* text) {
-  std::ifstream in;
-  if (!Open(path, &in)) return false;
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  *text = ss.str();
+bool UI_ReadText(const std::string& path, std::string* text, size_t max) {
+  FILE* f = Open(path, nullptr);
+  if (!f) return false;
+  text->clear();
+  char chunk[4096];
+  size_t n;
+  while (text->size() < max && (n = std::fread(chunk, 1, std::min(sizeof chunk, max - text->size()), f)) > 0)
+    text->append(chunk, n);
+  std::fclose(f);
   return true;
 }
 

@@ -4,11 +4,19 @@
 #include <string>
 
 // Calls each(line) for every line of a file, without its line end (LF or
-// CR LF; the last line may have none), until each returns false. False
-// when the file cannot be opened.
-bool UI_ReadLines(const std::string& path, const std::function<bool(const std::string&)>& each);
-// Reads a whole file as it is. False when it cannot be opened.
-bool UI_ReadText(const std::string& path, std::string* text);
+// CR LF; the last line may have none; a UTF-8 byte-order mark at the start
+// is passed over), until each returns false. Only a regular file is read: a
+// folder, a FIFO or a device is refused. A line longer than the game
+// library's readers take (CL_LINE_MAX) is passed over; *long_lines (when
+// given) counts those. False when the file cannot be read, with *reason
+// (when given) saying why ("not a regular file"), or empty when the file is
+// not there.
+bool UI_ReadLines(const std::string& path, const std::function<bool(const std::string&)>& each,
+                  std::string* reason = nullptr, int* long_lines = nullptr);
+// Reads at most max bytes of a regular file as they are (the rest is not
+// read; a UTF-8 byte-order mark at the start is passed over). False when it
+// cannot be read.
+bool UI_ReadText(const std::string& path, std::string* text, size_t max);
 
 // At most max bytes of a text, not cutting a UTF-8 character in two.
 std::string UI_FitText(const std::string& text, size_t max);

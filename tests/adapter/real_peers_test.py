@@ -90,6 +90,27 @@ class RealEngines(unittest.TestCase):
     def test_phalanx(self):
         self.play(PHALANX)
 
+    @unittest.skipUnless(os.path.exists(PHALANX), "phalanx is not installed")
+    def test_phalanx_depth_search(self):
+        # phalanx knows no "sd" and answers it "Illegal move: sd 3", then
+        # searches on: its move is the best move, not the null move.
+        t = Tolvex(TOLVEX, program=PHALANX)
+        self.addCleanup(t.close)
+        t.handshake()
+        t.send("position startpos moves e2e4")
+        t.send("go depth 3 wtime 2000 btime 2000")
+        line = t.expect("bestmove .*", timeout=10)
+        best = re.fullmatch(r"bestmove (%s).*" % MOVE, line).group(1)
+        self.assertTrue(legal_game(["e2e4", best]), best)
+        t.send("isready")
+        t.expect("readyok")
+        self.assertEqual([l for l in t.seen if l.startswith("bestmove")], [line])
+        log = t.log()
+        self.assertIn("Illegal move: sd 3", log)
+        self.assertIn("The engine refused a command; ignored.", log)
+        self.assertNotIn("The engine refused a move.", log)
+        self.assertEqual(t.quit(), 0)
+
     @unittest.skipUnless(os.path.exists(FAIRYMAX), "fairymax is not installed")
     def test_fairymax_without_castling_rights(self):
         # fairymax takes positions in edit mode, which cannot say "no

@@ -367,6 +367,35 @@ class EngineProtocolTest(EngineCase):
         self.assertIn("The engine refused a move.", t.log())
         self.assertEqual(t.quit(), 0)
 
+    def test_refused_command_is_no_refused_move(self):
+        # Engines answer a command they do not know the way they refuse a
+        # move (phalanx: "Illegal move: sd 3"). Only a refusal that names a
+        # move sent is a refused move; the others are logged, and the search
+        # goes on to its own best move.
+        for refusal in ("Illegal move: sd 3", "Illegal move (unknown command): sd 3", "Illegal move: usermove"):
+            t = self.start({"rules": [["sd 3", [refusal]],
+                                      ["go", ["@sleep 0.3", "3 5 10 100 d2d4", "move d2d4"], "once"],
+                                      ["e7e5", ["Illegal move (not legal here): e7e5"], "once"],
+                                      ["go", ["move g1f3"]]]})
+            t.handshake()
+            t.send("position startpos")
+            t.send("go depth 3")
+            self.assertEqual(t.expect("bestmove .*", timeout=5), "bestmove d2d4", refusal)
+            t.send("isready")
+            t.expect("readyok")
+            self.assertEqual([l for l in t.seen if l.startswith("bestmove")], ["bestmove d2d4"], refusal)
+            self.assertEqual(t.engine_lines().count("go"), 1, refusal)
+            self.assertIn("The engine refused a command; ignored.", t.log())
+            self.assertNotIn("The engine refused a move.", t.log())
+            # A refusal naming the move sent, with a reason, still sets the engine up afresh.
+            t.send("position startpos moves d2d4 e7e5")
+            t.send("go depth 3")
+            self.assertEqual(t.expect("bestmove .*", timeout=5), "bestmove g1f3", refusal)
+            self.assertIn("The engine refused a move.", t.log())
+            self.assertEqual(t.engine_lines().count("go"), 2, refusal)
+            self.assertEqual(t.quit(), 0)
+            t.close()
+
     def test_noise_hides_shallow_lines(self):
         t = self.start({"rules": [["go", ["3 10 10 100 e2e4", "6 12 20 400 d2d4 d7d5", "move d2d4"]]]},
                        options={"Noise": "5"})

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "tests/fifo.h"
 #include "tests/gamelib/gamelib_util.h"
 #include "tests/testfiles.h"
 
@@ -36,6 +37,21 @@ class TempDir {
   std::string dir_;
 };
 }  // namespace
+
+// The library's output (CL_Output) while it lives.
+class OutputSink {
+ public:
+  OutputSink() : previous_(CL_Output) {
+    text_.clear();
+    CL_Output = [](const char* t) { text_ += t; };
+  }
+  ~OutputSink() { CL_Output = previous_; }
+  static const std::string& Text() { return text_; }
+
+ private:
+  static inline std::string text_;
+  void (*previous_)(const char*);
+};
 
 static std::string Fen() {
   char out[CL_FEN_SIZE];
@@ -540,6 +556,115 @@ TEST(PgnReader, BadInput) {
   const std::string bad_fen = dir.Write("fen.pgn", "[Event \"f\"]\n[FEN \"9/8 w\"]\n\n1. e4 *\n");
   EXPECT_EQ(CL_LoadPGN(bad_fen.c_str(), 1), 1);
   EXPECT_EQ(Game->ply, 1);
+}
+
+// Only a regular file is read: a device, a FIFO or a folder is refused at
+// once (a FIFO without a writer would hold the reader for ever, /dev/zero
+// would fill the memory), the record is kept and the reason is told.
+// /dev/null stands for the devices, so that a fault here fills no memory.
+TEST(PgnReader, RefusesWhatIsNoRegularFile) {
+  TempDir dir;
+  TestFifo fifo(dir.Path("fifo.pgn"));
+  ASSERT_TRUE(fifo.made());
+  struct Case {
+    std::string name, message;  // "" for no message
+  };
+  const Case cases[] = {
+      {"/dev/null", "cannot open /dev/null: not a regular file\n"},
+      {fifo.path(), "cannot open " + fifo.path() + ": not a regular file\n"},
+      {dir.Path(""), "cannot open " + dir.Path("") + ": it is a folder\n"},
+      {dir.Path("missing.pgn"), ""},
+  };
+  CL_Init();
+  ASSERT_EQ(CL_LoadPGN(kGames.c_str(), 2), 1);
+  const GameSnapshot before = GameSnapshot::Take();
+  for (const Case& c : cases) {
+    OutputSink sink;
+    EXPECT_EQ(CL_LoadPGN(c.name.c_str(), 1), 0) << c.name;
+    EXPECT_EQ(OutputSink::Text(), c.message) << c.name;
+    EXPECT_TRUE(GameSnapshot::Take() == before) << c.name << ": the current game is kept";
+    const std::string copy = dir.Path("copy.pgn");
+    EXPECT_EQ(CL_CopyPGN(c.name.c_str(), copy.c_str(), 1, 9), 0) << c.name;
+    EXPECT_EQ(ReadFile(copy), "") << c.name;
+  }
+}
+
+// Lines end with LF or CR LF, the last one may have none, and a UTF-8
+// byte-order mark at the start of the file is no part of the first line.
+TEST(PgnReader, ByteOrderMarkAndLineEnds) {
+  TempDir dir;
+  const std::string games = "[Event \"A\"]\n[White \"Ann\"]\n\n1. e4 e5 *\n\n[Event \"B\"]\n[White \"Bob\"]\n\n1. d4 *\n\n"
+                            "[Event \"C\"]\n[White \"Cid\"]\n\n1. c4 c5 2. Nc3";
+  std::string crlf;
+  for (char c : games) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  const std::string bom = "\xEF\xBB\xBF";
+  const std::string files[] = {dir.Write("lf.pgn", games), dir.Write("crlf.pgn", crlf),
+                               dir.Write("bom.pgn", bom + games), dir.Write("bomcrlf.pgn", bom + crlf)};
+  CL_Init();
+  for (const std::string& f : files) {
+    const char* white[] = {"Ann", "Bob", "Cid"};
+    const int plies[] = {2, 1, 3};
+    for (int n = 1; n <= 3; n++) {
+      ASSERT_EQ(CL_LoadPGN(f.c_str(), n), 1) << f << " game " << n;
+      EXPECT_STREQ(pgn_header.White, white[n - 1]) << f << " game " << n;
+      EXPECT_EQ(Game->ply, plies[n - 1]) << f << " game " << n;
+    }
+    EXPECT_EQ(CL_LoadPGN(f.c_str(), 4), -1) << f;
+    const std::string copy = dir.Path("copy.pgn");
+    std::remove(copy.c_str());
+    EXPECT_EQ(CL_CopyPGN(f.c_str(), copy.c_str(), 2, 2), 1) << f;
+    EXPECT_EQ(ReadFile(copy), "[Event \"B\"]\n[White \"Bob\"]\n\n1. d4 *\n\n") << f;
+  }
+}
+
+// A line longer than the readers take (a file that is no text) is passed
+// over with a message, without being held whole: it opens no comment and
+// holds no move. The copier refuses to copy around it, so that no game
+// loses a line. A line of exactly CL_LINE_MAX characters is read.
+TEST(PgnReader, PassesOverLinesTooLongToBeText) {
+  TempDir dir;
+  const std::string too_long(CL_LINE_MAX + 1, 'x');
+  const std::string brace = dir.Write("brace.pgn", "[Event \"A\"]\n\n{" + too_long + "\n1. e4 e5 *\n");
+  const std::string moves = dir.Write("moves.pgn", "[Event \"A\"]\n\n1. e4\r\n" + too_long + "\r\ne5 *\n");
+  const std::string tag = dir.Write("tag.pgn", "[Event \"A\"]\n\n1. e4 *\n\n[Event \"" + too_long + "\"]\n\n"
+                                               "[Event \"C\"]\n\n1. c4 *\n");
+  const std::string skipped = " skipped: longer than " + std::to_string(CL_LINE_MAX) + " characters\n";
+  CL_Init();
+  for (const auto& [f, line] : {std::pair{brace, 3}, std::pair{moves, 4}}) {
+    OutputSink sink;
+    ASSERT_EQ(CL_LoadPGN(f.c_str(), 1), 1) << f;
+    EXPECT_EQ(Game->ply, 2) << f;
+    EXPECT_EQ(OutputSink::Text(), f + ": line " + std::to_string(line) + skipped);
+  }
+  {
+    OutputSink sink;
+    ASSERT_EQ(CL_LoadPGN(tag.c_str(), 2), 1) << "the long tag line opens no game";
+  }
+  EXPECT_STREQ(pgn_header.Event, "C");
+
+  // The copier stops at the line and reports a failure.
+  const std::string copy = dir.Path("copy.pgn");
+  {
+    OutputSink sink;
+    EXPECT_EQ(CL_CopyPGN(moves.c_str(), copy.c_str(), 1, 1), -1);
+    EXPECT_EQ(OutputSink::Text(), moves + ": line 4 stops the copy: longer than " + std::to_string(CL_LINE_MAX) +
+                                      " characters\n");
+  }
+
+  // The longest line that is read, with CR LF: a comment, cut to its size.
+  std::string words;
+  while (words.size() < CL_LINE_MAX - 2) words += "yes ";
+  const std::string longest = "{" + words.substr(0, CL_LINE_MAX - 2) + "}";
+  const std::string whole = dir.Write("whole.pgn", "[Event \"A\"]\r\n\r\n" + longest + "\r\r\n1. e4 *\r\n");
+  OutputSink sink;
+  ASSERT_EQ(CL_LoadPGN(whole.c_str(), 1), 1);
+  EXPECT_EQ(Game->ply, 1);
+  EXPECT_EQ(Comment(0).substr(0, 8), "yes yes ");
+  EXPECT_GT(Comment(0).size(), 3990u);
+  std::remove(copy.c_str());
+  EXPECT_EQ(CL_CopyPGN(whole.c_str(), copy.c_str(), 1, 1), 1);
+  EXPECT_TRUE(ReadFile(copy) == "[Event \"A\"]\n\n" + longest + "\n1. e4 *\n") << "copied whole, with LF";
+  EXPECT_EQ(OutputSink::Text(), "");
 }
 
 // The quick-save file: a header line, coordinate moves ten to a line.

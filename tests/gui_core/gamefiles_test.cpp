@@ -9,9 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/chesslib.h"
 #include "gui/core/gamefiles.h"
 #include "gui/core/guistate.h"
 #include "guitest.h"
+#include "tests/fifo.h"
 
 using namespace guitest;
 
@@ -77,6 +79,61 @@ TEST_F(GameFilesTest, LoadGameWithoutGamesOrFile) {
   UI_LoadGameDialog();
   EXPECT_TRUE(shell.sent.empty());
   EXPECT_EQ(view.calls, (std::vector<std::string>{"box |Can't open " + pgnfile + "!|1"}));
+}
+
+// Only a regular file is listed: a device, a FIFO or a folder gets the
+// message with the reason, and nothing is loaded (a FIFO without a writer
+// would hold the GUI for ever, /dev/zero would fill the memory; /dev/null
+// stands for the devices, so that a fault here fills no memory).
+TEST_F(GameFilesTest, LoadGameAndPositionRefuseWhatIsNoRegularFile) {
+  TestFifo fifo(folder + "fifo.pgn");
+  ASSERT_TRUE(fifo.made());
+  const struct {
+    std::string file, reason;
+  } cases[] = {{"/dev/null", "Not a regular file."},
+               {fifo.path(), "Not a regular file."},
+               {folder, "It is a folder."}};
+  for (const auto& c : cases) {
+    view.calls.clear();
+    pgnfile = c.file;
+    UI_LoadGameDialog();
+    EXPECT_TRUE(shell.sent.empty()) << c.file;
+    EXPECT_EQ(view.calls, (std::vector<std::string>{"box |Can't open " + c.file + "!\n" + c.reason + "|1"}));
+    view.calls.clear();
+    epdfile = c.file;
+    UI_LoadPositionDialog();
+    EXPECT_EQ(view.calls, (std::vector<std::string>{"box |Can't open " + c.file + "!\n" + c.reason + "|1"}));
+  }
+}
+
+// A line too long to be text is no part of any game or record: the lists
+// go on without it and say so once.
+TEST_F(GameFilesTest, LinesTooLongToBeTextAreSkippedWithAMessage) {
+  const std::string too_long(CL_LINE_MAX + 1, 'x');
+  const std::string skipped = " longer than " + std::to_string(CL_LINE_MAX) + " characters skipped.|1";
+  pgnfile = folder + "long.pgn";
+  WriteFile(pgnfile, "[Event \"A\"]\n\n{" + too_long + "\n1. e4 *\n\n[Event \"B\"]\n\n1. d4 *\n");
+  std::vector<std::string> entries;
+  view.dialog_script = [&entries](GuiDialog* d) {
+    entries = static_cast<LoadGameDlg*>(d)->entries;
+    UI_DialogAct(d, IDCANCEL);
+  };
+  UI_LoadGameDialog();
+  EXPECT_EQ(entries, (std::vector<std::string>{"?-?,  A, ?", "?-?,  B, ?"}));
+  EXPECT_EQ(view.calls.front(), "box Velmor|" + pgnfile + ": 1 line" + skipped);
+
+  view.calls.clear();
+  epdfile = folder + "long.epd";
+  WriteFile(epdfile, "8/8/8/8/8/8/8/K6k w - - id \"" + too_long + "\";\r\n" + too_long + "\r\n"
+                     "8/8/8/8/8/8/8/K6k b - - id \"kings\";\n");
+  view.dialog_script = [&entries](GuiDialog* d) {
+    entries = static_cast<LoadPositionDlg*>(d)->entries;
+    UI_DialogAct(d, IDCANCEL);
+  };
+  UI_LoadPositionDialog();
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0], "id \"kings\";");
+  EXPECT_EQ(view.calls.front(), "box Velmor|" + epdfile + ": 2 lines" + skipped);
 }
 
 TEST_F(GameFilesTest, LoadGameCancel) {

@@ -3,7 +3,9 @@
 // game texts: a game copied and pasted again loads as the same game.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "gui/core/cliptext.h"
 #include "gui/core/gamefiles.h"
 #include "guitest.h"
+#include "tests/gamelib/pgn_extract.h"
 #include "text/textutil.h"
 
 using namespace guitest;
@@ -107,6 +110,126 @@ TEST_F(PgnScanTest, EveryEntryIsTheGameTheLibraryLoads) {
       EXPECT_EQ(CL_LoadPGN(path.c_str(), 0), 1) << name;
     }
   }
+}
+
+// ---- The list against the game library on odd files ----
+
+// A game of the corpus: its tag lines and its moves.
+std::string Game3(const char* event, const char* white, const char* black, const char* moves,
+                  const std::string& extra_tags = "") {
+  return std::string("[Event \"") + event + "\"]\n" + extra_tags + "[White \"" + white + "\"]\n[Black \"" + black +
+         "\"]\n\n" + moves + "\n\n";
+}
+
+struct OddFile {
+  const char* name;
+  std::string text;
+  int games;           // entries of the list
+  bool oracle;         // pgn-extract finds the same games: each opens with its Event tag
+  int long_lines = 0;  // lines too long to be text (the copier refuses the file)
+  // A game before the first Event tag: the reader's game 1, which the
+  // copier leaves out of game 1 (it copies from the Event line on).
+  bool lead = false;
+};
+
+std::vector<OddFile> OddFiles() {
+  const std::string a = Game3("A", "Ann", "Bob", "1. e4 e5 *");
+  const std::string b = Game3("B", "Cid", "Dee", "1. d4 d5 *");
+  const std::string c = Game3("C", "Eve", "Fay", "1. c4 c5 *");
+  auto crlf = [](const std::string& t) {
+    std::string out;
+    for (char ch : t) out += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
+    return out;
+  };
+  const std::string too_long(CL_LINE_MAX + 1, 'x');
+  std::vector<OddFile> files = {
+      {"a tag value holding [Event", Game3("A", "Ann", "Bob", "1. e4 e5 *", "[Site \"hall [Event room\"]\n") + b + c, 3,
+       true},
+      {"a player holding [Event", Game3("A", "Ann [Event x]", "Bob", "1. e4 e5 *") + b + c, 3, true},
+      {"a byte-order mark", "\xEF\xBB\xBF" + a + b + c, 3, true},
+      {"CR LF", crlf(a + b + c), 3, true},
+      {"CR LF and a byte-order mark, no last line end", "\xEF\xBB\xBF" + crlf(a + b + "[Event \"C\"]\n\n1. c4 *"), 3,
+       true},
+      {"blank lines and blanks",
+       "\n\n  \n" + a + "\n \t\n[Event \"B\"]   \n\n[White \"Cid\"]\n\n[Black \"Dee\"]\n\n\n1. d4 d5 *\n\n\n" + c, 3,
+       true},
+      {"brace comments holding tag lines",
+       "[Event \"A\"]\n[White \"Ann\"]\n[Black \"Bob\"]\n\n1. e4 {a comment\n[Event \"inside\"]\n[White \"X\"]\n"
+       "; a line in it } e5 {\n[Event \"in\"]\n} *\n\n" +
+           Game3("B", "Cid", "Dee", "1. d4 d5 2. Nf3 (2. g3 {\n[Event \"in a variation\"]\n} ) *") + c,
+       3, true},
+      // The library nests braces, which PGN does not.
+      {"nested brace comments", Game3("A", "Ann", "Bob", "1. e4 { { nested\n[Event \"deeper\"]\n} still\n[Event \"in\"]\n} *") + b + c,
+       3, false},
+      {"rest-of-line comments holding tag lines",
+       a + "; [Event \"a rest-of-line comment\"]\n" + b + c, 3, true},
+      // pgn-extract opens a brace comment inside a rest-of-line comment.
+      {"braces in rest-of-line comments",
+       a + ";{\n" + Game3("B", "Cid", "Dee", "1. d4 d5 * ; {") +
+           "[Event \"not in a comment\"]\n[White \"Gus\"]\n[Black \"Hal\"]\n\n1. g3 *\n",
+       3, false},
+      {"games without Event", "[White \"Pre\"]\n[Black \"Game\"]\n\n1. f4 e5 *\n\n" + a +
+                                  "[White \"Nobody\"]\n[Black \"Nowhere\"]\n\n1. b3 *\n\n" + c,
+       2, false, 0, true},
+      {"tag lines that open no game",
+       a + " [Event \"indented\"]\n[Event\"no blank\"]\n[event \"lower case\"]\n\n" + b, 2, false},
+      {"a semicolon glued to a move", Game3("A", "Ann", "Bob", "1. e4 e5;{ a comment after all\n[Event \"X\"]\n}") + b, 2,
+       false},
+      {"a NUL byte in the move text", a.substr(0, a.size() - 3) + std::string(" \0 {", 4) + "\n\n" + b + c, 3, false},
+      {"tags after the moves", Game3("A", "Ann", "Bob", "1. e4 e5") + "[White \"Late\"]\n\n2. Nf3 *\n\n" + b, 2, false},
+      {"lines too long to be text",
+       a + "{" + too_long + "\n" + b + "[Event \"" + too_long + "\"]\n\n1. a3 *\n\n" + c + too_long + "\n", 3, false, 3},
+  };
+  return files;
+}
+
+// The Load Game list of each odd file against the game library: entry i
+// loads as game i + 1 with the names the list shows, there is no game
+// behind the last entry, and the copier cuts out the same game. Where each
+// game opens with its Event tag, pgn-extract finds the same games.
+TEST_F(PgnScanTest, ListAndLibraryAgreeOnOddFiles) {
+  const std::string pgn_extract = FindPgnExtract();
+  void (*const output)(const char*) = CL_Output;
+  CL_Output = [](const char*) {};  // the messages of the long lines
+  for (const OddFile& f : OddFiles()) {
+    const std::string path = folder + "odd.pgn";
+    WriteFile(path, f.text);
+    std::vector<PgnGameTags> games;
+    int long_lines = -1;
+    ASSERT_TRUE(PgnScanGames(path, &games, nullptr, &long_lines)) << f.name;
+    EXPECT_EQ(static_cast<int>(games.size()), f.games) << f.name;
+    EXPECT_EQ(long_lines, f.long_lines) << f.name;
+    for (size_t i = 0; i < games.size(); i++) {
+      const int n = static_cast<int>(i) + 1;
+      const std::string what = std::string(f.name) + ", game " + std::to_string(n);
+      // A game may stop at a move text that is no move (-2): it is there.
+      const int loaded = CL_LoadPGN(path.c_str(), n);
+      ASSERT_TRUE(loaded == 1 || loaded == -2) << what << ": " << loaded;
+      // The library keeps 31 characters of a name, the list all of them.
+      EXPECT_EQ(games[i].white.substr(0, 31), pgn_header.White) << what;
+      EXPECT_EQ(games[i].black.substr(0, 31), pgn_header.Black) << what;
+      EXPECT_EQ(games[i].event.substr(0, 47), pgn_header.Event) << what;
+      const std::vector<uint16_t> moves(Game->moves, Game->moves + Game->ply);
+      const std::string copy = folder + "copy.pgn";
+      std::remove(copy.c_str());
+      ASSERT_EQ(CL_CopyPGN(path.c_str(), copy.c_str(), n, n), f.long_lines ? -1 : 1) << what;
+      if (f.long_lines || (f.lead && n == 1)) continue;
+      ASSERT_EQ(CL_LoadPGN(copy.c_str(), 1), loaded) << what;
+      EXPECT_EQ(std::vector<uint16_t>(Game->moves, Game->moves + Game->ply), moves) << what;
+      EXPECT_EQ(games[i].white.substr(0, 31), pgn_header.White) << what;
+    }
+    EXPECT_EQ(CL_LoadPGN(path.c_str(), f.games + 1), -1) << f.name << ": a game behind the last entry";
+    if (!f.oracle || pgn_extract.empty()) continue;
+    const std::string out = folder + "oracle.pgn";
+    ASSERT_EQ(RunProgram(pgn_extract, {"-7", "-s", "-o" + out, path}), 0) << f.name;
+    std::vector<std::string> whites;
+    std::istringstream in(ReadFile(out));
+    for (std::string line; std::getline(in, line);)
+      if (line.rfind("[White \"", 0) == 0) whites.push_back(line.substr(8, line.size() - 10));
+    ASSERT_EQ(whites.size(), games.size()) << f.name << ": pgn-extract's games";
+    for (size_t i = 0; i < games.size(); i++) EXPECT_EQ(whites[i], games[i].white) << f.name << ", game " << i + 1;
+  }
+  CL_Output = output;
 }
 
 TEST_F(PgnScanTest, ListTexts) {

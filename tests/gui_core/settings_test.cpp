@@ -19,6 +19,8 @@
 #include "gui/core/settings.h"
 #include "gui/core/view.h"
 #include "guitest.h"
+#include "platform/files.h"
+#include "tests/fifo.h"
 #include "tests/platform/file_size_limit.h"
 
 using namespace guitest;
@@ -117,6 +119,55 @@ TEST(IniTest, FilesWithCrLfAreReadAndWrittenWithLf) {
   EXPECT_FALSE(IniSave(doc, dir + "no/such/folder.ini"));
   std::remove(path.c_str());
   rmdir(dir.c_str());
+}
+
+// A settings file that is there but cannot be read whole is refused, with
+// the reason, and never replaced: a device, a FIFO (which would hold the
+// GUI for ever), a folder, a file with a line longer than any setting. A
+// byte-order mark is no part of the first line.
+TEST(IniTest, WhatCannotBeReadWholeIsRefusedAndKept) {
+  std::string dir = TempFolder();
+  const std::string bom = dir + "bom.ini";
+  WriteFile(bom, "\xEF\xBB\xBF[A]\r\nk=5");
+  IniDoc doc;
+  ASSERT_TRUE(IniLoad(bom, &doc));
+  EXPECT_EQ(IniGetInt(doc, "A", "k", 0), 5);
+  EXPECT_FALSE(doc.unreadable);
+
+  const std::string too_long = dir + "long.ini";
+  const std::string text = "[A]\nk=5\nx=" + std::string(plat::TEXT_LINE_MAX, 'x') + "\n";
+  WriteFile(too_long, text);
+  TestFifo fifo(dir + "fifo.ini");
+  ASSERT_TRUE(fifo.made());
+  const struct {
+    std::string path, error;
+  } cases[] = {
+      {too_long, too_long + ": line 3 is longer than " + std::to_string(plat::TEXT_LINE_MAX) + " characters"},
+      {"/dev/null", "cannot open /dev/null: not a regular file"},
+      {fifo.path(), "cannot open " + fifo.path() + ": not a regular file"},
+      {dir, "cannot open " + dir + ": it is a folder"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_FALSE(IniLoad(c.path, &doc)) << c.path;
+    EXPECT_TRUE(doc.unreadable) << c.path;
+    EXPECT_EQ(doc.error, c.error);
+    EXPECT_TRUE(doc.lines.empty()) << c.path;
+    IniSetInt(&doc, "A", "k", 6);
+    // Never tried on a device: a save that went through would put a file
+    // in its place for the whole machine.
+    if (c.path.rfind("/dev/", 0) != 0) {
+      EXPECT_FALSE(IniSave(doc, c.path)) << c.path;
+    }
+  }
+  EXPECT_EQ(ReadFile(too_long), text);
+
+  // A file that is not there is no error: it is made.
+  EXPECT_FALSE(IniLoad(dir + "new.ini", &doc));
+  EXPECT_FALSE(doc.unreadable);
+  EXPECT_EQ(doc.error, "");
+  IniSetInt(&doc, "A", "k", 6);
+  EXPECT_TRUE(IniSave(doc, dir + "new.ini"));
+  std::filesystem::remove_all(dir);
 }
 
 // A save that fails part-way (the file-size limit, as on a full disk)

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "tests/fifo.h"
 #include "tests/testfiles.h"
 
 namespace {
@@ -110,6 +111,80 @@ TEST_F(TempFiles, ReplaceFileWritesWholeOrNotAtAll) {
   EXPECT_EQ(ReadFile("data"), "second");
   EXPECT_FALSE(plat::ReplaceFile("none/data", "x", 1, error));
   EXPECT_EQ(std::vector<std::filesystem::path>(std::filesystem::directory_iterator("."), {}).size(), 1u);
+}
+
+// ---- Text files read line by line ----
+
+// Every line of a file as ReadTextLine gives it: the text, and "+" before a
+// line that came back cut as too long.
+std::vector<std::string> Lines(const std::string& path) {
+  std::string error;
+  FILE* f = plat::OpenTextFile(path.c_str(), error);
+  if (!f) return {"! " + error};
+  std::vector<std::string> lines;
+  std::string line;
+  for (int got; (got = plat::ReadTextLine(f, line)) != plat::TEXT_END;)
+    lines.push_back((got == plat::TEXT_LONG_LINE ? "+" : "") + line);
+  std::fclose(f);
+  return lines;
+}
+
+TEST_F(TempFiles, TextLinesEndWithLfOrCrLf) {
+  const std::string max(plat::TEXT_LINE_MAX, 'm');
+  const struct {
+    std::string text;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"", {}},
+      {"a\nb\n", {"a", "b"}},
+      {"a\r\nb", {"a", "b"}},
+      {"a\r\r\n\n\r\nb\r", {"a", "", "", "b"}},
+      {"\xEF\xBB\xBF[A]\r\nk=1\r\n", {"[A]", "k=1"}},
+      {"\xEF\xBB\xBF", {}},
+      {"\xEF\xBB", {"\xEF\xBB"}},
+      {"x\xEF\xBB\xBFy\n", {"x\xEF\xBB\xBFy"}},
+      {std::string("a\0b\n", 4), {std::string("a\0b", 3)}},
+      // The longest line kept, its CR LF beyond the limit.
+      {max + "\r\r\nz\n", {max, "z"}},
+      // One more, with or without a line end: cut, the rest dropped.
+      {max + "n\nz\n", {"+" + max, "z"}},
+      {max + "\rn\r\n", {"+" + max}},
+      {"a\n" + max + max + max, {"a", "+" + max}},
+  };
+  for (const auto& c : cases) {
+    WriteFile("t.txt", c.text);
+    EXPECT_EQ(Lines("t.txt"), c.lines) << c.text.substr(0, 40);
+  }
+}
+
+// Only a regular file is opened; a device or a FIFO is refused before
+// anything is read (a FIFO without a writer is not waited for).
+TEST_F(TempFiles, OnlyARegularFileIsOpenedAsText) {
+  TestFifo fifo("fifo");
+  ASSERT_TRUE(fifo.made());
+  std::filesystem::create_directory("folder");
+  std::filesystem::create_symlink("t.txt", "link");
+  WriteFile("t.txt", "text\n");
+  const struct {
+    const char* path;
+    std::string error;
+    int err;
+  } cases[] = {
+      {"/dev/zero", "cannot open /dev/zero: not a regular file", EINVAL},
+      {"/dev/null", "cannot open /dev/null: not a regular file", EINVAL},
+      {"fifo", "cannot open fifo: not a regular file", EINVAL},
+      {"folder", "cannot open folder: it is a folder", EISDIR},
+      {"none", "cannot open none: No such file or directory", ENOENT},
+      {"", "cannot open : No such file or directory", ENOENT},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    errno = 0;
+    EXPECT_EQ(plat::OpenTextFile(c.path, error), nullptr) << c.path;
+    EXPECT_EQ(errno, c.err) << c.path;
+    EXPECT_EQ(error, c.error);
+  }
+  EXPECT_EQ(Lines("link"), std::vector<std::string>{"text"});
 }
 
 }  // namespace
