@@ -2,6 +2,7 @@
 // command language (console commands, xboard commands, move entry, edit
 // mode). The hook is the only place where input is read.
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -814,7 +815,15 @@ static void OnPaste(const char*, const CommandWords&) {
 
 static void OnSave(const char*, const CommandWords& w) {
   UI_ShowMessage("saving game...\n");
-  if (w.w[1][0]) CL_SavePGN(w.w[1], 0);
+  if (!w.w[1][0]) return;
+  errno = 0;
+  if (CL_SavePGN(w.w[1], 0)) return;
+  // The file keeps what it held: a game that could not be written whole is taken out again.
+  const char* why = errno ? std::strerror(errno) : "cannot be written";
+  if (xboard)
+    UI_Print("# Game not saved in %s: %s", w.w[1], why);
+  else
+    UI_Print("Game not saved in %s: %s", w.w[1], why);
 }
 
 static void OnAnalyzeGame(const char*, const CommandWords&) {

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "engine/clint.h"
+#include "platform/files.h"
 
 // ---- PGN reader and writer ----
 
@@ -403,8 +404,9 @@ static const char* TerminationMarker(const char* result) {
 
 bool CL_SavePGN(const char* file, int /*flags*/) {
   if (!Game || !file) return false;
-  FILE* f = std::fopen(file, "a");
-  if (!f) return false;
+  plat::AppendFile out;
+  if (!plat::OpenForAppend(file, out)) return false;
+  FILE* f = out.f;
 
   // 1. A position (Event beginning with "*") is written as it stands; a game from its start.
   const int saved_ply = Game->ply;
@@ -463,8 +465,8 @@ bool CL_SavePGN(const char* file, int /*flags*/) {
   // 5. The result and the end of the game.
   std::fprintf(f, "%s\n", TerminationMarker(pgn_header.Result));
   std::fputs("\n\n\n", f);
-  const bool written = !std::ferror(f);
-  const bool closed = std::fclose(f) == 0;
+  // A game that could not be written whole is taken out of the file again.
+  const bool saved = plat::CloseAppend(out);
 
   // 6. The record as it was.
   // A full record (599 moves) comes back whole: the record takes every one.
@@ -472,7 +474,7 @@ bool CL_SavePGN(const char* file, int /*flags*/) {
   for (int i = 0; i < saved_ply; i++)
     if (CL_PerformMove(Game->moves[i]) != 0) break;
   CL_GenerateMoveList(Game->side);
-  return written && closed;
+  return saved;
 }
 
 int CL_CopyPGN(const char* src, const char* dst, unsigned from, unsigned to) {

@@ -27,6 +27,33 @@ bool WriteAll(int fd, const void* bytes, size_t size) {
 
 static std::string Failure(const std::string& step, int err) { return "cannot " + step + ": " + std::strerror(err); }
 
+bool OpenForAppend(const char* path, AppendFile& file) {
+  file = AppendFile{};
+  struct stat st;
+  const bool existed = stat(path, &st) == 0;
+  file.f = std::fopen(path, "a");
+  if (!file.f) return false;
+  file.path = path;
+  file.created = !existed;
+  if (fstat(fileno(file.f), &st) == 0) file.size_before = static_cast<long long>(st.st_size);
+  return true;
+}
+
+bool CloseAppend(AppendFile& file) {
+  if (!file.f) return false;
+  const bool written = !std::ferror(file.f);
+  const bool closed = std::fclose(file.f) == 0;
+  file.f = nullptr;
+  if (written && closed) return true;
+  const int err = errno;
+  if (file.created) unlink(file.path.c_str());
+  else if (truncate(file.path.c_str(), static_cast<off_t>(file.size_before)) != 0) {
+    // Nothing more can be done here: the caller reports the failed write.
+  }
+  errno = err;
+  return false;
+}
+
 int CreateTempFile(const std::string& stem, std::string& path, std::string& error) {
   const std::string pid = std::to_string(static_cast<long>(getpid()));
   for (int attempt = 0; attempt < TEMP_NAME_ATTEMPTS; attempt++) {

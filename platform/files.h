@@ -37,6 +37,27 @@ bool WriteAndClose(int fd, const std::string& name, const void* data, size_t siz
 // left as it was, false is returned and error says why.
 bool ReplaceFile(const char* path, const void* data, size_t size, std::string& error);
 
+// ---- Files appended to ----
+
+// A file opened for appending whose earlier contents survive a failed
+// append: OpenForAppend notes how long the file was (or that it was not
+// there), and CloseAppend cuts it back to that length (or removes the file
+// it made) when a write or the close failed, so a full disk or a file-size
+// limit never leaves half a record at the end of a file.
+struct AppendFile {
+  FILE* f = nullptr;
+  std::string path;
+  long long size_before = 0;
+  bool created = false;
+};
+
+// Opens path for appending; false (errno set) when it cannot be opened.
+bool OpenForAppend(const char* path, AppendFile& file);
+
+// Closes the file. True when every write and the close succeeded; otherwise
+// the file is put back as it was before OpenForAppend and false is returned.
+bool CloseAppend(AppendFile& file);
+
 // ---- Text files read line by line ----
 
 // The longest line the line readers keep, without its line end. Text files

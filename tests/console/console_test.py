@@ -125,6 +125,32 @@ def test_quick_save_that_cannot_be_written(binary):
         shutil.rmtree(cwd)
 
 
+def test_save_that_cannot_be_written(binary):
+    """A "save" past the file-size limit is said, and the file it appends to
+    keeps what it held (no half game at its end)."""
+    cwd = tempfile.mkdtemp()
+    old = '[Event "old"]\n\n1. d4 d5 *\n\n'
+    try:
+        with open(os.path.join(cwd, "games.pgn"), "w") as f:
+            f.write(old)
+
+        def limit_file_size():
+            signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+            resource.setrlimit(resource.RLIMIT_FSIZE, (len(old) + 100, len(old) + 100))
+
+        moves = "\n".join(["Nf3", "Nf6", "Ng1", "Ng8"] * 10)
+        p = subprocess.run([binary], input=(moves + "\nsave games.pgn\nquit\n").encode(), stdout=subprocess.PIPE,
+                           stderr=subprocess.STDOUT, cwd=cwd, timeout=60, preexec_fn=limit_file_size)
+        out = p.stdout.decode("latin-1")
+        check(p.returncode == 0, "exit status %d" % p.returncode)
+        with open(os.path.join(cwd, "games.pgn")) as f:
+            check(f.read() == old, "the file saved to was changed")
+        check(any(l.startswith("Game not saved in games.pgn: ") for l in out.splitlines()),
+              "no report of the failed save:\n" + out)
+    finally:
+        shutil.rmtree(cwd)
+
+
 def test_board(binary):
     cwd = tempfile.mkdtemp()
     try:
@@ -447,6 +473,7 @@ TESTS = [
     test_missing_settings_file,
     test_quick_save,
     test_quick_save_that_cannot_be_written,
+    test_save_that_cannot_be_written,
     test_board,
     test_edit_navigation_and_get,
     test_move_count_benchmark,

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "tests/fifo.h"
+#include "tests/platform/file_size_limit.h"
 #include "tests/gamelib/gamelib_util.h"
 #include "tests/testfiles.h"
 
@@ -296,6 +297,34 @@ TEST(PgnWriter, AFullRecordIsSavedAndKeptWhole) {
   EXPECT_TRUE(GameSnapshot::Take() == before);
   EXPECT_EQ(Game->ply, MAX_GAME_PLY - 1);
   ASSERT_EQ(CL_LoadPGN(file.c_str(), 1), 1);
+  EXPECT_EQ(Moves(), moves);
+}
+
+TEST(PgnWriter, AGameThatCannotBeWrittenWholeLeavesTheFileAsItWas) {
+  // A 599-move game past a file-size limit (as a full disk): the save fails,
+  // a file that was there keeps exactly what it held, one the save made is gone.
+  TempDir dir;
+  NewGame();
+  const char* shuffle[4] = {"g1f3", "g8f6", "f3g1", "f6g8"};
+  for (int i = 0; i < MAX_GAME_PLY - 1; i++) {
+    ASSERT_EQ(CL_PerformMove(Coord(shuffle[i % 4])), 0) << "move " << i;
+    CL_GenerateMoveList(Game->side);
+  }
+  const std::vector<uint16_t> moves = Moves();
+  const std::string old_games = "[Event \"kept\"]\n\n1. e4 e5 *\n\n";
+  const std::string kept = dir.Write("kept.pgn", old_games);
+  const std::string fresh = dir.Path("fresh.pgn");
+  {
+    FileSizeLimit limit(old_games.size() + 500);
+    EXPECT_FALSE(CL_SavePGN(kept.c_str(), 0));
+    EXPECT_FALSE(CL_SavePGN(fresh.c_str(), 0));
+  }
+  EXPECT_EQ(ReadFile(kept), old_games);
+  EXPECT_NE(access(fresh.c_str(), F_OK), 0) << ReadFile(fresh);
+  EXPECT_EQ(Game->ply, MAX_GAME_PLY - 1);
+  // Without the limit the same save goes through.
+  EXPECT_TRUE(CL_SavePGN(kept.c_str(), 0));
+  ASSERT_EQ(CL_LoadPGN(kept.c_str(), 2), 1);
   EXPECT_EQ(Moves(), moves);
 }
 
