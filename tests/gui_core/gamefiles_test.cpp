@@ -55,7 +55,11 @@ TEST_F(GameFilesTest, LoadGameListsChoosesAndLoads) {
     UI_DialogAct(d, IDOK);
   };
   UI_LoadGameDialog();
-  EXPECT_EQ(shell.sent, (std::vector<std::string>{"load_game \"" + pgnfile + "\" 2", "set_ply 0"}));
+  // The human now plays both sides: the analysis for him starts (show_search
+  // is on).
+  EXPECT_EQ(shell.sent, (std::vector<std::string>{"load_game \"" + pgnfile + "\" 2", "set_ply 0",
+                                                  "set_options analysis_mode 2",
+                                                  "set_options analysis_time 999999", "begin_search"}));
   EXPECT_EQ(loading_seen, 1);
   EXPECT_EQ(loading_game, 0);
   EXPECT_EQ(computer, 'p');
@@ -67,9 +71,12 @@ TEST_F(GameFilesTest, LoadGameWithoutGamesOrFile) {
   // A file without tags lists nothing: it is loaded at once, as game 0.
   pgnfile = folder + "moves.pgn";
   WriteFile(pgnfile, "1. e4 e5 2. Nf3 *\n");
+  prefs.show_search = 0;
   UI_LoadGameDialog();
   EXPECT_EQ(shell.sent, (std::vector<std::string>{"load_game \"" + pgnfile + "\" 0", "set_ply 0"}));
-  EXPECT_TRUE(view.calls.empty());
+  // No list: only the search pane of the game before is emptied.
+  EXPECT_EQ(view.calls, (std::vector<std::string>{"pane |"}));
+  view.calls.clear();
   EXPECT_EQ(pgn_max, 0);
 
   shell.sent.clear();
