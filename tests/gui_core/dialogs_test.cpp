@@ -287,7 +287,7 @@ class EngineParamsTest : public GuiCoreTest {
 
 TEST_F(EngineParamsTest, ListShowAndTake) {
   WriteFile(folder + "velmor.ini", "[Engine]\nttable_size=4096\n");
-  WriteFile(folder + "alt.ini", "");
+  WriteFile(folder + "alt.ini", "[Preferences]\n");
   WriteFile(folder + "notes.txt", "");
   mkdir((folder + "dir.ini").c_str(), 0700);
   Restart();
@@ -322,14 +322,15 @@ TEST_F(EngineParamsTest, ListShowAndTake) {
   EXPECT_EQ(ini_file, folder + "velmor.ini");
 }
 
-TEST_F(EngineParamsTest, AChosenFileIsAppliedWholeByOkEvenAfterACancel) {
+TEST_F(EngineParamsTest, AChosenFileIsAppliedWholeByOkAndForgottenByCancel) {
   WriteFile(folder + "velmor.ini", "");
   WriteFile(folder + "fast.ini",
             "[TimeControl]\nmoves=40\nseconds=7200\noperator_time=2\n"
-            "[Engine]\nttable_size=2048\n[Preferences]\nshow_eval=1\n");
+            "[Engine]\nttable_size=2048\n[Preferences]\nshow_eval=1\npgn_path=/games\n");
   Restart();
-  // Choose fast.ini, then Cancel: the GUI keeps its values, the shell gets
-  // nothing yet.
+  const tGUITIMECONTROL tc_before = tc;
+  // Choose fast.ini, then Cancel: nothing is sent and nothing changes; the
+  // file written at the end stays velmor.ini, with velmor.ini's values.
   view.dialog_script = [](GuiDialog* d) {
     auto* e = static_cast<EngineParamsDlg*>(d);
     e->selected = 0;
@@ -339,25 +340,151 @@ TEST_F(EngineParamsTest, AChosenFileIsAppliedWholeByOkEvenAfterACancel) {
   };
   UI_EngineParamsDialog();
   EXPECT_TRUE(shell.sent.empty());
-  EXPECT_EQ(ini_file, folder + "fast.ini");
-  EXPECT_EQ(tc.kind, TCK_TOURNAMENT);
-  EXPECT_EQ(prefs.show_eval, 1);
-
-  // The next OK sends the settings, the time control and eval_info.
+  EXPECT_EQ(ini_file, folder + "velmor.ini");
+  EXPECT_EQ(tc.kind, tc_before.kind);
+  EXPECT_EQ(tc.seconds, tc_before.seconds);
+  EXPECT_EQ(prefs.show_eval, 0);
+  EXPECT_EQ(prefs.ttable_size, 1024);
+  EXPECT_EQ(pgn_path, "");
+  // So the next OK sends the settings alone.
   view.dialog_script = [](GuiDialog* d) {
-    EXPECT_EQ(static_cast<EngineParamsDlg*>(d)->selected, 0);
+    EXPECT_EQ(static_cast<EngineParamsDlg*>(d)->selected, 1);
+    UI_DialogAct(d, IDOK);
+  };
+  UI_EngineParamsDialog();
+  EXPECT_EQ(shell.sent, ApplyLines());
+
+  // Chosen and OK: the settings, the time control and eval_info.
+  shell.sent.clear();
+  view.dialog_script = [](GuiDialog* d) {
+    static_cast<EngineParamsDlg*>(d)->selected = 0;
+    UI_DialogAct(d, IDC_INI_LIST);
     UI_DialogAct(d, IDOK);
   };
   UI_EngineParamsDialog();
   std::vector<std::string> expected = ApplyLines();
+  EXPECT_EQ(prefs.ttable_size, 2048);
   expected.insert(expected.end(), {"set_level tournament 40 7200", "set_options operator_time 2",
                                    "set_options eval_info 1", "get_clock"});
   EXPECT_EQ(shell.sent, expected);
+  EXPECT_EQ(ini_file, folder + "fast.ini");
 
   // And only once.
   shell.sent.clear();
+  view.dialog_script = [](GuiDialog* d) { UI_DialogAct(d, IDOK); };
   UI_EngineParamsDialog();
   EXPECT_EQ(shell.sent, ApplyLines());
+}
+
+// velmorx's settings file: key=value lines, no sections.
+std::string VelmorxIni() { return ReadFile(std::string(VELMOR_TEST_DATA) + "/../../data/velmorx.ini"); }
+
+TEST_F(EngineParamsTest, OnlyTheGuisOwnSettingsFilesAreOffered) {
+  WriteFile(folder + "velmorx.ini", VelmorxIni());
+  // velmorx.ini as an older GUI left it: the GUI's sections after its lines.
+  WriteFile(folder + "damaged.ini", "ttable_size=32000\n[Engine]\nttable_size=1024\n");
+  WriteFile(folder + "other.ini", "[Window]\nx=1\n");
+  WriteFile(folder + "blank.ini", "; nothing yet\n\n");
+  WriteFile(folder + "alt.ini", "; mine\n[Preferences]\nshow_book=1\n");
+  WriteFile(folder + "lower.ini", "[engine]\nponder=0\n[Window]\nx=1\n");
+  Restart();  // velmor.ini, the file in use, is not there yet
+  std::vector<std::string> files;
+  view.dialog_script = [&files](GuiDialog* d) { files = static_cast<EngineParamsDlg*>(d)->files; };
+  UI_EngineParamsDialog();
+  EXPECT_EQ(files, (std::vector<std::string>{"alt.ini", "lower.ini", "velmor.ini"}));
+}
+
+TEST_F(EngineParamsTest, AnotherProgramsFileIsNeverWritten) {
+  const std::string velmorx = VelmorxIni();
+  WriteFile(folder + "velmorx.ini", velmorx);
+  WriteFile(folder + "other.ini", "[Window]\nx=1\n");
+  WriteFile(folder + "blank.ini", "; nothing yet\n");
+  struct Case {
+    const char* file;
+    bool written;
+  };
+  const Case cases[] = {{"velmorx.ini", false}, {"other.ini", false}, {"blank.ini", true}, {"new.ini", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string before = ReadFile(folder + c.file);
+    ini_file = folder + c.file;
+    EXPECT_EQ(UI_WriteINI(), c.written);
+    const std::string after = ReadFile(folder + c.file);
+    if (c.written) {
+      EXPECT_NE(after.find("[Preferences]"), std::string::npos);
+    } else {
+      EXPECT_EQ(after, before);
+    }
+  }
+  EXPECT_EQ(ReadFile(folder + "velmorx.ini"), velmorx);
+}
+
+TEST_F(EngineParamsTest, CancelKeepsTheFileInUse) {
+  WriteFile(folder + "velmor.ini", "[Engine]\nttable_size=4096\n");
+  const std::string fast = "[Engine]\nttable_size=2048\n";
+  WriteFile(folder + "fast.ini", fast);
+  Restart();
+  view.dialog_script = [](GuiDialog* d) {
+    auto* e = static_cast<EngineParamsDlg*>(d);
+    e->selected = 0;  // fast.ini
+    UI_DialogAct(d, IDC_INI_LIST);
+    UI_DialogAct(d, IDCANCEL);
+  };
+  UI_EngineParamsDialog();
+  EXPECT_EQ(ini_file, folder + "velmor.ini");
+  // The view's close box without a word is a Cancel too.
+  view.dialog_script = [](GuiDialog* d) {
+    static_cast<EngineParamsDlg*>(d)->selected = 0;
+    UI_DialogAct(d, IDC_INI_LIST);
+  };
+  UI_EngineParamsDialog();
+  EXPECT_EQ(ini_file, folder + "velmor.ini");
+  ASSERT_TRUE(UI_WriteINI());
+  EXPECT_EQ(ReadFile(folder + "fast.ini"), fast);
+  EXPECT_NE(ReadFile(folder + "velmor.ini").find("[Preferences]"), std::string::npos);
+}
+
+TEST_F(EngineParamsTest, ANewSettingsFileByName) {
+  WriteFile(folder + "velmorx.ini", VelmorxIni());
+  WriteFile(folder + "alt.ini", "[Preferences]\nshow_book=1\n");
+  Restart();
+  struct Case {
+    const char* typed;
+    const char* box;   // the refusal, or "" when taken
+    const char* file;  // ini_file afterwards
+  };
+  const Case cases[] = {
+      {"velmorx", "velmorx.ini is not a settings file of Velmor: choose another name.", "velmor.ini"},
+      {"velmorx.ini", "velmorx.ini is not a settings file of Velmor: choose another name.", "velmor.ini"},
+      {"alt", "The settings file alt.ini exists already: choose it in the list.", "velmor.ini"},
+      {"sub/x.ini", "A settings file needs a name of at most 64 characters, without \"/\", in the program folder.",
+       "velmor.ini"},
+      {".ini", "A settings file needs a name of at most 64 characters, without \"/\", in the program folder.",
+       "velmor.ini"},
+      {"   ", "", "velmor.ini"},
+      {"velmor", "", "velmor.ini"},
+      {" evening ", "", "evening.ini"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    ini_file = folder + "velmor.ini";
+    view.calls.clear();
+    bool closed = false;
+    view.dialog_script = [&c, &closed](GuiDialog* d) {
+      static_cast<EngineParamsDlg*>(d)->new_file = c.typed;
+      UI_DialogAct(d, IDOK);
+      closed = d->closed;
+    };
+    UI_EngineParamsDialog();
+    EXPECT_EQ(closed, *c.box == 0);
+    if (*c.box) {
+      EXPECT_EQ(view.calls.back(), std::string("box Velmor|") + c.box + "|1");
+    }
+    EXPECT_EQ(ini_file, folder + c.file);
+  }
+  // The new file is written at the end, with the settings in force.
+  ASSERT_TRUE(UI_WriteINI());
+  EXPECT_NE(ReadFile(folder + "evening.ini").find("ttable_size=1024"), std::string::npos);
 }
 
 }  // namespace
