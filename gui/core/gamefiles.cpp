@@ -363,7 +363,7 @@ static void SaveGameOK(SaveGameDlg* d) {
   size_t total = TAG_LIST_OVERHEAD;
   for (const std::string* f : fields) {
     // The shell's tag list ends a value at a double quote or a semicolon.
-    if (f->find_first_of("\";") != std::string::npos) {
+    if (f->find_first_of(TAG_UNFIT_CHARS) != std::string::npos) {
       gui_view.message_box("A tag may not hold a double quote or a semicolon.", TITLE,
                            BOX_EXCLAMATION);
       return;

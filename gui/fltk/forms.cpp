@@ -51,6 +51,9 @@ class ClockSpinner : public Fl_Spinner {
   ClockSpinner(int x, int y, int w, int h, const char* label) : Fl_Spinner(x, y, w, h, label) {
     type(FL_INT_INPUT);
     range(0, CLOCK_MAX);
+    // Whole seconds as digits (the default "%g" writes large ones with an
+    // exponent, which is no whole number).
+    format("%.0f");
     step(1);
     Field()->maximum_size(CLOCK_FIELD_MAX);
     // The spin box follows each key typed, and Enter is left to OK.

@@ -4,10 +4,12 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "gui/core/client.h"
 #include "gui/core/dialogs.h"
 #include "gui/core/engineparams.h"
 #include "gui/core/guistate.h"
@@ -159,6 +161,79 @@ TEST_F(DialogsTest, AdjustClocks) {
   EXPECT_EQ(shell.sent, (std::vector<std::string>{"get_clock", "set_clock 600.000000 30.000000"}));
   EXPECT_EQ(wclock, 600.0);
   EXPECT_EQ(bclock, 30.0);
+}
+
+// A clock the game pane cannot show whole (99:59:59 at most) is refused
+// with the range; a text that is no whole number gets that reason.
+TEST_F(DialogsTest, AdjustClocksRefusesWhatTheClocksCannotShow) {
+  const std::string RANGE = "box Velmor|The clocks must be 0 to 359999 seconds (99:59:59), the most the clocks can show.|1";
+  const std::string WHOLE = "box Velmor|The clocks must be whole numbers of seconds.|1";
+  struct Case {
+    const char* white;
+    const char* black;
+    std::string box;  // "" for taken
+  };
+  const Case cases[] = {
+      {"999999999", "0", RANGE},  {"360000", "0", RANGE},      {"0", "-5", RANGE},
+      {"0", "4294967296", RANGE}, {"99999999999999999999", "1", RANGE},
+      {"1.5", "0", WHOLE},        {"", "0", WHOLE},            {"12a", "0", WHOLE},
+      {"-", "0", WHOLE},          {"359999", " 0 ", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.white) + "|" + c.black);
+    Restart();
+    bool closed = false;
+    view.dialog_script = [&c, &closed](GuiDialog* d) {
+      auto* a = static_cast<AdjustClocksDlg*>(d);
+      a->white = c.white;
+      a->black = c.black;
+      UI_DialogAct(d, IDOK);
+      closed = d->closed;
+    };
+    UI_AdjustClocksDialog();
+    EXPECT_EQ(closed, c.box.empty());
+    if (c.box.empty()) {
+      EXPECT_EQ(shell.sent.back(), "set_clock 359999.000000 0.000000");
+      EXPECT_TRUE(view.calls.size() == 1) << view.calls.back();
+    } else {
+      EXPECT_EQ(view.calls.back(), c.box);
+      EXPECT_EQ(shell.sent, (std::vector<std::string>{"get_clock"}));
+    }
+  }
+}
+
+// A double quote or a semicolon would end the name's PGN tag early (the
+// game would be saved with White "Ann "): refused, as Save Game refuses it.
+TEST_F(DialogsTest, PlayerNameRefusesWhatATagCannotHold) {
+  int tries = 0;
+  view.dialog_script = [&tries](GuiDialog* d) {
+    auto* p = static_cast<PlayerNameDlg*>(d);
+    for (const char* name : {"Ann \"the Rook\" Lee", "Ann; Lee", "\""}) {
+      p->name = name;
+      UI_DialogAct(d, IDCANCEL);  // the close box takes the name too
+      EXPECT_FALSE(d->closed) << name;
+      tries++;
+    }
+    p->name = "Ann O'Lee \\ Jr.";
+    UI_DialogAct(d, IDOK);
+  };
+  UI_PlayerNameDialog();
+  EXPECT_EQ(tries, 3);
+  int boxes = 0;
+  for (const std::string& c : view.calls)
+    if (c == "box Velmor|A player's name may not hold a double quote or a semicolon.|1") boxes++;
+  EXPECT_EQ(boxes, 3);
+  EXPECT_EQ(std::string(prefs.human), "Ann O'Lee \\ Jr.");
+  ASSERT_FALSE(shell.sent.empty());
+  EXPECT_NE(shell.sent[0].find("White \"Ann O'Lee \\ Jr.\"; Black \"Ann O'Lee \\ Jr.\""), std::string::npos)
+      << shell.sent[0];
+
+  // A name from the settings file is sent without them.
+  std::snprintf(prefs.human, sizeof prefs.human, "%s", "Bo \"B\"; C");
+  shell.sent.clear();
+  UI_Set_PGN_Header(1);
+  ASSERT_FALSE(shell.sent.empty());
+  EXPECT_NE(shell.sent[0].find("White \"Bo B C\";"), std::string::npos) << shell.sent[0];
 }
 
 TEST_F(DialogsTest, PlayerNameIsTakenByOkAndByTheCloseBox) {

@@ -129,7 +129,8 @@ TEST_F(GameFilesTest, SaveGameNeedsBothPlayers) {
 
 TEST_F(GameFilesTest, SaveGameFitsEachTagAndRefusesWhatTheShellWouldCut) {
   pgnfile = folder + "out.pgn";
-  // Each field is cut to the game library's width.
+  // Each field is cut to the game library's width; the players' names to
+  // the width the library reads back from a file.
   std::vector<std::string> sent = SaveGame([](SaveGameDlg* d) {
     d->event = std::string(100, 'e');
     d->site = std::string(40, 's');
@@ -141,8 +142,8 @@ TEST_F(GameFilesTest, SaveGameFitsEachTagAndRefusesWhatTheShellWouldCut) {
   ASSERT_FALSE(sent.empty());
   EXPECT_EQ(sent[0], "set_pgnheader Event \"" + std::string(79, 'e') + "\"; Site \"" +
                          std::string(32, 's') + "\"; Date \"\"; Round \"\"; White \"" +
-                         std::string(32, 'w') + "\"; Black \"B\"; Result \"\";");
-  EXPECT_EQ(sent[0].size() - std::string("set_pgnheader ").size(), 68u + 79 + 32 + 32 + 1);
+                         std::string(31, 'w') + "\"; Black \"B\"; Result \"\";");
+  EXPECT_EQ(sent[0].size() - std::string("set_pgnheader ").size(), 68u + 79 + 32 + 31 + 1);
 
   // Every field at its width passes the shell's 259 characters of tags: refused.
   int boxes_before = static_cast<int>(view.calls.size());
@@ -150,13 +151,13 @@ TEST_F(GameFilesTest, SaveGameFitsEachTagAndRefusesWhatTheShellWouldCut) {
     d->event = std::string(79, 'e');
     d->site = std::string(32, 's');
     d->date = d->round = std::string(16, 'd');
-    d->white = d->black = std::string(32, 'p');
+    d->white = d->black = std::string(31, 'p');
     d->result = std::string(18, 'r');
     UI_DialogAct(d, IDOK);
     EXPECT_FALSE(d->closed);
     // 259 characters in all: taken.
     d->result = "";
-    d->event = std::string(79 - (68 + 79 + 32 + 16 + 16 + 32 + 32 - 259), 'e');
+    d->event = std::string(79 - (68 + 79 + 32 + 16 + 16 + 31 + 31 - 259), 'e');
     UI_DialogAct(d, IDOK);
     EXPECT_TRUE(d->closed);
   });
