@@ -3,11 +3,13 @@
 #include <cctype>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "gui/core/board.h"
 #include "gui/core/commands.h"
+#include "gui/core/dialogs.h"
 #include "gui/core/engineparams.h"
 #include "gui/core/guistate.h"
 #include "gui/core/keys.h"
@@ -212,9 +214,18 @@ void UI_StartSearchIfDue() {
   }
 }
 
+// A player's name as a tag's value: without the characters that would end
+// the value early (a settings file may hold them).
+static std::string TagName(const char* name) {
+  std::string out;
+  for (const char* p = name; *p; p++)
+    if (!std::strchr(TAG_UNFIT_CHARS, *p)) out += *p;
+  return out;
+}
+
 void UI_Set_PGN_Header(int reset) {
   if (reset == 1) {
-    ui_pgn_header.White = ui_pgn_header.Black = prefs.human;
+    ui_pgn_header.White = ui_pgn_header.Black = TagName(prefs.human);
     if (computer == 'w' || computer == 's') ui_pgn_header.White = prefs.name;
     if (computer == 'b' || computer == 's') ui_pgn_header.Black = prefs.name;
     ui_pgn_header.Event = ui_pgn_header.Site = ui_pgn_header.Round = "?";

@@ -10,6 +10,7 @@
 #include "gui/core/dialogs.h"
 #include "gui/core/guistate.h"
 #include "gui/core/menuids.h"
+#include "gui/core/notify.h"
 #include "gui/core/poscheck.h"
 #include "gui/core/seams.h"
 #include "gui/core/textfile.h"
@@ -56,20 +57,30 @@ static const char* const CLIP_FILE_STEM = "tmp";
 // hundred bytes.
 constexpr size_t DIAGRAM_FILE_MAX = 65536;
 
-// A new empty work file; its name, or "" when it cannot be made.
-static std::string TempFile() {
+// The player is told why a clipboard command did nothing.
+static void Failed(const std::string& what, const std::string& why) {
+  const std::string text = what + ": " + why;
+  gui_view.message_box(text.c_str(), "Velmor", BOX_EXCLAMATION);
+}
+
+// A new empty work file; its name, or "" (and the player told) when it
+// cannot be made.
+static std::string TempFile(const char* what) {
   std::string name, error;
   const int fd = plat::CreateTempFile(CLIP_FILE_STEM, name, error);
-  if (fd < 0) return std::string();
+  if (fd < 0) {
+    Failed(what, error);
+    return std::string();
+  }
   close(fd);
   return name;
 }
 
 void UI_CopyGame() {
-  std::string name = TempFile();
+  std::string name = TempFile("The game cannot be copied");
   if (name.empty()) return;
   UI_Set_PGN_Header(0);
-  UI_Send("save_game " + UI_Quoted(name));
+  UI_SendForPlayer("save_game " + UI_Quoted(name));
   std::string text;
   // One byte more than the clipboard takes, for UI_FitText to see where the cut falls.
   UI_ReadText(name, &text, CLIP_GAME_MAX + 1);
@@ -125,13 +136,21 @@ void UI_PasteText(int kind, const char* text) {
 void UI_PasteGame(const std::string& text) {
   if (text.empty()) return;
   computer = 'p';
+  static const char WHAT[] = "The game cannot be pasted";
   std::string name, error;
   const int fd = plat::CreateTempFile(CLIP_FILE_STEM, name, error);
-  if (fd < 0) return;
+  if (fd < 0) {
+    Failed(WHAT, error);
+    return;
+  }
   const std::string body = PastedTextFile(text);
   if (plat::WriteAndClose(fd, name, body.data(), body.size(), error)) {
-    UI_Send("load_game " + UI_Quoted(name));
-    UI_Send("set_ply 0");
+    if (UI_SendForPlayer("load_game " + UI_Quoted(name))) {
+      UI_Send("set_ply 0");
+      UI_GameReplaced();
+    }
+  } else {
+    Failed(WHAT, error);
   }
   unlink(name.c_str());
 }
@@ -145,7 +164,12 @@ void UI_PastePosition(const std::string& text) {
     gui_view.message_box(box.c_str(), "Velmor", BOX_EXCLAMATION);
     return;
   }
+  const int players = computer;
   computer = 'p';
-  UI_Send("set_position " + fen);
+  if (!UI_SendForPlayer("set_position " + fen)) {
+    computer = players;
+    return;
+  }
   UI_Set_PGN_Header(1);
+  UI_GameReplaced();
 }

@@ -151,8 +151,9 @@ static void LoadNeighbour(int step) {
     if (pgn_cnt > pgn_max) pgn_cnt = pgn_max;
     if (pgn_cnt < 1) pgn_cnt = 1;
     if (pgn_cnt > pgn_max) return;  // the file lists no game
-    UI_SendF("load_game %s %d", UI_Quoted(pgnfile).c_str(), pgn_cnt);
+    if (!UI_SendForPlayer("load_game " + UI_Quoted(pgnfile) + " " + std::to_string(pgn_cnt))) return;
     UI_Send("set_ply 0");
+    UI_GameReplaced();
   } else if (curr_open == 2) {
     if (epdfile.empty()) return;
     epd_cnt += step;
@@ -172,6 +173,7 @@ static void NewGame() {
   UI_AnalysesEnded();
   UI_Send("new_game");
   UI_Set_PGN_Header(1);
+  UI_GameReplaced();
 }
 
 static void SetPlayers(int who) {
@@ -339,7 +341,7 @@ static void AnalyzePgn() {
   BeginAnalysis();
   pgnfile = file;
   analyze_pgn = 1;
-  UI_Send("analyze_pgn " + UI_Quoted(pgnfile));
+  UI_SendForPlayer("analyze_pgn " + UI_Quoted(pgnfile));
 }
 
 static void AnalyzeEpd(int lparam) {
@@ -358,7 +360,7 @@ static void AnalyzeEpd(int lparam) {
   BeginAnalysis();
   epdfile = file;
   analyze_epd = 1;
-  UI_Send("analyze_epd " + UI_Quoted(epdfile) + " 2");
+  UI_SendForPlayer("analyze_epd " + UI_Quoted(epdfile) + " 2");
 }
 
 // ---- Settings ----
@@ -366,7 +368,7 @@ static void AnalyzeEpd(int lparam) {
 static void SelectBook() {
   std::string file;
   if (!ChooseFile(0, "VBK Files (*.vbk)", "*.vbk", "Load Opening Book", prog_path, &file, BOOK_NAME_MAX)) return;
-  UI_Send("load_book " + UI_Quoted(file));
+  UI_SendForPlayer("load_book " + UI_Quoted(file));
   UI_RefreshBook();
 }
 
@@ -466,12 +468,12 @@ void UI_Command(int id, int lparam) {
     case IDM_SHOW_ANALYSIS: ShowAnalysis(); break;
     case IDM_RECORD_PV: UI_RecordPV(); break;
     case IDM_START_VARIATION:
-      variation = 1;
-      UI_Send("start_variation");
+      // The shell saves the game first; a variation starts only once it has.
+      variation = UI_SendForPlayer("start_variation") ? 1 : 0;
       break;
     case IDM_END_VARIATION:
       variation = 0;
-      UI_Send("end_variation");
+      UI_SendForPlayer("end_variation");
       break;
     case IDM_LOG_SEARCH: prefs.log_search = !prefs.log_search; break;
     case IDM_ANALYZE_GAME: AnalyzeGame(); break;

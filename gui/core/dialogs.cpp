@@ -57,6 +57,19 @@ bool UI_ReadUnsigned(const std::string& text, unsigned* value) {
 
 static std::string Unsigned(int v) { return std::to_string(static_cast<unsigned>(v)); }
 
+// A whole number as typed, of any size: blanks around it, an optional
+// minus sign, then decimal digits only.
+static bool IsWholeNumber(const std::string& text) {
+  size_t b = text.find_first_not_of(' ');
+  if (b == std::string::npos) return false;
+  size_t e = text.find_last_not_of(' ') + 1;
+  if (text[b] == '-') b++;
+  if (b == e) return false;
+  for (size_t i = b; i < e; i++)
+    if (text[i] < '0' || text[i] > '9') return false;
+  return true;
+}
+
 // ---- Set Time Control ----
 
 static int RadioOfKind(int kind) {
@@ -144,8 +157,16 @@ static void AdjustClocksAct(AdjustClocksDlg* d, int control) {
   }
   if (control != IDOK) return;
   unsigned w, b;
-  if (!UI_ReadUnsigned(d->white, &w) || !UI_ReadUnsigned(d->black, &b)) {
+  const bool whole = IsWholeNumber(d->white) && IsWholeNumber(d->black);
+  if (!whole) {
     Refuse("The clocks must be whole numbers of seconds.");
+    return;
+  }
+  if (!UI_ReadUnsigned(d->white, &w) || !UI_ReadUnsigned(d->black, &b) || w > CLOCK_SECONDS_MAX ||
+      b > CLOCK_SECONDS_MAX) {
+    const std::string text = "The clocks must be 0 to " + std::to_string(CLOCK_SECONDS_MAX) +
+                             " seconds (99:59:59), the most the clocks can show.";
+    Refuse(text.c_str());
     return;
   }
   wclock = w;
@@ -167,6 +188,12 @@ void UI_AdjustClocksDialog() {
 
 static void PlayerNameAct(PlayerNameDlg* d, int control) {
   if (control != IDOK && control != IDCANCEL) return;
+  // The name becomes a PGN tag, whose value the shell's tag list ends at a
+  // double quote or a semicolon.
+  if (d->name.find_first_of(TAG_UNFIT_CHARS) != std::string::npos) {
+    Refuse("A player's name may not hold a double quote or a semicolon.");
+    return;
+  }
   std::snprintf(prefs.human, sizeof prefs.human, "%.*s", PLAYER_NAME_MAX, d->name.c_str());
   UI_Set_PGN_Header(1);
   UI_CloseDialog(d, 1);

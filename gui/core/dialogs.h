@@ -86,6 +86,9 @@ void UI_TimeControlDialog();
 struct AdjustClocksDlg : GuiDialog {
   std::string white, black;  // 1003, 1004: whole seconds
 };
+// The most seconds a clock may be set to: the game pane shows a clock as
+// hours, minutes and seconds of two digits each (99:59:59).
+constexpr unsigned CLOCK_SECONDS_MAX = 359999;
 void UI_AdjustClocksDialog();
 
 // ---- Player Name (125): no Cancel; closing it takes the name ----
@@ -93,6 +96,8 @@ struct PlayerNameDlg : GuiDialog {
   std::string name;  // 1003
 };
 constexpr int PLAYER_NAME_MAX = 49;
+// The characters a PGN tag's value cannot hold on its way to the shell.
+constexpr const char* TAG_UNFIT_CHARS = "\";";
 void UI_PlayerNameDialog();
 
 // ---- Pawn Promotion (126): no Cancel; closing it takes the choice ----

@@ -48,15 +48,30 @@ static bool file_unsent = false;
 
 void UI_ResetEngineParams() { file_unsent = false; }
 
+static bool EndsWithIni(const std::string& name) {
+  return name.size() > 4 && name.compare(name.size() - 4, 4, ".ini") == 0;
+}
+
+// The file-name part of ini_file.
+static std::string FileInUse() { return ini_file.substr(ini_file.find_last_of('/') + 1); }
+
 std::vector<std::string> UI_SettingsFiles() {
   std::vector<std::string> names;
+  const std::string in_use = FileInUse();
+  bool in_use_listed = false;
   std::error_code ec;
   for (const auto& entry : std::filesystem::directory_iterator(prog_path, ec)) {
     std::string name = entry.path().filename().string();
-    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".ini") == 0 &&
-        entry.is_regular_file(ec))
+    if (!EndsWithIni(name)) continue;
+    if (name == in_use) {
+      in_use_listed = true;
       names.push_back(name);
+    } else if (UI_SettingsFileKind(prog_path + name) == SETTINGS_OWN) {
+      names.push_back(name);
+    }
   }
+  // The file in use, even before it exists (it is written at the end).
+  if (!in_use_listed && !in_use.empty()) names.push_back(in_use);
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -91,19 +106,64 @@ static bool TakeSettings(EngineParamsDlg* d) {
   return true;
 }
 
+static void Refuse(const std::string& text) { gui_view.message_box(text.c_str(), "Velmor", BOX_EXCLAMATION); }
+
 static void ChooseFile(EngineParamsDlg* d) {
   if (d->selected < 0 || d->selected >= static_cast<int>(d->files.size())) return;
-  ini_file = prog_path + d->files[static_cast<size_t>(d->selected)];
+  const std::string name = d->files[static_cast<size_t>(d->selected)];
+  // The list was made when the dialog opened: the file may have changed.
+  if (name != FileInUse() && UI_SettingsFileKind(prog_path + name) != SETTINGS_OWN) {
+    Refuse(name + " is not a settings file of Velmor.");
+    d->selected = -1;
+    for (size_t i = 0; i < d->files.size(); i++)
+      if (d->files[i] == FileInUse()) d->selected = static_cast<int>(i);
+    return;
+  }
+  ini_file = prog_path + name;
   UI_ReadINI();
   file_unsent = true;
   ShowSettings(d);
+}
+
+// The new settings file typed: its name in the program folder, with ".ini"
+// added when it has another ending; "" when none was typed. False (and the
+// player told) for a name that cannot be taken.
+static bool NewFileName(const EngineParamsDlg* d, std::string* name) {
+  name->clear();
+  const size_t b = d->new_file.find_first_not_of(' ');
+  if (b == std::string::npos) return true;
+  std::string n = d->new_file.substr(b, d->new_file.find_last_not_of(' ') + 1 - b);
+  if (!EndsWithIni(n)) n += ".ini";
+  if (n.size() > static_cast<size_t>(INI_NAME_MAX) || n.find('/') != std::string::npos || n[0] == '.') {
+    Refuse("A settings file needs a name of at most " + std::to_string(INI_NAME_MAX) +
+           " characters, without \"/\", in the program folder.");
+    return false;
+  }
+  switch (UI_SettingsFileKind(prog_path + n)) {
+    case SETTINGS_OWN:
+      if (n != FileInUse()) {
+        Refuse("The settings file " + n + " exists already: choose it in the list.");
+        return false;
+      }
+      break;
+    case SETTINGS_FOREIGN:
+      Refuse(n + " is not a settings file of Velmor: choose another name.");
+      return false;
+    default:
+      break;
+  }
+  *name = n;
+  return true;
 }
 
 void EngineParamsAct(EngineParamsDlg* d, int control) {
   if (control == IDC_INI_LIST) {
     ChooseFile(d);
   } else if (control == IDOK) {
+    std::string new_file;
+    if (!NewFileName(d, &new_file)) return;
     if (!TakeSettings(d)) return;
+    if (!new_file.empty()) ini_file = prog_path + new_file;
     UI_ApplyParams();
     // A file read in the dialog also changed the time control and the
     // evaluation window's setting: the shell gets them too.
@@ -123,9 +183,23 @@ void UI_EngineParamsDialog() {
   EngineParamsDlg d;
   d.id = DLG_ENGINE_PARAMS;
   d.files = UI_SettingsFiles();
-  std::string current = ini_file.substr(ini_file.find_last_of('/') + 1);
+  // What a file chosen in the list changes, for a Cancel to put back.
+  const std::string in_use = ini_file;
+  const tGUIPREFS kept_prefs = prefs;
+  const tGUITIMECONTROL kept_tc = tc;
+  const std::string kept_pgn_path = pgn_path, kept_epd_path = epd_path;
+  const bool kept_unsent = file_unsent;
+  const std::string current = FileInUse();
   for (size_t i = 0; i < d.files.size(); i++)
     if (d.files[i] == current) d.selected = static_cast<int>(i);
   ShowSettings(&d);
-  UI_RunDialog(&d);
+  if (UI_RunDialog(&d) == 1) return;
+  // Cancelled: the file in use stays, with its values (else they would be
+  // written over by another file's at the end).
+  ini_file = in_use;
+  prefs = kept_prefs;
+  tc = kept_tc;
+  pgn_path = kept_pgn_path;
+  epd_path = kept_epd_path;
+  file_unsent = kept_unsent;
 }

@@ -27,19 +27,27 @@ constexpr unsigned TTABLE_SIZE_MIN = 1;
 constexpr unsigned TTABLE_SIZE_MAX = 1048576;
 
 struct EngineParamsDlg : GuiDialog {
-  std::vector<std::string> files;  // the list 1021: the *.ini of the program folder
+  std::vector<std::string> files;  // the list 1021: UI_SettingsFiles()
   int selected = -1;               // the entry of ini_file, or the one chosen
+  std::string new_file;            // 1030: the name of a new settings file
   int checked[ENGINE_CHECKS] = {};
   std::string number[ENGINE_NUMBERS];
 };
+// The control of the new file's name, and its most characters.
+constexpr int IDC_INI_NEW = 1030;
+constexpr int INI_NAME_MAX = 64;
 
-// The settings-file names (*.ini) in the program folder, sorted.
+// The names of the GUI's own settings files in the program folder (*.ini
+// that hold its sections, UI_SettingsFileKind), with the file in use among
+// them, sorted. Other programs' files (velmorx.ini) are not offered.
 std::vector<std::string> UI_SettingsFiles();
 
 // Opens the dialog. OK sends the settings (UI_ApplyParams); once another
 // settings file was read, also its time control, operator time and
-// evaluation-window setting. Cancel sends nothing, but the values of a file
-// chosen stay, and the next OK sends them.
+// evaluation-window setting. A name typed for a new file makes that file
+// the one written at the end, with the settings as they are. Cancel sends
+// nothing and changes nothing: the file in use stays, and so do its values
+// (a file chosen in the list is forgotten).
 void UI_EngineParamsDialog();
 void EngineParamsAct(EngineParamsDlg* d, int control);
 

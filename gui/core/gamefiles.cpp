@@ -1,6 +1,7 @@
 #include "gui/core/gamefiles.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -8,6 +9,8 @@
 #include "engine/chesslib.h"
 #include "gui/core/client.h"
 #include "gui/core/guistate.h"
+#include "gui/core/notify.h"
+#include "gui/core/poscheck.h"
 #include "gui/core/refresh.h"
 #include "gui/core/seams.h"
 #include "gui/core/textfile.h"
@@ -175,11 +178,23 @@ void UI_LoadPosition(const std::string& search) {
     if (records[i].operations.find(search) != std::string::npos) epd_cnt = static_cast<int>(i);
   if (epd_cnt < 0 || static_cast<size_t>(epd_cnt) >= records.size()) return;
   const EpdRecord& r = records[static_cast<size_t>(epd_cnt)];
+  // A record that is no playable position is refused: the game on the board
+  // stays as it is, and so does its comment.
+  std::string reason;
+  if (!UI_CheckFen(r.position, &reason)) {
+    const std::string text = "This record holds no position that can be set up:\n" + reason;
+    gui_view.message_box(text.c_str(), TITLE, BOX_EXCLAMATION);
+    return;
+  }
 
   // The human plays both sides before the position arrives, so that the
   // engine does not start to play it for its old side.
+  const int players = computer;
   computer = 'p';
-  UI_Send("set_position " + r.position);
+  if (!UI_SendForPlayer("set_position " + r.position)) {
+    computer = players;
+    return;
+  }
   // The operations become the comment: they replace what the pane shows
   // (the comment the shell kept or made for the new position).
   gui_view.annotation_set(r.operations.c_str());
@@ -187,6 +202,7 @@ void UI_LoadPosition(const std::string& search) {
   UI_StoreComment();
   // A new position is a new game for the shell: its tags follow it.
   UI_Set_PGN_Header(1);
+  UI_GameReplaced();
 }
 
 // ---- Load Game ----
@@ -224,10 +240,15 @@ void LoadGameAct(LoadGameDlg* d, int control) {
     computer = 'p';
     loading_game = 1;
     pgn_cnt = i + 1;
-    UI_SendF("load_game %s %d", UI_Quoted(pgnfile).c_str(), pgn_cnt);
-    UI_Send("set_ply 0");
+    const bool loaded = UI_SendForPlayer("load_game " + UI_Quoted(pgnfile) + " " + std::to_string(pgn_cnt));
+    if (loaded) UI_Send("set_ply 0");
     UI_CloseDialog(d, 1);
     loading_game = 0;
+    if (!loaded) return;
+    UI_GameReplaced();
+    // The positions of the loading started no search: the rule runs once
+    // for the position the game now stands at.
+    UI_StartSearchIfDue();
   } else if (control == IDCANCEL) {
     d->entries.clear();
     UI_CloseDialog(d, 0);
@@ -270,7 +291,7 @@ static void SaveGameOK(SaveGameDlg* d) {
   size_t total = TAG_LIST_OVERHEAD;
   for (const std::string* f : fields) {
     // The shell's tag list ends a value at a double quote or a semicolon.
-    if (f->find_first_of("\";") != std::string::npos) {
+    if (f->find_first_of(TAG_UNFIT_CHARS) != std::string::npos) {
       gui_view.message_box("A tag may not hold a double quote or a semicolon.", TITLE,
                            BOX_EXCLAMATION);
       return;
@@ -297,7 +318,7 @@ static void SaveGameOK(SaveGameDlg* d) {
   h.Black = d->black;
   h.Result = d->result;
   UI_Set_PGN_Header(0);
-  UI_Send(save);
+  UI_SendForPlayer(save);
   UI_CloseDialog(d, 1);
 }
 
@@ -356,9 +377,19 @@ void SavePositionAct(SavePositionDlg* d, int control) {
   std::string id = Fit(d->epd_id, SAVE_POSITION_FIELD_MAX);
   std::string bm = Fit(d->best_move, SAVE_POSITION_FIELD_MAX);
   UI_Send("get_position");
+  // The line is buffered: a write that fails may show only when the file
+  // is closed.
   FILE* f = std::fopen(epdfile.c_str(), "a");
-  if (!f) return;  // the dialog stays open
-  std::fprintf(f, "%s id \"%s\"; bm %s;\n", epdstr.c_str(), id.c_str(), bm.c_str());
-  std::fclose(f);
+  int error = f ? 0 : errno;
+  if (f) {
+    if (std::fprintf(f, "%s id \"%s\"; bm %s;\n", epdstr.c_str(), id.c_str(), bm.c_str()) < 0) error = errno;
+    if (std::fclose(f) != 0 && !error) error = errno;
+  }
+  if (error) {
+    // The dialog stays open: the player may choose Cancel, or try again.
+    const std::string text = "The position was not saved in " + epdfile + ": " + std::strerror(error);
+    gui_view.message_box(text.c_str(), TITLE, BOX_EXCLAMATION);
+    return;
+  }
   UI_CloseDialog(d, 1);
 }

@@ -1,5 +1,6 @@
 #include "gui/core/notify.h"
 
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +27,29 @@ constexpr int MATE_CODE_SHIFT = 22768;
 constexpr size_t RECORD_PV_MAX = 148;
 
 static const char TITLE[] = "Velmor";
+// Seconds in a reply ("clock", the report's acs) are held to this much, so
+// that they can be cut into whole hours, minutes and seconds.
+constexpr double REPLY_SECONDS_MAX = 2147483647.0;
+
+// ---- Numbers of the replies ----
+//
+// The shell's numbers are taken as the text client takes them: what cannot
+// be read is 0. Out of range they are held to the range of their variable,
+// since a conversion beyond it has no defined result.
+
+// The leading whole number of a text, held to the range of int.
+static int IntOf(const std::string& text) {
+  long long v = std::strtoll(text.c_str(), nullptr, 10);
+  if (v > INT_MAX) return INT_MAX;
+  if (v < INT_MIN) return INT_MIN;
+  return static_cast<int>(v);
+}
+
+// Seconds: not a number, and less than none, read as 0.
+static double SecondsOf(double v) {
+  if (!(v > 0.0)) return 0.0;
+  return v < REPLY_SECONDS_MAX ? v : REPLY_SECONDS_MAX;
+}
 
 // ---- Key and value lists ----
 
@@ -108,29 +132,42 @@ void UI_Log(const std::string& text) {
 
 static int old_ce = 0, old_acd = 0, old_it = 0;
 static std::string pane_score, pane_pv;  // the texts shown
+// The game was replaced: reports are passed over until a search starts.
+static bool pane_waits_for_search = false;
 
 void UI_ResetSearchPane() {
   old_ce = old_acd = old_it = 0;
   pane_score.clear();
   pane_pv.clear();
+  pane_waits_for_search = false;
 }
 
-static int64_t OperationInt(const std::string& text, const char* key) {
+void UI_ClearSearchPane() {
+  pane_score.clear();
+  pane_pv.clear();
+  pvstr.clear();
+  pane_waits_for_search = true;
+  gui_view.set_search_pane("", "");
+}
+
+static int OperationInt(const std::string& text, const char* key) {
   std::string v;
   UI_ParseOperation(text, key, &v);
-  return std::strtoll(v.c_str(), nullptr, 10);
+  return IntOf(v);
 }
 
 void UI_SearchReport(const std::string& text) {
-  int ce = static_cast<int>(OperationInt(text, "ce"));
-  int it = static_cast<int>(OperationInt(text, "it"));
-  int acd = static_cast<int>(OperationInt(text, "acd"));
-  int mvn = static_cast<int>(OperationInt(text, "mvn"));
-  int mvc = static_cast<int>(OperationInt(text, "mvc"));
-  int64_t acn = OperationInt(text, "acn");
+  if (pane_waits_for_search) return;
+  int ce = OperationInt(text, "ce");
+  int it = OperationInt(text, "it");
+  int acd = OperationInt(text, "acd");
+  int mvn = OperationInt(text, "mvn");
+  int mvc = OperationInt(text, "mvc");
   std::string v;
+  UI_ParseOperation(text, "acn", &v);
+  int64_t acn = std::strtoll(v.c_str(), nullptr, 10);
   UI_ParseOperation(text, "acs", &v);
-  double acs = std::strtod(v.c_str(), nullptr);
+  double acs = SecondsOf(std::strtod(v.c_str(), nullptr));
   UI_ParseOperation(text, "pv", &pvstr);
 
   if (ce > MATE_CODE_LIMIT) ce -= MATE_CODE_SHIFT;
@@ -223,13 +260,24 @@ static void LoadOpenings() {
 
 static const char START_BOARD[] = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR";
 
+void UI_ClearOpening() {
+  if (opening_name.empty()) return;
+  opening_name.clear();
+  gui_view.set_opening("");
+}
+
+void UI_GameReplaced() {
+  UI_ClearSearchPane();
+  UI_ClearOpening();
+  UI_LookupOpening();
+}
+
 void UI_LookupOpening() {
   if (!openings_loaded) LoadOpenings();
   std::string board = epdstr.substr(0, epdstr.find(' '));
   // Back at the start of a game, the name of the last game's opening goes.
   if (board == START_BOARD && !opening_name.empty()) {
-    opening_name.clear();
-    gui_view.set_opening("");
+    UI_ClearOpening();
     return;
   }
   for (const Opening& o : openings) {
@@ -333,9 +381,11 @@ void UI_Notify(const char* raw) {
   } else if (key == "pondering") {
     hint = FirstWord(text);
     searching = 2;
+    pane_waits_for_search = false;
     gui_view.set_title("Velmor  --  Pondering...");
   } else if (key == "searching") {
     searching = 1;
+    pane_waits_for_search = false;
     gui_view.set_title("Velmor  --  Searching...");
   } else if (key == "idle") {
     searching = 0;
@@ -353,14 +403,14 @@ void UI_Notify(const char* raw) {
     UI_ParseOperation(text, "Black", &ui_pgn_header.Black);
     UI_ParseOperation(text, "Result", &ui_pgn_header.Result);
   } else if (key == "ply") {
-    ply = std::atoi(text.c_str());
+    ply = IntOf(text);
   } else if (key == "clock") {
     const char* p = text.c_str();
     char* end;
     double w = std::strtod(p, &end);
     double k = std::strtod(end, nullptr);
-    wclock = w < 0.0 ? 0.0 : w;
-    bclock = k < 0.0 ? 0.0 : k;
+    wclock = SecondsOf(w);
+    bclock = SecondsOf(k);
   } else if (key == "comment") {
     comment = text;
   } else if (key == "diagram") {
@@ -381,12 +431,15 @@ void UI_Notify(const char* raw) {
     for (int i = 0; i < INFO_FIELDS; i++) UI_ParseOperation(text, INFO_KEYS[i], &info[i]);
     UI_ShowEvaluation();
   } else if (key == "piece_values") {
-    const char* p = text.c_str();
+    // One word a square, a1 to h8: a value, or "-" for an empty square
+    // (which shows no value, so it reads as 0, as an unreadable word does).
+    size_t p = 0;
     for (int i = 0; i < 64; i++) {
-      char* end;
-      long v = std::strtol(p, &end, 10);
-      if (end == p) break;
-      pos_value[i] = static_cast<int>(v);
+      p = text.find_first_not_of(' ', p);
+      if (p == std::string::npos) break;
+      size_t end = text.find(' ', p);
+      if (end == std::string::npos) end = text.size();
+      pos_value[i] = IntOf(text.substr(p, end - p));
       p = end;
     }
     UI_UpdateBoard(1);
@@ -394,6 +447,8 @@ void UI_Notify(const char* raw) {
     UI_PromoteReply();
   } else if (key == "checkmate" || key == "stalemate" || key == "draw") {
     GameEnd(line);
+  } else if (key == "error") {
+    UI_ShellError(text);
   } else if (key == "batch_end") {
     // An analysis of the game or of a file ended by itself: its menu
     // commands are no longer greyed.

@@ -20,6 +20,11 @@ void UI_SearchReport(const std::string& text);
 void UI_RecordPV();
 // Forgets the previous report (the start of a run).
 void UI_ResetSearchPane();
+// The game was replaced (a new game, a game loaded): the search pane's score
+// and variation, which belong to the old one, go, and the pane shows no
+// report until the shell starts its next search (the final report of a
+// search stopped by the change comes after it).
+void UI_ClearSearchPane();
 
 // Appends a line to the search log "log" while log_search is on; the exact
 // text "position" writes a diagram of ui_board instead. The first write of a
@@ -29,6 +34,13 @@ void UI_Log(const std::string& text);
 // Looks the board of epdstr up in prog_path + "openings.epd" and shows the
 // opening's name; with no match nothing changes.
 void UI_LookupOpening();
+// Forgets the opening name shown.
+void UI_ClearOpening();
+// The game on the board was replaced by another (a new game; a game loaded
+// or pasted; a position set up, pasted or loaded): what the GUI showed of
+// the old one goes. The search pane is cleared (UI_ClearSearchPane), and
+// the opening name is looked up afresh for the position now on the board.
+void UI_GameReplaced();
 
 // Forgets the search log's and the opening list's state of the last run.
 void UI_ResetNotify();

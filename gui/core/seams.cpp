@@ -5,6 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include "gui/core/view.h"
+
 static void NoSend(const char*) {}
 static bool NoRun(const char*, std::string* error) {
   *error = "No engine";
@@ -23,21 +25,66 @@ GuiRunFn UI_GetRun() { return run_fn; }
 
 bool UI_AskedForPosition() { return asked_position; }
 
+// True while the innermost command being carried out is the player's.
+static bool player_command = false;
+// The errors the shell gave for the player's command being carried out.
+static std::vector<std::string> player_errors;
+
 static const std::string no_command;
 static const std::string* command_in_progress = &no_command;
 
 const std::string& UI_CommandInProgress() { return *command_in_progress; }
 
-void UI_Send(const std::string& line) {
+static void SendMarked(const std::string& line, bool for_player) {
   UI_Trace('>', line);
-  // Commands nest (a reply handler may send more); each keeps its own mark.
+  // Commands nest (a reply handler may send more); each keeps its own marks.
   bool outer = asked_position;
+  bool outer_player = player_command;
   const std::string* outer_command = command_in_progress;
   asked_position = line == "get_position";
+  player_command = for_player;
   command_in_progress = &line;
   send_fn(line.c_str());
   asked_position = outer;
+  player_command = outer_player;
   command_in_progress = outer_command;
+}
+
+void UI_Send(const std::string& line) { SendMarked(line, false); }
+
+// Most error lines one message box shows; the rest are counted.
+constexpr size_t PLAYER_ERRORS_SHOWN = 8;
+
+// The errors of the player's commands not shown yet, one text a command.
+static std::vector<std::string> errors_to_show;
+
+static void ShowPlayerErrors(int, int) {
+  std::vector<std::string> texts;
+  texts.swap(errors_to_show);
+  for (const std::string& text : texts) gui_view.message_box(text.c_str(), "Velmor", BOX_EXCLAMATION);
+}
+
+bool UI_SendForPlayer(const std::string& line) {
+  const bool outermost = !player_command && player_errors.empty();
+  const size_t before = player_errors.size();
+  SendMarked(line, true);
+  const bool done = player_errors.size() == before;
+  if (!outermost || done) return done;
+  std::string text;
+  for (size_t i = 0; i < player_errors.size() && i < PLAYER_ERRORS_SHOWN; i++)
+    text += (i ? "\n" : "") + player_errors[i];
+  if (player_errors.size() > PLAYER_ERRORS_SHOWN)
+    text += "\n(and " + std::to_string(player_errors.size() - PLAYER_ERRORS_SHOWN) + " more)";
+  player_errors.clear();
+  // The box opens from the next yield: once the dialog that sent the
+  // command (Save Game, Load Game) has closed.
+  errors_to_show.push_back(text);
+  if (!UI_Post(ShowPlayerErrors, 0, 0)) ShowPlayerErrors(0, 0);
+  return false;
+}
+
+void UI_ShellError(const std::string& text) {
+  if (player_command) player_errors.push_back(text);
 }
 
 void UI_SendF(const char* fmt, ...) {
@@ -103,6 +150,7 @@ bool UI_DeferredAt(int i, GuiDeferredFn* fn, int* a, int* b) {
 }
 
 void UI_ClearDeferred() {
+  errors_to_show.clear();
   deferred_head = 0;
   deferred_count = 0;
 }

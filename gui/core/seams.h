@@ -13,6 +13,15 @@ void UI_SetSend(GuiSendFn fn);
 
 // Sends one command line: writes it to the trace, then to the shell.
 void UI_Send(const std::string& line);
+// Sends a command that the player started from a menu or a dialog (a file
+// command): the shell's error lines that answer it are shown to the player
+// in one message box, from the next yield (once a dialog that sent the
+// command has closed). The errors of the GUI's own commands, those nested
+// inside it included, stay in the trace.
+// Returns false when the shell refused or failed the command.
+bool UI_SendForPlayer(const std::string& line);
+// The reply handler's part: the text of an "error" line of the shell.
+void UI_ShellError(const std::string& text);
 // The same with a printf format.
 void UI_SendF(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 

@@ -1,5 +1,9 @@
 #include "gui/core/settings.h"
 
+#include <strings.h>
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstring>
 #include <string>
 
@@ -142,6 +146,33 @@ void UI_ReadINI() {
   epd_path = IniGetString(doc, SEC_PREFS, "epd_path", "").substr(0, PATH_READ);
 }
 
+int UI_SettingsFileKind(const std::string& path) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) return errno == ENOENT ? SETTINGS_MISSING : SETTINGS_FOREIGN;
+  if (!S_ISREG(st.st_mode)) return SETTINGS_FOREIGN;
+  IniDoc doc;
+  if (!IniLoad(path, &doc)) return SETTINGS_FOREIGN;
+  bool in_section = false, own = false;
+  for (const std::string& raw : doc.lines) {
+    const size_t b = raw.find_first_not_of(" \t\r");
+    if (b == std::string::npos || raw[b] == ';' || raw[b] == '#') continue;
+    if (raw[b] == '[') {
+      const size_t close = raw.find(']', b);
+      std::string name = raw.substr(b + 1, close == std::string::npos ? std::string::npos : close - b - 1);
+      const size_t nb = name.find_first_not_of(" \t");
+      const size_t ne = name.find_last_not_of(" \t");
+      name = nb == std::string::npos ? std::string() : name.substr(nb, ne - nb + 1);
+      for (const char* own_section : {SEC_TC, SEC_ENGINE, SEC_PREFS})
+        if (strcasecmp(name.c_str(), own_section) == 0) own = true;
+      in_section = true;
+    } else if (!in_section) {
+      return SETTINGS_FOREIGN;
+    }
+  }
+  if (!in_section) return SETTINGS_BLANK;
+  return own ? SETTINGS_OWN : SETTINGS_FOREIGN;
+}
+
 bool UI_WriteINI() {
   int x, y, w, h;
   if (gui_view.window_rect(WIN_MAIN, &x, &y, &w, &h)) {
@@ -162,6 +193,9 @@ bool UI_WriteINI() {
     prefs.eval_placed = 1;
   }
 
+  // Another program's file (or one that cannot be read, whose lines would
+  // be lost) is left as it is.
+  if (UI_SettingsFileKind(ini_file) == SETTINGS_FOREIGN) return false;
   IniDoc doc;
   IniLoad(ini_file, &doc);
   IniSetInt(&doc, SEC_TC, "moves", tc.moves);
@@ -174,6 +208,55 @@ bool UI_WriteINI() {
   IniSetString(&doc, SEC_PREFS, "pgn_path", pgn_path);
   IniSetString(&doc, SEC_PREFS, "epd_path", epd_path);
   return IniSave(doc, ini_file);
+}
+
+// A place and size on one axis: the size at least 1 and at most room, the
+// place at least lo and such that the far edge stays within lo + room.
+static void FitAxis(int* place, int* size, int lo, int room) {
+  if (room < 1) room = 1;
+  if (*size > room) *size = room;
+  if (*size < 1) *size = 1;
+  if (*place > lo + room - *size) *place = lo + room - *size;
+  if (*place < lo) *place = lo;
+}
+
+// The corner of a window of a fixed size.
+static void FitCorner(int* place, int size, int lo, int room) {
+  if (*place > lo + room - size) *place = lo + room - size;
+  if (*place < lo) *place = lo;
+}
+
+// A pane fitted shorter than this is moved instead.
+constexpr int PANE_FIT_MIN = 80;
+
+// A pane on one axis. The main window moves a pane placed before lo to lo
+// itself: such a place is kept (not below 0). A pane that reaches beyond
+// the room is made shorter where it stands, or, when that would leave less
+// than PANE_FIT_MIN, moved back whole.
+static void FitPane(int* place, int* size, int lo, int room) {
+  if (room < 1) room = 1;
+  if (*place < 0) *place = 0;
+  if (*size > room) *size = room;
+  if (*size < 1) *size = 1;
+  const int at = *place < lo ? lo : *place;
+  if (at + *size <= lo + room) return;
+  const int shorter = lo + room - at;
+  if (shorter >= PANE_FIT_MIN) *size = shorter;
+  else *place = lo + room - *size;
+}
+
+void UI_FitWindowsToScreen(const GuiRect& s, const GuiRect& panes) {
+  tGUIPREFS& p = prefs;
+  FitAxis(&p.MainWindowX, &p.MainWindowWidth, s.x, s.w);
+  FitAxis(&p.MainWindowY, &p.MainWindowHeight, s.y, s.h);
+  FitCorner(&p.BookWindowX, BookWndWidth, s.x, s.w);
+  FitCorner(&p.BookWindowY, BookWndHeight, s.y, s.h);
+  FitCorner(&p.EvalWindowX, EvalWndWidth, s.x, s.w);
+  FitCorner(&p.EvalWindowY, EvalWndHeight, s.y, s.h);
+  FitPane(&p.GameWindowX, &p.GameWindowWidth, panes.x, panes.w);
+  FitPane(&p.GameWindowY, &p.GameWindowHeight, panes.y, panes.h);
+  FitPane(&p.AnnotateWindowX, &p.AnnotateWindowWidth, panes.x, panes.w);
+  FitPane(&p.AnnotateWindowY, &p.AnnotateWindowHeight, panes.y, panes.h);
 }
 
 // The word of each book style (the style values are bits).

@@ -9,6 +9,7 @@
 #include "gui/core/commands.h"
 #include "gui/core/guistate.h"
 #include "gui/core/keys.h"
+#include "gui/core/notify.h"
 #include "gui/core/seams.h"
 #include "gui/core/view.h"
 #include "text/textutil.h"
@@ -55,8 +56,13 @@ void UI_LeaveSetup(int side) {
   // the shell's game record (and its tags) afresh.
   UI_ClearKeys();
   SwapMenus(0);
-  UI_Send("set_position " + fen);
+  if (!UI_SendForPlayer("set_position " + fen)) {
+    // The board shows the shell's position again.
+    UI_Send("get_position");
+    return;
+  }
   UI_Set_PGN_Header(1);
+  UI_GameReplaced();
 }
 
 void UI_ClearBoard() {

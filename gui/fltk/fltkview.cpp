@@ -11,6 +11,7 @@
 #include "gui/core/board.h"
 #include "gui/core/guistate.h"
 #include "gui/core/seams.h"
+#include "gui/core/settings.h"
 #include "gui/core/view.h"
 #include "gui/fltk/boardview.h"
 #include "gui/fltk/forms.h"
@@ -153,6 +154,23 @@ static void MeasureFont() {
   txtw = static_cast<int>(fl_width(ALPHABET) / (sizeof ALPHABET - 1) + 0.5);
 }
 
+// The places and sizes of the settings file onto the screen (none of the
+// windows shows yet): the panes get the room of a main window that fills
+// the screen, less the board left of them and the menu bar, the search pane
+// and the status bar above and below them.
+static void FitToScreen() {
+  GuiRect screen;
+  Fl::screen_work_area(screen.x, screen.y, screen.w, screen.h, prefs.MainWindowX, prefs.MainWindowY);
+  const int left = BOARD_MARGIN + BoardWndWidth + PANE_GAP;
+  const GuiRect panes = {left, 0, screen.w - BOARD_MARGIN - left,
+                         screen.h - MENU_H - PANE_GAP - SearchWndHeight - main_window->status->h()};
+  UI_FitWindowsToScreen(screen, panes);
+  main_window->resize(prefs.MainWindowX, prefs.MainWindowY, prefs.MainWindowWidth, prefs.MainWindowHeight);
+  main_window->FitContents();
+  book_window->position(prefs.BookWindowX, prefs.BookWindowY);
+  eval_window->position(prefs.EvalWindowX, prefs.EvalWindowY);
+}
+
 void View_Create() {
   FL_NORMAL_SIZE = UI_TEXT_SIZE;
   fl_close = "OK";
@@ -161,6 +179,7 @@ void View_Create() {
   main_window = new MainWindow(prefs.MainWindowX, prefs.MainWindowY, prefs.MainWindowWidth, prefs.MainWindowHeight);
   book_window = new BookWindow(prefs.BookWindowX, prefs.BookWindowY);
   eval_window = new EvalWindow(prefs.EvalWindowX, prefs.EvalWindowY);
+  FitToScreen();
   UI_SetView(&FLTK_VIEW);
   UI_BoardLayout();
 }

@@ -51,6 +51,9 @@ class ClockSpinner : public Fl_Spinner {
   ClockSpinner(int x, int y, int w, int h, const char* label) : Fl_Spinner(x, y, w, h, label) {
     type(FL_INT_INPUT);
     range(0, CLOCK_MAX);
+    // Whole seconds as digits (the default "%g" writes large ones with an
+    // exponent, which is no whole number).
+    format("%.0f");
     step(1);
     Field()->maximum_size(CLOCK_FIELD_MAX);
     // The spin box follows each key typed, and Enter is left to OK.
@@ -385,8 +388,11 @@ static void EngineParams(EngineParamsDlg* d) {
   const int width = field_x + field_w + MARGIN;
   const int height = top + rows * ROW_H + MARGIN + BUTTON_H + MARGIN;
   Form f(d, width, height, "Set Engine Parameters");
+  // The settings files, and under them the name of a new one.
   f.Label(MARGIN, MARGIN, list_w, 16, "Settings file:");
-  f.List(IDC_INI_LIST, MARGIN, top, list_w, rows * ROW_H - GAP, &d->files, &d->selected, false);
+  f.List(IDC_INI_LIST, MARGIN, top, list_w, (rows - 2) * ROW_H - GAP, &d->files, &d->selected, false);
+  f.Label(MARGIN, top + (rows - 2) * ROW_H, list_w, FIELD_H, "New settings file:");
+  f.Text(IDC_INI_NEW, MARGIN, top + (rows - 1) * ROW_H, list_w, "", &d->new_file, INI_NAME_MAX);
   for (int i = 0; i < ENGINE_CHECKS; i++)
     f.Check(ENGINE_CHECK_CONTROLS[i].control, check_x, top + i * ROW_H, check_w, ENGINE_CHECK_CONTROLS[i].label,
             &d->checked[i]);

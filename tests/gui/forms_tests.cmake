@@ -2,7 +2,7 @@
 # (tests/gui/formsgui.py on top of velmorgui.py). Included from
 # tests/CMakeLists.txt.
 if(TARGET velmor)
-  foreach(name time settings adjudicate clipboard positions help_sound load_game games)
+  foreach(name time settings adjudicate clipboard positions help_sound load_game games refusals)
     add_test(NAME gui_forms_${name}
       COMMAND python3 ${CMAKE_CURRENT_SOURCE_DIR}/gui/gui_forms_${name}.py
               --bin $<TARGET_FILE_DIR:velmor> --src ${CMAKE_SOURCE_DIR})

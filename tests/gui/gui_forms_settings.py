@@ -36,8 +36,9 @@ def test(env):
 
     f = open_form(app, 120, "Settings", "Set Engine Parameters...")
     check(f.lists == [(2, f.lists[0][1])], "the list holds %r, not other.ini and velmor.ini" % (f.lists,))
-    # The settings files, 9 check boxes, 8 number fields, OK and Cancel.
-    check(sorted(f.controls) == sorted([1021, 1052, 1053, 1054, 1055, 1056, 1057, 1058, 1068, 1059,
+    # The settings files and a new file's name, 9 check boxes, 8 number
+    # fields, OK and Cancel.
+    check(sorted(f.controls) == sorted([1021, 1030, 1052, 1053, 1054, 1055, 1056, 1057, 1058, 1068, 1059,
                                         1003, 1004, 1039, 1047, 1048, 1060, 1061, 1005, 1, 2]),
           "the controls: %r" % sorted(f.controls))
     f.screenshot("engine-before")

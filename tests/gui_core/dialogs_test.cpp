@@ -4,10 +4,12 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "gui/core/client.h"
 #include "gui/core/dialogs.h"
 #include "gui/core/engineparams.h"
 #include "gui/core/guistate.h"
@@ -161,6 +163,79 @@ TEST_F(DialogsTest, AdjustClocks) {
   EXPECT_EQ(bclock, 30.0);
 }
 
+// A clock the game pane cannot show whole (99:59:59 at most) is refused
+// with the range; a text that is no whole number gets that reason.
+TEST_F(DialogsTest, AdjustClocksRefusesWhatTheClocksCannotShow) {
+  const std::string RANGE = "box Velmor|The clocks must be 0 to 359999 seconds (99:59:59), the most the clocks can show.|1";
+  const std::string WHOLE = "box Velmor|The clocks must be whole numbers of seconds.|1";
+  struct Case {
+    const char* white;
+    const char* black;
+    std::string box;  // "" for taken
+  };
+  const Case cases[] = {
+      {"999999999", "0", RANGE},  {"360000", "0", RANGE},      {"0", "-5", RANGE},
+      {"0", "4294967296", RANGE}, {"99999999999999999999", "1", RANGE},
+      {"1.5", "0", WHOLE},        {"", "0", WHOLE},            {"12a", "0", WHOLE},
+      {"-", "0", WHOLE},          {"359999", " 0 ", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.white) + "|" + c.black);
+    Restart();
+    bool closed = false;
+    view.dialog_script = [&c, &closed](GuiDialog* d) {
+      auto* a = static_cast<AdjustClocksDlg*>(d);
+      a->white = c.white;
+      a->black = c.black;
+      UI_DialogAct(d, IDOK);
+      closed = d->closed;
+    };
+    UI_AdjustClocksDialog();
+    EXPECT_EQ(closed, c.box.empty());
+    if (c.box.empty()) {
+      EXPECT_EQ(shell.sent.back(), "set_clock 359999.000000 0.000000");
+      EXPECT_TRUE(view.calls.size() == 1) << view.calls.back();
+    } else {
+      EXPECT_EQ(view.calls.back(), c.box);
+      EXPECT_EQ(shell.sent, (std::vector<std::string>{"get_clock"}));
+    }
+  }
+}
+
+// A double quote or a semicolon would end the name's PGN tag early (the
+// game would be saved with White "Ann "): refused, as Save Game refuses it.
+TEST_F(DialogsTest, PlayerNameRefusesWhatATagCannotHold) {
+  int tries = 0;
+  view.dialog_script = [&tries](GuiDialog* d) {
+    auto* p = static_cast<PlayerNameDlg*>(d);
+    for (const char* name : {"Ann \"the Rook\" Lee", "Ann; Lee", "\""}) {
+      p->name = name;
+      UI_DialogAct(d, IDCANCEL);  // the close box takes the name too
+      EXPECT_FALSE(d->closed) << name;
+      tries++;
+    }
+    p->name = "Ann O'Lee \\ Jr.";
+    UI_DialogAct(d, IDOK);
+  };
+  UI_PlayerNameDialog();
+  EXPECT_EQ(tries, 3);
+  int boxes = 0;
+  for (const std::string& c : view.calls)
+    if (c == "box Velmor|A player's name may not hold a double quote or a semicolon.|1") boxes++;
+  EXPECT_EQ(boxes, 3);
+  EXPECT_EQ(std::string(prefs.human), "Ann O'Lee \\ Jr.");
+  ASSERT_FALSE(shell.sent.empty());
+  EXPECT_NE(shell.sent[0].find("White \"Ann O'Lee \\ Jr.\"; Black \"Ann O'Lee \\ Jr.\""), std::string::npos)
+      << shell.sent[0];
+
+  // A name from the settings file is sent without them.
+  std::snprintf(prefs.human, sizeof prefs.human, "%s", "Bo \"B\"; C");
+  shell.sent.clear();
+  UI_Set_PGN_Header(1);
+  ASSERT_FALSE(shell.sent.empty());
+  EXPECT_NE(shell.sent[0].find("White \"Bo B C\";"), std::string::npos) << shell.sent[0];
+}
+
 TEST_F(DialogsTest, PlayerNameIsTakenByOkAndByTheCloseBox) {
   for (int button : {IDOK, IDCANCEL}) {
     Restart();
@@ -287,7 +362,7 @@ class EngineParamsTest : public GuiCoreTest {
 
 TEST_F(EngineParamsTest, ListShowAndTake) {
   WriteFile(folder + "velmor.ini", "[Engine]\nttable_size=4096\n");
-  WriteFile(folder + "alt.ini", "");
+  WriteFile(folder + "alt.ini", "[Preferences]\n");
   WriteFile(folder + "notes.txt", "");
   mkdir((folder + "dir.ini").c_str(), 0700);
   Restart();
@@ -322,14 +397,15 @@ TEST_F(EngineParamsTest, ListShowAndTake) {
   EXPECT_EQ(ini_file, folder + "velmor.ini");
 }
 
-TEST_F(EngineParamsTest, AChosenFileIsAppliedWholeByOkEvenAfterACancel) {
+TEST_F(EngineParamsTest, AChosenFileIsAppliedWholeByOkAndForgottenByCancel) {
   WriteFile(folder + "velmor.ini", "");
   WriteFile(folder + "fast.ini",
             "[TimeControl]\nmoves=40\nseconds=7200\noperator_time=2\n"
-            "[Engine]\nttable_size=2048\n[Preferences]\nshow_eval=1\n");
+            "[Engine]\nttable_size=2048\n[Preferences]\nshow_eval=1\npgn_path=/games\n");
   Restart();
-  // Choose fast.ini, then Cancel: the GUI keeps its values, the shell gets
-  // nothing yet.
+  const tGUITIMECONTROL tc_before = tc;
+  // Choose fast.ini, then Cancel: nothing is sent and nothing changes; the
+  // file written at the end stays velmor.ini, with velmor.ini's values.
   view.dialog_script = [](GuiDialog* d) {
     auto* e = static_cast<EngineParamsDlg*>(d);
     e->selected = 0;
@@ -339,25 +415,151 @@ TEST_F(EngineParamsTest, AChosenFileIsAppliedWholeByOkEvenAfterACancel) {
   };
   UI_EngineParamsDialog();
   EXPECT_TRUE(shell.sent.empty());
-  EXPECT_EQ(ini_file, folder + "fast.ini");
-  EXPECT_EQ(tc.kind, TCK_TOURNAMENT);
-  EXPECT_EQ(prefs.show_eval, 1);
-
-  // The next OK sends the settings, the time control and eval_info.
+  EXPECT_EQ(ini_file, folder + "velmor.ini");
+  EXPECT_EQ(tc.kind, tc_before.kind);
+  EXPECT_EQ(tc.seconds, tc_before.seconds);
+  EXPECT_EQ(prefs.show_eval, 0);
+  EXPECT_EQ(prefs.ttable_size, 1024);
+  EXPECT_EQ(pgn_path, "");
+  // So the next OK sends the settings alone.
   view.dialog_script = [](GuiDialog* d) {
-    EXPECT_EQ(static_cast<EngineParamsDlg*>(d)->selected, 0);
+    EXPECT_EQ(static_cast<EngineParamsDlg*>(d)->selected, 1);
+    UI_DialogAct(d, IDOK);
+  };
+  UI_EngineParamsDialog();
+  EXPECT_EQ(shell.sent, ApplyLines());
+
+  // Chosen and OK: the settings, the time control and eval_info.
+  shell.sent.clear();
+  view.dialog_script = [](GuiDialog* d) {
+    static_cast<EngineParamsDlg*>(d)->selected = 0;
+    UI_DialogAct(d, IDC_INI_LIST);
     UI_DialogAct(d, IDOK);
   };
   UI_EngineParamsDialog();
   std::vector<std::string> expected = ApplyLines();
+  EXPECT_EQ(prefs.ttable_size, 2048);
   expected.insert(expected.end(), {"set_level tournament 40 7200", "set_options operator_time 2",
                                    "set_options eval_info 1", "get_clock"});
   EXPECT_EQ(shell.sent, expected);
+  EXPECT_EQ(ini_file, folder + "fast.ini");
 
   // And only once.
   shell.sent.clear();
+  view.dialog_script = [](GuiDialog* d) { UI_DialogAct(d, IDOK); };
   UI_EngineParamsDialog();
   EXPECT_EQ(shell.sent, ApplyLines());
+}
+
+// velmorx's settings file: key=value lines, no sections.
+std::string VelmorxIni() { return ReadFile(std::string(VELMOR_TEST_DATA) + "/../../data/velmorx.ini"); }
+
+TEST_F(EngineParamsTest, OnlyTheGuisOwnSettingsFilesAreOffered) {
+  WriteFile(folder + "velmorx.ini", VelmorxIni());
+  // velmorx.ini as an older GUI left it: the GUI's sections after its lines.
+  WriteFile(folder + "damaged.ini", "ttable_size=32000\n[Engine]\nttable_size=1024\n");
+  WriteFile(folder + "other.ini", "[Window]\nx=1\n");
+  WriteFile(folder + "blank.ini", "; nothing yet\n\n");
+  WriteFile(folder + "alt.ini", "; mine\n[Preferences]\nshow_book=1\n");
+  WriteFile(folder + "lower.ini", "[engine]\nponder=0\n[Window]\nx=1\n");
+  Restart();  // velmor.ini, the file in use, is not there yet
+  std::vector<std::string> files;
+  view.dialog_script = [&files](GuiDialog* d) { files = static_cast<EngineParamsDlg*>(d)->files; };
+  UI_EngineParamsDialog();
+  EXPECT_EQ(files, (std::vector<std::string>{"alt.ini", "lower.ini", "velmor.ini"}));
+}
+
+TEST_F(EngineParamsTest, AnotherProgramsFileIsNeverWritten) {
+  const std::string velmorx = VelmorxIni();
+  WriteFile(folder + "velmorx.ini", velmorx);
+  WriteFile(folder + "other.ini", "[Window]\nx=1\n");
+  WriteFile(folder + "blank.ini", "; nothing yet\n");
+  struct Case {
+    const char* file;
+    bool written;
+  };
+  const Case cases[] = {{"velmorx.ini", false}, {"other.ini", false}, {"blank.ini", true}, {"new.ini", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string before = ReadFile(folder + c.file);
+    ini_file = folder + c.file;
+    EXPECT_EQ(UI_WriteINI(), c.written);
+    const std::string after = ReadFile(folder + c.file);
+    if (c.written) {
+      EXPECT_NE(after.find("[Preferences]"), std::string::npos);
+    } else {
+      EXPECT_EQ(after, before);
+    }
+  }
+  EXPECT_EQ(ReadFile(folder + "velmorx.ini"), velmorx);
+}
+
+TEST_F(EngineParamsTest, CancelKeepsTheFileInUse) {
+  WriteFile(folder + "velmor.ini", "[Engine]\nttable_size=4096\n");
+  const std::string fast = "[Engine]\nttable_size=2048\n";
+  WriteFile(folder + "fast.ini", fast);
+  Restart();
+  view.dialog_script = [](GuiDialog* d) {
+    auto* e = static_cast<EngineParamsDlg*>(d);
+    e->selected = 0;  // fast.ini
+    UI_DialogAct(d, IDC_INI_LIST);
+    UI_DialogAct(d, IDCANCEL);
+  };
+  UI_EngineParamsDialog();
+  EXPECT_EQ(ini_file, folder + "velmor.ini");
+  // The view's close box without a word is a Cancel too.
+  view.dialog_script = [](GuiDialog* d) {
+    static_cast<EngineParamsDlg*>(d)->selected = 0;
+    UI_DialogAct(d, IDC_INI_LIST);
+  };
+  UI_EngineParamsDialog();
+  EXPECT_EQ(ini_file, folder + "velmor.ini");
+  ASSERT_TRUE(UI_WriteINI());
+  EXPECT_EQ(ReadFile(folder + "fast.ini"), fast);
+  EXPECT_NE(ReadFile(folder + "velmor.ini").find("[Preferences]"), std::string::npos);
+}
+
+TEST_F(EngineParamsTest, ANewSettingsFileByName) {
+  WriteFile(folder + "velmorx.ini", VelmorxIni());
+  WriteFile(folder + "alt.ini", "[Preferences]\nshow_book=1\n");
+  Restart();
+  struct Case {
+    const char* typed;
+    const char* box;   // the refusal, or "" when taken
+    const char* file;  // ini_file afterwards
+  };
+  const Case cases[] = {
+      {"velmorx", "velmorx.ini is not a settings file of Velmor: choose another name.", "velmor.ini"},
+      {"velmorx.ini", "velmorx.ini is not a settings file of Velmor: choose another name.", "velmor.ini"},
+      {"alt", "The settings file alt.ini exists already: choose it in the list.", "velmor.ini"},
+      {"sub/x.ini", "A settings file needs a name of at most 64 characters, without \"/\", in the program folder.",
+       "velmor.ini"},
+      {".ini", "A settings file needs a name of at most 64 characters, without \"/\", in the program folder.",
+       "velmor.ini"},
+      {"   ", "", "velmor.ini"},
+      {"velmor", "", "velmor.ini"},
+      {" evening ", "", "evening.ini"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    ini_file = folder + "velmor.ini";
+    view.calls.clear();
+    bool closed = false;
+    view.dialog_script = [&c, &closed](GuiDialog* d) {
+      static_cast<EngineParamsDlg*>(d)->new_file = c.typed;
+      UI_DialogAct(d, IDOK);
+      closed = d->closed;
+    };
+    UI_EngineParamsDialog();
+    EXPECT_EQ(closed, *c.box == 0);
+    if (*c.box) {
+      EXPECT_EQ(view.calls.back(), std::string("box Velmor|") + c.box + "|1");
+    }
+    EXPECT_EQ(ini_file, folder + c.file);
+  }
+  // The new file is written at the end, with the settings in force.
+  ASSERT_TRUE(UI_WriteINI());
+  EXPECT_NE(ReadFile(folder + "evening.ini").find("ttable_size=1024"), std::string::npos);
 }
 
 }  // namespace

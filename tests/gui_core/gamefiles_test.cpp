@@ -57,7 +57,11 @@ TEST_F(GameFilesTest, LoadGameListsChoosesAndLoads) {
     UI_DialogAct(d, IDOK);
   };
   UI_LoadGameDialog();
-  EXPECT_EQ(shell.sent, (std::vector<std::string>{"load_game \"" + pgnfile + "\" 2", "set_ply 0"}));
+  // The human now plays both sides: the analysis for him starts (show_search
+  // is on).
+  EXPECT_EQ(shell.sent, (std::vector<std::string>{"load_game \"" + pgnfile + "\" 2", "set_ply 0",
+                                                  "set_options analysis_mode 2",
+                                                  "set_options analysis_time 999999", "begin_search"}));
   EXPECT_EQ(loading_seen, 1);
   EXPECT_EQ(loading_game, 0);
   EXPECT_EQ(computer, 'p');
@@ -69,9 +73,12 @@ TEST_F(GameFilesTest, LoadGameWithoutGamesOrFile) {
   // A file without tags lists nothing: it is loaded at once, as game 0.
   pgnfile = folder + "moves.pgn";
   WriteFile(pgnfile, "1. e4 e5 2. Nf3 *\n");
+  prefs.show_search = 0;
   UI_LoadGameDialog();
   EXPECT_EQ(shell.sent, (std::vector<std::string>{"load_game \"" + pgnfile + "\" 0", "set_ply 0"}));
-  EXPECT_TRUE(view.calls.empty());
+  // No list: only the search pane of the game before is emptied.
+  EXPECT_EQ(view.calls, (std::vector<std::string>{"pane |"}));
+  view.calls.clear();
   EXPECT_EQ(pgn_max, 0);
 
   shell.sent.clear();
@@ -179,7 +186,8 @@ TEST_F(GameFilesTest, SaveGameNeedsBothPlayers) {
 
 TEST_F(GameFilesTest, SaveGameFitsEachTagAndRefusesWhatTheShellWouldCut) {
   pgnfile = folder + "out.pgn";
-  // Each field is cut to the game library's width.
+  // Each field is cut to the game library's width; the players' names to
+  // the width the library reads back from a file.
   std::vector<std::string> sent = SaveGame([](SaveGameDlg* d) {
     d->event = std::string(100, 'e');
     d->site = std::string(40, 's');
@@ -191,8 +199,8 @@ TEST_F(GameFilesTest, SaveGameFitsEachTagAndRefusesWhatTheShellWouldCut) {
   ASSERT_FALSE(sent.empty());
   EXPECT_EQ(sent[0], "set_pgnheader Event \"" + std::string(79, 'e') + "\"; Site \"" +
                          std::string(32, 's') + "\"; Date \"\"; Round \"\"; White \"" +
-                         std::string(32, 'w') + "\"; Black \"B\"; Result \"\";");
-  EXPECT_EQ(sent[0].size() - std::string("set_pgnheader ").size(), 68u + 79 + 32 + 32 + 1);
+                         std::string(31, 'w') + "\"; Black \"B\"; Result \"\";");
+  EXPECT_EQ(sent[0].size() - std::string("set_pgnheader ").size(), 68u + 79 + 32 + 31 + 1);
 
   // Every field at its width passes the shell's 259 characters of tags: refused.
   int boxes_before = static_cast<int>(view.calls.size());
@@ -200,13 +208,13 @@ TEST_F(GameFilesTest, SaveGameFitsEachTagAndRefusesWhatTheShellWouldCut) {
     d->event = std::string(79, 'e');
     d->site = std::string(32, 's');
     d->date = d->round = std::string(16, 'd');
-    d->white = d->black = std::string(32, 'p');
+    d->white = d->black = std::string(31, 'p');
     d->result = std::string(18, 'r');
     UI_DialogAct(d, IDOK);
     EXPECT_FALSE(d->closed);
     // 259 characters in all: taken.
     d->result = "";
-    d->event = std::string(79 - (68 + 79 + 32 + 16 + 16 + 32 + 32 - 259), 'e');
+    d->event = std::string(79 - (68 + 79 + 32 + 16 + 16 + 31 + 31 - 259), 'e');
     UI_DialogAct(d, IDOK);
     EXPECT_TRUE(d->closed);
   });

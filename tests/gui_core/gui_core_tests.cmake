@@ -47,4 +47,5 @@ velmor_test(gui_gamelib_tests gui_core
 # Menus, keyboard entry, menu commands and setup mode.
 velmor_test(gui_menu_tests gui_core
   SOURCES gui_core/menus_test.cpp gui_core/keys_test.cpp gui_core/commands_test.cpp gui_core/setup_test.cpp
+          gui_core/player_test.cpp
   LIBS velmor_gui_testkit)

@@ -4,6 +4,7 @@
 // the user plays e2e4 on the board, the engine answers, the user exits.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "engine/velmor.h"
 #include "gui/core/board.h"
 #include "gui/core/client.h"
+#include "gui/core/dialogs.h"
 #include "gui/core/guistate.h"
 #include "gui/core/keys.h"
 #include "gui/core/menuids.h"
@@ -226,6 +228,93 @@ TEST_F(IntegrationTest, MenusKeysAndSetupModeDriveTheRealShell) {
   EXPECT_EQ(run.setup_epd, "4k3/8/8/8/8/8/8/4K2R w K -");
   EXPECT_NE(trace.find("> set_position 4k3/8/8/8/8/8/8/4K2R w K -\n"), std::string::npos);
   EXPECT_EQ(setup, 0);
+}
+
+// ---- A player's name through a saved game, and a save that fails ----
+
+// The name holds what a PGN tag carries only escaped, a backslash, and as
+// many characters (31) as the game library reads back of a player's tag.
+const char NAME[] = "Ann O'Lee \\ Jr. of Kirkcaldy 12";
+
+struct NameRun {
+  int step = 0;
+  std::vector<std::string> boxes;  // the message boxes shown
+  std::string white_loaded;        // White of the game loaded back
+} names;
+
+// Answers each dialog as the player would.
+void NameDialogs(GuiDialog* d) {
+  if (d->id == DLG_PLAYER_NAME) {
+    auto* p = static_cast<PlayerNameDlg*>(d);
+    p->name = "Ann \"Rook\" Lee";  // refused: the dialog stays
+    UI_DialogAct(d, IDOK);
+    p->name = NAME;
+  }
+  UI_DialogAct(d, IDOK);
+}
+
+void NameUser() {
+  if (plat::NowMs() > deadline) {
+    if (names.step < 9) {
+      names.step = 9;
+      timed_out = true;
+      UI_Close();
+    }
+    return;
+  }
+  switch (names.step) {
+    case 0:
+      names.step = 1;
+      view.dialog_script = NameDialogs;
+      UI_MenuCommand(IDM_PLAYER_NAME);
+      TypeKeys("e2e4\r");
+      break;
+    case 1:
+      if (ply != 1) break;
+      names.step = 2;
+      view.file_answers.push_back({true, "names.pgn"});
+      UI_MenuCommand(IDM_SAVE_GAME);
+      // A file the shell cannot make, whoever runs the test.
+      view.file_answers.push_back({true, "/proc/velmor-names.pgn"});
+      UI_MenuCommand(IDM_SAVE_GAME);
+      UI_MenuCommand(IDM_NEW_GAME);
+      view.file_answers.push_back({true, "names.pgn"});
+      UI_MenuCommand(IDM_LOAD_GAME);
+      names.white_loaded = ui_pgn_header.White;
+      UI_MenuCommand(IDM_EXIT);
+      break;
+    default:
+      break;
+  }
+}
+
+TEST_F(IntegrationTest, APlayersNameComesBackFromASavedGameAndAFailedSaveIsTold) {
+  names = NameRun();
+  bool ok = RunWithUser(NameUser);
+  ASSERT_TRUE(ok) << xerror;
+  ASSERT_FALSE(timed_out) << "step " << names.step;
+  EXPECT_EQ(names.white_loaded, NAME);
+
+  std::vector<std::string> boxes;
+  for (const std::string& c : view.calls)
+    if (c.rfind("box ", 0) == 0) boxes.push_back(c);
+  EXPECT_EQ(boxes, (std::vector<std::string>{
+                       "box Velmor|A player's name may not hold a double quote or a semicolon.|1",
+                       "box Velmor|save_game: game not saved in /proc/velmor-names.pgn|1"}));
+
+  // Another reader finds the same names in the file.
+  const std::string pgn = folder + "names.pgn";
+  const std::string command = "/usr/games/pgn-extract -s --nocomments " + pgn + " 2>&1";
+  FILE* p = popen(command.c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  std::string out;
+  char buf[256];
+  while (std::fgets(buf, sizeof buf, p)) out += buf;
+  ASSERT_EQ(pclose(p), 0) << out;
+  std::string escaped;
+  for (const char* c = NAME; *c; c++) escaped += *c == '\\' ? std::string("\\\\") : std::string(1, *c);
+  EXPECT_NE(out.find("[White \"" + escaped + "\"]"), std::string::npos) << out;
+  EXPECT_NE(out.find("[Black \"" + escaped + "\"]"), std::string::npos) << out;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // pane and its log, key-value lists, long replies and the opening names.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "gui/core/commands.h"
 #include "gui/core/guistate.h"
 #include "gui/core/notify.h"
+#include "gui/core/refresh.h"
 #include "gui/core/seams.h"
 #include "guitest.h"
 
@@ -107,6 +109,89 @@ TEST_F(NotifyTest, PieceValuesTakeAtMost64AndRedrawTheBoard) {
   EXPECT_EQ(pos_value[63], 64);
   EXPECT_EQ(shell.sent, (std::vector<std::string>{"get_prev_move"}));
   EXPECT_EQ(view.calls.back(), "board");
+}
+
+TEST_F(NotifyTest, PieceValuesReadEverySquareWithADashForAnEmptyOne) {
+  // The start position as the shell sends it: a value a man, "-" an empty
+  // square; the black rook on h8 is the last word.
+  std::string line = "piece_values";
+  for (int sq = 0; sq < 64; sq++) {
+    if (sq >= 16 && sq < 48) line += " -";
+    else line += " " + std::to_string(sq < 16 ? sq + 1 : -(sq - 47));
+  }
+  for (int& v : pos_value) v = 77;  // what an earlier reply left
+  Reply(line);
+  for (int sq = 0; sq < 64; sq++) {
+    const int want = sq < 16 ? sq + 1 : sq < 48 ? 0 : -(sq - 47);
+    EXPECT_EQ(pos_value[sq], want) << sq;
+  }
+  // A word that is no number reads as 0, as in the text client; words
+  // missing at the end leave their squares as they were.
+  Reply("piece_values 4 x -");
+  EXPECT_EQ(pos_value[0], 4);
+  EXPECT_EQ(pos_value[1], 0);
+  EXPECT_EQ(pos_value[2], 0);
+  EXPECT_EQ(pos_value[63], -16);
+}
+
+// Numbers the shell could send that no variable of the GUI holds: they are
+// held to its range (a conversion beyond it would be undefined; the
+// sanitizer build checks float-to-int conversions in this library).
+TEST_F(NotifyTest, OutOfRangeNumbersInRepliesAreHeldToTheirRange) {
+  struct Case {
+    const char* clock;  // the answer to "get_clock"
+    const char* white;  // the clock labels then
+    const char* black;
+  };
+  const Case clocks[] = {
+      {"clock 1e400 0", "* 596523:14:07", "00:00:00  "},
+      {"clock nan 5", "* 00:00:00", "00:00:05  "},
+      {"clock -inf inf", "* 00:00:00", "596523:14:07  "},
+      {"clock 1e300 -1e300", "* 596523:14:07", "00:00:00  "},
+      {"clock -nan 3725.9", "* 00:00:00", "01:02:05  "},
+      {"clock 12", "* 00:00:12", "00:00:00  "},
+  };
+  Reply(std::string("position ") + START_EPD);
+  std::string answer;
+  shell.handler = [&answer](const std::string& line) {
+    if (line != "get_clock") return false;
+    Reply(answer);
+    return true;
+  };
+  for (const Case& c : clocks) {
+    answer = c.clock;
+    UI_RefreshClocks();
+    EXPECT_EQ(view.white_clock, c.white) << c.clock;
+    EXPECT_EQ(view.black_clock, c.black) << c.clock;
+    EXPECT_GE(wclock, 0.0);
+    EXPECT_GE(bclock, 0.0);
+  }
+
+  struct ReportCase {
+    const char* acs;
+    const char* time;
+  };
+  const ReportCase reports[] = {
+      {"1e300", "Time: 596523:14:07"}, {"nan", "Time: 00:00:00"},     {"inf", "Time: 596523:14:07"},
+      {"-1e300", "Time: 00:00:00"},    {"-nan", "Time: 00:00:00"},    {"3725.9", "Time: 01:02:05"},
+  };
+  prefs.log_search = 1;  // the log line cuts the time into minutes too
+  int it = 2;
+  for (const ReportCase& r : reports) {
+    it++;
+    Reply("report ce 99999999999; se 0; it " + std::to_string(it) + "; acd 4; acs " + r.acs +
+          "; mvn 1; mvc 20; acn 99999999999999999999; acq 0; ace 0; achp 0; ach 0; acl 0; acttf 0; pv e2e4;");
+    EXPECT_EQ(view.status[1], r.time) << r.acs;
+    EXPECT_EQ(view.score, " Score:  21474608.79") << r.acs;  // INT_MAX less the mate coding
+  }
+
+  Reply("ply 99999999999");
+  EXPECT_EQ(ply, INT_MAX);
+  Reply("ply -99999999999");
+  EXPECT_EQ(ply, INT_MIN);
+  Reply("piece_values 99999999999 -99999999999");
+  EXPECT_EQ(pos_value[0], INT_MAX);
+  EXPECT_EQ(pos_value[1], INT_MIN);
 }
 
 // ---- New position ----

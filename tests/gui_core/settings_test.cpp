@@ -376,6 +376,55 @@ TEST_F(SettingsTest, TheMainWindowDoesNotCreepBetweenRuns) {
 
 // ---- Engine settings to the shell ----
 
+// Window places and sizes read from the file come onto the screen: a size
+// that no screen holds (AnnotateWindowHeight=100000) would make the main
+// window as large, and be written back at the end.
+TEST_F(SettingsTest, WindowPlacesAreBroughtOntoTheScreen) {
+  StartWith(
+      "[Preferences]\nMainWindowX=-500\nMainWindowY=5000\nMainWindowWidth=100000\nMainWindowHeight=300\n"
+      "GameWindowX=2000\nGameWindowY=-40\nGameWindowWidth=200\nGameWindowHeight=200\n"
+      "AnnotateWindowX=361\nAnnotateWindowY=350\nAnnotateWindowWidth=200\nAnnotateWindowHeight=100000\n"
+      "BookWindowX=99999\nBookWindowY=-99999\nEvalWindowX=120\nEvalWindowY=120\n");
+  BookWndWidth = 170;
+  BookWndHeight = 220;
+  EvalWndWidth = 200;
+  EvalWndHeight = 400;
+  // A screen of 1280 by 1024, and the panes' room in a main window that
+  // fills it: right of a board that ends at 300, 900 high under the menu.
+  UI_FitWindowsToScreen({0, 0, 1280, 1024}, {300, 0, 975, 900});
+  const tGUIPREFS& p = prefs;
+  EXPECT_EQ(std::vector<int>({p.MainWindowX, p.MainWindowY, p.MainWindowWidth, p.MainWindowHeight}),
+            std::vector<int>({0, 724, 1280, 300}));
+  EXPECT_EQ(std::vector<int>({p.GameWindowX, p.GameWindowY, p.GameWindowWidth, p.GameWindowHeight}),
+            std::vector<int>({1075, 0, 200, 200}));
+  EXPECT_EQ(std::vector<int>({p.AnnotateWindowX, p.AnnotateWindowY, p.AnnotateWindowWidth, p.AnnotateWindowHeight}),
+            std::vector<int>({361, 350, 200, 550}));
+  EXPECT_EQ(std::vector<int>({p.BookWindowX, p.BookWindowY, p.EvalWindowX, p.EvalWindowY}),
+            std::vector<int>({1110, 0, 120, 120}));
+
+  // Places that fit stay as they are; a pane left of the room keeps its
+  // place (the main window moves it right), and only its width is fitted;
+  // a pane too near the edge to be shortened is moved back.
+  StartWith("[Preferences]\nGameWindowX=20\nGameWindowWidth=5000\nAnnotateWindowY=850\n");
+  const tGUIPREFS before = prefs;
+  UI_FitWindowsToScreen({0, 0, 1280, 1024}, {300, 0, 975, 900});
+  EXPECT_EQ(prefs.GameWindowX, 20);
+  EXPECT_EQ(prefs.GameWindowWidth, 975);
+  EXPECT_EQ(prefs.AnnotateWindowY, 800);
+  EXPECT_EQ(prefs.AnnotateWindowHeight, 100);
+  EXPECT_EQ(std::vector<int>({prefs.MainWindowX, prefs.MainWindowY, prefs.MainWindowWidth, prefs.MainWindowHeight,
+                              prefs.AnnotateWindowX, prefs.AnnotateWindowWidth, prefs.BookWindowX,
+                              prefs.BookWindowY}),
+            std::vector<int>({before.MainWindowX, before.MainWindowY, before.MainWindowWidth,
+                              before.MainWindowHeight, before.AnnotateWindowX, before.AnnotateWindowWidth,
+                              before.BookWindowX, before.BookWindowY}));
+  // A screen whose work area does not start at 0.
+  StartWith("[Preferences]\nMainWindowX=0\nMainWindowY=0\nMainWindowWidth=0\nMainWindowHeight=-5\n");
+  UI_FitWindowsToScreen({1280, 30, 1024, 738}, {300, 0, 700, 600});
+  EXPECT_EQ(std::vector<int>({prefs.MainWindowX, prefs.MainWindowY, prefs.MainWindowWidth, prefs.MainWindowHeight}),
+            std::vector<int>({1280, 30, 1, 1}));
+}
+
 TEST_F(SettingsTest, BookStyleWordsAndLearn) {
   struct Case {
     int style, learn;
