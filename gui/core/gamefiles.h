@@ -76,18 +76,17 @@ constexpr int SEARCH_TEXT_MAX = 254;
 void UI_LoadGameDialog();
 
 // ---- Save Game (111) ----
-// The fields as wide as the game library's tags; the players' names as wide
-// as the library reads them back from a file, so that a game saved loads
-// with the same names.
+// The fields as wide as the game library reads the tags back from a file,
+// so that a game saved loads with the same tags.
 struct SaveGameDlg : GuiDialog {
   std::string event, site, date, round, white, black, result;
 };
-constexpr int TAG_EVENT_MAX = 79;
-constexpr int TAG_SITE_MAX = 32;
-constexpr int TAG_DATE_MAX = 16;
-constexpr int TAG_ROUND_MAX = 16;
+constexpr int TAG_EVENT_MAX = 47;
+constexpr int TAG_SITE_MAX = 31;
+constexpr int TAG_DATE_MAX = 15;
+constexpr int TAG_ROUND_MAX = 15;
 constexpr int TAG_PLAYER_MAX = 31;
-constexpr int TAG_RESULT_MAX = 18;
+constexpr int TAG_RESULT_MAX = 15;
 // The shell reads the tags of "set_pgnheader" from at most this much text.
 constexpr int TAG_LIST_MAX = 259;
 // Edits the tags and appends the game to pgnfile.

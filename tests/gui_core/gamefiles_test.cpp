@@ -186,8 +186,7 @@ TEST_F(GameFilesTest, SaveGameNeedsBothPlayers) {
 
 TEST_F(GameFilesTest, SaveGameFitsEachTagAndRefusesWhatTheShellWouldCut) {
   pgnfile = folder + "out.pgn";
-  // Each field is cut to the game library's width; the players' names to
-  // the width the library reads back from a file.
+  // Each field is cut to the width the game library reads back from a file.
   std::vector<std::string> sent = SaveGame([](SaveGameDlg* d) {
     d->event = std::string(100, 'e');
     d->site = std::string(40, 's');
@@ -197,30 +196,23 @@ TEST_F(GameFilesTest, SaveGameFitsEachTagAndRefusesWhatTheShellWouldCut) {
     UI_DialogAct(d, IDOK);
   });
   ASSERT_FALSE(sent.empty());
-  EXPECT_EQ(sent[0], "set_pgnheader Event \"" + std::string(79, 'e') + "\"; Site \"" +
-                         std::string(32, 's') + "\"; Date \"\"; Round \"\"; White \"" +
+  EXPECT_EQ(sent[0], "set_pgnheader Event \"" + std::string(47, 'e') + "\"; Site \"" +
+                         std::string(31, 's') + "\"; Date \"\"; Round \"\"; White \"" +
                          std::string(31, 'w') + "\"; Black \"B\"; Result \"\";");
-  EXPECT_EQ(sent[0].size() - std::string("set_pgnheader ").size(), 68u + 79 + 32 + 31 + 1);
 
-  // Every field at its width passes the shell's 259 characters of tags: refused.
-  int boxes_before = static_cast<int>(view.calls.size());
+  // Every field at its width stays within the shell's 259 characters of tags.
   sent = SaveGame([](SaveGameDlg* d) {
-    d->event = std::string(79, 'e');
-    d->site = std::string(32, 's');
-    d->date = d->round = std::string(16, 'd');
-    d->white = d->black = std::string(31, 'p');
-    d->result = std::string(18, 'r');
-    UI_DialogAct(d, IDOK);
-    EXPECT_FALSE(d->closed);
-    // 259 characters in all: taken.
-    d->result = "";
-    d->event = std::string(79 - (68 + 79 + 32 + 16 + 16 + 31 + 31 - 259), 'e');
+    d->event = std::string(60, 'e');
+    d->site = std::string(40, 's');
+    d->date = d->round = std::string(20, 'd');
+    d->white = d->black = std::string(40, 'p');
+    d->result = std::string(20, 'r');
     UI_DialogAct(d, IDOK);
     EXPECT_TRUE(d->closed);
   });
   ASSERT_FALSE(sent.empty());
-  EXPECT_EQ(sent[0].size(), std::string("set_pgnheader ").size() + 259);
-  EXPECT_EQ(view.calls[static_cast<size_t>(boxes_before) + 1].rfind("box Velmor|The tags are too long", 0), 0u);
+  EXPECT_EQ(sent[0].size(), std::string("set_pgnheader ").size() + 68 + 47 + 31 + 15 + 15 + 31 + 31 + 15);
+  EXPECT_LE(sent[0].size(), std::string("set_pgnheader ").size() + 259);
 
   // A quote or a semicolon would end a value early.
   sent = SaveGame([](SaveGameDlg* d) {
