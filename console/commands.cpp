@@ -444,7 +444,7 @@ static void EditMode() {
 // the record the game is left as it is (setting an empty text would leave a
 // board without kings).
 static void CmdGet(const char* id) {
-  FILE* f = fopen("test.epd", "r");
+  FILE* f = CL_OpenTextFile("test.epd");
   if (!f) {
     UI_ShowMessage("Can't load file test.epd");
     return;

@@ -82,7 +82,7 @@ static bool SetupEpdRecord() {
     solution_time = NO_SOLUTION;
     int n = epd_cnt++;
     epd_string[0] = '\0';
-    FILE* f = fopen(epdfile, "r");
+    FILE* f = CL_OpenTextFile(epdfile);
     if (f) {
       char line[EPD_LINE_CHARS + 2];
       int record = 0;

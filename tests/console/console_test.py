@@ -292,6 +292,24 @@ def test_batch_runs_pass_finished_positions(binary):
         shutil.rmtree(cwd)
 
 
+def test_files_that_are_no_text_files(binary):
+    """A suite or a "get" whose file is a device, a FIFO or a folder is
+    refused at once with the reason: nothing waits for a writer or reads an
+    endless file."""
+    cwd = tempfile.mkdtemp()
+    try:
+        os.mkfifo(os.path.join(cwd, "fifo.epd"))
+        for name in ("/dev/zero", "fifo.epd"):
+            code, out = run([binary, "-s", name, "-t", "0.3"], "quit\n", cwd, timeout=30)
+            check(code == 0, "suite of %s: exit status %d" % (name, code))
+            check("cannot open %s: not a regular file" % name in out, "suite of %s: %r" % (name, out[-300:]))
+        os.mkdir(os.path.join(cwd, "test.epd"))
+        code, out = run([binary], "get x\nquit\n", cwd, timeout=30)
+        check("cannot open test.epd: it is a folder" in out, "get: %r" % out[-300:])
+    finally:
+        shutil.rmtree(cwd)
+
+
 def test_depth_limit_outlives_new_game(binary):
     # At the console "sd" is a fixed-depth control: "new" keeps it, so "go"
     # searches to that depth and moves.
@@ -481,6 +499,7 @@ TESTS = [
     test_autoplay,
     test_game_files_book_and_game_analysis,
     test_batch_runs_pass_finished_positions,
+    test_files_that_are_no_text_files,
     test_depth_limit_outlives_new_game,
     test_paste,
     test_bad_input,
