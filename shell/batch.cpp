@@ -173,20 +173,22 @@ void CloseEPDSuite() {
   epd_input = nullptr;
 }
 
-// The end of a suite: said, and the program ends.
+// The end of a suite. One that ran through its file ends the program; one
+// that stopped at a file it could not open, read or write says why and
+// leaves the shell idle, so that the client can go on.
 static void EndSuite(const std::string& why) {
   CloseEPDSuite();
-  if (!why.empty()) ReplyError("analyze_epd: %s", why.c_str());
   score_epd = 0;
   analysis_mode = 0;
+  if (!why.empty()) ReplyError("analyze_epd: %s", why.c_str());
   SendBatchEnd(JOB_EPD);
-  RunOwnCommand("exit");
+  if (why.empty()) RunOwnCommand("exit");
 }
 
 static bool SaveResults() {
   std::string error;
   if (plat::ReplaceFile(EPD_RESULT_FILE, epd_results.data(), epd_results.size(), error)) return true;
-  EndSuite(error);
+  EndSuite(error.empty() ? std::string("cannot write ") + EPD_RESULT_FILE : error);
   return false;
 }
 
@@ -463,10 +465,13 @@ static void CmdAnalyzePGN(const CommandLine& c) {
   }
 }
 
+// Each position of the suite is set with "set_position", which clears the
+// comment at the current ply; a suite that cannot start changes no game.
 static void CmdAnalyzeEPD(const CommandLine& c) {
+  char file[TEXT_CHARS];
+  if (!FileArgument(c, 0, file, sizeof file)) return;
   RunOwnCommand("abort_search");
-  CL_SetComment(Game->ply, nullptr);
-  FileArgument(c, 0, epdfile, sizeof epdfile);
+  std::memcpy(epdfile, file, sizeof epdfile);
   score_epd = 1;
   ShellScoreEPD(0, nullptr);
 }

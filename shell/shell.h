@@ -20,9 +20,12 @@
 //                     "history" line before it stops short of the game's end).
 //   "batch_end <job>" a batch job ended by itself (not by a command of the
 //                     client): job is "game" (game analysis), "pgn" (PGN
-//                     analysis), "epd" (EPD suite; "exit" follows),
-//                     "moves" (multi-move analysis), "autoplay" (the run;
-//                     "exit" follows) or "self_play" (the game is over).
+//                     analysis), "epd" (EPD suite; "exit" follows when
+//                     the suite ran through its file; after an "error" line
+//                     that says which file could not be opened, read or
+//                     written the shell stays idle instead), "moves"
+//                     (multi-move analysis), "autoplay" (the run; "exit"
+//                     follows) or "self_play" (the game is over).
 // A client shows them or ignores them.
 //
 // File names. A file argument may be put in double quotes to hold blanks;
