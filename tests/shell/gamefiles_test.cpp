@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -101,6 +102,27 @@ TEST_F(ShellGameFiles, SaveGameAppendsTheWholeGameAndKeepsThePosition) {
       {"no file", {}, "save_game\nget_ply", {"ply 0"}},
   });
   EXPECT_EQ(ReadFile("a folder/saved game.pgn"), std::string(SAVED_E4_E5) + SAVED_E4_E5);
+}
+
+// A file name is taken as written: no character of it stands for another.
+TEST_F(ShellGameFiles, FileNamesKeepEveryCharacter) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"save_game \"a^b.pgn\"", "a^b.pgn"},
+      {"save_game c^d.pgn", "c^d.pgn"},
+      {"save_game \"e ^f.pgn\"", "e ^f.pgn"},
+  };
+  for (const auto& [command, file] : cases) {
+    SCOPED_TRACE(command);
+    for (const std::string& f : FolderFiles())
+      if (f.find(".pgn") != std::string::npos && f != "games.pgn" && f != "my games.pgn") std::remove(f.c_str());
+    EXPECT_EQ(RepliesTo({"set_history e2e4 e7e5"}, command + "\nget_ply"), (Lines{"ply 2"}));
+    EXPECT_EQ(ReadFile(file), SAVED_E4_E5);
+    Lines files = {"chess.000", file, "games.pgn", "my games.pgn"};
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(FolderFiles(), files);
+  }
+  EXPECT_EQ(RepliesTo({}, "load_game \"e ^f.pgn\""),
+            (Lines{"idle", "position rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e6", "ply 2"}));
 }
 
 // The record as save_game writes it: Event "R", 1. e4.
