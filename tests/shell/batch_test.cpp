@@ -416,6 +416,8 @@ TEST_F(ShellBatch, PgnAnalysisOfThreeGames) {
   EXPECT_EQ(c.Count("checkmate"), 1);
   EXPECT_EQ(c.Count("batch_end pgn"), 1);
   EXPECT_EQ(c.Count("batch_end"), 1);
+  // The game record keeps the last game analysed, at its end.
+  EXPECT_EQ(RepliesAfter(c, "get_ply"), (Lines{"ply 3"})) << c.Dump();
 
   // The log holds each game's header and one line per move; pgn-extract
   // reads it as the same games with the lines as comments.
@@ -470,14 +472,25 @@ TEST_F(ShellBatch, PgnAnalysisOfStartPositionsOnly) {
   EXPECT_NE(ReadFile("start.pgn").find("[Event \"Shell test 1\"]"), std::string::npos);
 }
 
+// A file without a first game ends the job at once, said why; the game
+// record keeps its game.
 TEST_F(ShellBatch, PgnAnalysisOfAFileWithoutGames) {
-  ScriptClient c;
-  c.handshake = {"new_game"};
-  c.script = {Idle("analyze_pgn missing.pgn")};
-  c.Run();
-  ASSERT_TRUE(c.ok) << c.error;
-  EXPECT_EQ(c.Count("batch_end pgn"), 1) << c.Dump();
-  EXPECT_EQ(c.Count("searching"), 0);
+  WriteFile("notes.txt", "a file of notes\nand no game\n");
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"analyze_pgn missing.pgn", "error analyze_pgn: cannot open missing.pgn: No such file or directory"},
+      {"analyze_pgn notes.txt", "error analyze_pgn: no game 1 in notes.txt"},
+  };
+  for (const auto& [command, error] : cases) {
+    SCOPED_TRACE(command);
+    ScriptClient c;
+    c.handshake = {"set_options ponder 0", "new_game", "make_move e2e4", "set_comment mine"};
+    c.script = {Idle(command), Idle("get_ply\nget_comment")};
+    c.Run();
+    ASSERT_TRUE(c.ok) << c.error;
+    EXPECT_EQ(RepliesAfter(c, command), (Lines{"idle", error, "batch_end pgn"})) << c.Dump();
+    EXPECT_EQ(c.Count("searching"), 0);
+    EXPECT_EQ(RepliesAfter(c, "get_ply\nget_comment"), (Lines{"ply 1", "comment mine"}));
+  }
 }
 
 // ---- Multi-move analysis ----
