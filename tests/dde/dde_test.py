@@ -526,6 +526,24 @@ def test_reinit_behind_an_endless_search():
         with_server([], body)
 
 
+def test_client_beyond_the_limit_reads_its_refusal():
+    # Every connection is taken: velmor-ddec reads the server's refusal
+    # (exit code 1), not a reset connection. Several tries: the reset came
+    # from frames the server left unread when it closed the socket.
+    def body(server):
+        clients = [Client(server).open(advise=False) for _ in range(16)]
+        for _ in range(5):
+            code, out, err = ddec(server, ["-c", "get_version"])
+            check(code == 1 and out == "" and err == "velmor-ddec: CONNECT refused: too many connections\n",
+                  "the 17th client: %d %r %r" % (code, out, err))
+        clients[0].close()
+        time.sleep(0.2)
+        code, out, _ = ddec(server, ["-c", "get_version"])
+        check(code == 0 and out == VERSION + "\n", "a client after one left: %d %r" % (code, out))
+        check(server.stderr().count("refused a client: too many connections") == 5, server.stderr())
+    with_server([], body)
+
+
 # ---- a client that never reads ----
 
 def pipelined_pokes(client, count, text="get_version", chunk=100):
@@ -801,7 +819,8 @@ GROUPS = {
     "protocol": [test_log_serial_and_order, test_switches, test_log_unwritable, test_transactions, test_poke_texts],
     "game": [test_game, test_whole_game, test_analysis_through_ddec],
     "batch": [test_batch_jobs],
-    "clients": [test_clients, test_slow_client_dropped, test_reinit_behind_an_endless_search],
+    "clients": [test_clients, test_slow_client_dropped, test_reinit_behind_an_endless_search,
+                test_client_beyond_the_limit_reads_its_refusal],
     "timing": [test_slow_client_timing],
     "lifecycle": [test_exit_and_signals, test_second_server_and_stale_socket, test_unsafe_folder],
     "peer": [test_peer_uid],
