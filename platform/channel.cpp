@@ -341,12 +341,78 @@ static void ReportClosed(ChannelServer *srv, ChannelHandler handler, void *ctx, 
   }
 }
 
-// Sends the refusal frame (the fresh socket has room for it) and closes.
+// Receives one packet into buf (CHANNEL_FRAME_MAX + 1 bytes): its length
+// as sent (more than CHANNEL_FRAME_MAX when it was cut), 0 at the end of
+// the stream, -1 for nothing waiting, -2 for an error.
+static int ReceiveFrame(int fd, char *buf) {
+  for (;;) {
+    iovec io{buf, CHANNEL_FRAME_MAX};
+    msghdr msg{};
+    msg.msg_iov = &io;
+    msg.msg_iovlen = 1;
+    ssize_t n = recvmsg(fd, &msg, MSG_TRUNC | MSG_DONTWAIT);
+    if (n >= 0) {
+      buf[n < CHANNEL_FRAME_MAX ? n : CHANNEL_FRAME_MAX] = '\0';
+      return static_cast<int>(n);
+    }
+    if (errno == EINTR) continue;
+    return errno == EAGAIN || errno == EWOULDBLOCK ? -1 : -2;
+  }
+}
+
+// Reads and drops what a refused peer has sent, at most a poll's worth of
+// frames; true when the peer has closed (or its socket failed).
+static bool DiscardInput(int fd) {
+  char buf[CHANNEL_FRAME_MAX + 1];
+  for (int k = 0; k < CHANNEL_FRAMES_PER_POLL; k++) {
+    int n = ReceiveFrame(fd, buf);
+    if (n == -1) return false;
+    if (n <= 0) return true;
+  }
+  return false;
+}
+
+static void EndRefused(ChannelRefused *r) {
+  DiscardInput(r->fd);
+  close(r->fd);
+  *r = ChannelRefused{};
+}
+
+// Keeps a refused socket until its peer closes or its time is up.
+static void KeepRefused(ChannelServer *srv, int fd) {
+  ChannelRefused *slot = &srv->refused[0];
+  for (ChannelRefused &r : srv->refused) {
+    if (r.fd < 0) {
+      slot = &r;
+      break;
+    }
+    if (r.until_ms < slot->until_ms) slot = &r;
+  }
+  if (slot->fd >= 0) EndRefused(slot);
+  slot->fd = fd;
+  slot->until_ms = MonoMs() + CHANNEL_REFUSED_LINGER_MS;
+}
+
+// Closes the refused sockets whose peer has closed or whose time is up.
+static void ServeRefused(ChannelServer *srv) {
+  const int64_t now = MonoMs();
+  for (ChannelRefused &r : srv->refused) {
+    if (r.fd < 0) continue;
+    if (DiscardInput(r.fd) || now >= r.until_ms) EndRefused(&r);
+  }
+}
+
+// Sends the refusal frame (the fresh socket has room for it) and the end of
+// the stream; the socket is closed once the peer has read them.
 static void Refuse(ChannelServer *srv, int fd, const char *reason, ChannelHandler handler, void *ctx, int *events) {
   char frame[CHANNEL_ERROR_MAX];
   int n = std::snprintf(frame, sizeof frame, "NAK CONNECT %s", reason);
   SendNow(fd, frame, n);
-  close(fd);
+  shutdown(fd, SHUT_WR);
+  if (DiscardInput(fd))
+    close(fd);
+  else
+    KeepRefused(srv, fd);
   Report(srv, handler, ctx, CHANNEL_EV_REFUSED, -1, reason, static_cast<int>(std::strlen(reason)),
          static_cast<int>(std::strlen(reason)), false, events);
 }
@@ -388,25 +454,6 @@ static void AcceptAll(ChannelServer *srv, ChannelHandler handler, void *ctx, int
     c.fd = fd;
     c.queue = queue;
     Report(srv, handler, ctx, CHANNEL_EV_OPEN, slot, "", 0, 0, false, events);
-  }
-}
-
-// Receives one packet into buf (CHANNEL_FRAME_MAX + 1 bytes): its length
-// as sent (more than CHANNEL_FRAME_MAX when it was cut), 0 at the end of
-// the stream, -1 for nothing waiting, -2 for an error.
-static int ReceiveFrame(int fd, char *buf) {
-  for (;;) {
-    iovec io{buf, CHANNEL_FRAME_MAX};
-    msghdr msg{};
-    msg.msg_iov = &io;
-    msg.msg_iovlen = 1;
-    ssize_t n = recvmsg(fd, &msg, MSG_TRUNC | MSG_DONTWAIT);
-    if (n >= 0) {
-      buf[n < CHANNEL_FRAME_MAX ? n : CHANNEL_FRAME_MAX] = '\0';
-      return static_cast<int>(n);
-    }
-    if (errno == EINTR) continue;
-    return errno == EAGAIN || errno == EWOULDBLOCK ? -1 : -2;
   }
 }
 
@@ -460,6 +507,7 @@ bool ChannelWait(const ChannelServer *srv, int timeout_ms) {
 
 int ChannelPoll(ChannelServer *srv, int timeout_ms, ChannelHandler handler, void *ctx) {
   int events = 0;
+  ServeRefused(srv);
   ReportClosed(srv, handler, ctx, &events);
   if (events > 0) timeout_ms = 0;
 
@@ -509,6 +557,8 @@ void ChannelServerClose(ChannelServer *srv, int drain_ms) {
     if (c.state == CONN_OPEN) Drop(&c);
     c = ChannelConn{};
   }
+  for (ChannelRefused &r : srv->refused)
+    if (r.fd >= 0) EndRefused(&r);
   if (srv->lock_fd >= 0) close(srv->lock_fd);
   srv->lock_fd = -1;
 }

@@ -21,7 +21,8 @@
 // SIGPIPE) and what the peer cannot take at once waits in a capped queue of
 // its connection; a peer over the cap is dropped. Each connection's peer
 // must run as the same user as the server (SO_PEERCRED): any other gets the
-// frame "NAK CONNECT ..." and is closed.
+// frame "NAK CONNECT ..." and the end of the stream (so does a peer beyond
+// CHANNEL_MAX_CONNS).
 #pragma once
 #include <cstddef>
 
@@ -36,6 +37,13 @@ constexpr int CHANNEL_QUEUE_BYTES = 256 * 1024;
 constexpr int CHANNEL_QUEUE_FRAMES = 1024;
 // Frames taken from one connection by one ChannelPoll (keeps a yield short).
 constexpr int CHANNEL_FRAMES_PER_POLL = 64;
+// A refused peer gets its "NAK CONNECT" and the end of the stream; its
+// socket stays open, and what it sends is read and dropped, until it closes
+// or this time is up: closing a socket with frames unread would reset the
+// connection, and the peer would lose the refusal before it read it. At
+// most this many refused sockets wait so; a further one ends the oldest.
+constexpr int CHANNEL_REFUSED_LINGER_MS = 1000;
+constexpr int CHANNEL_MAX_REFUSED = 16;
 // Room for the texts of a socket path and of an error.
 constexpr int CHANNEL_PATH_MAX = 108;  // sun_path, with its NUL
 constexpr int CHANNEL_ERROR_MAX = 320;
@@ -82,11 +90,18 @@ struct ChannelConn {
   int q_frames = 0;
 };
 
+// A refused peer's socket while its refusal is on its way (internal).
+struct ChannelRefused {
+  int fd = -1;
+  long long until_ms = 0;  // monotonic milliseconds
+};
+
 struct ChannelServer {
   int lock_fd = -1;
   int listen_fd = -1;
   char socket_path[CHANNEL_PATH_MAX] = {};
   ChannelConn conn[CHANNEL_MAX_CONNS];
+  ChannelRefused refused[CHANNEL_MAX_REFUSED];
 };
 
 using ChannelHandler = void (*)(ChannelServer *srv, const ChannelEvent &ev, void *ctx);

@@ -167,20 +167,22 @@ void CloseEPDSuite() {
   epd_input = nullptr;
 }
 
-// The end of a suite: said, and the program ends.
+// The end of a suite. One that ran through its file ends the program; one
+// that stopped at a file it could not open, read or write says why and
+// leaves the shell idle, so that the client can go on.
 static void EndSuite(const std::string& why) {
   CloseEPDSuite();
-  if (!why.empty()) ReplyError("analyze_epd: %s", why.c_str());
   score_epd = 0;
   analysis_mode = 0;
+  if (!why.empty()) ReplyError("analyze_epd: %s", why.c_str());
   SendBatchEnd(JOB_EPD);
-  RunOwnCommand("exit");
+  if (why.empty()) RunOwnCommand("exit");
 }
 
 static bool SaveResults() {
   std::string error;
   if (plat::ReplaceFile(EPD_RESULT_FILE, epd_results.data(), epd_results.size(), error)) return true;
-  EndSuite(error);
+  EndSuite(error.empty() ? std::string("cannot write ") + EPD_RESULT_FILE : error);
   return false;
 }
 
@@ -299,10 +301,11 @@ bool MultiMoveStep(const SearchResult& r, bool stopped) {
 
 // ---- Game and PGN analysis ----
 
-// The next game of the PGN file, from its start; false when none loads.
-static bool NextPGNGame() {
+// The next game of the PGN file, from its start; false, with the reason in
+// why, when none loads (the game record then stays as it was).
+static bool NextPGNGame(std::string& why) {
   analyze_pgn++;
-  if (CL_LoadPGN(pgnfile, analyze_pgn) <= 0) return false;
+  if (LoadGameKeeping(pgnfile, analyze_pgn, why) <= 0) return false;
   CL_JumpToPly(0);
   analysis_mode = 1;
   const unsigned gen = position_gen;
@@ -343,7 +346,8 @@ bool GameAnalysisStep(const SearchResult&) {
     SendBatchEnd(JOB_GAME);
     return true;
   }
-  if (!NextPGNGame()) {
+  std::string why;
+  if (!NextPGNGame(why)) {
     analyze_game = analyze_pgn = 0;
     SendBatchEnd(JOB_PGN);
   }
@@ -434,12 +438,15 @@ static void CmdAnalyzeGame(const CommandLine& c) {
   QueueRequest(ENGCMD_THINK);
 }
 
+// The game record stays as it is until the first game loads (the load
+// replaces every comment of the record).
 static void CmdAnalyzePGN(const CommandLine& c) {
+  char file[TEXT_CHARS];
+  if (!FileArgument(c, 0, file, sizeof file)) return;
   // 1.
   RunOwnCommand("abort_search");
-  CL_SetComment(Game->ply, nullptr);
   analyze_pgn = score_epd = self_play = 0;
-  FileArgument(c, 0, pgnfile, sizeof pgnfile);
+  std::memcpy(pgnfile, file, sizeof pgnfile);
   // 2.
   if (c.argc >= 2) {
     analyze_game = static_cast<int>(ArgInteger(c.arg[1], INT32_MIN, INT32_MAX, nullptr));
@@ -450,17 +457,21 @@ static void CmdAnalyzePGN(const CommandLine& c) {
   }
   // 3, 4. A file whose first game does not load ends the job at once.
   analyze_pgn = 0;
-  if (!NextPGNGame()) {
+  std::string why;
+  if (!NextPGNGame(why)) {
     analyze_game = analyze_pgn = 0;
-    ReplyError("analyze_pgn: no game 1 in %s", pgnfile);
+    ReplyError("analyze_pgn: %s", why.c_str());
     SendBatchEnd(JOB_PGN);
   }
 }
 
+// Each position of the suite is set with "set_position", which clears the
+// comment at the current ply; a suite that cannot start changes no game.
 static void CmdAnalyzeEPD(const CommandLine& c) {
+  char file[TEXT_CHARS];
+  if (!FileArgument(c, 0, file, sizeof file)) return;
   RunOwnCommand("abort_search");
-  CL_SetComment(Game->ply, nullptr);
-  FileArgument(c, 0, epdfile, sizeof epdfile);
+  std::memcpy(epdfile, file, sizeof epdfile);
   score_epd = 1;
   ShellScoreEPD(0, nullptr);
 }

@@ -51,34 +51,34 @@ bool CopyFits(char* dst, int size, const char* text) {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-// Splits the line: blanks inside double quotes become "^" while the line is
-// split, and blanks again in the arguments; the quotes stay.
+// Splits the line at blanks into the command word and up to four arguments.
+// A blank inside double quotes separates nothing: a quoted word keeps its
+// blanks and its quotes (the file commands drop the quotes), and every other
+// character of it stays as it was typed.
 static void Tokenise(const char* line, CommandLine& c) {
   std::strcpy(c.whole, line);
   c.line = c.whole;
   std::strcpy(c.buf, line);
-  int quotes = 0;
-  for (char* s = c.buf; *s; s++) {
-    if (*s == '"') quotes++;
-    else if (IsBlank(*s) && (quotes & 1)) *s = '^';
-  }
   const char* piece[5] = {"", "", "", "", ""};
   int pieces = 0;
+  bool quoted = false;
   for (char* s = c.buf; *s && pieces < 5;) {
+    // Between pieces no quote is open: a piece ends only at a blank outside
+    // quotes, or at the end of the line.
     while (IsBlank(*s)) *s++ = '\0';
     if (!*s) break;
     piece[pieces++] = s;
-    while (*s && !IsBlank(*s)) s++;
+    for (; *s; s++) {
+      if (*s == '"')
+        quoted = !quoted;
+      else if (!quoted && IsBlank(*s))
+        break;
+    }
     if (*s) *s++ = '\0';
   }
   c.word = piece[0];
   c.argc = pieces > 0 ? pieces - 1 : 0;
-  for (int i = 0; i < 4; i++) {
-    c.arg[i] = piece[i + 1];
-    if (i < c.argc)
-      for (char* s = const_cast<char*>(c.arg[i]); *s; s++)
-        if (*s == '^') *s = ' ';
-  }
+  for (int i = 0; i < 4; i++) c.arg[i] = piece[i + 1];
 }
 
 static const CommandDef* const command_tables[] = {run_commands,  game_commands,  record_commands,

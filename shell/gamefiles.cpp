@@ -3,9 +3,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "engine/book.h"
@@ -37,14 +39,97 @@ static bool GameNumber(const CommandLine& c, int i, int* n) {
   return ok;
 }
 
+// ---- Loading a game ----
+
+GameSnapshot::GameSnapshot() : game_(std::make_unique<tGAME>(*Game)) {
+  for (int i = 0; i < MAX_GAME_PLY; i++) {
+    if (game_->comments[i]) comments_.emplace_back(i, game_->comments[i]);
+    game_->comments[i] = nullptr;
+  }
+  header_ = pgn_header;
+  tc_ = *TimeControl;
+  king_squares_[0] = wksq;
+  king_squares_[1] = bksq;
+  castling_counters_[0] = wkc;
+  castling_counters_[1] = wqc;
+  castling_counters_[2] = bkc;
+  castling_counters_[3] = bqc;
+}
+
+void GameSnapshot::Restore() const {
+  // The record owns its comments: those of the game that replaced it go.
+  for (int i = 0; i < MAX_GAME_PLY; i++) CL_SetComment(i, nullptr);
+  *Game = *game_;
+  for (const auto& [index, text] : comments_) CL_SetComment(index, text.c_str());
+  pgn_header = header_;
+  *TimeControl = tc_;
+  wksq = king_squares_[0];
+  bksq = king_squares_[1];
+  wkc = castling_counters_[0];
+  wqc = castling_counters_[1];
+  bkc = castling_counters_[2];
+  bqc = castling_counters_[3];
+}
+
+// Why a file that the game library could not open is no game file.
+static std::string OpenFailure(const char* file) {
+  struct stat st;
+  if (stat(file, &st) != 0) return std::string("cannot open ") + file + ": " + std::strerror(errno);
+  if (S_ISDIR(st.st_mode)) return std::string("cannot open ") + file + ": it is a folder";
+  if (!S_ISREG(st.st_mode)) return std::string("cannot open ") + file + ": not a regular file";
+  if (access(file, R_OK) != 0) return std::string("cannot open ") + file + ": " + std::strerror(errno);
+  return std::string("cannot open ") + file;
+}
+
+// The standard start position as CL_GetPosition writes it.
+constexpr char START_POSITION_EPD[] = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -";
+
+// True when the last load gave the record nothing of a game: the standard
+// start position without moves, and none of the game's tags.
+static bool NothingLoaded() {
+  if (Game->ply != 0 || Game->moves[0]) return false;
+  char fen[CL_FEN_SIZE];
+  CL_GetPosition(fen);
+  if (std::strcmp(fen, START_POSITION_EPD) != 0) return false;
+  const tPGNHEADER& h = pgn_header;
+  for (const char* tag : {h.Title, h.Event, h.Site, h.Date, h.Round, h.White, h.Black})
+    if (std::strcmp(tag, "?") != 0) return false;
+  return std::strcmp(h.Result, "*") == 0;
+}
+
+int LoadGameKeeping(const char* file, int n, std::string& why) {
+  const GameSnapshot before;
+  const int loaded = CL_LoadPGN(file, n);
+  if (loaded == 0) {
+    why = OpenFailure(file);
+  } else if (loaded == -1 && NothingLoaded()) {
+    why = "no game " + std::to_string(n) + " in " + file;
+  } else {
+    return loaded;
+  }
+  before.Restore();
+  return 0;
+}
+
+// A game that does not load is refused, and the game stays as it was; the
+// running search goes on.
 static void CmdLoadGame(const CommandLine& c) {
   char file[TEXT_CHARS];
   int n = 1;
   if (!FileArgument(c, 0, file, sizeof file) || (c.argc >= 2 && !GameNumber(c, 1, &n))) return;
+  std::string why;
+  const int loaded = LoadGameKeeping(file, n, why);
+  if (!loaded) {
+    ReplyError("load_game: %s: game kept", why.c_str());
+    return;
+  }
+  const int ply = Game->ply;
+  // The record holds the new game: the search of the old one is dropped.
   RunOwnCommand("abort_search");
-  RunOwnCommand("set_comment ");
-  CL_LoadPGN(file, n);
+  const unsigned gen = position_gen;
   ShellNewPosition(0);
+  if (loaded == -2 && position_gen == gen + 1)
+    Reply("message load_game: game %d of %s stops at a move that is not legal: %d half-moves loaded", n, file, ply);
 }
 
 static void CmdSaveGame(const CommandLine& c) {

@@ -452,10 +452,16 @@ static void ShellNotify(int kind) {
     ShellMakeMove(Game->ply < MAX_GAME_PLY ? Game->moves[Game->ply] : 0);
   }
 
-  // 7. Input, unless a request waits or a stopped search unwinds. A paused
-  // search waits here, reading input, until the pause ends or something
-  // stops the search or asks for the engine.
-  if (RequestWaiting() || (PB->engine_command != ENGCMD_NONE && PB->stop != STOP_NONE)) return;
+  // 7. Input, unless a stopped search unwinds (it is quick, and whatever
+  // the client sends waits for the idle turn that follows), or a request
+  // waits while no search runs (the next idle turn hands it over). A request
+  // that waits behind a running search (a re-initialisation) does not stop
+  // the input: a ponder search or an endless analysis ends only by a
+  // command, so the client is heard until the search ends. A paused search
+  // waits here, reading input, until the pause ends or something stops the
+  // search or asks for the engine.
+  if (PB->engine_command != ENGCMD_NONE && PB->stop != STOP_NONE) return;
+  if (RequestWaiting() && kind != 1) return;
   ClientYield();
   ClientPump();
   while (kind == 1 && pause_search && PB->stop == STOP_NONE && !RequestWaiting()) {

@@ -20,14 +20,23 @@
 //                     "history" line before it stops short of the game's end).
 //   "batch_end <job>" a batch job ended by itself (not by a command of the
 //                     client): job is "game" (game analysis), "pgn" (PGN
-//                     analysis), "epd" (EPD suite; "exit" follows),
-//                     "moves" (multi-move analysis), "autoplay" (the run;
-//                     "exit" follows) or "self_play" (the game is over).
+//                     analysis), "epd" (EPD suite; "exit" follows when
+//                     the suite ran through its file; after an "error" line
+//                     that says which file could not be opened, read or
+//                     written the shell stays idle instead), "moves"
+//                     (multi-move analysis), "autoplay" (the run; "exit"
+//                     follows) or "self_play" (the game is over).
 // A client shows them or ignores them.
 //
 // File names. A file argument may be put in double quotes to hold blanks;
 // the shell drops the quotes for every file command. A name that does not
 // fit where the shell keeps it is refused with an "error" line, never cut.
+// "load_game" of a file that cannot be opened, or that holds no game of the
+// number asked for, is refused with one line "error load_game: <why>: game
+// kept" and nothing else: the game, its comments, tags and clocks stay as
+// they were, and a running search goes on. A game that stops at a move that
+// is not legal is loaded up to that move, and a "message" line after its
+// "ply" line says so.
 // The file named by a "diagram" reply lies in the current folder under a
 // name of its own and is there until the next "get_diagram" or the end of
 // the run. "replace_game" writes the new file beside the old one and puts it

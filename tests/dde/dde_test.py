@@ -7,6 +7,7 @@ Usage: dde_test.py VELMOR_DDE VELMOR_DDEC GROUP (GROUP: one of GROUPS below)"""
 import os
 import shutil
 import signal
+import socket
 import stat
 import subprocess
 import sys
@@ -401,6 +402,21 @@ def test_batch_jobs():
 
     with_server([], suite)
 
+    # A suite whose file cannot be opened ends its job but not the run: the
+    # next poke is served, and the server goes on.
+    def missing_suite(server):
+        Client(server).close()
+        code, out, err = ddec(server, ["-c", "init x", "-c", "make_move e2e4", "-c", "analyze_epd nosuch.epd",
+                                       "-c", "get_ply"])
+        lines = out.split("\n")[:-1]
+        check(code == 0 and lines[-3:] == ["error analyze_epd: cannot open nosuch.epd", "batch_end epd", "ply 1"],
+              "velmor-ddec: %d %r %r" % (code, lines[-4:], err))
+        check(server.proc.poll() is None, "the server ended: %s" % server.stderr())
+        code, out, _ = ddec(server, ["-c", "get_ply"])
+        check(code == 0 and out == "ply 1\n", "a later client: %d %r" % (code, out))
+
+    with_server([], missing_suite)
+
 
 # ---- several clients ----
 
@@ -455,6 +471,77 @@ def test_clients():
         check(a.poke("get_version")[-1].startswith(VERSION), "not served after the vanished client")
         check(server.proc.poll() is None, "the server ended")
     with_server(["log", "serial"], body)
+
+
+def poke_within(client, text, seconds):
+    """Pokes one line and reads up to its ACK, failing after seconds: while
+    a search runs, its reports keep coming whether or not the poke is
+    served, so no single read times out. Returns the lines advised."""
+    start = len(client.advised)
+    client.send("POKE " + text)
+    deadline = time.monotonic() + seconds
+    while True:
+        left = deadline - time.monotonic()
+        check(left > 0, "POKE %s: no answer within %d s" % (text, seconds))
+        try:
+            frame = client.read(left)
+        except socket.timeout:
+            continue
+        if frame.split(" ")[:2] in (["ACK", "POKE"], ["NAK", "POKE"]):
+            check(frame == "ACK POKE", "POKE %s: %r" % (text, frame))
+            return client.advised[start:]
+
+
+def test_reinit_behind_an_endless_search():
+    # A re-initialisation asked for while the engine ponders or analyses
+    # without end waits for that search; meanwhile every client is served,
+    # new clients too, and SIGTERM ends the run.
+    setups = (
+        ("endless analysis", ["set_options ponder 0", ENDLESS, "set_options analysis_mode 2",
+                              "set_options analysis_time 1000000", "begin_search"], "report",
+         "set_options ttable_size 512"),
+        ("pondering", ["set_options ponder 1", "set_level fixed_time 1", "make_move e2e4", "begin_search"],
+         "pondering", "set_options learn 1"),
+    )
+    for name, pokes, running, option in setups:
+        def body(server):
+            a = Client(server).open()
+            a.poke("init x")
+            for line in pokes:
+                a.poke(line)
+            a.until(running)
+            a.poke(option)
+            # A report after the option's ACK: the turn that took the option
+            # is over (it could still take a poke sent right behind it).
+            a.until("report")
+            # Short waits: a server that stopped listening never answers.
+            check(poke_within(a, "get_ply", 10)[-1].startswith("ply "), "%s: get_ply not answered" % name)
+            b = Client(server, timeout=10).open()
+            check(VERSION in poke_within(b, "get_version", 10), "%s: a new client was not served" % name)
+            check(poke_within(a, "get_ply", 10)[-1].startswith("ply "), "%s: the first client not served again" % name)
+            server.signal(signal.SIGTERM)
+            code = wait_gone(server)
+            check(code == 0, "%s: exit code %d: %s" % (name, code, server.stderr()))
+            check(os.path.exists(server.path("chess.000")), "%s: no quick-save" % name)
+        with_server([], body)
+
+
+def test_client_beyond_the_limit_reads_its_refusal():
+    # Every connection is taken: velmor-ddec reads the server's refusal
+    # (exit code 1), not a reset connection. Several tries: the reset came
+    # from frames the server left unread when it closed the socket.
+    def body(server):
+        clients = [Client(server).open(advise=False) for _ in range(16)]
+        for _ in range(5):
+            code, out, err = ddec(server, ["-c", "get_version"])
+            check(code == 1 and out == "" and err == "velmor-ddec: CONNECT refused: too many connections\n",
+                  "the 17th client: %d %r %r" % (code, out, err))
+        clients[0].close()
+        time.sleep(0.2)
+        code, out, _ = ddec(server, ["-c", "get_version"])
+        check(code == 0 and out == VERSION + "\n", "a client after one left: %d %r" % (code, out))
+        check(server.stderr().count("refused a client: too many connections") == 5, server.stderr())
+    with_server([], body)
 
 
 # ---- a client that never reads ----
@@ -732,7 +819,8 @@ GROUPS = {
     "protocol": [test_log_serial_and_order, test_switches, test_log_unwritable, test_transactions, test_poke_texts],
     "game": [test_game, test_whole_game, test_analysis_through_ddec],
     "batch": [test_batch_jobs],
-    "clients": [test_clients, test_slow_client_dropped],
+    "clients": [test_clients, test_slow_client_dropped, test_reinit_behind_an_endless_search,
+                test_client_beyond_the_limit_reads_its_refusal],
     "timing": [test_slow_client_timing],
     "lifecycle": [test_exit_and_signals, test_second_server_and_stale_socket, test_unsafe_folder],
     "peer": [test_peer_uid],

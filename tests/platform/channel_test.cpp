@@ -450,6 +450,34 @@ TEST_F(ChannelTest, ConnectionsBeyondTheLimitAreRefused) {
   EXPECT_EQ(plat::ChannelCount(&srv_), plat::CHANNEL_MAX_CONNS);
 }
 
+int OpenDescriptors() {
+  return static_cast<int>(std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator()));
+}
+
+TEST_F(ChannelTest, RefusedClientReadsItsRefusalWhateverItSent) {
+  // A client sends its CONNECT at once, before the server takes the
+  // connection, and goes on sending: a socket closed with frames unread
+  // would reset the connection before the refusal is read.
+  Open(&srv_);
+  for (int i = 0; i < plat::CHANNEL_MAX_CONNS; i++) OpenAndAccept();
+  const int descriptors = OpenDescriptors();
+  int eager = RawConnect(SocketPath());
+  ASSERT_GE(eager, 0);
+  ClientSend(eager, "CONNECT VELMOR CHESS");
+  PollFor(plat::CHANNEL_MAX_CONNS + 1);
+  EXPECT_EQ(seen.back().kind, plat::CHANNEL_EV_REFUSED);
+  ClientSend(eager, "POKE get_version");
+  plat::ChannelPoll(&srv_, 0, Record, nullptr);
+  ClientSend(eager, "POKE get_version");
+  EXPECT_EQ(ClientRead(eager), "NAK CONNECT too many connections");
+  EXPECT_EQ(ClientRead(eager), "<closed>");
+  // Once the client has closed, the server's socket goes too.
+  close(eager);
+  plat::ChannelPoll(&srv_, 0, Record, nullptr);
+  EXPECT_EQ(OpenDescriptors(), descriptors);
+  EXPECT_EQ(plat::ChannelCount(&srv_), plat::CHANNEL_MAX_CONNS);
+}
+
 volatile sig_atomic_t alarms = 0;
 void OnAlarm(int) { alarms = alarms + 1; }
 

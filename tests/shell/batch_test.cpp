@@ -233,14 +233,43 @@ TEST_F(ShellBatch, EpdSuiteLineEnds) {
   EXPECT_NE(ReadFile("analysis.epd").find("id \"last\"; bm Ra8+; ce "), std::string::npos);
 }
 
-TEST_F(ShellBatch, EpdSuiteThatCannotOpenItsFileEnds) {
-  ScriptClient c = SuiteClient("missing.epd");
-  c.Run();
-  ASSERT_TRUE(c.ok) << c.error;
-  EXPECT_FALSE(c.gave_up);
-  EXPECT_EQ(c.Count("error analyze_epd: cannot open missing.epd"), 1) << c.Dump();
-  EXPECT_EQ(c.Count("batch_end epd"), 1);
-  EXPECT_EQ(c.Count("searching"), 0);
+// A suite that stops at a file it cannot open or write says so and ends
+// its job; the program goes on, idle, with the game it had.
+TEST_F(ShellBatch, EpdSuiteThatCannotOpenOrWriteItsFilesLeavesTheShellIdle) {
+  WriteFile("suite.epd", ReadFile(kData + "/shell_suite.epd"));
+  std::filesystem::create_directory("a folder");
+  struct Case {
+    const char* name;
+    std::string command;
+    std::string error;     // start of the error line
+    bool result_folder;    // "analysis.epd" is a folder, so it cannot be written
+    std::string ply;       // the answer to "get_ply" after the job's end
+  };
+  const std::vector<Case> cases = {
+      {"no such file", "analyze_epd missing.epd", "error analyze_epd: cannot open missing.epd", false, "ply 1"},
+      {"a folder", "analyze_epd \"a folder\"", "error analyze_epd: cannot open a folder", false, "ply 1"},
+      // The first position is set before its result line cannot be kept.
+      {"the results cannot be written", "analyze_epd suite.epd", "error analyze_epd: ", true, "ply 0"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    std::filesystem::remove_all("analysis.epd");
+    if (k.result_folder) std::filesystem::create_directory("analysis.epd");
+    ScriptClient c;
+    c.handshake = {"set_options ponder 0", "set_level fixed_depth 3", "new_game", "make_move e2e4"};
+    c.script = {Idle(k.command), Idle("get_ply")};
+    c.Run();
+    ASSERT_TRUE(c.ok) << c.error;
+    EXPECT_FALSE(c.gave_up);
+    const Lines r = RepliesAfter(c, k.command);
+    const auto error = std::find_if(r.begin(), r.end(), [&](const std::string& l) { return l.rfind(k.error, 0) == 0; });
+    ASSERT_NE(error, r.end()) << c.Dump();
+    EXPECT_EQ(error + 1 < r.end() ? *(error + 1) : "", "batch_end epd") << c.Dump();
+    EXPECT_EQ(c.Count("error"), 1) << c.Dump();
+    EXPECT_EQ(c.Count("searching"), 0);
+    // The shell took the next command: it did not end the run.
+    EXPECT_EQ(RepliesAfter(c, "get_ply"), Lines{k.ply}) << c.Dump();
+  }
 }
 
 TEST_F(ShellBatch, KeymoveFillsTwoEntries) {
@@ -387,6 +416,8 @@ TEST_F(ShellBatch, PgnAnalysisOfThreeGames) {
   EXPECT_EQ(c.Count("checkmate"), 1);
   EXPECT_EQ(c.Count("batch_end pgn"), 1);
   EXPECT_EQ(c.Count("batch_end"), 1);
+  // The game record keeps the last game analysed, at its end.
+  EXPECT_EQ(RepliesAfter(c, "get_ply"), (Lines{"ply 3"})) << c.Dump();
 
   // The log holds each game's header and one line per move; pgn-extract
   // reads it as the same games with the lines as comments.
@@ -441,14 +472,25 @@ TEST_F(ShellBatch, PgnAnalysisOfStartPositionsOnly) {
   EXPECT_NE(ReadFile("start.pgn").find("[Event \"Shell test 1\"]"), std::string::npos);
 }
 
+// A file without a first game ends the job at once, said why; the game
+// record keeps its game.
 TEST_F(ShellBatch, PgnAnalysisOfAFileWithoutGames) {
-  ScriptClient c;
-  c.handshake = {"new_game"};
-  c.script = {Idle("analyze_pgn missing.pgn")};
-  c.Run();
-  ASSERT_TRUE(c.ok) << c.error;
-  EXPECT_EQ(c.Count("batch_end pgn"), 1) << c.Dump();
-  EXPECT_EQ(c.Count("searching"), 0);
+  WriteFile("notes.txt", "a file of notes\nand no game\n");
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"analyze_pgn missing.pgn", "error analyze_pgn: cannot open missing.pgn: No such file or directory"},
+      {"analyze_pgn notes.txt", "error analyze_pgn: no game 1 in notes.txt"},
+  };
+  for (const auto& [command, error] : cases) {
+    SCOPED_TRACE(command);
+    ScriptClient c;
+    c.handshake = {"set_options ponder 0", "new_game", "make_move e2e4", "set_comment mine"};
+    c.script = {Idle(command), Idle("get_ply\nget_comment")};
+    c.Run();
+    ASSERT_TRUE(c.ok) << c.error;
+    EXPECT_EQ(RepliesAfter(c, command), (Lines{"idle", error, "batch_end pgn"})) << c.Dump();
+    EXPECT_EQ(c.Count("searching"), 0);
+    EXPECT_EQ(RepliesAfter(c, "get_ply\nget_comment"), (Lines{"ply 1", "comment mine"}));
+  }
 }
 
 // ---- Multi-move analysis ----

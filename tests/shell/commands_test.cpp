@@ -216,17 +216,27 @@ TEST_F(ShellCommands, IgnoreMovesStopsAtTheFirstWordThatIsNoMove) {
 }
 
 TEST_F(ShellCommands, ArgumentsKeepQuotedBlanks) {
-  // "^" stands for the blanks inside quotes while the line is split; the
-  // argument gets them back (with its quotes).
-  ScriptClient c;
-  std::string map;
-  c.handshake = {"set_options diagram_map \"--PPNNBBRRQQKKppnnbbrrqqkk$$$$$$$$* \""};
-  c.script = {Idle("get_ply")};
-  c.on_reply = [&](const std::string& line) {
-    if (line == "ply 0") map = dgstr;
+  // Blanks inside quotes do not split an argument; the argument keeps them,
+  // its quotes and every other character as written.
+  const std::string map = "--PPNNBBRRQQKKppnnbbrrqqkk$$$$$$$$*";  // the shortest map taken
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"\"" + map + " \"", "\"" + map + " \""},
+      {"\"" + map + "^ \" more", "\"" + map + "^ \""},
+      {map + "^", map + "^"},
+      {"a\"b c\"" + map.substr(6) + " more", "a\"b c\"" + map.substr(6)},
   };
-  c.Run();
-  EXPECT_EQ(map, "\"--PPNNBBRRQQKKppnnbbrrqqkk$$$$$$$$* \"");
+  for (const auto& [value, expected] : cases) {
+    SCOPED_TRACE(value);
+    ScriptClient c;
+    std::string got;
+    c.handshake = {"set_options diagram_map " + value};
+    c.script = {Idle("get_ply")};
+    c.on_reply = [&](const std::string& line) {
+      if (line == "ply 0") got = dgstr;
+    };
+    c.Run();
+    EXPECT_EQ(got, expected) << c.Dump();
+  }
 }
 
 TEST_F(ShellCommands, LongAndDeeplyNestedLinesAreRefused) {

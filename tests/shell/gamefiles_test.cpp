@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -59,6 +60,7 @@ TEST_F(ShellGameFiles, LoadGame) {
   const std::string long_comment(3000, 'c');
   WriteFile("long.pgn", "[Event \"L\"]\n\n1. e4 {" + long_comment + "} *\n");
   WriteFile("bad.pgn", "[Event \"Bad\"]\n\n1. e4 e5 2. Ke3 Nc6 *\n");
+  WriteFile("empty.pgn", "[Event \"E1\"]\n\n*\n\n[Event \"E2\"]\n[FEN \"4k3/8/8/8/8/8/8/4K2R w K - 0 1\"]\n\n*\n");
   RunTable({
       {"game 1", {}, "load_game games.pgn", {"idle", std::string("position ") + END_A, "ply 7"}},
       {"the result is not looked at", {}, "load_game games.pgn 1\nget_pgnheader",
@@ -71,12 +73,16 @@ TEST_F(ShellGameFiles, LoadGame) {
        {"idle", "position 4k3/8/8/8/4P3/8/8/4K3 b - e3", "ply 1"}},
       {"a quoted name with a blank", {}, "load_game \"my games.pgn\" 3",
        {"idle", "position 4k3/8/8/8/4P3/8/8/4K3 b - e3", "ply 1"}},
-      {"no such game: the start position", {"make_move d2d4"}, "load_game games.pgn 9",
-       {"idle", std::string("position ") + START, "ply 0"}},
-      {"no such file: the game stays, its comment goes", {"make_move e2e4", "set_comment mine"},
-       "load_game none.pgn\nget_comment", {"idle", std::string("position ") + AFTER_E4, "ply 1", "comment "}},
-      {"stops at a move that is not legal", {}, "load_game bad.pgn",
-       {"idle", "position rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e6", "ply 2"}},
+      {"no such game: refused", {"make_move e2e4"}, "load_game games.pgn 9",
+       {"error load_game: no game 9 in games.pgn: game kept"}},
+      {"no such file: refused, the comment stays", {"make_move e2e4", "set_comment mine"},
+       "load_game none.pgn\nget_comment",
+       {"error load_game: cannot open none.pgn: No such file or directory: game kept", "comment mine"}},
+      {"a game without moves, from a set-up position", {}, "load_game empty.pgn 2",
+       {"idle", "position 4k3/8/8/8/8/8/8/4K2R w K -", "ply 0"}},
+      {"stops at a move that is not legal: said", {}, "load_game bad.pgn",
+       {"idle", "position rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e6", "ply 2",
+        "message load_game: game 1 of bad.pgn stops at a move that is not legal: 2 half-moves loaded"}},
       {"a long comment is sent cut", {}, "load_game long.pgn\nset_ply 1\nget_comment",
        {"idle", std::string("position ") + AFTER_E4, "ply 1", "idle", std::string("position ") + AFTER_E4, "ply 1",
         "comment " + long_comment.substr(0, 2047)}},
@@ -84,6 +90,67 @@ TEST_F(ShellGameFiles, LoadGame) {
       {"a game number that does not fit", {}, "load_game games.pgn 4294967296\nget_ply",
        {"error load_game: game number 4294967296 does not fit", "ply 0"}},
   });
+}
+
+// A load that finds no game refuses and leaves everything as it was: the
+// same queries answer as they would without it, the search goes on, and
+// the quick-save at the end holds the game.
+TEST_F(ShellGameFiles, LoadThatFindsNoGameKeepsTheGame) {
+  std::filesystem::create_directory("a folder");
+  WriteFile("notes.txt", "a file of notes\nand no game\n");
+  WriteFile("tags only.pgn", "[Event \"?\"]\n[TimeControl \"40/300\"]\n\n*\n");
+  WriteFile("unreadable.pgn", GAME_A);
+  chmod("unreadable.pgn", 0);
+  struct Refusal {
+    std::string command;
+    std::string error;
+  };
+  std::vector<Refusal> cases = {
+      {"load_game games.pgn 4", "error load_game: no game 4 in games.pgn: game kept"},
+      {"load_game games.pgn 0", "error load_game: no game 0 in games.pgn: game kept"},
+      {"load_game none.pgn", "error load_game: cannot open none.pgn: No such file or directory: game kept"},
+      {"load_game \"a folder\"", "error load_game: cannot open a folder: it is a folder: game kept"},
+      {"load_game notes.txt", "error load_game: no game 1 in notes.txt: game kept"},
+      // Its tags would set the time control: they are taken back too.
+      {"load_game \"tags only.pgn\"", "error load_game: no game 1 in tags only.pgn: game kept"},
+  };
+  // Root reads any file.
+  if (access("unreadable.pgn", R_OK) != 0)
+    cases.push_back({"load_game unreadable.pgn", "error load_game: cannot open unreadable.pgn: Permission denied: game kept"});
+  const std::string queries = "get_position\nget_history\nget_pgnheader\nget_comment\nget_level";
+  const Lines game = {"set_level tournament 30 600", "new_game", "set_pgnheader Event \"Mine\"; White \"Me\";",
+                      "set_history e2e4 e7e5 g1f3", "set_ply 2", "set_comment mine"};
+  ScriptClient plain;
+  plain.handshake = {"set_options ponder 0"};
+  plain.handshake.insert(plain.handshake.end(), game.begin(), game.end());
+  plain.script = {Idle(queries)};
+  plain.Run();
+  const Lines expected = RepliesAfter(plain, queries);
+  ASSERT_EQ(expected.size(), 6u) << plain.Dump();
+  const std::string quick_save = ReadFile("chess.000");
+  ASSERT_NE(quick_save.find("e2e4 e7e5"), std::string::npos) << quick_save;
+  for (const Refusal& k : cases) {
+    SCOPED_TRACE(k.command);
+    std::remove("chess.000");
+    ScriptClient c;
+    c.handshake = plain.handshake;
+    c.script = {Idle(k.command), Idle(queries)};
+    c.Run();
+    ASSERT_TRUE(c.ok) << c.error;
+    EXPECT_EQ(RepliesAfter(c, k.command), Lines{k.error}) << c.Dump();
+    EXPECT_EQ(RepliesAfter(c, queries), expected);
+    EXPECT_EQ(ReadFile("chess.000"), quick_save);
+  }
+  // A search is not stopped by a load that changes nothing.
+  ScriptClient c;
+  c.handshake = {"set_level fixed_nodes 60000", "new_game"};
+  c.script = {Idle("begin_search"), After("pondering", "load_game none.pgn"), Now("get_ply"), Idle("get_ply")};
+  c.Run();
+  ASSERT_TRUE(c.ok) << c.error;
+  Lines r = c.LinesFrom("> load_game", {"error", "idle", "position", "ply"});
+  r.resize(2);
+  EXPECT_EQ(r, (Lines{"error load_game: cannot open none.pgn: No such file or directory: game kept", "ply 1"}))
+      << c.Dump();
 }
 
 const char* const SAVED_E4_E5 =
@@ -101,6 +168,27 @@ TEST_F(ShellGameFiles, SaveGameAppendsTheWholeGameAndKeepsThePosition) {
       {"no file", {}, "save_game\nget_ply", {"ply 0"}},
   });
   EXPECT_EQ(ReadFile("a folder/saved game.pgn"), std::string(SAVED_E4_E5) + SAVED_E4_E5);
+}
+
+// A file name is taken as written: no character of it stands for another.
+TEST_F(ShellGameFiles, FileNamesKeepEveryCharacter) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"save_game \"a^b.pgn\"", "a^b.pgn"},
+      {"save_game c^d.pgn", "c^d.pgn"},
+      {"save_game \"e ^f.pgn\"", "e ^f.pgn"},
+  };
+  for (const auto& [command, file] : cases) {
+    SCOPED_TRACE(command);
+    for (const std::string& f : FolderFiles())
+      if (f.find(".pgn") != std::string::npos && f != "games.pgn" && f != "my games.pgn") std::remove(f.c_str());
+    EXPECT_EQ(RepliesTo({"set_history e2e4 e7e5"}, command + "\nget_ply"), (Lines{"ply 2"}));
+    EXPECT_EQ(ReadFile(file), SAVED_E4_E5);
+    Lines files = {"chess.000", file, "games.pgn", "my games.pgn"};
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(FolderFiles(), files);
+  }
+  EXPECT_EQ(RepliesTo({}, "load_game \"e ^f.pgn\""),
+            (Lines{"idle", "position rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e6", "ply 2"}));
 }
 
 // The record as save_game writes it: Event "R", 1. e4.

@@ -2,6 +2,8 @@
 // its continuations, and the end of the run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/chesslib.h"
 #include "engine/velmor.h"
 #include "shell/shellint.h"
@@ -39,6 +41,44 @@ TEST_F(ShellSearch, PonderOffStopsThePonderSearch) {
   c.Run();
   ASSERT_TRUE(c.ok) << c.error;
   EXPECT_EQ(RepliesAfter(c, "set_options ponder 0"), (Lines{"idle"})) << c.Dump();
+}
+
+// A re-initialisation asked for while a search runs waits for the search to
+// end; the shell goes on taking commands meanwhile, since a ponder search or
+// an endless analysis ends only by a command. (A node limit ends them here,
+// so that a shell that stops listening shows it by the order of its lines
+// instead of hanging the test.)
+TEST_F(ShellSearch, ReinitialisationBehindARunningSearchKeepsTheInputLive) {
+  struct Case {
+    const char* name;
+    Lines handshake;
+    std::string started;  // the line that says the search runs
+  };
+  const std::vector<Case> cases = {
+      {"ponder search", {"set_level fixed_nodes 60000", "new_game"}, "pondering"},
+      {"endless analysis",
+       {"set_options ponder 0", "set_level fixed_nodes 60000", "new_game", "set_options analysis_mode 2",
+        "set_options analysis_time 1000000"},
+       "searching"},
+  };
+  for (const Case& k : cases) {
+    for (const std::string option : {"set_options learn 1", "set_options ttable_size 512"}) {
+      SCOPED_TRACE(std::string(k.name) + ", " + option);
+      ScriptClient c;
+      c.record_handovers = true;
+      c.handshake = k.handshake;
+      c.script = {Idle("begin_search"), After(k.started, option), Now("get_ply"), Idle("get_ply")};
+      c.Run();
+      ASSERT_TRUE(c.ok) << c.error;
+      EXPECT_FALSE(c.gave_up);
+      // The query is answered while the search runs, before its end.
+      const Lines r = c.LinesFrom("> " + option, {"ply", "idle"});
+      ASSERT_GE(r.size(), 2u) << c.Dump();
+      EXPECT_EQ(Keyword(r[0]), "ply") << c.Dump();
+      // The engine is initialised again once the search has ended.
+      EXPECT_EQ(std::count(c.handed.begin(), c.handed.end(), ENGCMD_INIT), 2);
+    }
+  }
 }
 
 TEST_F(ShellSearch, HintWhilePonderingIsThePonderMove) {
