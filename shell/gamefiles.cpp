@@ -71,14 +71,16 @@ void GameSnapshot::Restore() const {
   bqc = castling_counters_[3];
 }
 
-// Why a file that the game library could not open is no game file.
+// Why a file cannot be opened as a game file; empty when it can. The shell
+// asks before the game library opens it, so the reason is said once, in the
+// refusal.
 static std::string OpenFailure(const char* file) {
   struct stat st;
   if (stat(file, &st) != 0) return std::string("cannot open ") + file + ": " + std::strerror(errno);
   if (S_ISDIR(st.st_mode)) return std::string("cannot open ") + file + ": it is a folder";
   if (!S_ISREG(st.st_mode)) return std::string("cannot open ") + file + ": not a regular file";
   if (access(file, R_OK) != 0) return std::string("cannot open ") + file + ": " + std::strerror(errno);
-  return std::string("cannot open ") + file;
+  return std::string();
 }
 
 // The standard start position as CL_GetPosition writes it.
@@ -98,10 +100,13 @@ static bool NothingLoaded() {
 }
 
 int LoadGameKeeping(const char* file, int n, std::string& why) {
+  why = OpenFailure(file);
+  if (!why.empty()) return 0;
   const GameSnapshot before;
   const int loaded = CL_LoadPGN(file, n);
   if (loaded == 0) {
     why = OpenFailure(file);
+    if (why.empty()) why = std::string("cannot open ") + file;
   } else if (loaded == -1 && NothingLoaded()) {
     why = "no game " + std::to_string(n) + " in " + file;
   } else {
