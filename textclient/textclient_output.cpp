@@ -9,8 +9,8 @@
 
 #include "engine/velmor.h"
 #include "platform/clock.h"
-#include "shell/textclient.h"
-#include "shell/textclient_int.h"
+#include "textclient/textclient.h"
+#include "textclient/textclient_int.h"
 
 namespace textclient {
 

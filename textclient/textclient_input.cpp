@@ -19,8 +19,8 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/files.h"
-#include "shell/textclient.h"
-#include "shell/textclient_int.h"
+#include "textclient/textclient.h"
+#include "textclient/textclient_int.h"
 
 namespace textclient {
 

@@ -4,7 +4,7 @@
 
 #include "platform/clipboard.h"
 #include "tests/platform/file_size_limit.h"
-#include "tests/shell/textclient_fixture.h"
+#include "tests/textclient/textclient_fixture.h"
 
 using namespace clienttest;
 namespace tcl = textclient;

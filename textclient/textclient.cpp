@@ -1,8 +1,8 @@
 // velmor-shell start-up: program folder, the settings file "velmorx.ini",
 // the switches, xboard set-up, the log file "log", the banner, the shell run,
 // the printing rule and the start-up handshake sent to the shell.
-#include "shell/textclient.h"
-#include "shell/textclient_int.h"
+#include "textclient/textclient.h"
+#include "textclient/textclient_int.h"
 
 #include <unistd.h>
 
