@@ -21,3 +21,14 @@ if(TARGET velmor-shell)
       2 10 0.1 -x velmor-shell)
   set_tests_properties(velmor_shell_xboard_match PROPERTIES LABELS "shell;nosan" TIMEOUT 600)
 endif()
+
+# velmor-shell's sources see the libraries' public headers only: a source
+# with what they see (no source root, unlike the tests) that includes the
+# shell's internal header does not build.
+add_library(textclient_header_probe OBJECT EXCLUDE_FROM_ALL textclient/header_probe.cpp)
+set_property(TARGET textclient_header_probe PROPERTY INCLUDE_DIRECTORIES "")
+target_link_libraries(textclient_header_probe PRIVATE velmor_textclient velmor_shell)
+add_test(NAME textclient_public_headers_only
+  COMMAND ${CMAKE_COMMAND} --build ${CMAKE_BINARY_DIR} --target textclient_header_probe)
+set_tests_properties(textclient_public_headers_only PROPERTIES LABELS shell
+  PASS_REGULAR_EXPRESSION "shell/shellint\\.h: No such file")
