@@ -96,10 +96,6 @@ constexpr int EDIT_LINE_CHARS = 77;
 constexpr int EDIT_POLL_MS = 200;        // the console editor's wait for a line
 constexpr int MAX_LINES_PER_YIELD = 32;  // input lines taken in one poll
 constexpr int READ_CHARS = 8192;         // the reader's line buffer
-// Stops of the client's own limits: a tenth of the limit, within these.
-constexpr int64_t MARGIN_MIN_MS = 300;
-constexpr int64_t MARGIN_MAX_MS = 2000;
-constexpr int MARGIN_PARTS = 10;
 
 void ResetInput() {
   search_pending = search_running = game_search = 0;
@@ -120,13 +116,6 @@ void ResetInput() {
   held_pongs.clear();
   move_now = 0;
   early_input = feature_owed = 0;
-}
-
-int64_t LimitMargin(int64_t limit_ms) {
-  int64_t m = limit_ms / MARGIN_PARTS;
-  if (m < MARGIN_MIN_MS) m = MARGIN_MIN_MS;
-  if (m > MARGIN_MAX_MS) m = MARGIN_MAX_MS;
-  return m;
 }
 
 // --- Words of a line ---------------------------------------------------------------

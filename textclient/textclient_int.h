@@ -30,11 +30,6 @@ void XboardSetUp();
 // is held for the first poll.
 void TakeEarlyInput();
 
-// Milliseconds before a search limit at which the client stops the search
-// itself, so that the move arrives in time even on a loaded machine: a
-// tenth of the limit, at least 300 ms and at most two seconds.
-int64_t LimitMargin(int64_t limit_ms);
-
 // Replies counted by the output side: "error" lines (a command the shell
 // refused) and "idle" lines (a search ended or none ran).
 extern int shell_errors;
