@@ -120,25 +120,17 @@ void ResetInput() {
 
 // --- Words of a line ---------------------------------------------------------------
 
-constexpr int MAX_WORDS = 8;
-
-struct Words {
-  int count;
-  std::string w[MAX_WORDS];  // missing words are empty
-};
-
-static Words Split(const char* line) {
-  Words out;
-  out.count = 0;
+// Word n of a line (0 the first), whole: the command words keep WORD_CHARS
+// characters of each (enough for every number and command word), and a
+// word that goes on as text (a move, a ping's token, a position id, a
+// value passed to the shell) goes on as the user gave it. Empty when the
+// line has no such word.
+static std::string WholeWord(const char* line, int n) {
+  size_t len = 0;
   const char* p = line;
-  while (*p && out.count < MAX_WORDS) {
-    while (*p == ' ' || *p == '\t') ++p;
-    if (!*p) break;
-    const char* s = p;
-    while (*p && *p != ' ' && *p != '\t') ++p;
-    out.w[out.count++].assign(s, static_cast<size_t>(p - s));
-  }
-  return out;
+  for (int i = 0; (p = NextWord(p, &len)) != nullptr; ++i, p += len)
+    if (i == n) return std::string(p, len);
+  return std::string();
 }
 
 // The text after the first word and one blank ("" when there is none).
@@ -318,10 +310,10 @@ static void SendLevel() {
 }
 
 // The analysis commands "an" and "ag": an optional time and count.
-static void TakeAnalysisArgs(const Words& w) {
+static void TakeAnalysisArgs(const CommandWords& w) {
   computer = 'p';
-  if (w.count > 1) analysis_time = ReadDecimal(w.w[1].c_str());
-  if (w.count > 2) analysis_moves = ReadInt(w.w[2].c_str());
+  if (w.w[1][0]) analysis_time = ReadDecimal(w.w[1]);
+  if (w.w[2][0]) analysis_moves = ReadInt(w.w[2]);
 }
 
 // --- Position text of the two editors ------------------------------------------------------
@@ -335,9 +327,10 @@ static std::string BoardText(const char* b, int side, std::string* castling) {
   return out;
 }
 
-// A placement word "Pe4" of an editor: the square index, or -1.
-static int PlacementSquare(const std::string& word) {
-  if (word.size() < 3) return -1;
+// A placement word "Pe4" of an editor (length characters): the square
+// index, or -1.
+static int PlacementSquare(const char* word, size_t length) {
+  if (length < 3) return -1;
   if (word[1] < 'a' || word[1] > 'h' || word[2] < '1' || word[2] > '8') return -1;
   return (word[1] - 'a') + 8 * (word[2] - '1');
 }
@@ -362,7 +355,7 @@ static void XboardEditLine(const char* line) {
     stm = 'b';
     return;
   }
-  int sq = PlacementSquare(line);
+  int sq = PlacementSquare(line, strlen(line));
   if (sq < 0) return;
   char letter = stm == 'w' ? Upper(line[0]) : Lower(line[0]);
   brd[sq] = line[0] == '-' ? ' ' : letter;
@@ -396,17 +389,19 @@ static void ConsoleEditor() {
     // The end of input gives the edit up: nothing is set.
     if (!EditorLine(buf, sizeof buf)) return;
     buf[EDIT_LINE_CHARS] = '\0';
-    Words w = Split(buf);
-    if (w.count == 0) continue;
+    size_t len = 0;
+    const char* word = NextWord(buf, &len);
+    if (!word) continue;
     if (buf[0] == '.') break;
     if (buf[0] == '#') memset(b, ' ', sizeof b);
-    int letter = static_cast<unsigned char>(w.w[0][0]);
+    int letter = static_cast<unsigned char>(word[0]);
     if (letter != 'w' && letter != 'b') continue;
     side = letter;
-    for (int i = 1; i < w.count; ++i) {
-      int sq = PlacementSquare(w.w[i]);
+    // Every further word of the line is a placement, however many there are.
+    while ((word = NextWord(word + len, &len)) != nullptr) {
+      int sq = PlacementSquare(word, len);
       if (sq < 0) continue;
-      char c = w.w[i][0];
+      char c = word[0];
       b[sq] = c == '-' ? ' ' : side == 'w' ? Upper(c) : Lower(c);
     }
   }
@@ -517,8 +512,8 @@ static void Help() {
 
 // The arguments of one command.
 struct Args {
-  char* line;      // the whole line
-  const Words& w;  // its words
+  char* line;             // the whole line
+  const CommandWords& w;  // its words
 };
 
 static void CmdXboard(const Args&) {
@@ -590,7 +585,7 @@ static void CmdGo(const Args&) {
 }
 
 static void CmdWhite(const Args& a) {
-  bool white = a.w.w[0] == "white";
+  bool white = strcmp(a.w.w[0], "white") == 0;
   player = white ? 'w' : 'b';
   computer = white ? 'b' : 'w';
   Send("abort_search");
@@ -611,10 +606,10 @@ static bool SendLevelOrUndo(const tCLIENTTC& old_tc, int64_t old_st_limit_ms) {
 static void CmdLevel(const Args& a) {
   const tCLIENTTC old_tc = tc;
   const int64_t old_st = st_limit_ms;
-  tc.moves = ReadInt(a.w.w[1].c_str());
-  double base = xboard ? ParseLevelBase(a.w.w[2].c_str()) * 60.0 : ReadDecimal(a.w.w[2].c_str());
+  tc.moves = ReadInt(a.w.w[1]);
+  double base = xboard ? ParseLevelBase(a.w.w[2]) * 60.0 : ReadDecimal(a.w.w[2]);
   tc.seconds = base;
-  tc.increment = ReadDecimal(a.w.w[3].c_str());
+  tc.increment = ReadDecimal(a.w.w[3]);
   tc.kind = tc.moves == 0 ? TCK_GAME : tc.moves <= 1 ? TCK_AVERAGE : TCK_TOURNAMENT;
   st_limit_ms = 0;
   if (!SendLevelOrUndo(old_tc, old_st)) return;
@@ -624,7 +619,7 @@ static void CmdLevel(const Args& a) {
 // The shell's depth d searches what "sd d+1" asks for; its least depth, 1,
 // serves "sd 1" too.
 static void CmdSd(const Args& a) {
-  int n = ReadInt(a.w.w[1].c_str());
+  int n = ReadInt(a.w.w[1]);
   if (xboard) {
     // To a GUI "sd" limits the depth on top of the clock: the client ends
     // a game search once it has completed n iterations.
@@ -632,7 +627,7 @@ static void CmdSd(const Args& a) {
     return;
   }
   if (n < 1) {
-    Notef("sd: the depth must be 1 or more, not %s", a.w.w[1].c_str());
+    Notef("sd: the depth must be 1 or more, not %s", WholeWord(a.line, 1).c_str());
     return;
   }
   const tCLIENTTC old_tc = tc;
@@ -644,7 +639,7 @@ static void CmdSd(const Args& a) {
 // "st": a fixed time per move that is never exceeded. The engine aims at the
 // time less a margin, and the client stops it at that mark.
 static void CmdSt(const Args& a) {
-  double secs = ReadDecimal(a.w.w[1].c_str());
+  double secs = ReadDecimal(a.w.w[1]);
   if (secs <= 0) return;
   int64_t ms = static_cast<int64_t>(secs * 1000.0);
   st_limit_ms = ms;
@@ -657,14 +652,16 @@ static void CmdSt(const Args& a) {
 
 static void CmdTime(const Args& a) {
   if (!xboard) return;
-  long t = ReadInt(a.w.w[1].c_str());
+  long t = ReadInt(a.w.w[1]);
   clock_limit_ms = t > 0 ? static_cast<int64_t>(t) * 10 : 1;
   Sendf("set_clock %ld %ld", t / 100, t / 100);
 }
 
-static void CmdClock(const Args& a) { Sendf("set_clock %s %s", a.w.w[1].c_str(), a.w.w[2].c_str()); }
+static void CmdClock(const Args& a) {
+  Sendf("set_clock %s %s", WholeWord(a.line, 1).c_str(), WholeWord(a.line, 2).c_str());
+}
 
-static void CmdMove(const Args& a) { SendMove(a.w.w[1].c_str()); }
+static void CmdMove(const Args& a) { SendMove(WholeWord(a.line, 1).c_str()); }
 
 static void CmdEndSearch(const Args&) {
   // A game search asked for and not yet begun would not hear the stop: it
@@ -674,7 +671,7 @@ static void CmdEndSearch(const Args&) {
 }
 
 static void CmdPing(const Args& a) {
-  std::string pong = "pong " + a.w.w[1];
+  std::string pong = "pong " + WholeWord(a.line, 1);
   if (MoveOwed())
     held_pongs.push_back(pong);
   else
@@ -790,7 +787,7 @@ static void CmdPaste(const Args&) { Paste(); }
 
 static void CmdJump(const Args& a) {
   computer = 'p';
-  Sendf("set_ply %s", a.w.w[1].c_str());
+  Sendf("set_ply %s", WholeWord(a.line, 1).c_str());
 }
 
 static void CmdAn(const Args& a) {
@@ -803,10 +800,10 @@ static void CmdAn(const Args& a) {
   BeginSearch();
 }
 
-static void CmdGet(const Args& a) { GetPosition(a.w.w[1].c_str()); }
+static void CmdGet(const Args& a) { GetPosition(WholeWord(a.line, 1).c_str()); }
 static void CmdPut(const Args&) { PutPosition(); }
 
-static void CmdNoise(const Args& a) { prefs.noise = ReadInt(a.w.w[1].c_str()); }
+static void CmdNoise(const Args& a) { prefs.noise = ReadInt(a.w.w[1]); }
 
 static void CmdSs(const Args& a) {
   prefs.selectivity = strlen(a.line) > 3 ? ReadInt(a.line + 3) : 0;
@@ -814,14 +811,14 @@ static void CmdSs(const Args& a) {
 }
 
 static void CmdLearn(const Args& a) {
-  prefs.learn_table = ReadInt(a.w.w[1].c_str());
+  prefs.learn_table = ReadInt(a.w.w[1]);
   Send(prefs.learn_table ? "set_options learn 1" : "set_options learn 0");
 }
 
-static void CmdPt(const Args& a) { Sendf("set_options persistent_ttable %s", a.w.w[1].c_str()); }
+static void CmdPt(const Args& a) { Sendf("set_options persistent_ttable %s", WholeWord(a.line, 1).c_str()); }
 
 static void CmdBookVariety(const Args& a) {
-  prefs.book_variety = ReadInt(a.w.w[1].c_str());
+  prefs.book_variety = ReadInt(a.w.w[1]);
   Sendf("set_options book_variety %d", prefs.book_variety);
 }
 
@@ -869,7 +866,7 @@ static void CmdSendLine(const Args& a) { Send(a.line); }
 // name is refused rather than passed over, and a missing file is said.
 static void CmdMakebook(const Args& a) {
   static const char kBookGames[] = "book.pgn";
-  if (a.w.count > 1) {
+  if (a.w.w[1][0]) {
     std::string name;
     if (!OneFileArgument("makebook", Arguments(a.line), name)) return;
     if (name != kBookGames) {
@@ -889,7 +886,7 @@ static void CmdPerft(const Args&) {
 }
 
 static void CmdEval(const Args& a) {
-  Send(a.w.w[1].find('1') != std::string::npos ? "set_options eval_info 1" : "set_options eval_info 0");
+  Send(WholeWord(a.line, 1).find('1') != std::string::npos ? "set_options eval_info 1" : "set_options eval_info 0");
 }
 
 static void CmdBogus(const Args&) { Note("bogus?"); }
@@ -1003,12 +1000,13 @@ void UI_ProcessCommand(char* line) {
     snprintf(replaced, sizeof replaced, "%s", line[0] == '[' ? "undo" : "forward");
     line = replaced;
   }
-  Words w = Split(line);
-  if (w.count == 0) return;
+  CommandWords w;
+  SplitWords(line, w);
+  if (!w.w[0][0]) return;
   for (const Command& c : kCommands) {
-    if (w.w[0] != c.word) continue;
+    if (strcmp(w.w[0], c.word) != 0) continue;
     if ((c.mode == XBOARD_ONLY && !xboard) || (c.mode == CONSOLE_ONLY && xboard)) return;
-    if (w.count - 1 < c.args) return;
+    if (c.args > 0 && !w.w[c.args][0]) return;
     c.run(Args{line, w});
     return;
   }
@@ -1018,7 +1016,7 @@ void UI_ProcessCommand(char* line) {
   }
   // To a GUI a word that is no move is an unknown command, said as such; at
   // the console every other line goes to the shell as a move.
-  if (xboard && !LooksLikeMove(w.w[0].c_str())) {
+  if (xboard && !LooksLikeMove(WholeWord(line, 0).c_str())) {
     Printf("Error (unknown command): %s", line);
     return;
   }
