@@ -32,7 +32,7 @@ int64_t search_request_ms = 0;
 int search_reports = 0;
 int quiet = 0;
 int batch_job = 0;
-int analysis_mode_sent = 0;
+int analysis_mode_sent = ANALYSIS_PLAY;
 int sd_limit = 0;
 int64_t st_limit_ms = 0;
 int64_t clock_limit_ms = 0;
@@ -43,7 +43,7 @@ char last_move[INPUT_LINE_CHARS + 1];
 // 8 * rank, ' ' for an empty square, and the colour of the pieces placed.
 static int xboard_edit = 0;
 static char brd[64];
-static int stm = 'w';
+static int stm = SIDE_WHITE;
 // "exit" has been sent: the shell is ending, no further input is taken.
 static int quit_sent = 0;
 // A line has started a batch job or the benchmark: the rest of the input
@@ -78,7 +78,7 @@ static void StartBatch() {
 // A game search asked for and not yet handed over, or one running (not a
 // ponder search or an analysis): its move is owed.
 static bool MoveOwed() {
-  return (search_pending && analysis_mode_sent == 0) || (search_running && game_search);
+  return (search_pending && analysis_mode_sent == ANALYSIS_PLAY) || (search_running && game_search);
 }
 
 static void ReleasePongs() {
@@ -101,14 +101,14 @@ void ResetInput() {
   search_pending = search_running = game_search = 0;
   search_start_ms = search_request_ms = 0;
   search_reports = quiet = batch_job = 0;
-  analysis_mode_sent = 0;
+  analysis_mode_sent = ANALYSIS_PLAY;
   sd_limit = 0;
   st_limit_ms = clock_limit_ms = 0;
   stop_sent = 0;
   last_move[0] = '\0';
   xboard_edit = 0;
   memset(brd, ' ', sizeof brd);
-  stm = 'w';
+  stm = SIDE_WHITE;
   quit_sent = 0;
   yield_done = 0;
   held_line.clear();
@@ -311,7 +311,7 @@ static void SendLevel() {
 
 // The analysis commands "an" and "ag": an optional time and count.
 static void TakeAnalysisArgs(const CommandWords& w) {
-  computer = 'p';
+  computer = SIDE_NONE;
   if (w.w[1][0]) analysis_time = ReadDecimal(w.w[1]);
   if (w.w[2][0]) analysis_moves = ReadInt(w.w[2]);
 }
@@ -338,7 +338,7 @@ static int PlacementSquare(const char* word, size_t length) {
 static void XboardEditLine(const char* line) {
   if (line[0] == '.') {
     std::string castling;
-    std::string text = BoardText(brd, player ? player : 'w', &castling);
+    std::string text = BoardText(brd, player ? player : SIDE_WHITE, &castling);
     char cmd[256];
     snprintf(cmd, sizeof cmd, "set_position %s %s", text.c_str(), castling.c_str());
     LogOnly("Edit: %s\n", cmd);
@@ -348,16 +348,16 @@ static void XboardEditLine(const char* line) {
   }
   if (line[0] == '#') {
     memset(brd, ' ', sizeof brd);
-    stm = 'w';
+    stm = SIDE_WHITE;
     return;
   }
   if (line[0] == 'c' && line[1] == '\0') {
-    stm = 'b';
+    stm = SIDE_BLACK;
     return;
   }
   int sq = PlacementSquare(line, strlen(line));
   if (sq < 0) return;
-  char letter = stm == 'w' ? Upper(line[0]) : Lower(line[0]);
+  char letter = stm == SIDE_WHITE ? Upper(line[0]) : Lower(line[0]);
   brd[sq] = line[0] == '-' ? ' ' : letter;
 }
 
@@ -375,7 +375,7 @@ static bool EditorLine(char* buf, size_t size) {
 
 // The console editor: reads its own lines until ".", then sets the position.
 static void ConsoleEditor() {
-  computer = 'p';
+  computer = SIDE_NONE;
   Print("\n\n");
   Print(".                    end edit");
   Print("#                    clear board");
@@ -395,14 +395,14 @@ static void ConsoleEditor() {
     if (buf[0] == '.') break;
     if (buf[0] == '#') memset(b, ' ', sizeof b);
     int letter = static_cast<unsigned char>(word[0]);
-    if (letter != 'w' && letter != 'b') continue;
+    if (letter != SIDE_WHITE && letter != SIDE_BLACK) continue;
     side = letter;
     // Every further word of the line is a placement, however many there are.
     while ((word = NextWord(word + len, &len)) != nullptr) {
       int sq = PlacementSquare(word, len);
       if (sq < 0) continue;
       char c = word[0];
-      b[sq] = c == '-' ? ' ' : side == 'w' ? Upper(c) : Lower(c);
+      b[sq] = c == '-' ? ' ' : side == SIDE_WHITE ? Upper(c) : Lower(c);
     }
   }
   std::string castling;
@@ -438,7 +438,7 @@ static void GetPosition(const char* id) {
     Notef("No position with id \"%s\" in %s", id, kStoreName);
     return;
   }
-  computer = 'p';
+  computer = SIDE_NONE;
   Sendf("set_position %s", epdstr);
 }
 
@@ -532,7 +532,7 @@ static void CmdProtover(const Args&) {
 }
 
 static void CmdNew(const Args&) {
-  computer = xboard ? 'b' : 'p';
+  computer = xboard ? SIDE_BLACK : SIDE_NONE;
   analyze = 0;
   // A GUI's new game has no depth limit of an earlier "sd".
   if (xboard) sd_limit = 0;
@@ -562,7 +562,7 @@ static void CmdExit(const Args& a) {
 }
 
 static void CmdForce(const Args&) {
-  computer = 'p';
+  computer = SIDE_NONE;
   DiscardSearch();
   Send("abort_search");
 }
@@ -580,16 +580,16 @@ static void CmdGo(const Args&) {
     return;
   }
   Send("end_search");
-  SetAnalysisMode(0);
+  SetAnalysisMode(ANALYSIS_PLAY);
   BeginSearch();
 }
 
 static void CmdWhite(const Args& a) {
   bool white = strcmp(a.w.w[0], "white") == 0;
-  player = white ? 'w' : 'b';
-  computer = white ? 'b' : 'w';
+  player = white ? SIDE_WHITE : SIDE_BLACK;
+  computer = white ? SIDE_BLACK : SIDE_WHITE;
   Send("abort_search");
-  SetAnalysisMode(0);
+  SetAnalysisMode(ANALYSIS_PLAY);
 }
 
 // Sends the level line of tc; when the shell refuses it (its error has been
@@ -666,7 +666,7 @@ static void CmdMove(const Args& a) { SendMove(WholeWord(a.line, 1).c_str()); }
 static void CmdEndSearch(const Args&) {
   // A game search asked for and not yet begun would not hear the stop: it
   // is ended as soon as it has a move.
-  if (search_pending && analysis_mode_sent == 0) move_now = 1;
+  if (search_pending && analysis_mode_sent == ANALYSIS_PLAY) move_now = 1;
   Send("end_search");
 }
 
@@ -679,12 +679,12 @@ static void CmdPing(const Args& a) {
 }
 
 static void CmdResult(const Args&) {
-  computer = 'p';
+  computer = SIDE_NONE;
   DiscardSearch();
 }
 
 static void CmdSetboard(const Args& a) {
-  computer = 'p';
+  computer = SIDE_NONE;
   DiscardSearch();
   const char* fen = RestOfLine(a.line);
   // A position text the shell would refuse is answered here, and the old
@@ -704,7 +704,7 @@ static void CmdEdit(const Args&) {
   if (xboard) {
     DiscardSearch();
     for (int i = 0; i < 64; ++i) brd[i] = static_cast<char>(board[i] ? board[i] : ' ');
-    stm = 'w';
+    stm = SIDE_WHITE;
     xboard_edit = 1;
     return;
   }
@@ -719,19 +719,19 @@ static void CmdHint(const Args&) {
 }
 
 static void CmdUndo(const Args&) {
-  computer = 'p';
+  computer = SIDE_NONE;
   Send("back");
 }
 
 static void CmdForward(const Args&) {
-  computer = 'p';
+  computer = SIDE_NONE;
   Send("forward");
 }
 
 // To a GUI the engine keeps its side: "remove" takes back a move of each
 // side while the user is to move.
 static void CmdRemove(const Args&) {
-  if (!xboard) computer = 'p';
+  if (!xboard) computer = SIDE_NONE;
   Send("back");
   Send("back");
 }
@@ -744,13 +744,13 @@ static void CmdEasy(const Args&) { Send("set_options ponder 0"); }
 static void CmdIgnore(const Args&) {}
 
 static void CmdAnalyze(const Args&) {
-  computer = 'p';
+  computer = SIDE_NONE;
   DiscardSearch();
   analyze = 1;
   Send("end_search");
   Send("set_options analysis_time 999999");
   Send("set_options analysis_moves 1");
-  SetAnalysisMode(2);
+  SetAnalysisMode(ANALYSIS_TIMED);
   BeginSearch();
 }
 
@@ -771,7 +771,7 @@ static void CmdLoad(const Args& a) {
   std::string cmd = "load_game " + QuoteName(name.c_str());
   if (!number.empty()) cmd += " " + number;
   const int old_computer = computer, old_batch = batch_job, idles = idle_replies;
-  computer = 'p';
+  computer = SIDE_NONE;
   if (SendAccepted(cmd.c_str())) return;
   computer = old_computer;
   // A job that the shell did not stop (no "idle") still runs.
@@ -786,7 +786,7 @@ static void CmdSave(const Args& a) {
 static void CmdPaste(const Args&) { Paste(); }
 
 static void CmdJump(const Args& a) {
-  computer = 'p';
+  computer = SIDE_NONE;
   Sendf("set_ply %s", WholeWord(a.line, 1).c_str());
 }
 
@@ -796,7 +796,7 @@ static void CmdAn(const Args& a) {
   Send("end_search");
   Sendf("set_options analysis_time %0.2f", analysis_time);
   Sendf("set_options analysis_moves %d", analysis_moves);
-  SetAnalysisMode(2);
+  SetAnalysisMode(ANALYSIS_TIMED);
   BeginSearch();
 }
 
@@ -835,14 +835,14 @@ static void CmdAg(const Args& a) {
 static void CmdBatch(const Args& a) {
   std::string name;
   if (!OneFileArgument("batch", Arguments(a.line), name) || !Readable("batch", name)) return;
-  computer = 'p';
+  computer = SIDE_NONE;
   StartBatch();
   Sendf("analyze_epd %s", QuoteName(name.c_str()).c_str());
 }
 
 static void CmdSelf(const Args&) {
-  computer = 'p';
-  SetAnalysisMode(0);
+  computer = SIDE_NONE;
+  SetAnalysisMode(ANALYSIS_PLAY);
   StartBatch();
   Send("self_play");
 }
@@ -1101,7 +1101,7 @@ void TakeEarlyInput() {
 static void StartGameAnalysis(const std::string& name) {
   if (!Readable("-ag", name)) return;
   const int old_computer = computer;
-  computer = 'p';
+  computer = SIDE_NONE;
   if (!SendAccepted(("load_game " + QuoteName(name.c_str())).c_str())) {
     computer = old_computer;
     Notef("-ag: %s not analysed", name.c_str());
@@ -1130,11 +1130,11 @@ void UI_Yield() {
   ReleasePongs();
   // 1-3. Jobs that the switches asked for, one per poll. The engine plays
   // no side while they run, so that no game search ends them.
-  if (autoplay == 1) {
-    computer = 'p';
+  if (autoplay == AUTOPLAY_ASKED) {
+    computer = SIDE_NONE;
     batch_job = 1;
     Sendf("autoplay %s", prefs.name);
-    autoplay = 2;
+    autoplay = AUTOPLAY_STARTED;
     return;
   }
   if (game[0]) {
@@ -1147,7 +1147,7 @@ void UI_Yield() {
     std::string name = epdfile;
     epdfile[0] = '\0';
     if (!Readable("-s", name)) return;
-    computer = 'p';
+    computer = SIDE_NONE;
     batch_job = 1;
     Sendf("analyze_epd %s", QuoteName(name.c_str()).c_str());
     prefs.epd_batch = 1;
