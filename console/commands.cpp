@@ -31,13 +31,6 @@ int64_t t0 = 0;
 constexpr int IDLE_WAIT_MS = 15;            // idle rhythm of the engine loop
 constexpr int MAX_LINES_PER_CALL = 16;      // command lines run in one call of the hook
 constexpr double ANALYZE_SECONDS = 999999.0;  // time per position in "analyze" mode
-// "st N", and a level of one move per period: the move comes this much before
-// N seconds (or before the clock the GUI reported runs out), so that it
-// reaches the GUI in time even on a loaded machine, where the search polls
-// seldom: a twentieth of the limit, at least 100 ms and at most two seconds.
-constexpr int ST_MARGIN_MIN_MS = 100;
-constexpr int ST_MARGIN_MAX_MS = 2000;
-constexpr int ST_MARGIN_PARTS = 20;
 constexpr double ST_MAX_SECONDS = 1e9;
 constexpr int EDIT_LINE_CHARS = 77;
 constexpr int TEST_EPD_LINE_CHARS = 254;
@@ -130,11 +123,9 @@ void TakeRequest() {
         double limit_s = TimeControl->clock[Game->side];
         if (st_limit > 0 && st_limit < limit_s) limit_s = st_limit;
         if (limit_s < 0) limit_s = 0;
+        // The search is stopped the margin of such limits before it.
         int64_t limit = static_cast<int64_t>(limit_s * 1000);
-        int64_t margin = limit / ST_MARGIN_PARTS;
-        if (margin < ST_MARGIN_MIN_MS) margin = ST_MARGIN_MIN_MS;
-        if (margin > ST_MARGIN_MAX_MS) margin = ST_MARGIN_MAX_MS;
-        hard_limit_ms = limit - margin;
+        hard_limit_ms = limit - LimitMargin(limit);
         if (hard_limit_ms < 1) hard_limit_ms = 1;
       }
       if (book_move) {

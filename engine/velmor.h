@@ -285,6 +285,21 @@ struct tTIMECONTROL {
   double operator_time;  // seconds taken off every time target
 };
 
+// A front-end stops a search under a time limit that a GUI keeps itself (an
+// xboard "st", or the clock it reported under one move per period) this many
+// milliseconds before the limit, so that the move reaches the GUI in time
+// even on a loaded machine, where the search polls seldom and a client of the
+// shell hands its stop on through the shell: a tenth of the limit, at least
+// 300 ms (all of a shorter limit: the move comes at once) and at most two
+// seconds.
+constexpr int LIMIT_MARGIN_PARTS = 10;
+constexpr int64_t LIMIT_MARGIN_MIN_MS = 300;
+constexpr int64_t LIMIT_MARGIN_MAX_MS = 2000;
+constexpr int64_t LimitMargin(int64_t limit_ms) {
+  const int64_t m = limit_ms / LIMIT_MARGIN_PARTS;
+  return m < LIMIT_MARGIN_MIN_MS ? LIMIT_MARGIN_MIN_MS : m > LIMIT_MARGIN_MAX_MS ? LIMIT_MARGIN_MAX_MS : m;
+}
+
 // The PGN tags of the current game.
 struct tPGNHEADER {
   char Title[80];

@@ -6,20 +6,23 @@
 
 static bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
+const char* NextWord(const char* text, size_t* length) {
+  while (IsBlank(*text)) ++text;
+  if (!*text) return nullptr;
+  size_t n = 0;
+  while (text[n] && !IsBlank(text[n])) ++n;
+  *length = n;
+  return text;
+}
+
 void SplitWords(const char* line, CommandWords& words) {
   for (auto& w : words.w) w[0] = '\0';
-  int n = 0;
+  size_t len = 0;
   const char* p = line;
-  while (*p && n < MAX_WORDS) {
-    while (IsBlank(*p)) ++p;
-    if (!*p) break;
-    int len = 0;
-    while (*p && !IsBlank(*p)) {
-      if (len < WORD_CHARS) words.w[n][len++] = *p;
-      ++p;
-    }
-    words.w[n][len] = '\0';
-    ++n;
+  for (int n = 0; n < MAX_WORDS && (p = NextWord(p, &len)) != nullptr; ++n, p += len) {
+    const size_t kept = len < static_cast<size_t>(WORD_CHARS) ? len : static_cast<size_t>(WORD_CHARS);
+    memcpy(words.w[n], p, kept);
+    words.w[n][kept] = '\0';
   }
 }
 

@@ -18,6 +18,12 @@ struct CommandWords {
 // Splits line at blanks (and tabs) into words; longer words are cut.
 void SplitWords(const char* line, CommandWords& words);
 
+// The next word of a line at or after text, as SplitWords takes the words
+// (blanks and tabs before it are skipped): its start, with its whole length
+// in *length; nullptr when only blanks are left. The word after it starts at
+// the return value + *length.
+const char* NextWord(const char* text, size_t* length);
+
 // Removes the line end (CR and LF characters) from the end of a line as
 // fgets gave it.
 void TrimLineEnd(char* line);

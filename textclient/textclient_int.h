@@ -30,11 +30,6 @@ void XboardSetUp();
 // is held for the first poll.
 void TakeEarlyInput();
 
-// Milliseconds before a search limit at which the client stops the search
-// itself, so that the move arrives in time even on a loaded machine: a
-// tenth of the limit, at least 300 ms and at most two seconds.
-int64_t LimitMargin(int64_t limit_ms);
-
 // Replies counted by the output side: "error" lines (a command the shell
 // refused) and "idle" lines (a search ended or none ran).
 extern int shell_errors;
@@ -50,8 +45,16 @@ extern volatile sig_atomic_t quit_signal;
 // Thinking lines are shown ("post", the start value) or not ("nopost").
 extern int post;
 
+// The shell's analysis modes that the client sends ("set_options
+// analysis_mode"): searches are game searches whose move is played, or
+// analyses of analysis_time seconds.
+enum {
+  ANALYSIS_PLAY = 0,
+  ANALYSIS_TIMED = 2,
+};
+
 // Shell requests that input and output share.
-void SetAnalysisMode(int mode);
+void SetAnalysisMode(int mode);  // ANALYSIS_*
 void BeginSearch();
 void DiscardSearch();
 
@@ -84,7 +87,7 @@ void ResignFullRecord();
 // a GUI, "checkmate" at the console), else empty.
 extern char game_result[32];
 
-// The analysis mode last sent to the shell (0: searches play their move).
+// The analysis mode last sent to the shell (ANALYSIS_*).
 extern int analysis_mode_sent;
 // The client's own limits of a game search: the depth of an xboard "sd"
 // (0 none), the time of "st" and the clock the GUI last reported (ms, 0 none).

@@ -84,6 +84,23 @@ constexpr int JOB_FILE_SIZE = 80;     // "-s" and "-ag" files
 constexpr int INPUT_LINE_CHARS = 255; // longer input lines keep their first 255
 constexpr int EPDSTR_SIZE = 256;
 
+// Sides as letters: the side to move as the shell's position text writes it
+// (player), and the side the engine plays (computer), which is SIDE_NONE
+// when it plays neither and only analyses or waits.
+enum {
+  SIDE_WHITE = 'w',
+  SIDE_BLACK = 'b',
+  SIDE_NONE = 'p',
+};
+
+// The autoplay run of the switch "-a": asked for (the first poll starts it),
+// then started.
+enum {
+  AUTOPLAY_OFF = 0,
+  AUTOPLAY_ASKED = 1,
+  AUTOPLAY_STARTED = 2,
+};
+
 // --- Client state (start-up, settings) ------------------------------------
 extern tCLIENTPREFS prefs;
 extern tCLIENTTC tc;
@@ -97,10 +114,10 @@ extern char game[JOB_FILE_SIZE];     // PGN game to analyse at the first poll
 extern double analysis_time;
 extern int analysis_nodes;
 extern int analysis_moves;
-extern int autoplay;              // 1: the first poll starts autoplay; 2: started
+extern int autoplay;              // AUTOPLAY_*
 extern int analyze;               // xboard analyze mode
-extern int computer;              // side the engine plays: 'w', 'b' or 'p' (neither)
-extern int player;                // side to move as last reported
+extern int computer;              // side the engine plays: SIDE_WHITE, SIDE_BLACK or SIDE_NONE
+extern int player;                // side to move as last reported (SIDE_WHITE, SIDE_BLACK; 0 none yet)
 extern FILE* fdlog;
 extern int init;                  // the handshake has been sent
 

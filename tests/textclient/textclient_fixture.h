@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "platform/console.h"
-#include "shell/textclient.h"
-#include "shell/textclient_int.h"
+#include "textclient/textclient.h"
+#include "textclient/textclient_int.h"
 #include "tests/testfiles.h"
 
 namespace clienttest {

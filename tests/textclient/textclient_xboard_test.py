@@ -73,11 +73,16 @@ def test_analyze_dot_exit_ping(binary):
         line, before = e.expect(lambda l: l == "pong 5", 5, "pong 5")
         check(not [l for l in before if is_move(l)], "analysis played a move: %r" % before)
         check(not error_lines(e.seen), "error lines: %r" % error_lines(e.seen))
-        # After "exit" the engine is still there and idle, in the position.
-        time.sleep(0.5)
-        check(not [l for l in e.sync() if THINKING.match(l)], "thinking after exit")
+        # After "exit" the engine is still there and idle, in the position:
+        # the pong says that "exit" is done, so no line of the analysis
+        # (which had just begun again after "undo") follows it, up to the
+        # pongs of two more round trips.
+        after_pong = len(e.seen)
+        e.sync()
         check(e.board_fen() == "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq -",
               "position after analysis: %s" % e.board_fen())
+        check(not [l for l in e.seen[after_pong:] if THINKING.match(l)],
+              "thinking after exit: %r" % e.seen[after_pong:])
         e.send("st 1")
         e.send("go")
         e.expect(is_move, 5 + SLACK, "move after exit and go")
@@ -141,11 +146,21 @@ def test_setboard_and_edit_stop_a_search_without_its_move(binary):
                 check(mv in pos.legal(), "edit: move %s is not one of the new position" % mv)
                 e.send("force")
                 continue
-            before = e.sync()
-            time.sleep(0.3)
-            before += e.sync()
-            check(not [l for l in before if is_move(l)], "%s: the stopped search moved: %r" % (stopper[0], before))
+            # The engine waits: its next move is the one "go" asks for, in
+            # the new position; a move of the stopped search would come
+            # before it.
+            stopped = len(e.seen)
+            e.sync()
             check(e.board_fen() == "4k3/8/8/8/8/8/4P3/4K3 w - -", "%s: %s" % (stopper[0], e.board_fen()))
+            e.send("st 1")
+            e.send("go")
+            line, _ = e.expect(is_move, 5 + SLACK, "move of go in the new position")
+            before = e.seen[stopped:-1]
+            check(not [l for l in before if is_move(l)], "%s: the stopped search moved: %r" % (stopper[0], before))
+            pos = minichess.Position("4k3/8/8/8/8/8/4P3/4K3 w - - 0 1")
+            mv = minichess.normalise_move(MOVE.match(line).group(1))
+            check(mv in pos.legal(), "%s: move %s is not one of the new position" % (stopper[0], mv))
+            e.send("force")
         check(not error_lines(e.seen), "error lines: %r" % error_lines(e.seen))
         check(e.quit() == 0, "exit status not 0")
     finally:

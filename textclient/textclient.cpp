@@ -1,8 +1,8 @@
 // velmor-shell start-up: program folder, the settings file "velmorx.ini",
 // the switches, xboard set-up, the log file "log", the banner, the shell run,
 // the printing rule and the start-up handshake sent to the shell.
-#include "shell/textclient.h"
-#include "shell/textclient_int.h"
+#include "textclient/textclient.h"
+#include "textclient/textclient_int.h"
 
 #include <unistd.h>
 
@@ -30,9 +30,9 @@ char game[JOB_FILE_SIZE];
 double analysis_time = 999999.0;
 int analysis_nodes = 0;
 int analysis_moves = 1;
-int autoplay = 0;
+int autoplay = AUTOPLAY_OFF;
 int analyze = 0;
-int computer = 'p';
+int computer = SIDE_NONE;
 int player = 0;
 FILE* fdlog = nullptr;
 int init = 0;
@@ -201,8 +201,9 @@ void ResetClient() {
   analysis_time = 999999.0;
   analysis_nodes = 0;
   analysis_moves = 1;
-  autoplay = analyze = 0;
-  computer = 'p';
+  autoplay = AUTOPLAY_OFF;
+  analyze = 0;
+  computer = SIDE_NONE;
   player = 0;
   init = 0;
   post = 1;
@@ -368,7 +369,7 @@ void UI_Init() {
   Sendf("load_book %s", QuoteName(book_file).c_str());
   Send("get_book_moves");
   // An autoplay run logs no analysis, whatever "-log" says.
-  if ((prefs.log_flags & 2) && !autoplay) Send("log_analysis 1");
+  if ((prefs.log_flags & 2) && autoplay == AUTOPLAY_OFF) Send("log_analysis 1");
   init = 1;
   // A GUI waits only a short time for the feature line.
   TakeEarlyInput();
@@ -423,7 +424,7 @@ static bool ReadSwitches(int argc, char** argv) {
     const char* value = has_value ? argv[i + 1] : "";
     if (!strcmp(s, "-a")) {
       book_file[0] = '\0';
-      autoplay = 1;
+      autoplay = AUTOPLAY_ASKED;
       prefs.log_flags = 0;
     } else if (!strcmp(s, "-learn")) {
       prefs.learn_table = 1;
@@ -478,7 +479,7 @@ void XboardSetUp() {
   xboard = 1;
   prefs.notation = 2;
   prefs.noise = 0;
-  computer = 'b';
+  computer = SIDE_BLACK;
   tc.moves = 1;
   tc.seconds = 2.0;
 }
@@ -547,7 +548,7 @@ static int TextClientRun(int argc, char** argv, const char* folder) {
   }
 
   // 8. Banner.
-  if (!autoplay) {
+  if (autoplay == AUTOPLAY_OFF) {
     Note("Velmor, version 1.0");
     Note("Text client of the Velmor shell: console commands, or the xboard protocol (switch -x)");
     Notef("Transposition table size is %d Kbytes\n", prefs.ttable_size);

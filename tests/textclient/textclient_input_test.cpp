@@ -4,7 +4,7 @@
 #include <csignal>
 
 #include "platform/clock.h"
-#include "tests/shell/textclient_fixture.h"
+#include "tests/textclient/textclient_fixture.h"
 
 using namespace clienttest;
 namespace tcl = textclient;

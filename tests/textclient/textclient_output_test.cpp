@@ -1,7 +1,7 @@
 // Text client output: search lines, board, and the reactions to the shell's
 // replies, in console and xboard form.
 #include "engine/velmor.h"
-#include "tests/shell/textclient_fixture.h"
+#include "tests/textclient/textclient_fixture.h"
 
 using namespace clienttest;
 namespace tcl = textclient;

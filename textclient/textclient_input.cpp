@@ -19,8 +19,8 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/files.h"
-#include "shell/textclient.h"
-#include "shell/textclient_int.h"
+#include "textclient/textclient.h"
+#include "textclient/textclient_int.h"
 
 namespace textclient {
 
@@ -32,7 +32,7 @@ int64_t search_request_ms = 0;
 int search_reports = 0;
 int quiet = 0;
 int batch_job = 0;
-int analysis_mode_sent = 0;
+int analysis_mode_sent = ANALYSIS_PLAY;
 int sd_limit = 0;
 int64_t st_limit_ms = 0;
 int64_t clock_limit_ms = 0;
@@ -43,7 +43,7 @@ char last_move[INPUT_LINE_CHARS + 1];
 // 8 * rank, ' ' for an empty square, and the colour of the pieces placed.
 static int xboard_edit = 0;
 static char brd[64];
-static int stm = 'w';
+static int stm = SIDE_WHITE;
 // "exit" has been sent: the shell is ending, no further input is taken.
 static int quit_sent = 0;
 // A line has started a batch job or the benchmark: the rest of the input
@@ -78,7 +78,7 @@ static void StartBatch() {
 // A game search asked for and not yet handed over, or one running (not a
 // ponder search or an analysis): its move is owed.
 static bool MoveOwed() {
-  return (search_pending && analysis_mode_sent == 0) || (search_running && game_search);
+  return (search_pending && analysis_mode_sent == ANALYSIS_PLAY) || (search_running && game_search);
 }
 
 static void ReleasePongs() {
@@ -96,23 +96,19 @@ constexpr int EDIT_LINE_CHARS = 77;
 constexpr int EDIT_POLL_MS = 200;        // the console editor's wait for a line
 constexpr int MAX_LINES_PER_YIELD = 32;  // input lines taken in one poll
 constexpr int READ_CHARS = 8192;         // the reader's line buffer
-// Stops of the client's own limits: a tenth of the limit, within these.
-constexpr int64_t MARGIN_MIN_MS = 300;
-constexpr int64_t MARGIN_MAX_MS = 2000;
-constexpr int MARGIN_PARTS = 10;
 
 void ResetInput() {
   search_pending = search_running = game_search = 0;
   search_start_ms = search_request_ms = 0;
   search_reports = quiet = batch_job = 0;
-  analysis_mode_sent = 0;
+  analysis_mode_sent = ANALYSIS_PLAY;
   sd_limit = 0;
   st_limit_ms = clock_limit_ms = 0;
   stop_sent = 0;
   last_move[0] = '\0';
   xboard_edit = 0;
   memset(brd, ' ', sizeof brd);
-  stm = 'w';
+  stm = SIDE_WHITE;
   quit_sent = 0;
   yield_done = 0;
   held_line.clear();
@@ -122,34 +118,19 @@ void ResetInput() {
   early_input = feature_owed = 0;
 }
 
-int64_t LimitMargin(int64_t limit_ms) {
-  int64_t m = limit_ms / MARGIN_PARTS;
-  if (m < MARGIN_MIN_MS) m = MARGIN_MIN_MS;
-  if (m > MARGIN_MAX_MS) m = MARGIN_MAX_MS;
-  return m;
-}
-
 // --- Words of a line ---------------------------------------------------------------
 
-constexpr int MAX_WORDS = 8;
-
-struct Words {
-  int count;
-  std::string w[MAX_WORDS];  // missing words are empty
-};
-
-static Words Split(const char* line) {
-  Words out;
-  out.count = 0;
+// Word n of a line (0 the first), whole: the command words keep WORD_CHARS
+// characters of each (enough for every number and command word), and a
+// word that goes on as text (a move, a ping's token, a position id, a
+// value passed to the shell) goes on as the user gave it. Empty when the
+// line has no such word.
+static std::string WholeWord(const char* line, int n) {
+  size_t len = 0;
   const char* p = line;
-  while (*p && out.count < MAX_WORDS) {
-    while (*p == ' ' || *p == '\t') ++p;
-    if (!*p) break;
-    const char* s = p;
-    while (*p && *p != ' ' && *p != '\t') ++p;
-    out.w[out.count++].assign(s, static_cast<size_t>(p - s));
-  }
-  return out;
+  for (int i = 0; (p = NextWord(p, &len)) != nullptr; ++i, p += len)
+    if (i == n) return std::string(p, len);
+  return std::string();
 }
 
 // The text after the first word and one blank ("" when there is none).
@@ -329,10 +310,10 @@ static void SendLevel() {
 }
 
 // The analysis commands "an" and "ag": an optional time and count.
-static void TakeAnalysisArgs(const Words& w) {
-  computer = 'p';
-  if (w.count > 1) analysis_time = ReadDecimal(w.w[1].c_str());
-  if (w.count > 2) analysis_moves = ReadInt(w.w[2].c_str());
+static void TakeAnalysisArgs(const CommandWords& w) {
+  computer = SIDE_NONE;
+  if (w.w[1][0]) analysis_time = ReadDecimal(w.w[1]);
+  if (w.w[2][0]) analysis_moves = ReadInt(w.w[2]);
 }
 
 // --- Position text of the two editors ------------------------------------------------------
@@ -346,9 +327,10 @@ static std::string BoardText(const char* b, int side, std::string* castling) {
   return out;
 }
 
-// A placement word "Pe4" of an editor: the square index, or -1.
-static int PlacementSquare(const std::string& word) {
-  if (word.size() < 3) return -1;
+// A placement word "Pe4" of an editor (length characters): the square
+// index, or -1.
+static int PlacementSquare(const char* word, size_t length) {
+  if (length < 3) return -1;
   if (word[1] < 'a' || word[1] > 'h' || word[2] < '1' || word[2] > '8') return -1;
   return (word[1] - 'a') + 8 * (word[2] - '1');
 }
@@ -356,7 +338,7 @@ static int PlacementSquare(const std::string& word) {
 static void XboardEditLine(const char* line) {
   if (line[0] == '.') {
     std::string castling;
-    std::string text = BoardText(brd, player ? player : 'w', &castling);
+    std::string text = BoardText(brd, player ? player : SIDE_WHITE, &castling);
     char cmd[256];
     snprintf(cmd, sizeof cmd, "set_position %s %s", text.c_str(), castling.c_str());
     LogOnly("Edit: %s\n", cmd);
@@ -366,16 +348,16 @@ static void XboardEditLine(const char* line) {
   }
   if (line[0] == '#') {
     memset(brd, ' ', sizeof brd);
-    stm = 'w';
+    stm = SIDE_WHITE;
     return;
   }
   if (line[0] == 'c' && line[1] == '\0') {
-    stm = 'b';
+    stm = SIDE_BLACK;
     return;
   }
-  int sq = PlacementSquare(line);
+  int sq = PlacementSquare(line, strlen(line));
   if (sq < 0) return;
-  char letter = stm == 'w' ? Upper(line[0]) : Lower(line[0]);
+  char letter = stm == SIDE_WHITE ? Upper(line[0]) : Lower(line[0]);
   brd[sq] = line[0] == '-' ? ' ' : letter;
 }
 
@@ -393,7 +375,7 @@ static bool EditorLine(char* buf, size_t size) {
 
 // The console editor: reads its own lines until ".", then sets the position.
 static void ConsoleEditor() {
-  computer = 'p';
+  computer = SIDE_NONE;
   Print("\n\n");
   Print(".                    end edit");
   Print("#                    clear board");
@@ -407,18 +389,20 @@ static void ConsoleEditor() {
     // The end of input gives the edit up: nothing is set.
     if (!EditorLine(buf, sizeof buf)) return;
     buf[EDIT_LINE_CHARS] = '\0';
-    Words w = Split(buf);
-    if (w.count == 0) continue;
+    size_t len = 0;
+    const char* word = NextWord(buf, &len);
+    if (!word) continue;
     if (buf[0] == '.') break;
     if (buf[0] == '#') memset(b, ' ', sizeof b);
-    int letter = static_cast<unsigned char>(w.w[0][0]);
-    if (letter != 'w' && letter != 'b') continue;
+    int letter = static_cast<unsigned char>(word[0]);
+    if (letter != SIDE_WHITE && letter != SIDE_BLACK) continue;
     side = letter;
-    for (int i = 1; i < w.count; ++i) {
-      int sq = PlacementSquare(w.w[i]);
+    // Every further word of the line is a placement, however many there are.
+    while ((word = NextWord(word + len, &len)) != nullptr) {
+      int sq = PlacementSquare(word, len);
       if (sq < 0) continue;
-      char c = w.w[i][0];
-      b[sq] = c == '-' ? ' ' : side == 'w' ? Upper(c) : Lower(c);
+      char c = word[0];
+      b[sq] = c == '-' ? ' ' : side == SIDE_WHITE ? Upper(c) : Lower(c);
     }
   }
   std::string castling;
@@ -454,7 +438,7 @@ static void GetPosition(const char* id) {
     Notef("No position with id \"%s\" in %s", id, kStoreName);
     return;
   }
-  computer = 'p';
+  computer = SIDE_NONE;
   Sendf("set_position %s", epdstr);
 }
 
@@ -528,8 +512,8 @@ static void Help() {
 
 // The arguments of one command.
 struct Args {
-  char* line;      // the whole line
-  const Words& w;  // its words
+  char* line;             // the whole line
+  const CommandWords& w;  // its words
 };
 
 static void CmdXboard(const Args&) {
@@ -548,7 +532,7 @@ static void CmdProtover(const Args&) {
 }
 
 static void CmdNew(const Args&) {
-  computer = xboard ? 'b' : 'p';
+  computer = xboard ? SIDE_BLACK : SIDE_NONE;
   analyze = 0;
   // A GUI's new game has no depth limit of an earlier "sd".
   if (xboard) sd_limit = 0;
@@ -578,7 +562,7 @@ static void CmdExit(const Args& a) {
 }
 
 static void CmdForce(const Args&) {
-  computer = 'p';
+  computer = SIDE_NONE;
   DiscardSearch();
   Send("abort_search");
 }
@@ -596,16 +580,16 @@ static void CmdGo(const Args&) {
     return;
   }
   Send("end_search");
-  SetAnalysisMode(0);
+  SetAnalysisMode(ANALYSIS_PLAY);
   BeginSearch();
 }
 
 static void CmdWhite(const Args& a) {
-  bool white = a.w.w[0] == "white";
-  player = white ? 'w' : 'b';
-  computer = white ? 'b' : 'w';
+  bool white = strcmp(a.w.w[0], "white") == 0;
+  player = white ? SIDE_WHITE : SIDE_BLACK;
+  computer = white ? SIDE_BLACK : SIDE_WHITE;
   Send("abort_search");
-  SetAnalysisMode(0);
+  SetAnalysisMode(ANALYSIS_PLAY);
 }
 
 // Sends the level line of tc; when the shell refuses it (its error has been
@@ -622,10 +606,10 @@ static bool SendLevelOrUndo(const tCLIENTTC& old_tc, int64_t old_st_limit_ms) {
 static void CmdLevel(const Args& a) {
   const tCLIENTTC old_tc = tc;
   const int64_t old_st = st_limit_ms;
-  tc.moves = ReadInt(a.w.w[1].c_str());
-  double base = xboard ? ParseLevelBase(a.w.w[2].c_str()) * 60.0 : ReadDecimal(a.w.w[2].c_str());
+  tc.moves = ReadInt(a.w.w[1]);
+  double base = xboard ? ParseLevelBase(a.w.w[2]) * 60.0 : ReadDecimal(a.w.w[2]);
   tc.seconds = base;
-  tc.increment = ReadDecimal(a.w.w[3].c_str());
+  tc.increment = ReadDecimal(a.w.w[3]);
   tc.kind = tc.moves == 0 ? TCK_GAME : tc.moves <= 1 ? TCK_AVERAGE : TCK_TOURNAMENT;
   st_limit_ms = 0;
   if (!SendLevelOrUndo(old_tc, old_st)) return;
@@ -635,7 +619,7 @@ static void CmdLevel(const Args& a) {
 // The shell's depth d searches what "sd d+1" asks for; its least depth, 1,
 // serves "sd 1" too.
 static void CmdSd(const Args& a) {
-  int n = ReadInt(a.w.w[1].c_str());
+  int n = ReadInt(a.w.w[1]);
   if (xboard) {
     // To a GUI "sd" limits the depth on top of the clock: the client ends
     // a game search once it has completed n iterations.
@@ -643,7 +627,7 @@ static void CmdSd(const Args& a) {
     return;
   }
   if (n < 1) {
-    Notef("sd: the depth must be 1 or more, not %s", a.w.w[1].c_str());
+    Notef("sd: the depth must be 1 or more, not %s", WholeWord(a.line, 1).c_str());
     return;
   }
   const tCLIENTTC old_tc = tc;
@@ -655,7 +639,7 @@ static void CmdSd(const Args& a) {
 // "st": a fixed time per move that is never exceeded. The engine aims at the
 // time less a margin, and the client stops it at that mark.
 static void CmdSt(const Args& a) {
-  double secs = ReadDecimal(a.w.w[1].c_str());
+  double secs = ReadDecimal(a.w.w[1]);
   if (secs <= 0) return;
   int64_t ms = static_cast<int64_t>(secs * 1000.0);
   st_limit_ms = ms;
@@ -668,24 +652,26 @@ static void CmdSt(const Args& a) {
 
 static void CmdTime(const Args& a) {
   if (!xboard) return;
-  long t = ReadInt(a.w.w[1].c_str());
+  long t = ReadInt(a.w.w[1]);
   clock_limit_ms = t > 0 ? static_cast<int64_t>(t) * 10 : 1;
   Sendf("set_clock %ld %ld", t / 100, t / 100);
 }
 
-static void CmdClock(const Args& a) { Sendf("set_clock %s %s", a.w.w[1].c_str(), a.w.w[2].c_str()); }
+static void CmdClock(const Args& a) {
+  Sendf("set_clock %s %s", WholeWord(a.line, 1).c_str(), WholeWord(a.line, 2).c_str());
+}
 
-static void CmdMove(const Args& a) { SendMove(a.w.w[1].c_str()); }
+static void CmdMove(const Args& a) { SendMove(WholeWord(a.line, 1).c_str()); }
 
 static void CmdEndSearch(const Args&) {
   // A game search asked for and not yet begun would not hear the stop: it
   // is ended as soon as it has a move.
-  if (search_pending && analysis_mode_sent == 0) move_now = 1;
+  if (search_pending && analysis_mode_sent == ANALYSIS_PLAY) move_now = 1;
   Send("end_search");
 }
 
 static void CmdPing(const Args& a) {
-  std::string pong = "pong " + a.w.w[1];
+  std::string pong = "pong " + WholeWord(a.line, 1);
   if (MoveOwed())
     held_pongs.push_back(pong);
   else
@@ -693,12 +679,12 @@ static void CmdPing(const Args& a) {
 }
 
 static void CmdResult(const Args&) {
-  computer = 'p';
+  computer = SIDE_NONE;
   DiscardSearch();
 }
 
 static void CmdSetboard(const Args& a) {
-  computer = 'p';
+  computer = SIDE_NONE;
   DiscardSearch();
   const char* fen = RestOfLine(a.line);
   // A position text the shell would refuse is answered here, and the old
@@ -718,7 +704,7 @@ static void CmdEdit(const Args&) {
   if (xboard) {
     DiscardSearch();
     for (int i = 0; i < 64; ++i) brd[i] = static_cast<char>(board[i] ? board[i] : ' ');
-    stm = 'w';
+    stm = SIDE_WHITE;
     xboard_edit = 1;
     return;
   }
@@ -733,19 +719,19 @@ static void CmdHint(const Args&) {
 }
 
 static void CmdUndo(const Args&) {
-  computer = 'p';
+  computer = SIDE_NONE;
   Send("back");
 }
 
 static void CmdForward(const Args&) {
-  computer = 'p';
+  computer = SIDE_NONE;
   Send("forward");
 }
 
 // To a GUI the engine keeps its side: "remove" takes back a move of each
 // side while the user is to move.
 static void CmdRemove(const Args&) {
-  if (!xboard) computer = 'p';
+  if (!xboard) computer = SIDE_NONE;
   Send("back");
   Send("back");
 }
@@ -758,13 +744,13 @@ static void CmdEasy(const Args&) { Send("set_options ponder 0"); }
 static void CmdIgnore(const Args&) {}
 
 static void CmdAnalyze(const Args&) {
-  computer = 'p';
+  computer = SIDE_NONE;
   DiscardSearch();
   analyze = 1;
   Send("end_search");
   Send("set_options analysis_time 999999");
   Send("set_options analysis_moves 1");
-  SetAnalysisMode(2);
+  SetAnalysisMode(ANALYSIS_TIMED);
   BeginSearch();
 }
 
@@ -785,7 +771,7 @@ static void CmdLoad(const Args& a) {
   std::string cmd = "load_game " + QuoteName(name.c_str());
   if (!number.empty()) cmd += " " + number;
   const int old_computer = computer, old_batch = batch_job, idles = idle_replies;
-  computer = 'p';
+  computer = SIDE_NONE;
   if (SendAccepted(cmd.c_str())) return;
   computer = old_computer;
   // A job that the shell did not stop (no "idle") still runs.
@@ -800,8 +786,8 @@ static void CmdSave(const Args& a) {
 static void CmdPaste(const Args&) { Paste(); }
 
 static void CmdJump(const Args& a) {
-  computer = 'p';
-  Sendf("set_ply %s", a.w.w[1].c_str());
+  computer = SIDE_NONE;
+  Sendf("set_ply %s", WholeWord(a.line, 1).c_str());
 }
 
 static void CmdAn(const Args& a) {
@@ -810,14 +796,14 @@ static void CmdAn(const Args& a) {
   Send("end_search");
   Sendf("set_options analysis_time %0.2f", analysis_time);
   Sendf("set_options analysis_moves %d", analysis_moves);
-  SetAnalysisMode(2);
+  SetAnalysisMode(ANALYSIS_TIMED);
   BeginSearch();
 }
 
-static void CmdGet(const Args& a) { GetPosition(a.w.w[1].c_str()); }
+static void CmdGet(const Args& a) { GetPosition(WholeWord(a.line, 1).c_str()); }
 static void CmdPut(const Args&) { PutPosition(); }
 
-static void CmdNoise(const Args& a) { prefs.noise = ReadInt(a.w.w[1].c_str()); }
+static void CmdNoise(const Args& a) { prefs.noise = ReadInt(a.w.w[1]); }
 
 static void CmdSs(const Args& a) {
   prefs.selectivity = strlen(a.line) > 3 ? ReadInt(a.line + 3) : 0;
@@ -825,14 +811,14 @@ static void CmdSs(const Args& a) {
 }
 
 static void CmdLearn(const Args& a) {
-  prefs.learn_table = ReadInt(a.w.w[1].c_str());
+  prefs.learn_table = ReadInt(a.w.w[1]);
   Send(prefs.learn_table ? "set_options learn 1" : "set_options learn 0");
 }
 
-static void CmdPt(const Args& a) { Sendf("set_options persistent_ttable %s", a.w.w[1].c_str()); }
+static void CmdPt(const Args& a) { Sendf("set_options persistent_ttable %s", WholeWord(a.line, 1).c_str()); }
 
 static void CmdBookVariety(const Args& a) {
-  prefs.book_variety = ReadInt(a.w.w[1].c_str());
+  prefs.book_variety = ReadInt(a.w.w[1]);
   Sendf("set_options book_variety %d", prefs.book_variety);
 }
 
@@ -849,14 +835,14 @@ static void CmdAg(const Args& a) {
 static void CmdBatch(const Args& a) {
   std::string name;
   if (!OneFileArgument("batch", Arguments(a.line), name) || !Readable("batch", name)) return;
-  computer = 'p';
+  computer = SIDE_NONE;
   StartBatch();
   Sendf("analyze_epd %s", QuoteName(name.c_str()).c_str());
 }
 
 static void CmdSelf(const Args&) {
-  computer = 'p';
-  SetAnalysisMode(0);
+  computer = SIDE_NONE;
+  SetAnalysisMode(ANALYSIS_PLAY);
   StartBatch();
   Send("self_play");
 }
@@ -880,7 +866,7 @@ static void CmdSendLine(const Args& a) { Send(a.line); }
 // name is refused rather than passed over, and a missing file is said.
 static void CmdMakebook(const Args& a) {
   static const char kBookGames[] = "book.pgn";
-  if (a.w.count > 1) {
+  if (a.w.w[1][0]) {
     std::string name;
     if (!OneFileArgument("makebook", Arguments(a.line), name)) return;
     if (name != kBookGames) {
@@ -900,7 +886,7 @@ static void CmdPerft(const Args&) {
 }
 
 static void CmdEval(const Args& a) {
-  Send(a.w.w[1].find('1') != std::string::npos ? "set_options eval_info 1" : "set_options eval_info 0");
+  Send(WholeWord(a.line, 1).find('1') != std::string::npos ? "set_options eval_info 1" : "set_options eval_info 0");
 }
 
 static void CmdBogus(const Args&) { Note("bogus?"); }
@@ -1014,12 +1000,13 @@ void UI_ProcessCommand(char* line) {
     snprintf(replaced, sizeof replaced, "%s", line[0] == '[' ? "undo" : "forward");
     line = replaced;
   }
-  Words w = Split(line);
-  if (w.count == 0) return;
+  CommandWords w;
+  SplitWords(line, w);
+  if (!w.w[0][0]) return;
   for (const Command& c : kCommands) {
-    if (w.w[0] != c.word) continue;
+    if (strcmp(w.w[0], c.word) != 0) continue;
     if ((c.mode == XBOARD_ONLY && !xboard) || (c.mode == CONSOLE_ONLY && xboard)) return;
-    if (w.count - 1 < c.args) return;
+    if (c.args > 0 && !w.w[c.args][0]) return;
     c.run(Args{line, w});
     return;
   }
@@ -1029,7 +1016,7 @@ void UI_ProcessCommand(char* line) {
   }
   // To a GUI a word that is no move is an unknown command, said as such; at
   // the console every other line goes to the shell as a move.
-  if (xboard && !LooksLikeMove(w.w[0].c_str())) {
+  if (xboard && !LooksLikeMove(WholeWord(line, 0).c_str())) {
     Printf("Error (unknown command): %s", line);
     return;
   }
@@ -1114,7 +1101,7 @@ void TakeEarlyInput() {
 static void StartGameAnalysis(const std::string& name) {
   if (!Readable("-ag", name)) return;
   const int old_computer = computer;
-  computer = 'p';
+  computer = SIDE_NONE;
   if (!SendAccepted(("load_game " + QuoteName(name.c_str())).c_str())) {
     computer = old_computer;
     Notef("-ag: %s not analysed", name.c_str());
@@ -1143,11 +1130,11 @@ void UI_Yield() {
   ReleasePongs();
   // 1-3. Jobs that the switches asked for, one per poll. The engine plays
   // no side while they run, so that no game search ends them.
-  if (autoplay == 1) {
-    computer = 'p';
+  if (autoplay == AUTOPLAY_ASKED) {
+    computer = SIDE_NONE;
     batch_job = 1;
     Sendf("autoplay %s", prefs.name);
-    autoplay = 2;
+    autoplay = AUTOPLAY_STARTED;
     return;
   }
   if (game[0]) {
@@ -1160,7 +1147,7 @@ void UI_Yield() {
     std::string name = epdfile;
     epdfile[0] = '\0';
     if (!Readable("-s", name)) return;
-    computer = 'p';
+    computer = SIDE_NONE;
     batch_job = 1;
     Sendf("analyze_epd %s", QuoteName(name.c_str()).c_str());
     prefs.epd_batch = 1;

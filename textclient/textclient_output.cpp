@@ -9,8 +9,8 @@
 
 #include "engine/velmor.h"
 #include "platform/clock.h"
-#include "shell/textclient.h"
-#include "shell/textclient_int.h"
+#include "textclient/textclient.h"
+#include "textclient/textclient_int.h"
 
 namespace textclient {
 
@@ -111,7 +111,7 @@ static void SearchHeader() {
   target_time = 0;
   Send("get_clock");
   Send("get_target");
-  double c = computer == 'w' ? wclock : computer == 'b' ? bclock : 0;
+  double c = computer == SIDE_WHITE ? wclock : computer == SIDE_BLACK ? bclock : 0;
   long secs = c > 0 ? static_cast<long>(c) : 0;
   if (xboard) {
     LogOnly("Wclock= %0.1f, Bclock= %0.1f, Target= %0.1f\n", wclock, bclock, target_time);
@@ -196,7 +196,7 @@ bool RecordAtEnd() { return ply >= MAX_GAME_PLY - 1; }
 bool RecordFull() { return xboard && RecordAtEnd(); }
 
 void ResignFullRecord() {
-  computer = 'p';
+  computer = SIDE_NONE;
   DiscardSearch();
   Protocol("resign");
 }
@@ -236,7 +236,7 @@ void UI_DrawBoard(int values) {
     else
       Print(row.c_str());
   }
-  const char* side = player == 'w' ? "white\n" : "black\n";
+  const char* side = player == SIDE_WHITE ? "white\n" : "black\n";
   if (xboard)
     LogOnly("%s", side);
   else
@@ -272,14 +272,14 @@ static void NewPosition(const std::string& text) {
   if (quiet) return;
   // 4-6. Comment, board and book moves.
   Send("get_comment");
-  if (!(autoplay && !init)) UI_DrawBoard(0);
+  if (autoplay == AUTOPLAY_OFF || init) UI_DrawBoard(0);
   Send("get_book_moves");
   // 7. A search when the engine is to move, or in analyze mode.
-  if (computer == 'p' && analyze == 1) {
-    SetAnalysisMode(2);
+  if (computer == SIDE_NONE && analyze == 1) {
+    SetAnalysisMode(ANALYSIS_TIMED);
     BeginSearch();
   } else if (computer == player) {
-    SetAnalysisMode(0);
+    SetAnalysisMode(ANALYSIS_PLAY);
     BeginSearch();
   }
 }
@@ -336,7 +336,7 @@ static void Searching() {
   search_start_ms = search_pending ? search_request_ms : plat::NowMs();
   search_running = 1;
   search_pending = 0;
-  game_search = analysis_mode_sent == 0 && !batch_job;
+  game_search = analysis_mode_sent == ANALYSIS_PLAY && !batch_job;
   search_reports = 0;
   stop_sent = 0;
 }
@@ -458,7 +458,7 @@ void UI_Notify(const char* reply) {
     }
     UI_DrawBoard(1);
   } else if (key == "checkmate") {
-    Claim(line, player == 'w' ? "0-1 {Black mates}" : "1-0 {White mates}");
+    Claim(line, player == SIDE_WHITE ? "0-1 {Black mates}" : "1-0 {White mates}");
   } else if (key == "draw") {
     // A GUI judges draws itself: a claim it finds false (the material rule
     // of the shell is wider than the rules of the game) forfeits the game.

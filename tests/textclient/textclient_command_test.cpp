@@ -4,7 +4,7 @@
 
 #include "platform/clipboard.h"
 #include "tests/platform/file_size_limit.h"
-#include "tests/shell/textclient_fixture.h"
+#include "tests/textclient/textclient_fixture.h"
 
 using namespace clienttest;
 namespace tcl = textclient;
@@ -64,6 +64,10 @@ TEST_F(Commands, MappingTable) {
       {false, "bogus2", {"make_move bogus2"}, ""},
       {true, "bogus2", {}, "Error (unknown command): bogus2\n"},
       {true, "ping 7", {}, "pong 7\n"},
+      // Words are taken whole, however long: a token longer than the
+      // command words' 63 characters comes back as the GUI sent it.
+      {true, "ping 1234567890123456789012345678901234567890123456789012345678901234567890", {},
+       "pong 1234567890123456789012345678901234567890123456789012345678901234567890\n"},
       {true, "setboard", {}, "tellusererror Illegal position\n"},
       {true, "setboard 8/8/8/8/8/8/8/8 w - - 0 1", {}, "tellusererror Illegal position\n"},
       {true, "protover 2", {},
@@ -292,21 +296,33 @@ TEST_F(Commands, XboardEditMode) {
 }
 
 TEST_F(Commands, ConsoleEditor) {
-  // The editor reads its own lines from standard input.
-  int fds[2];
-  ASSERT_EQ(pipe(fds), 0);
-  const char text[] = "#\nw Ke1 Qd1\nb Ke8 Ra8 Rh8\n\n.\n";
-  ASSERT_EQ(write(fds[1], text, sizeof text - 1), static_cast<ssize_t>(sizeof text - 1));
-  close(fds[1]);
-  plat::ConsoleSetInputFd(fds[0]);
-  Command("edit");
-  plat::ConsoleSetInputFd(-1);
-  close(fds[0]);
-  EXPECT_EQ(Sent(), std::vector<std::string>{"set_position r3k2r/8/8/8/8/8/8/3QK3 b kq -"});
-  std::string out = Out();
-  EXPECT_NE(out.find("#                    clear board"), std::string::npos);
-  EXPECT_NE(out.find("r3k2r/8/8/8/8/8/8/3QK3 b kq -\n"), std::string::npos);
-  EXPECT_EQ(tcl::computer, 'p');
+  struct Case {
+    const char* text;      // the lines the editor reads
+    const char* position;  // the position it sets
+  };
+  const Case cases[] = {
+      {"#\nw Ke1 Qd1\nb Ke8 Ra8 Rh8\n\n.\n", "r3k2r/8/8/8/8/8/8/3QK3 b kq -"},
+      // Every placement of a line counts, however many it holds.
+      {"#\nw Ra1 Nb1 Bc1 Qd1 Ke1 Bf1 Ng1 Rh1 Pa2 Pb2 Pc2 Pd2 Pe2 Pf2 Pg2 Ph2\nb Ke8\n.\n",
+       "4k3/8/8/8/8/8/PPPPPPPP/RNBQKBNR b KQ -"},
+  };
+  for (const Case& c : cases) {
+    // The editor reads its own lines from standard input.
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const ssize_t size = static_cast<ssize_t>(strlen(c.text));
+    ASSERT_EQ(write(fds[1], c.text, static_cast<size_t>(size)), size);
+    close(fds[1]);
+    plat::ConsoleSetInputFd(fds[0]);
+    Command("edit");
+    plat::ConsoleSetInputFd(-1);
+    close(fds[0]);
+    EXPECT_EQ(Sent(), std::vector<std::string>{std::string("set_position ") + c.position});
+    std::string out = Out();
+    EXPECT_NE(out.find("#                    clear board"), std::string::npos);
+    EXPECT_NE(out.find(std::string(c.position) + "\n"), std::string::npos);
+    EXPECT_EQ(tcl::computer, 'p');
+  }
 }
 
 TEST_F(Commands, PositionStore) {
