@@ -407,18 +407,21 @@ static void EditMode() {
       for (int sq = 0; sq < 128; ++sq) Game->board[sq] = 0;
       continue;
     }
-    CommandWords w;
-    SplitWords(line.c_str(), w);
+    // The side word, then every word after it is a placement, however many
+    // the line holds.
+    size_t len = 0;
+    const char* word = NextWord(line.c_str(), &len);
     int colour;
-    if (w.w[0][0] == 'w')
+    if (word && word[0] == 'w')
       colour = 0;
-    else if (w.w[0][0] == 'b')
+    else if (word && word[0] == 'b')
       colour = 1;
     else
       continue;
     Game->side = static_cast<int16_t>(colour);
-    for (int i = 1; i < MAX_WORDS && w.w[i][0]; ++i) {
-      const char* p = w.w[i];
+    for (word = NextWord(word + len, &len); word; word = NextWord(word + len, &len)) {
+      if (len < 3) continue;
+      const char* p = word;
       if (p[1] < 'a' || p[1] > 'h' || p[2] < '1' || p[2] > '8') continue;
       int sq = (p[2] - '1') * 16 + (p[1] - 'a');
       const char* kinds = "pnbrqk";

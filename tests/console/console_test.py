@@ -183,6 +183,8 @@ def test_edit_navigation_and_get(binary):
         script = ("e4\ne5\nNf3\n[\n[\nbd\n]\nbd\njump 0\nbd\n"
                   "edit\n#\nw ka1 qb2\nb kh8\n.\nbd\n"
                   "edit\n#\nw ka1\n.\nbd\n"
+                  "edit\n#\nw ke1 pa2 pb2 pc2 pd2 pe2 pf2 pg2 ph2 ra1 rh1\n"
+                  "b ke8 pa7 pb7 pc7 pd7 pe7 pf7 pg7 ph7 ra8 rh8\n.\nbd\n"
                   "get p1\nbd\nget nosuch\nbd\nquit\n")
         code, out = run([binary], script, cwd)
         check(code == 0, "exit status %d" % code)
@@ -192,6 +194,7 @@ def test_edit_navigation_and_get(binary):
                 "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -",
                 "7k/8/8/8/8/8/1Q6/K7 b - -",
                 "7k/8/8/8/8/8/1Q6/K7 b - -",
+                "r3k2r/pppppppp/8/8/8/8/PPPPPPPP/R3K2R b - -",
                 "8/8/8/4k3/8/8/3QK3/8 w - -",
                 "8/8/8/4k3/8/8/3QK3/8 w - -"]
         # The board is shown after every change as well as on "bd": the
