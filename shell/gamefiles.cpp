@@ -140,7 +140,12 @@ static void CmdLoadGame(const CommandLine& c) {
 static void CmdSaveGame(const CommandLine& c) {
   char file[TEXT_CHARS];
   if (!FileArgument(c, 0, file, sizeof file)) return;
-  if (!CL_SavePGN(file, 0)) ReplyError("save_game: game not saved in %s", file);
+  errno = 0;
+  if (CL_SavePGN(file, 0)) return;
+  if (errno)
+    ReplyError("save_game: game not saved in %s: %s", file, std::strerror(errno));
+  else
+    ReplyError("save_game: game not saved in %s", file);
 }
 
 // Writes into tmp the games of file before game n, the game record, then the

@@ -300,7 +300,7 @@ TEST_F(IntegrationTest, APlayersNameComesBackFromASavedGameAndAFailedSaveIsTold)
     if (c.rfind("box ", 0) == 0) boxes.push_back(c);
   EXPECT_EQ(boxes, (std::vector<std::string>{
                        "box Velmor|A player's name may not hold a double quote or a semicolon.|1",
-                       "box Velmor|save_game: game not saved in /proc/velmor-names.pgn|1"}));
+                       "box Velmor|save_game: game not saved in /proc/velmor-names.pgn: No such file or directory|1"}));
 
   // Another reader finds the same names in the file.
   const std::string pgn = folder + "names.pgn";
