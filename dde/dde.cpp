@@ -51,10 +51,11 @@ static_assert(16 + OUTBOUND_MAX <= plat::CHANNEL_FRAME_MAX, "an advised line fit
 
 plat::ChannelServer server;
 
-// 0 at start; 2 once a conversation on the topic has been accepted; never reset.
-int connected;
-// 1 once the engine run has ended: every transaction is refused from then on.
-int shutting_down;
+// Set once a conversation on the topic has been accepted, and never reset:
+// until then no reply line is advised.
+bool connected;
+// Set once the engine run has ended: every transaction is refused from then on.
+bool shutting_down;
 int log_on;
 int serial_on;
 // Running number of advised lines, for the whole run.
@@ -152,7 +153,7 @@ void Transaction(int conn, const char *frame, int len) {
       plat::ChannelCloseConn(&server, conn);
       return;
     }
-    connected = 2;
+    connected = true;
     SetTag(conn, TAG_CONVERSATION, true);
     Ack(conn, verb);
     return;
@@ -233,7 +234,7 @@ void UI_Yield() {
 
 // Advises one reply line to every connection with an advise loop.
 void UI_Notify(const char *line) {
-  if (!line || !line[0] || connected != 2 || shutting_down) return;
+  if (!line || !line[0] || !connected || shutting_down) return;
   // Frames carry no line end: a reply that ends in one loses it.
   int len = static_cast<int>(std::strlen(line));
   while (len > 0 && (line[len - 1] == '\r' || line[len - 1] == '\n')) len--;
@@ -285,8 +286,8 @@ void ReadSwitches(int argc, char **argv) {
 
 int main(int argc, char **argv) {
   ReadSwitches(argc, argv);
-  connected = 0;
-  shutting_down = 0;
+  connected = false;
+  shutting_down = false;
   serial_count = 0;
   outbound[0] = '\0';
   // A vanished reader of standard error must not end the server.
@@ -311,7 +312,7 @@ int main(int argc, char **argv) {
 
   // What clients sent meanwhile is refused; then the socket goes and the
   // queues get a bounded time to drain.
-  shutting_down = 1;
+  shutting_down = true;
   plat::ChannelPoll(&server, 0, UI_DdeCallback, nullptr);
   plat::ChannelServerClose(&server, DRAIN_MS);
   if (!ok) {

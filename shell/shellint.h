@@ -73,6 +73,14 @@ extern int ponder;
 extern int hint_search;
 extern int self_play;
 extern int animate;
+// The autoplay run (autoplay): none, one whose move is still to come, or
+// one whose game is over (the quick-save is removed at the end of the run,
+// so the next run starts a new game).
+enum {
+  AUTOPLAY_OFF = 0,
+  AUTOPLAY_RUNNING = 1,
+  AUTOPLAY_GAME_OVER = 2,
+};
 extern int autoplay;
 extern char auto_name[TEXT_CHARS];
 extern int verbose;

@@ -207,7 +207,7 @@ void UI_StartSearchIfDue() {
   if (computer == side_to_move && oktomove == 1) {
     UI_Send("set_options analysis_mode 0");
     UI_Send("begin_search");
-  } else if (computer == 'p' && prefs.show_search) {
+  } else if (computer == HUMAN_PLAYS_BOTH && prefs.show_search) {
     UI_Send("set_options analysis_mode 2");
     UI_Send("set_options analysis_time 999999");
     UI_Send("begin_search");
@@ -226,8 +226,8 @@ static std::string TagName(const char* name) {
 void UI_Set_PGN_Header(int reset) {
   if (reset == 1) {
     ui_pgn_header.White = ui_pgn_header.Black = TagName(prefs.human);
-    if (computer == 'w' || computer == 's') ui_pgn_header.White = prefs.name;
-    if (computer == 'b' || computer == 's') ui_pgn_header.Black = prefs.name;
+    if (computer == ENGINE_PLAYS_WHITE || computer == ENGINE_PLAYS_BOTH) ui_pgn_header.White = prefs.name;
+    if (computer == ENGINE_PLAYS_BLACK || computer == ENGINE_PLAYS_BOTH) ui_pgn_header.Black = prefs.name;
     ui_pgn_header.Event = ui_pgn_header.Site = ui_pgn_header.Round = "?";
     ui_pgn_header.Date = "??.??.??";
     ui_pgn_header.Result = "*";

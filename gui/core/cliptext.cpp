@@ -135,7 +135,7 @@ void UI_PasteText(int kind, const char* text) {
 
 void UI_PasteGame(const std::string& text) {
   if (text.empty()) return;
-  computer = 'p';
+  computer = HUMAN_PLAYS_BOTH;
   static const char WHAT[] = "The game cannot be pasted";
   std::string name, error;
   const int fd = plat::CreateTempFile(CLIP_FILE_STEM, name, error);
@@ -165,7 +165,7 @@ void UI_PastePosition(const std::string& text) {
     return;
   }
   const int players = computer;
-  computer = 'p';
+  computer = HUMAN_PLAYS_BOTH;
   if (!UI_SendForPlayer("set_position " + fen)) {
     computer = players;
     return;
