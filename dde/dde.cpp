@@ -85,8 +85,15 @@ void LogLine(const char *arrow, const char *text) {
 
 // ---- Frames ----
 
+// Sends one frame to a client. A client that has gone, or that was over its
+// queue's cap and is dropped now, is owed nothing more: its CLOSED event
+// follows and the run goes on without it. Every frame this server makes
+// fits the channel, so any other failure is a fault of the server's own,
+// said on standard error.
 void SendFrame(int conn, const char *text) {
-  plat::ChannelSend(&server, conn, text, static_cast<int>(std::strlen(text)));
+  const int r = plat::ChannelSend(&server, conn, text, static_cast<int>(std::strlen(text)));
+  if (r != plat::CHANNEL_OK && r != plat::CHANNEL_DROPPED && r != plat::CHANNEL_NOCONN)
+    std::fprintf(stderr, "velmor-dde: a frame could not be sent (%d): %.64s\n", r, text);
 }
 
 void Nak(int conn, const char *verb, const char *reason) {
@@ -251,6 +258,8 @@ void UI_Notify(const char *line) {
   LogLine("-->", outbound);
   char frame[plat::CHANNEL_FRAME_MAX + 1];
   const int n = std::snprintf(frame, sizeof frame, "ADVISE %s %s", DDE_ITEM, outbound);
+  // A client that cannot take the line is dropped (see SendFrame); the
+  // others have it.
   plat::ChannelSendTagged(&server, TAG_ADVISE, frame, n);
   outbound[0] = '\0';
 }

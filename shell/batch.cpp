@@ -425,10 +425,14 @@ void EndAutoplayRun() {
 // ---- Commands ----
 
 static void CmdAnalyzeGame(const CommandLine& c) {
+  // A log name that does not fit refuses the command before anything
+  // changes (the error line says so).
+  char log_file[TEXT_CHARS];
+  if (c.argc >= 1 && !FileArgument(c, 0, log_file, sizeof log_file)) return;
   // 1. The running search and the other jobs end; every search of the run
   // is logged, into the file named when one is.
   RunOwnCommand("abort_search");
-  if (c.argc >= 1) FileArgument(c, 0, analysis_file, sizeof analysis_file);
+  if (c.argc >= 1) std::memcpy(analysis_file, log_file, sizeof analysis_file);
   score_epd = self_play = 0;
   analyze_game = 1;
   log_analysis = 1;
@@ -448,7 +452,9 @@ static void CmdAnalyzeGame(const CommandLine& c) {
 // replaces every comment of the record).
 static void CmdAnalyzePGN(const CommandLine& c) {
   char file[TEXT_CHARS];
+  char log_file[TEXT_CHARS] = "analysis.pgn";
   if (!FileArgument(c, 0, file, sizeof file)) return;
+  if (c.argc >= 3 && !FileArgument(c, 2, log_file, sizeof log_file)) return;
   // 1. The running search and the other jobs end.
   RunOwnCommand("abort_search");
   analyze_pgn = score_epd = self_play = 0;
@@ -457,8 +463,7 @@ static void CmdAnalyzePGN(const CommandLine& c) {
   // (not 0) and its start position alone (0), and a third names the log.
   if (c.argc >= 2) {
     analyze_game = static_cast<int>(ArgInteger(c.arg[1], INT32_MIN, INT32_MAX, nullptr));
-    if (c.argc < 3 || !FileArgument(c, 2, analysis_file, sizeof analysis_file))
-      std::snprintf(analysis_file, sizeof analysis_file, "%s", "analysis.pgn");
+    std::memcpy(analysis_file, log_file, sizeof analysis_file);
   } else {
     analyze_game = 1;
   }

@@ -327,7 +327,7 @@ int LoadGameKeeping(const char* file, int n, std::string& why);
 // Argument i as a file name: the double quotes that keep blanks inside it
 // are dropped. False, and the client told, when the name does not fit size
 // bytes (a name is refused, never cut).
-bool FileArgument(const CommandLine& c, int i, char* out, size_t size);
+[[nodiscard]] bool FileArgument(const CommandLine& c, int i, char* out, size_t size);
 // Removes the work files the record commands keep (the last diagram, a
 // saved variation); at the end of the run.
 void RemoveWorkFiles();

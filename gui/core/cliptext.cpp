@@ -125,7 +125,11 @@ void UI_PasteText(int kind, const char* text) {
   if (UI_CurrentDialog()) {
     held_paste = text;
     held_kind = kind;
-    UI_Post(HeldPaste, 0, 0);
+    if (UI_Post(HeldPaste, 0, 0)) return;
+    // Run now, it would change the game under the dialog.
+    held_paste.clear();
+    gui_view.message_box("The pasted text came while a dialog was open and could not be kept: paste it again.",
+                         "Velmor", BOX_EXCLAMATION);
     return;
   }
   if (!UI_CommandEnabled(id)) return;

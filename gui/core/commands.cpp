@@ -435,7 +435,7 @@ void UI_Command(int id, int lparam) {
     case IDM_SAVE_POSITION: SavePositionFile(); break;
     case IDM_LOAD_PREVIOUS: LoadNeighbour(-1); break;
     case IDM_LOAD_NEXT: LoadNeighbour(1); break;
-    case IDM_EXIT: UI_Post(CloseProgram, 0, 0); break;
+    case IDM_EXIT: UI_PostOrRun(CloseProgram, 0, 0); break;
     // Clipboard
     case IDM_COPY_GAME: UI_CopyGame(); break;
     case IDM_PASTE_GAME: UI_RequestPaste(PASTE_GAME); break;
