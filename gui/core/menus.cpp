@@ -140,6 +140,27 @@ const GuiMenuItem* UI_MenuBar(int* count) {
   return VELMOR_MENU;
 }
 
+void UI_TraceMenuBar() {
+  int count;
+  const GuiMenuItem* model = UI_MenuBar(&count);
+  std::string line = std::string("menu model ") + (model == SETUP_MENU ? "SETUP_MENU" : "VELMOR_MENU");
+  const char* sep = " ";
+  for (int i = 0; i < count; i++) {
+    const GuiMenuItem& m = model[i];
+    line += sep;
+    sep = "|";
+    if (m.kind == MENU_END) {
+      line += "end";
+    } else if (m.kind == MENU_POPUP) {
+      line += std::string("popup ") + m.text;
+    } else {
+      const char* kind = (m.flags & MENU_RADIO) ? "radio" : (m.flags & MENU_CHECKABLE) ? "check" : "item";
+      line += std::string(kind) + " " + std::to_string(m.id) + " " + m.text;
+    }
+  }
+  UI_Trace('=', line);
+}
+
 // ---- Menu state ----
 
 static bool InRange(int id) { return id >= MENU_ID_FIRST && id <= MENU_ID_LAST; }
