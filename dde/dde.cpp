@@ -51,10 +51,11 @@ static_assert(16 + OUTBOUND_MAX <= plat::CHANNEL_FRAME_MAX, "an advised line fit
 
 plat::ChannelServer server;
 
-// 0 at start; 2 once a conversation on the topic has been accepted; never reset.
-int connected;
-// 1 once the engine run has ended: every transaction is refused from then on.
-int shutting_down;
+// Set once a conversation on the topic has been accepted, and never reset:
+// until then no reply line is advised.
+bool connected;
+// Set once the engine run has ended: every transaction is refused from then on.
+bool shutting_down;
 int log_on;
 int serial_on;
 // Running number of advised lines, for the whole run.
@@ -84,8 +85,15 @@ void LogLine(const char *arrow, const char *text) {
 
 // ---- Frames ----
 
+// Sends one frame to a client. A client that has gone, or that was over its
+// queue's cap and is dropped now, is owed nothing more: its CLOSED event
+// follows and the run goes on without it. Every frame this server makes
+// fits the channel, so any other failure is a fault of the server's own,
+// said on standard error.
 void SendFrame(int conn, const char *text) {
-  plat::ChannelSend(&server, conn, text, static_cast<int>(std::strlen(text)));
+  const int r = plat::ChannelSend(&server, conn, text, static_cast<int>(std::strlen(text)));
+  if (r != plat::CHANNEL_OK && r != plat::CHANNEL_DROPPED && r != plat::CHANNEL_NOCONN)
+    std::fprintf(stderr, "velmor-dde: a frame could not be sent (%d): %.64s\n", r, text);
 }
 
 void Nak(int conn, const char *verb, const char *reason) {
@@ -152,7 +160,7 @@ void Transaction(int conn, const char *frame, int len) {
       plat::ChannelCloseConn(&server, conn);
       return;
     }
-    connected = 2;
+    connected = true;
     SetTag(conn, TAG_CONVERSATION, true);
     Ack(conn, verb);
     return;
@@ -233,7 +241,7 @@ void UI_Yield() {
 
 // Advises one reply line to every connection with an advise loop.
 void UI_Notify(const char *line) {
-  if (!line || !line[0] || connected != 2 || shutting_down) return;
+  if (!line || !line[0] || !connected || shutting_down) return;
   // Frames carry no line end: a reply that ends in one loses it.
   int len = static_cast<int>(std::strlen(line));
   while (len > 0 && (line[len - 1] == '\r' || line[len - 1] == '\n')) len--;
@@ -250,6 +258,8 @@ void UI_Notify(const char *line) {
   LogLine("-->", outbound);
   char frame[plat::CHANNEL_FRAME_MAX + 1];
   const int n = std::snprintf(frame, sizeof frame, "ADVISE %s %s", DDE_ITEM, outbound);
+  // A client that cannot take the line is dropped (see SendFrame); the
+  // others have it.
   plat::ChannelSendTagged(&server, TAG_ADVISE, frame, n);
   outbound[0] = '\0';
 }
@@ -285,8 +295,8 @@ void ReadSwitches(int argc, char **argv) {
 
 int main(int argc, char **argv) {
   ReadSwitches(argc, argv);
-  connected = 0;
-  shutting_down = 0;
+  connected = false;
+  shutting_down = false;
   serial_count = 0;
   outbound[0] = '\0';
   // A vanished reader of standard error must not end the server.
@@ -311,7 +321,7 @@ int main(int argc, char **argv) {
 
   // What clients sent meanwhile is refused; then the socket goes and the
   // queues get a bounded time to drain.
-  shutting_down = 1;
+  shutting_down = true;
   plat::ChannelPoll(&server, 0, UI_DdeCallback, nullptr);
   plat::ChannelServerClose(&server, DRAIN_MS);
   if (!ok) {

@@ -217,7 +217,7 @@ int main(int argc, char **argv) {
   if (until_word) AwaitUntil();
 
   // Every poke is answered: the server may already be gone, which is no fault now.
-  plat::ChannelClientSend(sock, "DISCONNECT", 10, timeout_ms);
+  static_cast<void>(plat::ChannelClientSend(sock, "DISCONNECT", 10, timeout_ms));
   plat::ChannelClientClose(sock);
   return EXIT_DONE;
 }

@@ -116,14 +116,14 @@ struct ChannelFiles {
 // Paths of a service's files. Service names are letters, digits, '_' and
 // '-'. Creates nothing. False with a one-line reason in err (for example a
 // socket path longer than sun_path allows).
-bool ChannelPaths(const char *service, ChannelFiles *files, char *err);
+[[nodiscard]] bool ChannelPaths(const char *service, ChannelFiles *files, char *err);
 
 // Server, step 1: creates or checks the folder and takes the service's lock,
 // before the server touches any other file. False with the reason in err
 // ("another server runs ..." when the lock is held).
-bool ChannelServerLock(ChannelServer *srv, const char *service, char *err);
+[[nodiscard]] bool ChannelServerLock(ChannelServer *srv, const char *service, char *err);
 // Server, step 2: removes a stale socket, binds and listens.
-bool ChannelServerListen(ChannelServer *srv, char *err);
+[[nodiscard]] bool ChannelServerListen(ChannelServer *srv, char *err);
 // Serves the listener and every connection, waiting at most timeout_ms
 // (0: not at all) for something to happen: accepts and checks new peers,
 // sends queued frames, reads frames, and reports each as an event to
@@ -137,7 +137,7 @@ bool ChannelWait(const ChannelServer *srv, int timeout_ms);
 // Sends one frame to a connection, or queues it when the peer cannot take
 // it now. CHANNEL_OK, CHANNEL_DROPPED (the peer was over the cap or has
 // vanished; its CLOSED event follows), CHANNEL_TOOLONG or CHANNEL_NOCONN.
-int ChannelSend(ChannelServer *srv, int conn, const char *text, int len);
+[[nodiscard]] int ChannelSend(ChannelServer *srv, int conn, const char *text, int len);
 // Sends a frame to every open connection whose tag has any of the bits;
 // returns how many took it.
 int ChannelSendTagged(ChannelServer *srv, int bits, const char *text, int len);
@@ -158,14 +158,14 @@ void ChannelServerClose(ChannelServer *srv, int drain_ms);
 // Client: connects to the service's server. The folder must pass the same
 // checks as for the server, and the server must run as this user. Returns
 // the socket, or -1 with the reason in err.
-int ChannelConnect(const char *service, char *err);
+[[nodiscard]] int ChannelConnect(const char *service, char *err);
 // Sends one frame, waiting at most timeout_ms for room.
-int ChannelClientSend(int fd, const char *text, int len, int timeout_ms);
+[[nodiscard]] int ChannelClientSend(int fd, const char *text, int len, int timeout_ms);
 // Reads one frame into buf (CHANNEL_FRAME_MAX + 1 bytes, NUL-terminated),
 // waiting at most timeout_ms (-1: no limit). CHANNEL_FRAME with *len (and
 // *full_len, more than *len for a frame that was cut), CHANNEL_TIMEOUT,
 // CHANNEL_CLOSED or CHANNEL_ERROR.
-int ChannelClientRead(int fd, char *buf, int timeout_ms, int *len, int *full_len = nullptr);
+[[nodiscard]] int ChannelClientRead(int fd, char *buf, int timeout_ms, int *len, int *full_len = nullptr);
 void ChannelClientClose(int fd);
 
 // Frame verbs.

@@ -69,8 +69,7 @@ class ChildProcess {
 
   int Pid() const { return pid_; }
   bool Exists() const { return pid_ > 0; }
-  // Descriptors of the parent's ends: the child's input and its output.
-  int InputFd() const { return in_fd_; }
+  // Descriptor of the parent's end of the child's output.
   int OutputFd() const { return out_fd_; }
 
   // Writes all bytes to the child's input; false when the pipe is broken or closed.

@@ -97,7 +97,8 @@ void ShellLogAnalysis(int kind, const SearchResult* r) {
     if (!analyze_game) index--;
     if (index < 0 || index >= MAX_GAME_PLY || !Game->moves[index]) return;
   }
-  // 2.
+  // 2. Each line is appended to the analysis log; a log that cannot be
+  // opened loses the line (the search and its replies go on).
   FILE* f = std::fopen(analysis_file, "a");
   if (!f) return;
   // 3. The game's header; the remarks start afresh with each game.
@@ -110,7 +111,7 @@ void ShellLogAnalysis(int kind, const SearchResult* r) {
     ResetAnalysisLog();
     return;
   }
-  // 4.
+  // 4. The move's text, and its number in the game.
   CL_CreateMoveStrings(Game->moves[index], Game->move_info[index]);
   const int half = HalfMove(index);
   const bool white = half % 2 == 0;
@@ -122,7 +123,8 @@ void ShellLogAnalysis(int kind, const SearchResult* r) {
     WriteRemarks(f, s);
     RememberSearch(*r);
   }
-  // 7.
+  // 7. The move under White's or Black's column with its number; a further
+  // best move stands indented, without one.
   if (r->further)
     std::fprintf(f, "%*s", FURTHER_MOVE_INDENT, "");
   else if (white)
@@ -173,7 +175,7 @@ void CloseEPDSuite() {
 static void EndSuite(const std::string& why) {
   CloseEPDSuite();
   score_epd = 0;
-  analysis_mode = 0;
+  analysis_mode = ANALYSIS_MODE_OFF;
   if (!why.empty()) ReplyError("analyze_epd: %s", why.c_str());
   SendBatchEnd(JOB_EPD);
   if (why.empty()) RunOwnCommand("exit");
@@ -254,7 +256,7 @@ void ShellScoreEPD(int kind, const SearchResult* r) {
     CloseEPDSuite();
     epd_results.clear();
     epd_line = 0;
-    analysis_mode = 1;
+    analysis_mode = ANALYSIS_MODE_LEVEL;
     epd_input = OpenForReading(epdfile);
     if (!epd_input) {
       EndSuite(std::string("cannot open ") + epdfile);
@@ -286,7 +288,7 @@ void EndMultiMove() {
 }
 
 bool MultiMoveStep(const SearchResult& r, bool stopped) {
-  const bool run = analysis_mode == 2 || analyze_game;
+  const bool run = analysis_mode == ANALYSIS_MODE_TIME || analyze_game;
   if (run && !stopped && r.depth > 0 && r.best && analysis_moves - 1 > acnt && acnt < MAX_IGNORE_MOVES) {
     PB->ignore_moves[acnt] = static_cast<uint16_t>(r.best);
     PB->ignore_moves[acnt + 1] = 0;
@@ -295,7 +297,8 @@ bool MultiMoveStep(const SearchResult& r, bool stopped) {
     return true;
   }
   EndMultiMove();
-  if (analysis_mode == 2 && !analyze_game && analysis_moves > 1 && !stopped) SendBatchEnd(JOB_MOVES);
+  if (analysis_mode == ANALYSIS_MODE_TIME && !analyze_game && analysis_moves > 1 && !stopped)
+    SendBatchEnd(JOB_MOVES);
   return false;
 }
 
@@ -307,7 +310,7 @@ static bool NextPGNGame(std::string& why) {
   analyze_pgn++;
   if (LoadGameKeeping(pgnfile, analyze_pgn, why) <= 0) return false;
   CL_JumpToPly(0);
-  analysis_mode = 1;
+  analysis_mode = ANALYSIS_MODE_LEVEL;
   const unsigned gen = position_gen;
   ShellNewPosition(0);
   if (position_gen != gen + 1) return true;
@@ -322,7 +325,7 @@ bool GameAnalysisStep(const SearchResult&) {
     if (analyze_pgn) {
       EndLoggedGame();
       analyze_pgn = 0;
-      analysis_mode = 0;
+      analysis_mode = ANALYSIS_MODE_OFF;
       SendBatchEnd(JOB_PGN);
     }
     return false;
@@ -340,7 +343,7 @@ bool GameAnalysisStep(const SearchResult&) {
   }
   // The game's end, or a stored move that could not be played.
   EndLoggedGame();
-  analysis_mode = 0;
+  analysis_mode = ANALYSIS_MODE_OFF;
   if (!analyze_pgn) {
     analyze_game = 0;
     SendBatchEnd(JOB_GAME);
@@ -408,7 +411,7 @@ void AutoplayStep(const SearchResult& r, bool moved) {
   if (moved) WriteAutoplayMove(r);
   const int state = CL_GameState();
   if (AutoplayGameOver(r.score, r.flags, state)) {
-    autoplay = 2;
+    autoplay = AUTOPLAY_GAME_OVER;
     WriteAutoplayResult(r.score, r.flags, state);
   }
   EndRun();
@@ -422,15 +425,22 @@ void EndAutoplayRun() {
 // ---- Commands ----
 
 static void CmdAnalyzeGame(const CommandLine& c) {
-  // 1.
+  // A log name that does not fit refuses the command before anything
+  // changes (the error line says so).
+  char log_file[TEXT_CHARS];
+  if (c.argc >= 1 && !FileArgument(c, 0, log_file, sizeof log_file)) return;
+  // 1. The running search and the other jobs end; every search of the run
+  // is logged, into the file named when one is.
   RunOwnCommand("abort_search");
-  if (c.argc >= 1) FileArgument(c, 0, analysis_file, sizeof analysis_file);
+  if (c.argc >= 1) std::memcpy(analysis_file, log_file, sizeof analysis_file);
   score_epd = self_play = 0;
   analyze_game = 1;
   log_analysis = 1;
-  // 2, 3.
+  // 2, 3. From the game's start, each position is analysed under the time
+  // control in force: the first one is announced, the game's header logged
+  // and its search queued.
   CL_JumpToPly(0);
-  analysis_mode = 1;
+  analysis_mode = ANALYSIS_MODE_LEVEL;
   const unsigned gen = position_gen;
   ShellNewPosition(0);
   if (position_gen != gen + 1) return;
@@ -442,16 +452,18 @@ static void CmdAnalyzeGame(const CommandLine& c) {
 // replaces every comment of the record).
 static void CmdAnalyzePGN(const CommandLine& c) {
   char file[TEXT_CHARS];
+  char log_file[TEXT_CHARS] = "analysis.pgn";
   if (!FileArgument(c, 0, file, sizeof file)) return;
-  // 1.
+  if (c.argc >= 3 && !FileArgument(c, 2, log_file, sizeof log_file)) return;
+  // 1. The running search and the other jobs end.
   RunOwnCommand("abort_search");
   analyze_pgn = score_epd = self_play = 0;
   std::memcpy(pgnfile, file, sizeof pgnfile);
-  // 2.
+  // 2. A second argument chooses between walking through each game's moves
+  // (not 0) and its start position alone (0), and a third names the log.
   if (c.argc >= 2) {
     analyze_game = static_cast<int>(ArgInteger(c.arg[1], INT32_MIN, INT32_MAX, nullptr));
-    if (c.argc < 3 || !FileArgument(c, 2, analysis_file, sizeof analysis_file))
-      std::snprintf(analysis_file, sizeof analysis_file, "%s", "analysis.pgn");
+    std::memcpy(analysis_file, log_file, sizeof analysis_file);
   } else {
     analyze_game = 1;
   }
@@ -497,7 +509,7 @@ static void CmdAutoplay(const CommandLine& c) {
   PB->book_file[0] = '\0';
   BookProc(BOOK_CLOSE);
   std::snprintf(auto_name, sizeof auto_name, "%s", c.arg[0]);
-  autoplay = 1;
+  autoplay = AUTOPLAY_RUNNING;
   notation = NOTATION_COORD;
   ponder = 0;
   PB->ponder = 0;
@@ -512,7 +524,8 @@ static void CmdAutoplay(const CommandLine& c) {
     EndRun();
     return;
   }
-  // 4.
+  // 4. One search, limited by the node count when one is set, else by the
+  // analysis time; the clocks start at zero.
   tTIMECONTROL& tc = *TimeControl;
   tc.moves = 1;
   tc.depth = NO_DEPTH_LIMIT;
@@ -526,7 +539,8 @@ static void CmdAutoplay(const CommandLine& c) {
     tc.seconds = analysis_time;
     tc.nodes = NO_NODE_LIMIT;
   }
-  // 5, 6.
+  // 5, 6. The loaded position is announced; a game still in play gets its
+  // search, whose end plays the move and ends the run.
   const unsigned gen = position_gen;
   ShellNewPosition(0);
   if (position_gen != gen + 1) return;
@@ -535,7 +549,7 @@ static void CmdAutoplay(const CommandLine& c) {
     return;
   }
   // 7. The loaded game is already over: the side to move has lost or drawn.
-  autoplay = 2;
+  autoplay = AUTOPLAY_GAME_OVER;
   WriteAutoplayResult(boardstatus == BOARD_CHECKMATE ? MATED_NOW_SCORE : 0, 0, boardstatus);
   EndRun();
 }

@@ -133,7 +133,7 @@ static void CmdExit(const CommandLine&) {
 
 static void CmdBeginSearch(const CommandLine&) {
   StopSearch(STOP_ABORT);
-  if (analysis_mode == 0 && Game->ply < MAX_GAME_PLY && Game->moves[Game->ply]) CL_ClearBeyond();
+  if (analysis_mode == ANALYSIS_MODE_OFF && Game->ply < MAX_GAME_PLY && Game->moves[Game->ply]) CL_ClearBeyond();
   ClearBatchWork();
   if (initialized) QueueRequest(ENGCMD_THINK);
 }

@@ -102,7 +102,7 @@ void ShellFinishSearch() {
     // A command that answered those lines changed the game: the search's
     // move and continuations belong to a position that is gone.
     searchstatus = SEARCH_IDLE;
-    if (autoplay == 1) EndAutoplayRun();
+    if (autoplay == AUTOPLAY_RUNNING) EndAutoplayRun();
     return;
   }
   // A command that answered them may also have stopped the search's job.
@@ -119,7 +119,7 @@ void ShellFinishSearch() {
   // 3. Nothing searches any more; the log line.
   searchstatus = SEARCH_IDLE;
   if (!go_on) {
-    if (autoplay == 1) EndAutoplayRun();
+    if (autoplay == AUTOPLAY_RUNNING) EndAutoplayRun();
     return;
   }
   if (log_analysis) ShellLogAnalysis(1, &r);
@@ -131,7 +131,7 @@ void ShellFinishSearch() {
   // 7. The EPD suite.
   if (score_epd) ShellScoreEPD(1, &r);
   // 8. The autoplay run.
-  if (autoplay == 1) AutoplayStep(r, moved);
+  if (autoplay == AUTOPLAY_RUNNING) AutoplayStep(r, moved);
 }
 
 }  // namespace shell

@@ -166,7 +166,7 @@ static void CmdEndVariation(const CommandLine&) {
     ReplyError("end_variation: no variation started");
     return;
   }
-  // 1.
+  // 1. The running search ends: it belongs to the variation.
   RunOwnCommand("abort_search");
   // 2. The moves of the variation.
   std::string text;
@@ -196,7 +196,8 @@ static void CmdEndVariation(const CommandLine&) {
       CL_SetComment(after, comment.c_str());
     }
   }
-  // 5.
+  // 5. The game's position at the variation's start is announced, with the
+  // game-end words where it is over.
   ShellNewPosition(1);
 }
 

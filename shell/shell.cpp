@@ -239,7 +239,7 @@ static void SetStartValues() {
   searchstatus = SEARCH_IDLE;
   boardstatus = BOARD_PLAY;
   report_flag = 0;
-  analysis_mode = 0;
+  analysis_mode = ANALYSIS_MODE_OFF;
   analysis_time = START_ANALYSIS_TIME;
   analysis_nodes = 0;
   analysis_moves = 1;
@@ -261,7 +261,7 @@ static void SetStartValues() {
   hint_search = 0;
   self_play = 0;
   animate = 0;
-  autoplay = 0;
+  autoplay = AUTOPLAY_OFF;
   auto_name[0] = '\0';
   verbose = 1;
   send_pv = 0;
@@ -340,7 +340,7 @@ static void ThinkHandOver() {
   }
   if (!autoclock) RestartSearchClock();
   CL_UpdateParamBlock();
-  if (analysis_mode == 0) {
+  if (analysis_mode == ANALYSIS_MODE_OFF) {
     searchstatus = SEARCH_THINKING;
     PB->analysis_search = 0;
     if (BookMovePlayable()) {
@@ -350,8 +350,8 @@ static void ThinkHandOver() {
     }
   } else {
     searchstatus = SEARCH_ANALYZING;
-    PB->analysis_search = analysis_mode == 1 ? 0 : 1;
-    if (analysis_mode != 1) PB->tc_seconds = analysis_time;
+    PB->analysis_search = analysis_mode == ANALYSIS_MODE_LEVEL ? 0 : 1;
+    if (analysis_mode != ANALYSIS_MODE_LEVEL) PB->tc_seconds = analysis_time;
     // A game analysis takes a book move as the book gives it.
     if (BookMovePlayable() && analyze_game) {
       ShellFinishSearch();
@@ -625,7 +625,7 @@ bool ShellMain(const char* dir) {
     FlushLibraryText();
     if (!keep_quick_save) WriteQuickSave();
   }
-  if (autoplay == 2) std::remove(CL_QUICKSAVE_NAME);
+  if (autoplay == AUTOPLAY_GAME_OVER) std::remove(CL_QUICKSAVE_NAME);
 
   // 11. Close everything the run opened.
   RemoveWorkFiles();

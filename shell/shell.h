@@ -59,6 +59,19 @@ enum {
   SEARCH_ANALYZING = 3,
 };
 
+// What a search is for: the option "analysis_mode" takes these numbers.
+enum {
+  // The engine's move in the game: the shell plays it.
+  ANALYSIS_MODE_OFF = 0,
+  // An analysis under the time control in force; its move is not played
+  // (game and PGN analysis).
+  ANALYSIS_MODE_LEVEL = 1,
+  // An analysis for the time of the option "analysis_time" (a long one is
+  // an analysis without end); its move is not played. Any number other
+  // than 0 and 1 acts so.
+  ANALYSIS_MODE_TIME = 2,
+};
+
 // The client hooks.
 struct ShellClient {
   // Called exactly once, by the first idle turn of the run: the client sends

@@ -73,6 +73,14 @@ extern int ponder;
 extern int hint_search;
 extern int self_play;
 extern int animate;
+// The autoplay run (autoplay): none, one whose move is still to come, or
+// one whose game is over (the quick-save is removed at the end of the run,
+// so the next run starts a new game).
+enum {
+  AUTOPLAY_OFF = 0,
+  AUTOPLAY_RUNNING = 1,
+  AUTOPLAY_GAME_OVER = 2,
+};
 extern int autoplay;
 extern char auto_name[TEXT_CHARS];
 extern int verbose;
@@ -319,7 +327,7 @@ int LoadGameKeeping(const char* file, int n, std::string& why);
 // Argument i as a file name: the double quotes that keep blanks inside it
 // are dropped. False, and the client told, when the name does not fit size
 // bytes (a name is refused, never cut).
-bool FileArgument(const CommandLine& c, int i, char* out, size_t size);
+[[nodiscard]] bool FileArgument(const CommandLine& c, int i, char* out, size_t size);
 // Removes the work files the record commands keep (the last diagram, a
 // saved variation); at the end of the run.
 void RemoveWorkFiles();

@@ -282,7 +282,7 @@ void UI_BoardLeftUp(int x, int y) {
   // position arrives.
   pending_move = fsq * 64 + sq;
   fsq = tsq = -1;
-  if (!UI_Post(BoardMovePosted, pending_move, 0)) pending_move = -1;
+  UI_PostOrRun(BoardMovePosted, pending_move, 0);
 }
 
 void UI_BoardRightDown(int x, int y) {

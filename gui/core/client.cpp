@@ -33,6 +33,57 @@ static int64_t last_clock_refresh = 0;
 static bool rule_after_init = false;
 static bool closing = false;
 static bool settings_written = false;
+// The settings file found at start-up is left as it is: what the player is
+// to be told of it, and the file whose fate the player knows.
+static std::string settings_notice;
+static std::string notice_file;
+static std::string told_left_alone;
+
+// Reads the settings file at start-up. A file that Velmor leaves as it is
+// (UI_SettingsFileKind) is worth a word to the player: the settings of the
+// session will not go into it.
+static void ReadSettingsFile() {
+  settings_notice.clear();
+  notice_file = ini_file;
+  told_left_alone.clear();
+  std::string why;
+  if (!UI_ReadINI(&why)) {
+    settings_notice = "The settings file could not be read:\n" + why +
+                      "\n\nVelmor starts with its default settings and leaves the file as it is.";
+  } else if (UI_SettingsFileKind(ini_file, &why) == SETTINGS_FOREIGN) {
+    settings_notice = why + ".\n\nVelmor leaves it as it is and saves no settings into it.";
+  }
+}
+
+bool UI_ReportSettingsFile() {
+  if (settings_notice.empty()) return false;
+  gui_view.message_box(settings_notice.c_str(), "Velmor", BOX_EXCLAMATION);
+  settings_notice.clear();
+  told_left_alone = notice_file;
+  return true;
+}
+
+bool UI_SaveSettings(bool tell) {
+  std::string why;
+  std::string text;
+  switch (UI_WriteINI(&why)) {
+    case INI_WRITTEN:
+      return true;
+    case INI_LEFT_ALONE:
+      if (told_left_alone != ini_file) {
+        told_left_alone = ini_file;
+        text = "The settings were not saved: Velmor leaves " + ini_file + " as it is.\n" + why;
+        gui_view.message_box(text.c_str(), "Velmor", BOX_EXCLAMATION);
+      }
+      return true;
+    default:
+      if (tell) {
+        text = "The settings could not be saved to " + ini_file + ":\n" + why;
+        gui_view.message_box(text.c_str(), "Velmor", BOX_EXCLAMATION);
+      }
+      return false;
+  }
+}
 
 void UI_StartUp(const std::string& folder, int argc, const char* const* argv) {
   UI_ResetState();
@@ -50,7 +101,7 @@ void UI_StartUp(const std::string& folder, int argc, const char* const* argv) {
   UI_ResetEngineParams();
   UI_ClearKeys();
   UI_OpenTrace(std::getenv("VELMOR_TRACE"));
-  UI_ReadINI();
+  ReadSettingsFile();
   UI_BoardReset();
   UI_LoadPieceBitmaps();
 }
@@ -66,10 +117,9 @@ bool UI_RunEngine() {
   std::string error;
   bool ok = UI_GetRun()(prog_path.c_str(), &error);
   if (!ok && !error.empty()) gui_view.message_box(error.c_str(), "Velmor", BOX_EXCLAMATION);
-  if (ok && !settings_written) {
-    UI_WriteINI();
-    settings_written = true;
-  }
+  // A write at the close that failed is tried once more; the player hears
+  // of it when that fails too.
+  if ((ok || closing) && !settings_written) settings_written = UI_SaveSettings(true);
   return ok;
 }
 
@@ -77,8 +127,7 @@ void UI_Close() {
   if (closing) return;
   closing = true;
   UI_Send("exit");
-  UI_WriteINI();
-  settings_written = true;
+  settings_written = UI_SaveSettings(false);
 }
 
 void UI_SendTimeControl() {
@@ -131,7 +180,7 @@ static void HandleCommandLine() {
     if (word == "-s") {
       if (!has_value) continue;
       epdfile = startup_args[++i];
-      if (!epdfile.empty()) UI_Post(StartupAnalyzeEpd, static_cast<int>(i), 0);
+      if (!epdfile.empty()) UI_PostOrRun(StartupAnalyzeEpd, static_cast<int>(i), 0);
     } else if (word == "-t") {
       if (!has_value) continue;
       int seconds;
@@ -141,7 +190,7 @@ static void HandleCommandLine() {
       UI_RefreshClocks();
     } else if (EndsWithPgn(word) && !load_posted) {
       load_posted = true;
-      UI_Post(StartupLoadGame, static_cast<int>(i), 0);
+      UI_PostOrRun(StartupLoadGame, static_cast<int>(i), 0);
     }
   }
 }
@@ -160,8 +209,8 @@ void UI_Init() {
   UI_Send("load_book " + UI_Quoted(book_file));
   UI_Send("get_book_moves");
   UI_Send("get_position");
-  UI_Post(PostedCommand, IDM_EVAL_WINDOW, CMD_FROM_PROGRAM);
-  UI_Post(PostedCommand, IDM_BOOK_WINDOW, CMD_FROM_PROGRAM);
+  UI_PostOrRun(PostedCommand, IDM_EVAL_WINDOW, CMD_FROM_PROGRAM);
+  UI_PostOrRun(PostedCommand, IDM_BOOK_WINDOW, CMD_FROM_PROGRAM);
   HandleCommandLine();
   last_clock_refresh = plat::NowMs();
   rule_after_init = true;
@@ -207,7 +256,7 @@ void UI_StartSearchIfDue() {
   if (computer == side_to_move && oktomove == 1) {
     UI_Send("set_options analysis_mode 0");
     UI_Send("begin_search");
-  } else if (computer == 'p' && prefs.show_search) {
+  } else if (computer == HUMAN_PLAYS_BOTH && prefs.show_search) {
     UI_Send("set_options analysis_mode 2");
     UI_Send("set_options analysis_time 999999");
     UI_Send("begin_search");
@@ -226,8 +275,8 @@ static std::string TagName(const char* name) {
 void UI_Set_PGN_Header(int reset) {
   if (reset == 1) {
     ui_pgn_header.White = ui_pgn_header.Black = TagName(prefs.human);
-    if (computer == 'w' || computer == 's') ui_pgn_header.White = prefs.name;
-    if (computer == 'b' || computer == 's') ui_pgn_header.Black = prefs.name;
+    if (computer == ENGINE_PLAYS_WHITE || computer == ENGINE_PLAYS_BOTH) ui_pgn_header.White = prefs.name;
+    if (computer == ENGINE_PLAYS_BLACK || computer == ENGINE_PLAYS_BOTH) ui_pgn_header.Black = prefs.name;
     ui_pgn_header.Event = ui_pgn_header.Site = ui_pgn_header.Round = "?";
     ui_pgn_header.Date = "??.??.??";
     ui_pgn_header.Result = "*";

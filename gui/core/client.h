@@ -15,16 +15,29 @@ constexpr int GUI_PATH_MAX = SHELL_PATH_MAX;
 // (argv[1] on) for UI_Init, opens the trace named by VELMOR_TRACE and reads
 // the settings file.
 void UI_StartUp(const std::string& folder, int argc, const char* const* argv);
+// Tells the player, once the main window shows, of a settings file found at
+// start-up that Velmor leaves as it is: one that cannot be read (the
+// defaults are used) or another program's. True when there was one.
+bool UI_ReportSettingsFile();
 
 // The engine run: checks the program folder, then runs the shell (the run
 // seam) until the engine quits. An error that ended the run is shown in a
-// message box. When the run ended normally and the settings were not
-// written yet, writes them. Returns false when the run failed.
+// message box. When the run ended normally, or the player closed the
+// program, and the settings are not written yet, writes them
+// (UI_SaveSettings). Returns false when the run failed.
 bool UI_RunEngine();
 
 // The user closes the program: sends "exit" and writes the settings file
-// (once). Only while the engine run lasts.
+// (once; a write that failed is tried again when the run has ended). Only
+// while the engine run lasts.
 void UI_Close();
+
+// Writes the settings file at the end of the program. True when that is
+// done: the settings are written, or the file is left as it is (another
+// program's, or one that cannot be read), which the player hears of once,
+// at start-up or else now. False when the file could not be written; with
+// tell, the player is then told which file and why.
+bool UI_SaveSettings(bool tell);
 
 // The client hooks.
 void UI_Init();

@@ -125,7 +125,11 @@ void UI_PasteText(int kind, const char* text) {
   if (UI_CurrentDialog()) {
     held_paste = text;
     held_kind = kind;
-    UI_Post(HeldPaste, 0, 0);
+    if (UI_Post(HeldPaste, 0, 0)) return;
+    // Run now, it would change the game under the dialog.
+    held_paste.clear();
+    gui_view.message_box("The pasted text came while a dialog was open and could not be kept: paste it again.",
+                         "Velmor", BOX_EXCLAMATION);
     return;
   }
   if (!UI_CommandEnabled(id)) return;
@@ -135,7 +139,7 @@ void UI_PasteText(int kind, const char* text) {
 
 void UI_PasteGame(const std::string& text) {
   if (text.empty()) return;
-  computer = 'p';
+  computer = HUMAN_PLAYS_BOTH;
   static const char WHAT[] = "The game cannot be pasted";
   std::string name, error;
   const int fd = plat::CreateTempFile(CLIP_FILE_STEM, name, error);
@@ -165,7 +169,7 @@ void UI_PastePosition(const std::string& text) {
     return;
   }
   const int players = computer;
-  computer = 'p';
+  computer = HUMAN_PLAYS_BOTH;
   if (!UI_SendForPlayer("set_position " + fen)) {
     computer = players;
     return;

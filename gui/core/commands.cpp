@@ -144,7 +144,7 @@ static void SavePositionFile() {
 // record of the open file; at either end the end's own is loaded again.
 static void LoadNeighbour(int step) {
   UI_StopReplay();
-  computer = 'p';
+  computer = HUMAN_PLAYS_BOTH;
   if (curr_open == 1) {
     if (pgnfile.empty()) return;
     pgn_cnt += step;
@@ -184,7 +184,7 @@ static void SetPlayers(int who) {
 }
 
 static void HumanPlaysBoth() {
-  computer = 'p';
+  computer = HUMAN_PLAYS_BOTH;
   UI_Send("abort_search");
   // The abort ends an analysis of the game or of a file too.
   UI_AnalysesEnded();
@@ -193,7 +193,7 @@ static void HumanPlaysBoth() {
 }
 
 static void PlaysBoth() {
-  computer = 's';
+  computer = ENGINE_PLAYS_BOTH;
   oktomove = 1;
   UI_Set_PGN_Header(1);
   UI_Send("set_options analysis_mode 0");
@@ -202,8 +202,8 @@ static void PlaysBoth() {
 
 static void SwitchSides() {
   UI_Send("end_search");
-  if (computer == 'w') computer = 'b';
-  else if (computer == 'b') computer = 'w';
+  if (computer == ENGINE_PLAYS_WHITE) computer = ENGINE_PLAYS_BLACK;
+  else if (computer == ENGINE_PLAYS_BLACK) computer = ENGINE_PLAYS_WHITE;
   oktomove = 1;
   UI_Set_PGN_Header(1);
   UI_StartSearchIfDue();
@@ -254,7 +254,7 @@ static bool IgnoreListWith(int at, const std::string& move, std::string* list) {
 
 static void PlayNextBestMove() {
   std::string list;
-  if (computer == 'p') {
+  if (computer == HUMAN_PLAYS_BOTH) {
     const std::string move = FirstWord(pvstr);
     if (move.empty()) return;
     if (!IgnoreListWith(ply, move, &list)) return;
@@ -292,7 +292,7 @@ static void PlayNextBestMove() {
 }
 
 static void Adjudicate() {
-  if (computer == 's') return;
+  if (computer == ENGINE_PLAYS_BOTH) return;
   UI_AdjudicateDialog();
 }
 
@@ -303,9 +303,9 @@ static void ShowAnalysis() {
   // An analysis of the game or of a file goes on: only its display changes.
   if (Analysing()) return;
   if (!prefs.show_search) {
-    if (computer == 'p') UI_Send("abort_search");
+    if (computer == HUMAN_PLAYS_BOTH) UI_Send("abort_search");
     UI_Send("set_options analysis_mode 0");
-  } else if (computer == 'p') {
+  } else if (computer == HUMAN_PLAYS_BOTH) {
     UI_Send("set_options analysis_mode 2");
     UI_Send("set_options analysis_time 999999");
     UI_Send("begin_search");
@@ -435,7 +435,7 @@ void UI_Command(int id, int lparam) {
     case IDM_SAVE_POSITION: SavePositionFile(); break;
     case IDM_LOAD_PREVIOUS: LoadNeighbour(-1); break;
     case IDM_LOAD_NEXT: LoadNeighbour(1); break;
-    case IDM_EXIT: UI_Post(CloseProgram, 0, 0); break;
+    case IDM_EXIT: UI_PostOrRun(CloseProgram, 0, 0); break;
     // Clipboard
     case IDM_COPY_GAME: UI_CopyGame(); break;
     case IDM_PASTE_GAME: UI_RequestPaste(PASTE_GAME); break;
@@ -448,8 +448,8 @@ void UI_Command(int id, int lparam) {
       if (setup) UI_CancelSetup();
       else UI_EnterSetup();
       break;
-    case IDM_PLAYS_WHITE: SetPlayers('w'); break;
-    case IDM_PLAYS_BLACK: SetPlayers('b'); break;
+    case IDM_PLAYS_WHITE: SetPlayers(ENGINE_PLAYS_WHITE); break;
+    case IDM_PLAYS_BLACK: SetPlayers(ENGINE_PLAYS_BLACK); break;
     case IDM_HUMAN_PLAYS_BOTH: HumanPlaysBoth(); break;
     case IDM_PLAYS_BOTH: PlaysBoth(); break;
     case IDM_SWITCH_SIDES: SwitchSides(); break;

@@ -255,9 +255,11 @@ void UI_PromoteReply() {
   std::string move = command.substr(b, e == std::string::npos ? std::string::npos : e - b);
   // A move that already names its piece is not asked again.
   if (move.find('=') != std::string::npos) return;
-  // The dialog opens once the shell has finished with this command.
+  // The dialog opens once the shell has finished with this command (with
+  // the queue full, inside it: the shell takes the move sent from there as
+  // a nested command).
   promotion_move = move;
-  UI_Post(PromoteTypedMove, 0, 0);
+  UI_PostOrRun(PromoteTypedMove, 0, 0);
 }
 
 // ---- Adjudicate Game ----

@@ -36,7 +36,9 @@ enum {
   IDCANCEL = 2,
 };
 
-// Controls of the dialogs (the ids the view reports).
+// Controls of the dialogs: the ids the view reports, and traces with each
+// control's place (the tests find the controls by them). The ids belong to
+// their dialog: one number names different controls in different dialogs.
 enum {
   // radio buttons: Set Time Control, Pawn Promotion, Adjudicate Game
   IDC_RADIO_1 = 1000,
@@ -50,6 +52,26 @@ enum {
   IDC_SEARCH = 1023,
   // the settings-file list of Set Engine Parameters
   IDC_INI_LIST = 1021,
+  // the number fields of Set Time Control
+  IDC_TC_MOVES = 1003,
+  IDC_TC_SECONDS = 1004,
+  IDC_TC_INCREMENT = 1039,
+  // the clocks of Adjust Clocks
+  IDC_WHITE_CLOCK = 1003,
+  IDC_BLACK_CLOCK = 1004,
+  // the name of Player Name
+  IDC_PLAYER_NAME = 1003,
+  // the tags of Save Game
+  IDC_TAG_EVENT = 1019,
+  IDC_TAG_SITE = 1020,
+  IDC_TAG_DATE = 1014,
+  IDC_TAG_ROUND = 1015,
+  IDC_TAG_WHITE = 1016,
+  IDC_TAG_BLACK = 1017,
+  IDC_TAG_RESULT = 1021,
+  // the fields of Save Position
+  IDC_EPD_ID = 1003,
+  IDC_BEST_MOVE = 1004,
 };
 
 // The header of every dialog record.
@@ -77,14 +99,14 @@ bool UI_ReadUnsigned(const std::string& text, unsigned* value);
 // A click changes tc at once, and Cancel keeps that change.
 struct TimeControlDlg : GuiDialog {
   int radio = 0;
-  std::string moves, seconds, increment;  // 1003, 1004, 1039
+  std::string moves, seconds, increment;  // IDC_TC_MOVES, IDC_TC_SECONDS, IDC_TC_INCREMENT
 };
 constexpr int TC_FIELD_MAX = 10;  // characters of each number field
 void UI_TimeControlDialog();
 
 // ---- Adjust Clocks (141) ----
 struct AdjustClocksDlg : GuiDialog {
-  std::string white, black;  // 1003, 1004: whole seconds
+  std::string white, black;  // IDC_WHITE_CLOCK, IDC_BLACK_CLOCK: whole seconds
 };
 // The most seconds a clock may be set to: the game pane shows a clock as
 // hours, minutes and seconds of two digits each (99:59:59).
@@ -93,7 +115,7 @@ void UI_AdjustClocksDialog();
 
 // ---- Player Name (125): no Cancel; closing it takes the name ----
 struct PlayerNameDlg : GuiDialog {
-  std::string name;  // 1003
+  std::string name;  // IDC_PLAYER_NAME
 };
 constexpr int PLAYER_NAME_MAX = 49;
 // The characters a PGN tag's value cannot hold on its way to the shell.

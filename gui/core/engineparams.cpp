@@ -108,19 +108,39 @@ static bool TakeSettings(EngineParamsDlg* d) {
 
 static void Refuse(const std::string& text) { gui_view.message_box(text.c_str(), "Velmor", BOX_EXCLAMATION); }
 
+// The list's choice goes back to the file in use.
+static void SelectFileInUse(EngineParamsDlg* d) {
+  d->selected = -1;
+  for (size_t i = 0; i < d->files.size(); i++)
+    if (d->files[i] == FileInUse()) d->selected = static_cast<int>(i);
+}
+
 static void ChooseFile(EngineParamsDlg* d) {
   if (d->selected < 0 || d->selected >= static_cast<int>(d->files.size())) return;
   const std::string name = d->files[static_cast<size_t>(d->selected)];
   // The list was made when the dialog opened: the file may have changed.
   if (name != FileInUse() && UI_SettingsFileKind(prog_path + name) != SETTINGS_OWN) {
     Refuse(name + " is not a settings file of Velmor.");
-    d->selected = -1;
-    for (size_t i = 0; i < d->files.size(); i++)
-      if (d->files[i] == FileInUse()) d->selected = static_cast<int>(i);
+    SelectFileInUse(d);
     return;
   }
+  // A file that cannot be read changes nothing: the settings in force stay.
+  const std::string kept_file = ini_file;
+  const tGUIPREFS kept_prefs = prefs;
+  const tGUITIMECONTROL kept_tc = tc;
+  const std::string kept_pgn_path = pgn_path, kept_epd_path = epd_path;
   ini_file = prog_path + name;
-  UI_ReadINI();
+  std::string why;
+  if (!UI_ReadINI(&why)) {
+    ini_file = kept_file;
+    prefs = kept_prefs;
+    tc = kept_tc;
+    pgn_path = kept_pgn_path;
+    epd_path = kept_epd_path;
+    Refuse("The settings file could not be read:\n" + why);
+    SelectFileInUse(d);
+    return;
+  }
   file_unsent = true;
   ShowSettings(d);
 }

@@ -191,7 +191,7 @@ void UI_LoadPosition(const std::string& search) {
   // The human plays both sides before the position arrives, so that the
   // engine does not start to play it for its old side.
   const int players = computer;
-  computer = 'p';
+  computer = HUMAN_PLAYS_BOTH;
   if (!UI_SendForPlayer("set_position " + r.position)) {
     computer = players;
     return;
@@ -238,7 +238,7 @@ void LoadGameAct(LoadGameDlg* d, int control) {
     int i = d->selected;
     if (i < -1 || i >= static_cast<int>(d->entries.size())) i = -1;
     d->entries.clear();
-    computer = 'p';
+    computer = HUMAN_PLAYS_BOTH;
     loading_game = 1;
     pgn_cnt = i + 1;
     const bool loaded = UI_SendForPlayer("load_game " + UI_Quoted(pgnfile) + " " + std::to_string(pgn_cnt));
@@ -271,7 +271,7 @@ void UI_SaveGameDialog() {
   d.round = Fit(h.Round, TAG_ROUND_MAX);
   d.white = Fit(h.White, TAG_PLAYER_MAX);
   d.black = Fit(h.Black, TAG_PLAYER_MAX);
-  d.result = Fit(h.Result, TAG_RESULT_MAX);
+  d.result_tag = Fit(h.Result, TAG_RESULT_MAX);
   UI_RunDialog(&d);
 }
 
@@ -282,13 +282,13 @@ static void SaveGameOK(SaveGameDlg* d) {
   d->round = Fit(d->round, TAG_ROUND_MAX);
   d->white = Fit(d->white, TAG_PLAYER_MAX);
   d->black = Fit(d->black, TAG_PLAYER_MAX);
-  d->result = Fit(d->result, TAG_RESULT_MAX);
+  d->result_tag = Fit(d->result_tag, TAG_RESULT_MAX);
   if (d->white.empty() || d->black.empty()) {
     gui_view.message_box("Must specify White and Black players", "", BOX_EXCLAMATION);
     return;
   }
   const std::string* fields[] = {&d->event, &d->site,  &d->date,  &d->round,
-                                 &d->white, &d->black, &d->result};
+                                 &d->white, &d->black, &d->result_tag};
   size_t total = TAG_LIST_OVERHEAD;
   for (const std::string* f : fields) {
     // The shell's tag list ends a value at a double quote or a semicolon.
@@ -317,7 +317,7 @@ static void SaveGameOK(SaveGameDlg* d) {
   h.Round = d->round;
   h.White = d->white;
   h.Black = d->black;
-  h.Result = d->result;
+  h.Result = d->result_tag;
   UI_Set_PGN_Header(0);
   UI_SendForPlayer(save);
   UI_CloseDialog(d, 1);

@@ -66,9 +66,9 @@ void UI_LoadPosition(const std::string& search);
 
 // ---- Load Game (108) ----
 struct LoadGameDlg : GuiDialog {
-  std::vector<std::string> entries;  // the list 1012
+  std::vector<std::string> entries;  // the list IDC_LIST
   int selected = -1;
-  std::string search;                // 1003
+  std::string search;                // IDC_SEARCH_TEXT
 };
 constexpr int SEARCH_TEXT_MAX = 254;
 // Lists the games of pgnfile and loads the one chosen. A file that cannot be
@@ -79,7 +79,11 @@ void UI_LoadGameDialog();
 // The fields as wide as the game library reads the tags back from a file,
 // so that a game saved loads with the same tags.
 struct SaveGameDlg : GuiDialog {
-  std::string event, site, date, round, white, black, result;
+  // IDC_TAG_EVENT, IDC_TAG_SITE, IDC_TAG_DATE, IDC_TAG_ROUND, IDC_TAG_WHITE,
+  // IDC_TAG_BLACK
+  std::string event, site, date, round, white, black;
+  // IDC_TAG_RESULT: the Result tag (GuiDialog::result is the dialog's own OK or Cancel).
+  std::string result_tag;
 };
 constexpr int TAG_EVENT_MAX = 47;
 constexpr int TAG_SITE_MAX = 31;
@@ -96,14 +100,14 @@ void UI_SaveGameDialog();
 struct LoadPositionDlg : GuiDialog {
   std::vector<std::string> entries;  // the operations of each record
   int selected = -1;
-  std::string search;                // 1003
+  std::string search;                // IDC_SEARCH_TEXT
 };
 constexpr int POSITION_SEARCH_MAX = 2046;
 void UI_LoadPositionDialog();
 
 // ---- Save Position (112) ----
 struct SavePositionDlg : GuiDialog {
-  std::string epd_id, best_move;  // 1003 "ID:", 1004 "Best Move:"
+  std::string epd_id, best_move;  // IDC_EPD_ID "ID:", IDC_BEST_MOVE "Best Move:"
 };
 constexpr int SAVE_POSITION_FIELD_MAX = 78;
 // Appends "EPD id "ID"; bm MOVE;" to epdfile.

@@ -33,7 +33,7 @@ void UI_GameButton(int control) {
     case IDC_GAME_FAST_FORWARD: id = IDM_FAST_FORWARD; break;
     default: return;
   }
-  if (UI_CommandEnabled(id)) UI_Post(RunCommand, id, 0);
+  if (UI_CommandEnabled(id)) UI_PostOrRun(RunCommand, id, 0);
 }
 
 void UI_BookMovePick(const std::string& line) {

@@ -70,7 +70,7 @@ void UI_ResetState() {
   epdfile.clear();
   szFileName.clear();
 
-  computer = 'p';
+  computer = HUMAN_PLAYS_BOTH;
   oktomove = 0;
   side_to_move = 'w';
   std::memset(ui_board, ' ', sizeof ui_board);
@@ -92,7 +92,7 @@ void UI_ResetState() {
   opening_name.clear();
 
   cursx = cursy = 0;
-  searching = 0;
+  searching = ENGINE_IDLE;
   setup = 0;
   slide_it = 0;
   promote_piece = 'Q';

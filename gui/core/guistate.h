@@ -7,34 +7,29 @@
 #pragma once
 #include <string>
 
-// Window messages of the GUI. The core has no windows: these numbers name
-// the requests that one part of the GUI makes of another (the pane refresh
-// functions, the deferred calls), as a common vocabulary.
-enum {
-  UM_START_ENGINE = 900,
-  UM_EXIT_ENGINE = 901,
-  UM_BOARD_MOVE = 0x464,
-  UM_SEARCH_REPORT = 0x469,
-  UM_REFRESH_GAME = 0x46A,
-  UM_LOAD_COMMENT = 0x46B,
-  UM_STORE_COMMENT = 0x46C,
-  UM_REFRESH_BOOK = 0x46D,
-  UM_REFRESH_CLOCKS = 0x46E,
-  UM_SHOW_SETTINGS = 0x46F,
-  UM_TAKE_SETTINGS = 0x470,
-  UM_RECORD_PV = 0x472,
-  UM_APPEND_ANNOTATION = 0x473,
-  UM_BOARD_BUFFERS = 0x474,
-  UM_BOARD_LAYOUT = 0x475,
-  UM_BOARD_REDRAW = 0x476,
-  UM_BOARD_SLIDE = 0x477,
-};
-
 // Time-control kinds of tc.kind.
 enum {
   TCK_TOURNAMENT = 1,  // moves per period
   TCK_GAME = 2,        // whole game with increment
   TCK_AVERAGE = 3,     // average seconds per move
+};
+
+// Who plays (computer). The engine's sides are the letters of the sides in
+// the shell's "position" reply, so that computer == side_to_move says that
+// the engine is to move.
+enum {
+  ENGINE_PLAYS_WHITE = 'w',
+  ENGINE_PLAYS_BLACK = 'b',
+  HUMAN_PLAYS_BOTH = 'p',
+  ENGINE_PLAYS_BOTH = 's',
+};
+
+// What the engine does (searching), as its last "idle", "searching" or
+// "pondering" reply said.
+enum {
+  ENGINE_IDLE = 0,
+  ENGINE_SEARCHING = 1,
+  ENGINE_PONDERING = 2,
 };
 
 // The time control the GUI sends to the shell.
@@ -122,7 +117,7 @@ extern std::string szFileName;  // the file name a file command works on
 
 // ---- Players and the game ----
 extern tGUITIMECONTROL tc;
-extern int computer;       // 'w', 'b': the engine plays that side; 'p' the human plays both; 's' the engine both
+extern int computer;       // who plays: ENGINE_PLAYS_WHITE ...
 extern int oktomove;       // 1: the engine may start a search of its own on its turn
 extern int side_to_move;   // 'w' or 'b' from the last "position" reply
 extern char ui_board[64];  // a1 = 0 .. h8 = 63; ' ' empty, "PNBRQK" white, "pnbrqk" black
@@ -145,7 +140,7 @@ extern std::string opening_name; // name of the last position found in "openings
 
 // ---- Modes ----
 extern int cursx, cursy;   // last pointer position over the board, in its coordinates
-extern int searching;      // 0 idle, 1 searching, 2 pondering
+extern int searching;      // ENGINE_IDLE, ENGINE_SEARCHING, ENGINE_PONDERING
 extern int setup;          // 0 play, 1 placing white men, 2 black men
 extern int slide_it;       // 1 animate the next board refresh, -1 suppress it, 0 idle
 extern int promote_piece;

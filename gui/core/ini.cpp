@@ -82,14 +82,19 @@ bool IniLoad(const std::string& path, IniDoc* doc) {
   return false;
 }
 
-bool IniSave(const IniDoc& doc, const std::string& path) {
-  if (doc.unreadable) return false;
+bool IniSave(const IniDoc& doc, const std::string& path, std::string* error) {
+  std::string why;
+  if (doc.unreadable) {
+    if (error) *error = doc.error;
+    return false;
+  }
   std::string text;
   for (const std::string& l : doc.lines) text += l + "\n";
   // Written into a temporary beside the file, synced and renamed over it:
   // a failure at any step leaves the old file whole.
-  std::string error;
-  return plat::ReplaceFile(path.c_str(), text.data(), text.size(), error);
+  if (plat::ReplaceFile(path.c_str(), text.data(), text.size(), why)) return true;
+  if (error) *error = why;
+  return false;
 }
 
 bool IniHasKey(const IniDoc& doc, const char* section, const char* key) {

@@ -26,12 +26,13 @@ struct IniDoc {
 // when it is not there, or when it is unreadable (see IniDoc). Only a
 // regular file is read, and no line longer than the line readers take
 // (plat::TEXT_LINE_MAX).
-bool IniLoad(const std::string& path, IniDoc* doc);
+[[nodiscard]] bool IniLoad(const std::string& path, IniDoc* doc);
 // Writes doc over the file: a temporary file in the same folder, flushed to
 // disk, then renamed over the old one. False when that failed (the old file
 // stays as it was), and for a doc whose file was unreadable: a file that
-// could not be read whole is never replaced.
-bool IniSave(const IniDoc& doc, const std::string& path);
+// could not be read whole is never replaced. *error (when given) then says
+// why.
+[[nodiscard]] bool IniSave(const IniDoc& doc, const std::string& path, std::string* error = nullptr);
 
 // True when the key is present in the section.
 bool IniHasKey(const IniDoc& doc, const char* section, const char* key);

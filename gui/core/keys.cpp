@@ -32,7 +32,7 @@ static void KeyCommand(int id, int) {
 }
 
 static void PostKeyCommand(int id) {
-  if (UI_CommandEnabled(id)) UI_Post(KeyCommand, id, 0);
+  if (UI_CommandEnabled(id)) UI_PostOrRun(KeyCommand, id, 0);
 }
 
 // Enter: the typed text is a move, or ";;" which shows or hides the values

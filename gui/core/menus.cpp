@@ -140,6 +140,27 @@ const GuiMenuItem* UI_MenuBar(int* count) {
   return VELMOR_MENU;
 }
 
+void UI_TraceMenuBar() {
+  int count;
+  const GuiMenuItem* model = UI_MenuBar(&count);
+  std::string line = std::string("menu model ") + (model == SETUP_MENU ? "SETUP_MENU" : "VELMOR_MENU");
+  const char* sep = " ";
+  for (int i = 0; i < count; i++) {
+    const GuiMenuItem& m = model[i];
+    line += sep;
+    sep = "|";
+    if (m.kind == MENU_END) {
+      line += "end";
+    } else if (m.kind == MENU_POPUP) {
+      line += std::string("popup ") + m.text;
+    } else {
+      const char* kind = (m.flags & MENU_RADIO) ? "radio" : (m.flags & MENU_CHECKABLE) ? "check" : "item";
+      line += std::string(kind) + " " + std::to_string(m.id) + " " + m.text;
+    }
+  }
+  UI_Trace('=', line);
+}
+
 // ---- Menu state ----
 
 static bool InRange(int id) { return id >= MENU_ID_FIRST && id <= MENU_ID_LAST; }
@@ -176,7 +197,7 @@ static void EngineItems(MenuState* s) {
   Grey(s, IDM_ANALYZE_EPD, true);
   Grey(s, IDM_ADJUDICATE, false);
   const bool engine_to_move = computer == side_to_move;
-  if (searching == 1) {
+  if (searching == ENGINE_SEARCHING) {
     Grey(s, IDM_PLAY_NEXT_BEST, true);
     Grey(s, IDM_START_THINKING, true);
     Grey(s, IDM_SWITCH_SIDES, true);
@@ -204,15 +225,15 @@ void UI_GetMenuState(MenuState* s) {
     return;
   }
 
-  Grey(s, IDM_ENGINE_PARAMETERS, searching != 0);
+  Grey(s, IDM_ENGINE_PARAMETERS, searching != ENGINE_IDLE);
 
   Check(s, IDM_ANALYZE_GAME, analyze_game != 0);
   Check(s, IDM_ANALYZE_PGN, analyze_pgn != 0);
   Check(s, IDM_ANALYZE_EPD, analyze_epd != 0);
-  Check(s, IDM_PLAYS_WHITE, computer == 'w');
-  Check(s, IDM_PLAYS_BLACK, computer == 'b');
-  Check(s, IDM_HUMAN_PLAYS_BOTH, computer == 'p');
-  Check(s, IDM_PLAYS_BOTH, computer == 's');
+  Check(s, IDM_PLAYS_WHITE, computer == ENGINE_PLAYS_WHITE);
+  Check(s, IDM_PLAYS_BLACK, computer == ENGINE_PLAYS_BLACK);
+  Check(s, IDM_HUMAN_PLAYS_BOTH, computer == HUMAN_PLAYS_BOTH);
+  Check(s, IDM_PLAYS_BOTH, computer == ENGINE_PLAYS_BOTH);
   Check(s, IDM_SOUND, prefs.sound != 0);
   for (const auto& st : STYLE_ITEMS) Check(s, st[0], prefs.book_style == st[1]);
   for (const auto& v : VARIETY_ITEMS) Check(s, v[0], prefs.book_variety == v[1]);
@@ -227,7 +248,7 @@ void UI_GetMenuState(MenuState* s) {
 
   Grey(s, IDM_START_VARIATION, true);
   Grey(s, IDM_END_VARIATION, true);
-  if (computer == 'p') {
+  if (computer == HUMAN_PLAYS_BOTH) {
     // The human plays both sides: the analyses and the variations are
     // offered, the engine's own commands are not.
     Grey(s, IDM_ANALYZE_GAME, false);

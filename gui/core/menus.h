@@ -46,6 +46,14 @@ extern const int SETUP_MENU_COUNT;
 // menu. *count gets its number of entries.
 const GuiMenuItem* UI_MenuBar(int* count);
 
+// Writes the menu bar in use to the trace, for the tests to find its items
+// where the program has them: one line "= menu model NAME ENTRY|ENTRY|...",
+// NAME "VELMOR_MENU" or "SETUP_MENU", each entry "popup TEXT", "end", or a
+// command "item ID TEXT" ("check ID TEXT" for one with a check mark,
+// "radio ID TEXT" for one of a group). The view calls it whenever it builds
+// its menu bar.
+void UI_TraceMenuBar();
+
 // The state of every command id, indexed by id - MENU_ID_FIRST. An id that
 // the menu bar in use does not hold is greyed.
 constexpr int MENU_ID_FIRST = 30001;

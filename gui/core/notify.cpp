@@ -216,7 +216,7 @@ void UI_SearchReport(const std::string& text) {
     std::snprintf(score, sizeof score, " Score: %c%02d.%02d", ce < 0 ? '-' : ' ', a / 100,
                   a % 100);
     pane_score = score;
-    pane_pv = searching == 2 ? " PV: (" + hint + ") " + pvstr : " PV: " + pvstr;
+    pane_pv = searching == ENGINE_PONDERING ? " PV: (" + hint + ") " + pvstr : " PV: " + pvstr;
   }
   gui_view.set_search_pane(pane_score.c_str(), pane_pv.c_str());
 }
@@ -380,15 +380,15 @@ void UI_Notify(const char* raw) {
     UI_Send("get_position");
   } else if (key == "pondering") {
     hint = FirstWord(text);
-    searching = 2;
+    searching = ENGINE_PONDERING;
     pane_waits_for_search = false;
     gui_view.set_title("Velmor  --  Pondering...");
   } else if (key == "searching") {
-    searching = 1;
+    searching = ENGINE_SEARCHING;
     pane_waits_for_search = false;
     gui_view.set_title("Velmor  --  Searching...");
   } else if (key == "idle") {
-    searching = 0;
+    searching = ENGINE_IDLE;
     gui_view.set_title("Velmor  --  Idle.");
   } else if (key == "position") {
     NewPosition(text);

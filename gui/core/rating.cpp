@@ -68,7 +68,7 @@ bool UI_ParseRatingLine(const std::string& raw, RatingLine* out) {
 void UI_StoreResult(const char* result) {
   FILE* f = std::fopen(RatingFile().c_str(), "a");
   if (!f) return;
-  if (computer == 'w')
+  if (computer == ENGINE_PLAYS_WHITE)
     std::fprintf(f, "%s(%d) - %s(%d) %s\n", prefs.name, prefs.computer_rating, prefs.human,
                  prefs.human_rating, result);
   else

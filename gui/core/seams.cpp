@@ -79,7 +79,7 @@ bool UI_SendForPlayer(const std::string& line) {
   // The box opens from the next yield: once the dialog that sent the
   // command (Save Game, Load Game) has closed.
   errors_to_show.push_back(text);
-  if (!UI_Post(ShowPlayerErrors, 0, 0)) ShowPlayerErrors(0, 0);
+  UI_PostOrRun(ShowPlayerErrors, 0, 0);
   return false;
 }
 
@@ -124,6 +124,10 @@ bool UI_Post(GuiDeferredFn fn, int a, int b) {
   deferred[(deferred_head + deferred_count) % DEFERRED_MAX] = {fn, a, b};
   deferred_count++;
   return true;
+}
+
+void UI_PostOrRun(GuiDeferredFn fn, int a, int b) {
+  if (fn && !UI_Post(fn, a, b)) fn(a, b);
 }
 
 int UI_RunDeferred() {

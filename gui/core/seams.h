@@ -45,9 +45,14 @@ GuiRunFn UI_GetRun();
 // ---- Deferred calls ----
 
 // What the GUI "posts" instead of doing at once: the call runs from the next
-// UI_Yield, in the order posted. Returns false when the queue is full.
+// UI_Yield, in the order posted. Returns false, and the call is dropped,
+// when the queue is full.
 using GuiDeferredFn = void (*)(int a, int b);
-bool UI_Post(GuiDeferredFn fn, int a, int b);
+[[nodiscard]] bool UI_Post(GuiDeferredFn fn, int a, int b);
+// Posts a call that must not be lost (a command the player chose): when the
+// queue is full it runs at once instead, as a menu item's command does. Only
+// for calls that may run inside their caller.
+void UI_PostOrRun(GuiDeferredFn fn, int a, int b);
 // Runs the waiting calls, and those they post, until none is left; returns
 // how many ran.
 int UI_RunDeferred();

@@ -1,9 +1,7 @@
 #include "gui/core/settings.h"
 
 #include <strings.h>
-#include <sys/stat.h>
 
-#include <cerrno>
 #include <cstring>
 #include <string>
 
@@ -122,9 +120,11 @@ static int KindFromMoves(int moves) {
   return TCK_TOURNAMENT;
 }
 
-void UI_ReadINI() {
+bool UI_ReadINI(std::string* why) {
   IniDoc doc;
-  IniLoad(ini_file, &doc);
+  // A file that cannot be read reads as an empty one: every default.
+  const bool read = IniLoad(ini_file, &doc) || !doc.unreadable;
+  *why = doc.error;
 
   tc.moves = IniGetInt(doc, SEC_TC, "moves", 0);
   tc.seconds = IniGetInt(doc, SEC_TC, "seconds", 600);
@@ -144,14 +144,11 @@ void UI_ReadINI() {
            DIAGRAM_MAP_READ);
   pgn_path = IniGetString(doc, SEC_PREFS, "pgn_path", "").substr(0, PATH_READ);
   epd_path = IniGetString(doc, SEC_PREFS, "epd_path", "").substr(0, PATH_READ);
+  return read;
 }
 
-int UI_SettingsFileKind(const std::string& path) {
-  struct stat st;
-  if (stat(path.c_str(), &st) != 0) return errno == ENOENT ? SETTINGS_MISSING : SETTINGS_FOREIGN;
-  if (!S_ISREG(st.st_mode)) return SETTINGS_FOREIGN;
-  IniDoc doc;
-  if (!IniLoad(path, &doc)) return SETTINGS_FOREIGN;
+// The kind of a file that was read, by its lines.
+static int KindOfLines(const IniDoc& doc) {
   bool in_section = false, own = false;
   for (const std::string& raw : doc.lines) {
     const size_t b = raw.find_first_not_of(" \t\r");
@@ -173,7 +170,24 @@ int UI_SettingsFileKind(const std::string& path) {
   return own ? SETTINGS_OWN : SETTINGS_FOREIGN;
 }
 
-bool UI_WriteINI() {
+int UI_SettingsFileKind(const std::string& path, std::string* why) {
+  IniDoc doc;
+  std::string reason;
+  int kind;
+  if (IniLoad(path, &doc)) {
+    kind = KindOfLines(doc);
+    reason = path + " is not a settings file of Velmor";
+  } else {
+    // Only a regular file is read (a device or a FIFO never is).
+    kind = doc.unreadable ? SETTINGS_FOREIGN : SETTINGS_MISSING;
+    reason = doc.error;
+  }
+  if (why) *why = kind == SETTINGS_FOREIGN ? reason : std::string();
+  return kind;
+}
+
+int UI_WriteINI(std::string* why) {
+  why->clear();
   int x, y, w, h;
   if (gui_view.window_rect(WIN_MAIN, &x, &y, &w, &h)) {
     prefs.MainWindowX = x;
@@ -195,9 +209,13 @@ bool UI_WriteINI() {
 
   // Another program's file (or one that cannot be read, whose lines would
   // be lost) is left as it is.
-  if (UI_SettingsFileKind(ini_file) == SETTINGS_FOREIGN) return false;
+  if (UI_SettingsFileKind(ini_file, why) == SETTINGS_FOREIGN) return INI_LEFT_ALONE;
   IniDoc doc;
-  IniLoad(ini_file, &doc);
+  // A file that became unreadable since it was looked at is not replaced.
+  if (!IniLoad(ini_file, &doc) && doc.unreadable) {
+    *why = doc.error;
+    return INI_WRITE_FAILED;
+  }
   IniSetInt(&doc, SEC_TC, "moves", tc.moves);
   IniSetInt(&doc, SEC_TC, "seconds", tc.seconds);
   IniSetInt(&doc, SEC_TC, "increment", tc.increment);
@@ -207,7 +225,7 @@ bool UI_WriteINI() {
   IniSetString(&doc, SEC_PREFS, "diagram_map", prefs.diagram_map);
   IniSetString(&doc, SEC_PREFS, "pgn_path", pgn_path);
   IniSetString(&doc, SEC_PREFS, "epd_path", epd_path);
-  return IniSave(doc, ini_file);
+  return IniSave(doc, ini_file, why) ? INI_WRITTEN : INI_WRITE_FAILED;
 }
 
 // A place and size on one axis: the size at least 1 and at most room, the

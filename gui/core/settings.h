@@ -9,13 +9,22 @@ struct tGUIPREFS;
 // a missing key gives).
 void UI_DefaultSettings(tGUIPREFS* p);
 // Reads every key of ini_file; a missing key, or a missing file, gives the
-// default. The kind of tc follows from its moves.
-void UI_ReadINI();
+// default. The kind of tc follows from its moves. False when the file is
+// there but cannot be read whole: every setting is then its default, and
+// *why says what kept the file from being read.
+[[nodiscard]] bool UI_ReadINI(std::string* why);
+
+// What UI_WriteINI did.
+enum {
+  INI_WRITTEN,       // the settings are in ini_file
+  INI_LEFT_ALONE,    // ini_file is not the GUI's to write (SETTINGS_FOREIGN): it stays as it was
+  INI_WRITE_FAILED,  // ini_file could not be written: it stays as it was
+};
 // Writes the settings back to ini_file, keeping its other lines. The places
 // of the main window and the tool windows are asked of the view first.
-// False when the file could not be written, or is not the GUI's to write
-// (UI_SettingsFileKind).
-bool UI_WriteINI();
+// Unless the settings were written, *why says why (for a file left alone,
+// what the file is: another program's, or one that cannot be read).
+[[nodiscard]] int UI_WriteINI(std::string* why);
 
 // What a file is to the GUI as a settings file.
 enum {
@@ -27,7 +36,9 @@ enum {
                      // program's sections, a file that cannot be read): the
                      // GUI neither reads it as its own nor writes into it
 };
-int UI_SettingsFileKind(const std::string& path);
+// The kind of a file; for SETTINGS_FOREIGN, *why (when given) says what the
+// file is: one that cannot be read (and why), or another program's.
+int UI_SettingsFileKind(const std::string& path, std::string* why = nullptr);
 // Sends the engine settings of prefs as "set_options" lines.
 void UI_ApplyParams();
 

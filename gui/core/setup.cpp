@@ -31,7 +31,7 @@ void UI_EnterSetup() {
   UI_StopReplay();
   UI_Send("abort_search");
   UI_AnalysesEnded();
-  computer = 'p';
+  computer = HUMAN_PLAYS_BOTH;
   SwapMenus(1);
 }
 

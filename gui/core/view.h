@@ -10,7 +10,6 @@
 
 // Icons of a message box.
 enum {
-  BOX_PLAIN = 0,
   BOX_EXCLAMATION = 1,
   BOX_INFORMATION = 2,
 };
@@ -27,8 +26,6 @@ enum {
   WIN_MAIN = 0,      // the main window's client area
   WIN_BOOK = 1,      // opening-book tool window
   WIN_EVAL = 2,      // static-evaluation tool window
-  WIN_GAME = 3,      // game pane
-  WIN_ANNOTATE = 4,  // annotation pane
 };
 
 // A file choice: open an existing file, or name a file to save.

@@ -334,17 +334,17 @@ static void TimeControl(TimeControlDlg* d) {
   static const char* const KINDS[3] = {"Tournament", "Sudden Death", "Average Time"};
   for (int i = 0; i < 3; i++) f.Radio(IDC_RADIO_1 + i, MARGIN, MARGIN + i * ROW_H, 120, KINDS[i], &d->radio);
   const int fx = 230, fw = 90;
-  f.Number(1003, fx, MARGIN, fw, "Moves:", &d->moves, TC_FIELD_MAX);
-  f.Number(1004, fx, MARGIN + ROW_H, fw, "Seconds:", &d->seconds, TC_FIELD_MAX);
-  f.Number(1039, fx, MARGIN + 2 * ROW_H, fw, "Increment:", &d->increment, TC_FIELD_MAX);
+  f.Number(IDC_TC_MOVES, fx, MARGIN, fw, "Moves:", &d->moves, TC_FIELD_MAX);
+  f.Number(IDC_TC_SECONDS, fx, MARGIN + ROW_H, fw, "Seconds:", &d->seconds, TC_FIELD_MAX);
+  f.Number(IDC_TC_INCREMENT, fx, MARGIN + 2 * ROW_H, fw, "Increment:", &d->increment, TC_FIELD_MAX);
   f.Buttons(false);
   f.Run();
 }
 
 static void AdjustClocks(AdjustClocksDlg* d) {
   Form f(d, 280, 110, "Adjust Clocks");
-  f.Spin(1003, 110, MARGIN, 120, "White Clock:", &d->white);
-  f.Spin(1004, 110, MARGIN + ROW_H, 120, "Black Clock:", &d->black);
+  f.Spin(IDC_WHITE_CLOCK, 110, MARGIN, 120, "White Clock:", &d->white);
+  f.Spin(IDC_BLACK_CLOCK, 110, MARGIN + ROW_H, 120, "Black Clock:", &d->black);
   f.Label(235, MARGIN, 40, FIELD_H, "s");
   f.Label(235, MARGIN + ROW_H, 40, FIELD_H, "s");
   f.Buttons(false);
@@ -353,7 +353,7 @@ static void AdjustClocks(AdjustClocksDlg* d) {
 
 static void PlayerName(PlayerNameDlg* d) {
   Form f(d, 320, 80, "Player Name");
-  f.Text(1003, 60, MARGIN, 250, "Name:", &d->name, PLAYER_NAME_MAX);
+  f.Text(IDC_PLAYER_NAME, 60, MARGIN, 250, "Name:", &d->name, PLAYER_NAME_MAX);
   f.Buttons(true);
   f.Run();
 }
@@ -428,12 +428,15 @@ static void SaveGame(SaveGameDlg* d) {
     std::string* field;
     int max;
   };
-  const Row rows[6] = {{1019, "Event:", &d->event, TAG_EVENT_MAX},  {1020, "Site:", &d->site, TAG_SITE_MAX},
-                       {1014, "Date:", &d->date, TAG_DATE_MAX},     {1015, "Round:", &d->round, TAG_ROUND_MAX},
-                       {1016, "White:", &d->white, TAG_PLAYER_MAX}, {1017, "Black:", &d->black, TAG_PLAYER_MAX}};
+  const Row rows[6] = {{IDC_TAG_EVENT, "Event:", &d->event, TAG_EVENT_MAX},
+                       {IDC_TAG_SITE, "Site:", &d->site, TAG_SITE_MAX},
+                       {IDC_TAG_DATE, "Date:", &d->date, TAG_DATE_MAX},
+                       {IDC_TAG_ROUND, "Round:", &d->round, TAG_ROUND_MAX},
+                       {IDC_TAG_WHITE, "White:", &d->white, TAG_PLAYER_MAX},
+                       {IDC_TAG_BLACK, "Black:", &d->black, TAG_PLAYER_MAX}};
   const int fx = 70, fw = 380 - fx - MARGIN;
   for (int i = 0; i < 6; i++) f.Text(rows[i].id, fx, MARGIN + i * ROW_H, fw, rows[i].label, rows[i].field, rows[i].max);
-  f.Combo(1021, fx, MARGIN + 6 * ROW_H, 150, "Result:", &d->result, TAG_RESULT_MAX);
+  f.Combo(IDC_TAG_RESULT, fx, MARGIN + 6 * ROW_H, 150, "Result:", &d->result_tag, TAG_RESULT_MAX);
   f.Buttons(false);
   f.Run();
 }
@@ -448,8 +451,8 @@ static void LoadPosition(LoadPositionDlg* d) {
 
 static void SavePosition(SavePositionDlg* d) {
   Form f(d, 380, 2 * ROW_H + 2 * MARGIN + BUTTON_H + MARGIN, "Save Position");
-  f.Text(1003, 90, MARGIN, 280, "ID:", &d->epd_id, SAVE_POSITION_FIELD_MAX);
-  f.Text(1004, 90, MARGIN + ROW_H, 280, "Best Move:", &d->best_move, SAVE_POSITION_FIELD_MAX);
+  f.Text(IDC_EPD_ID, 90, MARGIN, 280, "ID:", &d->epd_id, SAVE_POSITION_FIELD_MAX);
+  f.Text(IDC_BEST_MOVE, 90, MARGIN + ROW_H, 280, "Best Move:", &d->best_move, SAVE_POSITION_FIELD_MAX);
   f.Buttons(false);
   f.Run();
 }

@@ -38,12 +38,14 @@ static void HideAllWindows() {
   while (Fl_Window* w = Fl::first_window()) w->hide();
 }
 
-// The whole engine run. Board images that could not be read are named
-// first, over the shown main window; the program goes on without them. An
-// error that ended the run is shown, the settings are written when it ended
-// normally (the core does both); then the program ends.
+// The whole engine run. Board images that could not be read, and a settings
+// file that is left as it is, are named first, over the shown main window;
+// the program goes on without them. An error that ended the run is shown,
+// the settings are written when it ended normally (the core does both);
+// then the program ends.
 static void EngineRun(void*) {
   UI_ReportUnreadImages();
+  UI_ReportSettingsFile();
   run_state = RUN_RUNNING;
   run_ok = UI_RunEngine();
   run_state = RUN_ENDED;
@@ -56,7 +58,8 @@ void App_Close() {
   } else if (run_state == RUN_WAITING) {
     // Closed before the engine started: there is nothing to end.
     Fl::remove_timeout(EngineRun);
-    UI_WriteINI();
+    // A failure is told to the player there.
+    UI_SaveSettings(true);
     run_state = RUN_ENDED;
     run_ok = true;
     HideAllWindows();

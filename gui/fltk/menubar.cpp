@@ -53,6 +53,7 @@ void MenuBar::Build() {
   }
   menu(items_.data());
   redraw();
+  UI_TraceMenuBar();
   TraceLayout();
 }
 

@@ -460,12 +460,13 @@ def test_clients():
         check(server.log()[-1] == "--> %s {%d}" % (VERSION, n + 3), "log %r" % server.log()[-2:])
 
         # A client that vanishes in the middle of a search's lines is no
-        # fault of the server's (no SIGPIPE).
+        # fault of the server's (no SIGPIPE). The server sees it gone at the
+        # latest while it serves a's next poke, whose lines ("idle") may
+        # still be sent to it; the poke's ACK comes after them.
         b.poke(ENDLESS)
         b.poke("begin_search")
         b.until("report")
         b.close()
-        time.sleep(0.3)
         check(a.poke("end_search") == [], "a has no loop")
         a.transact("ADVSTART CHESS ITEM_000")
         check(a.poke("get_version")[-1].startswith(VERSION), "not served after the vanished client")
@@ -536,8 +537,10 @@ def test_client_beyond_the_limit_reads_its_refusal():
             code, out, err = ddec(server, ["-c", "get_version"])
             check(code == 1 and out == "" and err == "velmor-ddec: CONNECT refused: too many connections\n",
                   "the 17th client: %d %r %r" % (code, out, err))
+        # The server takes a poke of another client after the one that left
+        # has closed: by then it has seen that one gone and freed its place.
         clients[0].close()
-        time.sleep(0.2)
+        clients[1].poke("get_version")
         code, out, _ = ddec(server, ["-c", "get_version"])
         check(code == 0 and out == VERSION + "\n", "a client after one left: %d %r" % (code, out))
         check(server.stderr().count("refused a client: too many connections") == 5, server.stderr())

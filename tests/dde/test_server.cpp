@@ -71,8 +71,10 @@ void Trace(int conn, const char *what, const char *text, int len) {
   std::fflush(trace);
 }
 
+// A client that has gone gets nothing: its CLOSED event follows. The
+// script's frames all fit the channel.
 void Send(int conn, const std::string &frame) {
-  plat::ChannelSend(&server, conn, frame.data(), static_cast<int>(frame.size()));
+  static_cast<void>(plat::ChannelSend(&server, conn, frame.data(), static_cast<int>(frame.size())));
 }
 
 void Advise(const std::string &text) {

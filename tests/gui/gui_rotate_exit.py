@@ -7,7 +7,6 @@ velmor.ini and the game into chess.000; started again, the window has the
 same size and the board is still rotated."""
 
 import os
-import time
 
 from velmorgui import QUIET, check, main
 
@@ -39,13 +38,14 @@ def test(env):
     check(app.wait_board("rotated-e4", app.last_position(i), last="e2e4") == 0,
           "the rotated board after e2e4 differs from the drawing")
 
-    # Escape in the main window: nothing ends.
-    app.key("Escape")
-    time.sleep(1.0)
-    check(app.running(), "Escape ended the program")
+    # Escape in the main window: nothing ends. The right click after it is
+    # handled after it too: once its "get_legal_moves" is in the trace, a
+    # close that Escape started would have sent "exit" before it.
     m = app.mark()
+    app.key("Escape")
     app.click_square("g1", button=3)
     app.wait("> get_legal_moves", m)
+    check("> exit" not in app.lines(m) and app.running(), "Escape ended the program")
 
     _, _, width, height = app.geometry()
     check(app.exit() == 0, "File/Exit did not end the program with code 0")

@@ -102,30 +102,27 @@ def start_display():
 
 # ---- The menu model ----
 
-def read_menu_model(src):
-    """The menus of gui/core/menus.cpp as trees: {"VELMOR_MENU": [...],
-    "SETUP_MENU": [...]}; each entry is (text, children) with children None
-    for a command."""
-    path = os.path.join(src, "gui", "core", "menus.cpp")
-    with open(path, encoding="utf-8") as f:
-        text = f.read()
-    menus = {}
-    for name in ("VELMOR_MENU", "SETUP_MENU"):
-        body = re.search(r"const GuiMenuItem %s\[\] = \{(.*?)\n\};" % name, text, re.S).group(1)
-        stack = [[]]
-        for m in re.finditer(r"\b(POPUP|ITEM|CHECK|RADIO|KEYED|END)\b(?:\(([^\n]*?)\))?,", body):
-            kind, args = m.group(1), m.group(2) or ""
-            if kind == "END":
-                if len(stack) > 1:
-                    done = stack.pop()
-                    stack[-1][-1] = (stack[-1][-1][0], done)
-                continue
-            label = re.search(r'"((?:[^"\\]|\\.)*)"', args).group(1)
-            stack[-1].append((label, [] if kind == "POPUP" else None))
-            if kind == "POPUP":
-                stack.append([])
-        menus[name] = stack[0]
-    return menus
+MENU_MODEL = "= menu model "
+
+
+def parse_menu_model(line):
+    """The menu bar of a "= menu model NAME ENTRY|ENTRY|..." trace line, as
+    the program traces it whenever it builds its bar: its name and its tree,
+    a list of (text, children) with children None for a command."""
+    name, entries = line[len(MENU_MODEL):].split(" ", 1)
+    stack = [[]]
+    for entry in entries.split("|"):
+        kind, _, rest = entry.partition(" ")
+        if kind == "end":
+            if len(stack) > 1:
+                done = stack.pop()
+                stack[-1][-1] = (stack[-1][-1][0], done)
+        elif kind == "popup":
+            stack[-1].append((rest, []))
+            stack.append([])
+        else:
+            stack[-1].append((rest.split(" ", 1)[1], None))
+    return name, stack[0]
 
 
 # ---- One test ----
@@ -143,7 +140,6 @@ class Env:
         self.bin = os.path.abspath(a.bin)
         self.src = os.path.abspath(a.src)
         self.keep = a.keep
-        self.menus = read_menu_model(self.src)
         self.xvfb, display = start_display()
         os.environ["DISPLAY"] = display
         self.folder = tempfile.mkdtemp(prefix="velmor-%s-" % name)
@@ -502,13 +498,28 @@ class Velmor:
                 return
         raise TestFailure("the menu stays open after a click on its item")
 
+    def menu_model(self, name, timeout=WAIT_S):
+        """The entries of the menu bar in use, from the program's last trace
+        of its model; waits until that bar is the one named (VELMOR_MENU or
+        SETUP_MENU)."""
+        deadline = time.time() + timeout
+        while True:
+            models = [l for l in self.lines() if l.startswith(MENU_MODEL)]
+            if models:
+                shown, entries = parse_menu_model(models[-1])
+                if shown == name:
+                    return entries
+            if time.time() > deadline:
+                raise TestFailure("the menu bar is %s, not %s" % (shown if models else "not traced", name))
+            time.sleep(0.05)
+
     def menu(self, *path, menu="VELMOR_MENU"):
         """Chooses a menu item by its texts, such as ("Play", "Set Players...",
         "Velmor Plays Black"): clicks the title, then goes to each item at the
         place the model gives it in its menu window (the items share the
         window's height evenly, give or take its border)."""
         wx, wy, _, _ = self.geometry()
-        entries = self.env.menus[menu]
+        entries = self.menu_model(menu)
         labels = [e[0] for e in entries]
         check(path[0] in labels, "no menu %r" % path[0])
         tx, tw = self.titles[path[0]]

@@ -132,6 +132,15 @@ TEST_F(BoardTest, DragSequences) {
   }
 }
 
+// A move dropped on the board while the deferred-call queue is full is made
+// at once, not lost.
+TEST_F(BoardTest, ADropIsMadeAtOnceWhenTheQueueIsFull) {
+  FillDeferredQueue();
+  for (Step s : {Step{'d', "e2"}, Step{'u', "e4"}}) Do(s);
+  EXPECT_EQ(Sent(), Lines{"make_move e2e4"});
+  UI_ClearDeferred();
+}
+
 // The comment being typed is stored before the move goes out.
 TEST_F(BoardTest, PendingCommentFirst) {
   view.annotation = "a sharp line";

@@ -4,6 +4,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -298,6 +300,110 @@ TEST_F(ClientTest, EngineRunEnds) {
   UI_SetRun(nullptr);
 }
 
+// A settings file that Velmor leaves as it is (one that cannot be read, or
+// another program's) is named to the player once, when the main window
+// shows; it stays as it was, and nothing more is said at the end.
+TEST_F(ClientTest, ASettingsFileLeftAloneIsToldOnceAtStart) {
+  const std::string path = folder + "velmor.ini";
+  struct Case {
+    const char* name;
+    std::function<void()> make;
+    std::string box;  // "" for none
+  };
+  const Case cases[] = {
+      {"another program's", [&] { WriteFile(path, "[Window]\nx=1\n"); },
+       "box Velmor|" + path + " is not a settings file of Velmor.\n\nVelmor leaves it as it is and saves no "
+       "settings into it.|1"},
+      {"a folder", [&] { std::filesystem::create_directory(path); },
+       "box Velmor|The settings file could not be read:\ncannot open " + path +
+           ": it is a folder\n\nVelmor starts with its default settings and leaves the file as it is.|1"},
+      {"the GUI's own", [&] { WriteFile(path, "[Engine]\nttable_size=2048\n"); }, ""},
+      {"none yet", [] {}, ""},
+  };
+  UI_SetRun(FakeRun);
+  run_result = true;
+  run_error = "";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(path);
+    c.make();
+    const std::string before = std::filesystem::is_regular_file(path) ? ReadFile(path) : "";
+    Restart();
+    EXPECT_EQ(UI_ReportSettingsFile(), !c.box.empty());
+    EXPECT_FALSE(UI_ReportSettingsFile());
+    EXPECT_EQ(view.calls, c.box.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.box});
+    view.calls.clear();
+    UI_Close();
+    EXPECT_TRUE(UI_RunEngine());
+    EXPECT_TRUE(view.calls.empty());
+    if (!c.box.empty()) {
+      EXPECT_EQ(std::filesystem::is_regular_file(path) ? ReadFile(path) : "", before);
+    } else {
+      EXPECT_NE(ReadFile(path).find("[Preferences]"), std::string::npos);
+    }
+  }
+  UI_SetRun(nullptr);
+}
+
+// Settings that could not be saved at the end of the program are told to
+// the player, naming the file and why; a write at the close that failed is
+// tried again at the end of the run.
+TEST_F(ClientTest, SettingsThatCannotBeSavedAreToldAtTheEnd) {
+  struct Case {
+    const char* name;
+    bool closed_by_user;
+    std::function<void()> before_end;  // between the close and the end of the run
+    const char* box_start;             // "" for none; %s stands for the file
+    bool written;
+  };
+  const Case cases[] = {
+      {"closed by the player", true, [] {}, "box Velmor|The settings could not be saved to %s:\ncannot create %s.",
+       false},
+      {"the run ended by itself", false, [] {},
+       "box Velmor|The settings could not be saved to %s:\ncannot create %s.", false},
+      {"the write at the close failed, the one at the end works", true,
+       [] { std::filesystem::create_directory(std::filesystem::path(ini_file).parent_path()); }, "", true},
+  };
+  UI_SetRun(FakeRun);
+  run_result = true;
+  run_error = "";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Restart();
+    std::filesystem::remove_all(folder + "gone");
+    // A folder that is not there: no file can be made in it.
+    ini_file = folder + "gone/velmor.ini";
+    if (c.closed_by_user) {
+      UI_Close();
+      EXPECT_TRUE(view.calls.empty());
+    }
+    c.before_end();
+    EXPECT_TRUE(UI_RunEngine());
+    std::string box = c.box_start;
+    for (size_t at; (at = box.find("%s")) != std::string::npos;) box.replace(at, 2, ini_file);
+    if (box.empty()) {
+      EXPECT_TRUE(view.calls.empty());
+    } else {
+      ASSERT_EQ(view.calls.size(), 1u);
+      EXPECT_EQ(view.calls[0].substr(0, box.size()), box);
+    }
+    EXPECT_EQ(std::filesystem::is_regular_file(ini_file), c.written);
+  }
+
+  // A file that became another program's after the start is left as it is,
+  // and the player hears of it at the close.
+  const std::string path = folder + "velmor.ini";
+  Restart();
+  WriteFile(path, "[Window]\nx=1\n");
+  UI_Close();
+  EXPECT_EQ(view.calls, std::vector<std::string>{"box Velmor|The settings were not saved: Velmor leaves " + path +
+                                                 " as it is.\n" + path + " is not a settings file of Velmor|1"});
+  EXPECT_TRUE(UI_RunEngine());
+  EXPECT_EQ(view.calls.size(), 1u);
+  EXPECT_EQ(ReadFile(path), "[Window]\nx=1\n");
+  UI_SetRun(nullptr);
+}
+
 TEST_F(ClientTest, ProgramFolderLimit) {
   UI_SetRun(FakeRun);
   run_result = true;
@@ -308,6 +414,8 @@ TEST_F(ClientTest, ProgramFolderLimit) {
     view.calls.clear();
     UI_SetProgramFolder(folder + std::string(len - folder.size() - 1, 'd') + "/");
     ASSERT_EQ(prog_path.size(), len);
+    // The settings are written there at the end of the run.
+    std::filesystem::create_directory(prog_path);
     bool ok = UI_RunEngine();
     EXPECT_EQ(ok, len <= 109);
     EXPECT_EQ(runs, len <= 109 ? 1 : 0);

@@ -246,6 +246,22 @@ TEST_F(ClipTextTest, ALatePasteIsCheckedAgain) {
   analyze_game = 1;
   UI_RunDeferred();
   EXPECT_TRUE(shell.sent.empty());
+  analyze_game = 0;
+
+  // A paste that cannot be held back (the deferred-call queue is full) is
+  // not made under the dialog: the player is told to paste again.
+  view.calls.clear();
+  view.dialog_script = [&](GuiDialog* d) {
+    FillDeferredQueue();
+    UI_PasteText(PASTE_POSITION, FEN);
+    UI_DialogAct(d, IDCANCEL);
+  };
+  UI_AboutDialog();
+  UI_RunDeferred();
+  EXPECT_TRUE(shell.sent.empty());
+  EXPECT_EQ(view.calls, (std::vector<std::string>{"dialog 101",
+                                                  "box Velmor|The pasted text came while a dialog was open and "
+                                                  "could not be kept: paste it again.|1"}));
 }
 
 TEST_F(ClipTextTest, PasteRequestGoesToTheView) {

@@ -10,7 +10,9 @@
 #include "gui/core/client.h"
 #include "gui/core/cliptext.h"
 #include "gui/core/commands.h"
+#include "gui/core/gamepane.h"
 #include "gui/core/guistate.h"
+#include "gui/core/keys.h"
 #include "gui/core/menuids.h"
 #include "gui/core/menus.h"
 #include "gui/core/seams.h"
@@ -741,6 +743,29 @@ TEST_F(CommandsTest, ViewAndHelpMenus) {
   Restart();
   UI_Command(IDM_HELP_CONTENTS, 0);
   EXPECT_EQ(view.calls, std::vector<std::string>({"help " + folder + "velmor.html"}));
+}
+
+// The player's commands that wait for the next yield are not lost to a
+// deferred-call queue that is full: they run at once, as a menu item's do.
+TEST_F(CommandsTest, ThePlayersCommandsAreNotLostToAFullQueue) {
+  struct Case {
+    const char* name;
+    std::function<void()> act;
+    std::string sent;
+  };
+  const Case cases[] = {
+      {"File/Exit", [] { UI_MenuCommand(IDM_EXIT); }, "exit"},
+      {"the [ key", [] { UI_KeyChar('['); }, "back"},
+      {"a game pane button", [] { UI_GameButton(IDC_GAME_REWIND); }, "set_ply 0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Restart();
+    FillDeferredQueue();
+    c.act();
+    EXPECT_EQ(shell.sent, std::vector<std::string>{c.sent});
+    UI_ClearDeferred();
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -483,7 +484,9 @@ TEST_F(EngineParamsTest, AnotherProgramsFileIsNeverWritten) {
     SCOPED_TRACE(c.file);
     const std::string before = ReadFile(folder + c.file);
     ini_file = folder + c.file;
-    EXPECT_EQ(UI_WriteINI(), c.written);
+    std::string why;
+    EXPECT_EQ(UI_WriteINI(&why), c.written ? INI_WRITTEN : INI_LEFT_ALONE);
+    EXPECT_EQ(why, c.written ? "" : folder + c.file + " is not a settings file of Velmor");
     const std::string after = ReadFile(folder + c.file);
     if (c.written) {
       EXPECT_NE(after.find("[Preferences]"), std::string::npos);
@@ -492,6 +495,34 @@ TEST_F(EngineParamsTest, AnotherProgramsFileIsNeverWritten) {
     }
   }
   EXPECT_EQ(ReadFile(folder + "velmorx.ini"), velmorx);
+}
+
+// A settings file chosen in the list that cannot be read changes nothing:
+// the player is told why, and the settings in force stay.
+TEST_F(EngineParamsTest, AChosenFileThatCannotBeReadChangesNothing) {
+  const std::string path = folder + "velmor.ini";
+  std::filesystem::create_directory(path);
+  Restart();
+  prefs.ttable_size = 4096;
+  std::vector<std::string> files;
+  int selected = -2;
+  view.dialog_script = [&](GuiDialog* d) {
+    auto* e = static_cast<EngineParamsDlg*>(d);
+    files = e->files;
+    e->selected = 0;
+    UI_DialogAct(d, IDC_INI_LIST);
+    selected = e->selected;
+    UI_DialogAct(d, IDOK);
+  };
+  UI_EngineParamsDialog();
+  EXPECT_EQ(files, std::vector<std::string>{"velmor.ini"});
+  EXPECT_EQ(view.calls, (std::vector<std::string>{
+                            "dialog 120",
+                            "box Velmor|The settings file could not be read:\ncannot open " + path + ": it is a folder|1"}));
+  EXPECT_EQ(selected, 0);
+  EXPECT_EQ(prefs.ttable_size, 4096);
+  EXPECT_EQ(ini_file, path);
+  EXPECT_TRUE(WasSent("set_options ttable_size 4096"));
 }
 
 TEST_F(EngineParamsTest, CancelKeepsTheFileInUse) {
@@ -514,7 +545,7 @@ TEST_F(EngineParamsTest, CancelKeepsTheFileInUse) {
   };
   UI_EngineParamsDialog();
   EXPECT_EQ(ini_file, folder + "velmor.ini");
-  ASSERT_TRUE(UI_WriteINI());
+  ASSERT_EQ(WriteSettings(), "");
   EXPECT_EQ(ReadFile(folder + "fast.ini"), fast);
   EXPECT_NE(ReadFile(folder + "velmor.ini").find("[Preferences]"), std::string::npos);
 }
@@ -558,7 +589,7 @@ TEST_F(EngineParamsTest, ANewSettingsFileByName) {
     EXPECT_EQ(ini_file, folder + c.file);
   }
   // The new file is written at the end, with the settings in force.
-  ASSERT_TRUE(UI_WriteINI());
+  ASSERT_EQ(WriteSettings(), "");
   EXPECT_NE(ReadFile(folder + "evening.ini").find("ttable_size=1024"), std::string::npos);
 }
 

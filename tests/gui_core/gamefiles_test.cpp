@@ -172,7 +172,7 @@ TEST_F(GameFilesTest, SaveGameNeedsBothPlayers) {
     UI_DialogAct(d, IDOK);
     EXPECT_FALSE(d->closed);
     d->white = "Ann Smith";
-    d->result = "1-0";
+    d->result_tag = "1-0";
     UI_DialogAct(d, IDOK);
   });
   EXPECT_EQ(sent, (std::vector<std::string>{
@@ -192,7 +192,7 @@ TEST_F(GameFilesTest, SaveGameFitsEachTagAndRefusesWhatTheShellWouldCut) {
     d->site = std::string(40, 's');
     d->white = std::string(40, 'w');
     d->black = "B";
-    d->date = d->round = d->result = "";
+    d->date = d->round = d->result_tag = "";
     UI_DialogAct(d, IDOK);
   });
   ASSERT_FALSE(sent.empty());
@@ -206,7 +206,7 @@ TEST_F(GameFilesTest, SaveGameFitsEachTagAndRefusesWhatTheShellWouldCut) {
     d->site = std::string(40, 's');
     d->date = d->round = std::string(20, 'd');
     d->white = d->black = std::string(40, 'p');
-    d->result = std::string(20, 'r');
+    d->result_tag = std::string(20, 'r');
     UI_DialogAct(d, IDOK);
     EXPECT_TRUE(d->closed);
   });

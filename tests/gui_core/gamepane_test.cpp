@@ -198,6 +198,14 @@ TEST_F(GamePaneTest, PromoteReplyAsksForThePieceAndSendsTheMoveAgain) {
   UI_RunDeferred();
   EXPECT_EQ(shell.sent.back(), "make_move e8=Q");
 
+  // With the deferred-call queue full, the dialog opens inside the command
+  // rather than the move being lost.
+  FillDeferredQueue();
+  shell.sent.clear();
+  UI_Send("make_move e7e8");
+  EXPECT_EQ(shell.sent, (std::vector<std::string>{"make_move e7e8", "make_move e7e8=Q"}));
+  UI_ClearDeferred();
+
   // A "promote" that answers no move asks nothing.
   shell.sent.clear();
   Reply("promote");

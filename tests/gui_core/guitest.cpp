@@ -13,6 +13,7 @@
 #include "gui/core/guistate.h"
 #include "gui/core/notify.h"
 #include "gui/core/seams.h"
+#include "gui/core/settings.h"
 #include "gui/core/view.h"
 #include "platform/clock.h"
 
@@ -218,6 +219,23 @@ std::string TempFolder() {
   return templ + "/";
 }
 
+
+static void DoNothing(int, int) {}
+
+void FillDeferredQueue() {
+  while (UI_Post(DoNothing, 0, 0)) {
+  }
+}
+
+std::string ReadSettings() {
+  std::string why;
+  return UI_ReadINI(&why) ? std::string() : "not read: " + why;
+}
+
+std::string WriteSettings() {
+  std::string why;
+  return UI_WriteINI(&why) == INI_WRITTEN ? std::string() : "not written: " + why;
+}
 
 void GuiCoreTest::SetUp() {
   folder = TempFolder();

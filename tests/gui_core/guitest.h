@@ -90,6 +90,15 @@ std::vector<std::string> EventsFrom(size_t from);
 // True when `line` was sent at least once.
 bool WasSent(const std::string& line);
 
+// Fills the deferred-call queue with calls that do nothing, until it takes
+// no more.
+void FillDeferredQueue();
+
+// UI_ReadINI and UI_WriteINI for tests that expect them to work: "" when
+// the file was read (or written), else why not.
+std::string ReadSettings();
+std::string WriteSettings();
+
 // A fresh empty folder under the system's temporary folder, with '/'.
 std::string TempFolder();
 // Whole files (tests/testfiles.h).

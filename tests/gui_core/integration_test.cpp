@@ -64,7 +64,7 @@ void ScriptedUser() {
     step = 1;
     UI_Send("set_level fixed_depth 3");
     PlaysBlack();
-    UI_Post(BoardMove, 12 * 64 + 28, 0);  // e2e4
+    EXPECT_TRUE(UI_Post(BoardMove, 12 * 64 + 28, 0));  // e2e4
   } else if (step == 1 && ply == 2 && side_to_move == 'w') {
     step = 2;
     UI_Close();

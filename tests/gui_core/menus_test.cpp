@@ -313,4 +313,27 @@ TEST_F(MenuStateTest, TheBarInUseFollowsSetupMode) {
   EXPECT_EQ(count, SETUP_MENU_COUNT);
 }
 
+// The trace names the bar in use and every entry of it, in order, so that
+// the tests of the program find the items where it has them.
+TEST_F(MenuStateTest, TheTraceHoldsTheMenuBarInUse) {
+  std::string trace = folder + "trace";
+  UI_OpenTrace(trace.c_str());
+  setup = 1;
+  UI_TraceMenuBar();
+  EXPECT_EQ(ReadFile(trace),
+            "= menu model SETUP_MENU popup Edit|item 30027 Clear Board|radio 30028 Add white pieces|"
+            "radio 30029 Add black pieces|item 30045 Exit, white to move|item 30046 Exit, black to move|end|end\n");
+
+  // The main menu: one entry per model entry, no text that would split the line.
+  setup = 0;
+  UI_TraceMenuBar();
+  const std::string text = ReadFile(trace);
+  const std::string last = text.substr(text.rfind("= menu model "));
+  EXPECT_EQ(last.rfind("= menu model VELMOR_MENU popup File|item 30011 Load Game...|", 0), 0u) << last;
+  EXPECT_NE(last.find("|check 30021 Show Analysis|"), std::string::npos) << last;
+  size_t bars = 0;
+  for (char c : last) bars += c == '|';
+  EXPECT_EQ(bars + 1, static_cast<size_t>(VELMOR_MENU_COUNT));
+}
+
 }  // namespace

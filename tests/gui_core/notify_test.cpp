@@ -212,12 +212,31 @@ TEST_F(NotifyTest, BoardFieldRebuildsUiBoard) {
 }
 
 TEST_F(NotifyTest, MalformedBoardFieldsStayInsideTheBoard) {
-  // Too many squares on a rank, a rank too many, digits past the end.
-  for (const char* epd : {"rnbqkbnrrrrrrrrrrrrrrrrrrr/8 w - -", "8/8/8/8/8/8/8/8/8/8/8/KKKK w - -",
-                          "9999999999/p w - -", "////////////////////PPP w - -", "K"}) {
-    Reply(std::string("position ") + epd);
+  // Too many squares on a rank, ranks too many, digits past the end, no
+  // side to move: a man whose square lies outside the board is dropped, the
+  // others stand where the field puts them, and the side to move is read
+  // only where the field has one.
+  struct Case {
+    const char* epd;
+    std::string board;  // a1 .. h8
+    int side;
+  };
+  const std::string empty(64, ' ');
+  const Case cases[] = {
+      {"rnbqkbnrrrrrrrrrrrrrrrrrrr/8 b - -", std::string(56, ' ') + "rnbqkbnr", 'b'},
+      {"8/8/8/8/8/8/8/8/8/8/8/KKKK w - -", empty, 'w'},
+      {"9999999999/p b - -", empty, 'b'},
+      {"////////////////////PPP w - -", empty, 'w'},
+      // Rank 7 runs over into rank 8, which is still the board.
+      {"8/pppppppppp/8 b - -", std::string(48, ' ') + "pppppppppp" + std::string(6, ' '), 'b'},
+      {"K", std::string(56, ' ') + "K" + std::string(7, ' '), 'b'},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.epd);
+    Reply(std::string("position ") + c.epd);
+    EXPECT_EQ(std::string(ui_board, 64), c.board);
+    EXPECT_EQ(side_to_move, c.side);
   }
-  SUCCEED();  // ASan and UBSan would stop here on a write outside ui_board
 }
 
 TEST_F(NotifyTest, NewPositionStepsInOrder) {

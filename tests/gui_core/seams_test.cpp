@@ -21,14 +21,14 @@ std::vector<int> ran;
 void Note(int a, int b) { ran.push_back(a * 10 + b); }
 void NoteAndPost(int a, int) {
   ran.push_back(a);
-  UI_Post(Note, a + 1, 0);
+  EXPECT_TRUE(UI_Post(Note, a + 1, 0));
 }
 
 TEST_F(SeamsTest, DeferredCallsRunInOrderAndTakeThoseTheyPost) {
   ran.clear();
-  UI_Post(Note, 1, 2);
-  UI_Post(NoteAndPost, 5, 0);
-  UI_Post(Note, 3, 4);
+  EXPECT_TRUE(UI_Post(Note, 1, 2));
+  EXPECT_TRUE(UI_Post(NoteAndPost, 5, 0));
+  EXPECT_TRUE(UI_Post(Note, 3, 4));
   EXPECT_EQ(UI_DeferredCount(), 3);
   GuiDeferredFn fn;
   int a, b;

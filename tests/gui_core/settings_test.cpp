@@ -194,7 +194,7 @@ TEST(IniTest, AFailedSaveKeepsTheOldFile) {
 // ---- Reading ----
 
 TEST_F(SettingsTest, AMissingFileGivesEveryDefault) {
-  UI_ReadINI();
+  ASSERT_EQ(ReadSettings(), "");
   EXPECT_EQ(tc.moves, 0);
   EXPECT_EQ(tc.seconds, 600);
   EXPECT_EQ(tc.increment, 0);
@@ -229,11 +229,11 @@ TEST_F(SettingsTest, AMissingFileGivesEveryDefault) {
 
 TEST_F(SettingsTest, TheShippedFileHoldsTheDefaults) {
   tGUIPREFS defaults;
-  UI_ReadINI();  // no file: the defaults
+  ASSERT_EQ(ReadSettings(), "");  // no file: the defaults
   defaults = prefs;
   tGUITIMECONTROL tc_defaults = tc;
   ini_file = std::string(VELMOR_TEST_DATA) + "/../../data/velmor.ini";
-  UI_ReadINI();
+  ASSERT_EQ(ReadSettings(), "");
   EXPECT_EQ(std::memcmp(&tc, &tc_defaults, sizeof tc), 0);
   EXPECT_EQ(std::memcmp(&prefs, &defaults, sizeof prefs), 0);
   EXPECT_EQ(prefs.computer_rating, 2500);
@@ -281,7 +281,7 @@ TEST_F(SettingsTest, AFreshFileInTheOrderOfTheKeys) {
   view.rects[0] = {10, 20, 800, 600};
   view.rects[1] = {300, 310, 150, 200};
   view.rects[2] = {400, 410, 150, 200};
-  ASSERT_TRUE(UI_WriteINI());
+  ASSERT_EQ(WriteSettings(), "");
   EXPECT_EQ(ReadFile(folder + "velmor.ini"),
             "[TimeControl]\nmoves=0\nseconds=600\nincrement=0\noperator_time=0\n\n"
             "[Engine]\ncomputer_rating=2500\nbook_variety=2\nbook_style=0\nponder=1\n"
@@ -306,7 +306,7 @@ TEST_F(SettingsTest, RoundTripKeepsUnknownKeysCommentsAndNegativeNumbers) {
   EXPECT_EQ(prefs.draw_score, -30);
   prefs.pawn_value = -100;
   pgn_path = "/home/zoe/games dir/";
-  ASSERT_TRUE(UI_WriteINI());
+  ASSERT_EQ(WriteSettings(), "");
   std::string text = ReadFile(folder + "velmor.ini");
   for (const char* kept : {"; my settings\n", "my_key=kept\n", "; engine note\n", "[Mine]\nx=1\n",
                            "human=Zoe\n", "human_rating=1800\n"})
@@ -347,7 +347,7 @@ TEST_F(SettingsTest, ToolWindowPlacesOnlyOnceTheyHaveOne) {
     view.rects.clear();
     if (c.book_shown) view.rects[WIN_BOOK] = {300, 310, 150, 200};
     if (c.eval_shown) view.rects[WIN_EVAL] = {400, 410, 150, 200};
-    ASSERT_TRUE(UI_WriteINI());
+    ASSERT_EQ(WriteSettings(), "");
     std::string keys;
     for (const auto& [key, value] : IniKeys(ReadFile(folder + "velmor.ini")))
       if (key.find("Book") == 0 || key.find("Eval") == 0) keys += key + "=" + value + " ";
@@ -359,7 +359,7 @@ TEST_F(SettingsTest, TheMainWindowDoesNotCreepBetweenRuns) {
   // Each run writes the place the view reports and the next run opens the
   // window there; the same measure both ways keeps the numbers still.
   view.rects[0] = {15, 40, 700, 500};
-  ASSERT_TRUE(UI_WriteINI());
+  ASSERT_EQ(WriteSettings(), "");
   std::string first = ReadFile(folder + "velmor.ini");
   for (int run = 0; run < 3; run++) {
     Restart();
@@ -369,7 +369,7 @@ TEST_F(SettingsTest, TheMainWindowDoesNotCreepBetweenRuns) {
     EXPECT_EQ(prefs.MainWindowHeight, 500);
     view.rects[0] = {prefs.MainWindowX, prefs.MainWindowY, prefs.MainWindowWidth,
                      prefs.MainWindowHeight};
-    ASSERT_TRUE(UI_WriteINI());
+    ASSERT_EQ(WriteSettings(), "");
   }
   EXPECT_EQ(ReadFile(folder + "velmor.ini"), first);
 }
