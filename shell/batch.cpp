@@ -173,7 +173,7 @@ void CloseEPDSuite() {
 static void EndSuite(const std::string& why) {
   CloseEPDSuite();
   score_epd = 0;
-  analysis_mode = 0;
+  analysis_mode = ANALYSIS_PLAY;
   if (!why.empty()) ReplyError("analyze_epd: %s", why.c_str());
   SendBatchEnd(JOB_EPD);
   if (why.empty()) RunOwnCommand("exit");
@@ -254,7 +254,7 @@ void ShellScoreEPD(int kind, const SearchResult* r) {
     CloseEPDSuite();
     epd_results.clear();
     epd_line = 0;
-    analysis_mode = 1;
+    analysis_mode = ANALYSIS_LEVEL;
     epd_input = OpenForReading(epdfile);
     if (!epd_input) {
       EndSuite(std::string("cannot open ") + epdfile);
@@ -286,7 +286,7 @@ void EndMultiMove() {
 }
 
 bool MultiMoveStep(const SearchResult& r, bool stopped) {
-  const bool run = analysis_mode == 2 || analyze_game;
+  const bool run = analysis_mode == ANALYSIS_TIMED || analyze_game;
   if (run && !stopped && r.depth > 0 && r.best && analysis_moves - 1 > acnt && acnt < MAX_IGNORE_MOVES) {
     PB->ignore_moves[acnt] = static_cast<uint16_t>(r.best);
     PB->ignore_moves[acnt + 1] = 0;
@@ -295,7 +295,7 @@ bool MultiMoveStep(const SearchResult& r, bool stopped) {
     return true;
   }
   EndMultiMove();
-  if (analysis_mode == 2 && !analyze_game && analysis_moves > 1 && !stopped) SendBatchEnd(JOB_MOVES);
+  if (analysis_mode == ANALYSIS_TIMED && !analyze_game && analysis_moves > 1 && !stopped) SendBatchEnd(JOB_MOVES);
   return false;
 }
 
@@ -307,7 +307,7 @@ static bool NextPGNGame(std::string& why) {
   analyze_pgn++;
   if (LoadGameKeeping(pgnfile, analyze_pgn, why) <= 0) return false;
   CL_JumpToPly(0);
-  analysis_mode = 1;
+  analysis_mode = ANALYSIS_LEVEL;
   const unsigned gen = position_gen;
   ShellNewPosition(0);
   if (position_gen != gen + 1) return true;
@@ -322,7 +322,7 @@ bool GameAnalysisStep(const SearchResult&) {
     if (analyze_pgn) {
       EndLoggedGame();
       analyze_pgn = 0;
-      analysis_mode = 0;
+      analysis_mode = ANALYSIS_PLAY;
       SendBatchEnd(JOB_PGN);
     }
     return false;
@@ -340,7 +340,7 @@ bool GameAnalysisStep(const SearchResult&) {
   }
   // The game's end, or a stored move that could not be played.
   EndLoggedGame();
-  analysis_mode = 0;
+  analysis_mode = ANALYSIS_PLAY;
   if (!analyze_pgn) {
     analyze_game = 0;
     SendBatchEnd(JOB_GAME);
@@ -430,7 +430,7 @@ static void CmdAnalyzeGame(const CommandLine& c) {
   log_analysis = 1;
   // 2, 3.
   CL_JumpToPly(0);
-  analysis_mode = 1;
+  analysis_mode = ANALYSIS_LEVEL;
   const unsigned gen = position_gen;
   ShellNewPosition(0);
   if (position_gen != gen + 1) return;

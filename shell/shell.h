@@ -26,7 +26,7 @@
 //                     written the shell stays idle instead), "moves"
 //                     (multi-move analysis), "autoplay" (the run; "exit"
 //                     follows) or "self_play" (the game is over).
-// A client shows them or ignores them.
+// A client shows them or ignores them. replies.h takes every reply apart.
 //
 // File names. A file argument may be put in double quotes to hold blanks;
 // the shell drops the quotes for every file command. A name that does not
@@ -47,9 +47,23 @@
 // lines are refused as a whole (never cut) with a diagnostic to the client.
 constexpr int SHELL_LINE_MAX = 2047;
 
+// The engine keeps the names of its learn file and of its opening book in
+// fields of 120 characters with the terminating NUL.
 // Longest program folder ShellMain takes: the folder and "ltable.epd" must
-// fit the engine's 120-character learn-file field.
+// fit the learn-file field.
 constexpr int SHELL_PATH_MAX = 109;
+// Longest opening-book name "load_book" takes.
+constexpr int SHELL_BOOK_NAME_MAX = 119;
+
+// The analysis modes of "set_options analysis_mode": searches are game
+// searches whose move is played (ANALYSIS_PLAY), analyses under the time
+// control in force (ANALYSIS_LEVEL), or analyses of "analysis_time" seconds
+// each (ANALYSIS_TIMED).
+enum {
+  ANALYSIS_PLAY = 0,
+  ANALYSIS_LEVEL = 1,
+  ANALYSIS_TIMED = 2,
+};
 
 // What the shell believes the engine is doing (searchstatus).
 enum {
@@ -89,8 +103,13 @@ void ShellSetClient(const ShellClient& client);
 // Runs the shell from start to end; dir is the program folder with its
 // trailing separator, or "" (at most SHELL_PATH_MAX characters). Returns
 // true when the run ended normally; false when it could not start or the
-// engine could not initialise, with the reason left in xerror.
+// engine could not initialise (ShellFailure says why).
 bool ShellMain(const char* dir);
+
+// Why the last ShellMain returned false, as a text for the user; "" after
+// a run that ended normally, before the first run, and when no reason is
+// known. The text stays until the next ShellMain.
+const char* ShellFailure();
 
 // Interprets one command line. Only valid inside a client hook while
 // ShellMain runs.
