@@ -6,20 +6,17 @@
 
 #include "shell/shell.h"
 
-// Longest program folder: the shell's limit, which also keeps the book path
-// (folder + "velmor.vbk") inside the engine's 120-character field.
-constexpr int GUI_PATH_MAX = SHELL_PATH_MAX;
-
 // Start of the program: sets the program folder (with its trailing '/'),
 // the start values of the GUI state, keeps the command-line arguments
 // (argv[1] on) for UI_Init, opens the trace named by VELMOR_TRACE and reads
 // the settings file.
 void UI_StartUp(const std::string& folder, int argc, const char* const* argv);
 
-// The engine run: checks the program folder, then runs the shell (the run
-// seam) until the engine quits. An error that ended the run is shown in a
-// message box. When the run ended normally and the settings were not
-// written yet, writes them. Returns false when the run failed.
+// The engine run: checks the program folder (at most SHELL_PATH_MAX
+// characters, and the book in it within SHELL_BOOK_NAME_MAX), then runs the
+// shell (the run seam) until the engine quits. An error that ended the run
+// is shown in a message box. When the run ended normally and the settings
+// were not written yet, writes them. Returns false when the run failed.
 bool UI_RunEngine();
 
 // The user closes the program: sends "exit" and writes the settings file
