@@ -19,10 +19,11 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 #include "dde/dde_names.h"
-#include "engine/velmor.h"
 #include "platform/channel.h"
+#include "shell/replies.h"
 #include "shell/shell.h"
 
 namespace {
@@ -240,17 +241,17 @@ void UI_Yield() {
 }
 
 // Advises one reply line to every connection with an advise loop.
-void UI_Notify(const char *line) {
-  if (!line || !line[0] || !connected || shutting_down) return;
+void UI_Notify(const char *reply) {
+  if (!reply || !reply[0] || !connected || shutting_down) return;
   // Frames carry no line end: a reply that ends in one loses it.
-  int len = static_cast<int>(std::strlen(line));
-  while (len > 0 && (line[len - 1] == '\r' || line[len - 1] == '\n')) len--;
+  const std::string_view line = ShellReplyLine(reply);
+  const int len = static_cast<int>(line.size());
   if (len == 0) return;
 
   char number[24] = "";
   if (serial_on) std::snprintf(number, sizeof number, " {%ld}", serial_count++);
   const int room = OUTBOUND_MAX - static_cast<int>(std::strlen(number));
-  std::snprintf(outbound, sizeof outbound, "%.*s%s", len < room ? len : room, line, number);
+  std::snprintf(outbound, sizeof outbound, "%.*s%s", len < room ? len : room, line.data(), number);
 
   bool loop = false;
   for (int i = 0; i < plat::CHANNEL_MAX_CONNS && !loop; i++) loop = HasTag(i, TAG_ADVISE);
@@ -325,7 +326,8 @@ int main(int argc, char **argv) {
   plat::ChannelPoll(&server, 0, UI_DdeCallback, nullptr);
   plat::ChannelServerClose(&server, DRAIN_MS);
   if (!ok) {
-    std::fprintf(stderr, "velmor-dde: the engine failed: %s\n", xerror[0] ? xerror : "no reason given");
+    const char *why = ShellFailure();
+    std::fprintf(stderr, "velmor-dde: the engine failed: %s\n", why[0] ? why : "no reason given");
     return 1;
   }
   return 0;

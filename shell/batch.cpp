@@ -175,7 +175,7 @@ void CloseEPDSuite() {
 static void EndSuite(const std::string& why) {
   CloseEPDSuite();
   score_epd = 0;
-  analysis_mode = ANALYSIS_MODE_OFF;
+  analysis_mode = ANALYSIS_PLAY;
   if (!why.empty()) ReplyError("analyze_epd: %s", why.c_str());
   SendBatchEnd(JOB_EPD);
   if (why.empty()) RunOwnCommand("exit");
@@ -256,7 +256,7 @@ void ShellScoreEPD(int kind, const SearchResult* r) {
     CloseEPDSuite();
     epd_results.clear();
     epd_line = 0;
-    analysis_mode = ANALYSIS_MODE_LEVEL;
+    analysis_mode = ANALYSIS_LEVEL;
     epd_input = OpenForReading(epdfile);
     if (!epd_input) {
       EndSuite(std::string("cannot open ") + epdfile);
@@ -288,7 +288,7 @@ void EndMultiMove() {
 }
 
 bool MultiMoveStep(const SearchResult& r, bool stopped) {
-  const bool run = analysis_mode == ANALYSIS_MODE_TIME || analyze_game;
+  const bool run = analysis_mode == ANALYSIS_TIMED || analyze_game;
   if (run && !stopped && r.depth > 0 && r.best && analysis_moves - 1 > acnt && acnt < MAX_IGNORE_MOVES) {
     PB->ignore_moves[acnt] = static_cast<uint16_t>(r.best);
     PB->ignore_moves[acnt + 1] = 0;
@@ -297,7 +297,7 @@ bool MultiMoveStep(const SearchResult& r, bool stopped) {
     return true;
   }
   EndMultiMove();
-  if (analysis_mode == ANALYSIS_MODE_TIME && !analyze_game && analysis_moves > 1 && !stopped)
+  if (analysis_mode == ANALYSIS_TIMED && !analyze_game && analysis_moves > 1 && !stopped)
     SendBatchEnd(JOB_MOVES);
   return false;
 }
@@ -310,7 +310,7 @@ static bool NextPGNGame(std::string& why) {
   analyze_pgn++;
   if (LoadGameKeeping(pgnfile, analyze_pgn, why) <= 0) return false;
   CL_JumpToPly(0);
-  analysis_mode = ANALYSIS_MODE_LEVEL;
+  analysis_mode = ANALYSIS_LEVEL;
   const unsigned gen = position_gen;
   ShellNewPosition(0);
   if (position_gen != gen + 1) return true;
@@ -325,7 +325,7 @@ bool GameAnalysisStep(const SearchResult&) {
     if (analyze_pgn) {
       EndLoggedGame();
       analyze_pgn = 0;
-      analysis_mode = ANALYSIS_MODE_OFF;
+      analysis_mode = ANALYSIS_PLAY;
       SendBatchEnd(JOB_PGN);
     }
     return false;
@@ -343,7 +343,7 @@ bool GameAnalysisStep(const SearchResult&) {
   }
   // The game's end, or a stored move that could not be played.
   EndLoggedGame();
-  analysis_mode = ANALYSIS_MODE_OFF;
+  analysis_mode = ANALYSIS_PLAY;
   if (!analyze_pgn) {
     analyze_game = 0;
     SendBatchEnd(JOB_GAME);
@@ -440,7 +440,7 @@ static void CmdAnalyzeGame(const CommandLine& c) {
   // control in force: the first one is announced, the game's header logged
   // and its search queued.
   CL_JumpToPly(0);
-  analysis_mode = ANALYSIS_MODE_LEVEL;
+  analysis_mode = ANALYSIS_LEVEL;
   const unsigned gen = position_gen;
   ShellNewPosition(0);
   if (position_gen != gen + 1) return;

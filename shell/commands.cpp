@@ -133,7 +133,7 @@ static void CmdExit(const CommandLine&) {
 
 static void CmdBeginSearch(const CommandLine&) {
   StopSearch(STOP_ABORT);
-  if (analysis_mode == ANALYSIS_MODE_OFF && Game->ply < MAX_GAME_PLY && Game->moves[Game->ply]) CL_ClearBeyond();
+  if (analysis_mode == ANALYSIS_PLAY && Game->ply < MAX_GAME_PLY && Game->moves[Game->ply]) CL_ClearBeyond();
   ClearBatchWork();
   if (initialized) QueueRequest(ENGCMD_THINK);
 }
@@ -206,8 +206,9 @@ static void CmdGetHint(const CommandLine&) {
     }
     return;
   }
-  RunOwnCommand("set_options analysis_mode 2");
   char line[48];
+  std::snprintf(line, sizeof line, "set_options analysis_mode %d", ANALYSIS_TIMED);
+  RunOwnCommand(line);
   std::snprintf(line, sizeof line, "set_options analysis_time %d", HINT_ANALYSIS_SECONDS);
   RunOwnCommand(line);
   RunOwnCommand("begin_search");

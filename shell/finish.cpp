@@ -1,5 +1,7 @@
 // The end of a search: the final lines, the engine's move or the result of
 // an analysis, and the continuations that queue the next request.
+#include <cstdio>
+
 #include "engine/chesslib.h"
 #include "engine/velmor.h"
 #include "shell/shellint.h"
@@ -59,7 +61,9 @@ static void AnalysisResult(const SearchResult& r) {
   } else if (r.stop != STOP_ABORT) {
     // The analysis ended by itself without a move: once more. One that a
     // command stopped is not started again behind the client's back.
-    RunOwnCommand("set_options analysis_mode 2");
+    char line[48];
+    std::snprintf(line, sizeof line, "set_options analysis_mode %d", ANALYSIS_TIMED);
+    RunOwnCommand(line);
     RunOwnCommand("set_options analysis_time 2");
     RunOwnCommand("begin_search");
     hint_search = 1;

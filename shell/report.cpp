@@ -6,18 +6,11 @@
 
 #include "engine/chesslib.h"
 #include "engine/velmor.h"
+#include "shell/replies.h"
 #include "shell/shellint.h"
 
 namespace shell {
 
-// Score transform of the report: mate scores move to the ends of the 16-bit
-// range, so that a mate in k plies is sent as 32767 - k.
-constexpr int MATE_SCORE_FROM = 9001;
-constexpr int MATED_SCORE_LOW = -10000;
-constexpr int MATE_SCORE_SHIFT = 22768;
-// Move markers of the report after a fail low and after a fail high.
-constexpr int MARK_FAILLOW = 254;
-constexpr int MARK_FAILHIGH = 255;
 constexpr double PV_LINE_AFTER = 2.0;  // seconds before "pv" lines are sent
 // Kibitz levels: the least score for each level 7, 6, ..., 1, and the
 // levels of Black's advantage, which follow White's.
@@ -43,17 +36,10 @@ void ResetReportMemory() {
   last_pv_best = 0;
 }
 
-static int TransformScore(int s) {
-  if (s >= MATE_SCORE_FROM) return s + MATE_SCORE_SHIFT;
-  if (s >= MATED_SCORE_LOW && s <= -MATE_SCORE_FROM) return s - MATE_SCORE_SHIFT;
-  if (s < MATED_SCORE_LOW) return 0;
-  return s;
-}
-
 static int MoveMarker() {
   const unsigned flags = PB->result_flags;
-  if (flags & RF_FAILLOW) return MARK_FAILLOW;
-  if (flags & (RF_FAILHIGH | RF_RESEARCH)) return MARK_FAILHIGH;
+  if (flags & RF_FAILLOW) return REPORT_MVN_FAIL_LOW;
+  if (flags & (RF_FAILHIGH | RF_RESEARCH)) return REPORT_MVN_FAIL_HIGH;
   return PB->move_number;
 }
 
@@ -93,7 +79,7 @@ void ShellSendReport(int final_report) {
   const ParamBlock& pb = *PB;
   Reply("report ce %d; se %d; it %d; acd %d; acs %2.1f; mvn %d; mvc %d; acn %lld; acq %ld; ace %ld; achp %ld; "
         "ach %ld; acl %ld; acttf %d; pv %s;",
-        TransformScore(pb.score), pb.eval, final_report ? -1 : pb.search_iteration, pb.depth, pb.search_time,
+        ShellCodeScore(pb.score), pb.eval, final_report ? REPORT_FINAL : pb.search_iteration, pb.depth, pb.search_time,
         MoveMarker(), pb.move_total, static_cast<long long>(pb.nodes), static_cast<long>(pb.qnodes),
         static_cast<long>(pb.evals), static_cast<long>(pb.hash_probes), static_cast<long>(pb.hash_hits),
         static_cast<long>(pb.learn_hits), pb.hash_fill, text);

@@ -239,7 +239,7 @@ static void SetStartValues() {
   searchstatus = SEARCH_IDLE;
   boardstatus = BOARD_PLAY;
   report_flag = 0;
-  analysis_mode = ANALYSIS_MODE_OFF;
+  analysis_mode = ANALYSIS_PLAY;
   analysis_time = START_ANALYSIS_TIME;
   analysis_nodes = 0;
   analysis_moves = 1;
@@ -340,7 +340,7 @@ static void ThinkHandOver() {
   }
   if (!autoclock) RestartSearchClock();
   CL_UpdateParamBlock();
-  if (analysis_mode == ANALYSIS_MODE_OFF) {
+  if (analysis_mode == ANALYSIS_PLAY) {
     searchstatus = SEARCH_THINKING;
     PB->analysis_search = 0;
     if (BookMovePlayable()) {
@@ -350,8 +350,8 @@ static void ThinkHandOver() {
     }
   } else {
     searchstatus = SEARCH_ANALYZING;
-    PB->analysis_search = analysis_mode == ANALYSIS_MODE_LEVEL ? 0 : 1;
-    if (analysis_mode != ANALYSIS_MODE_LEVEL) PB->tc_seconds = analysis_time;
+    PB->analysis_search = analysis_mode == ANALYSIS_LEVEL ? 0 : 1;
+    if (analysis_mode != ANALYSIS_LEVEL) PB->tc_seconds = analysis_time;
     // A game analysis takes a book move as the book gives it.
     if (BookMovePlayable() && analyze_game) {
       ShellFinishSearch();
@@ -566,9 +566,20 @@ void ShellSleep(long ms) {
 
 using namespace shell;
 
+// The names the engine keeps in its fields must fit them.
+static_assert(sizeof(ParamBlock::learn_file) == SHELL_PATH_MAX + sizeof "ltable.epd", "learn-file path");
+static_assert(sizeof(ParamBlock::book_file) == SHELL_BOOK_NAME_MAX + 1, "book name");
+
+// Why the last run failed, for ShellFailure.
+static char failure[sizeof xerror];
+
 void ShellSetClient(const ShellClient& c) { client = c; }
 
-bool ShellMain(const char* dir) {
+const char* ShellFailure() { return failure; }
+
+// The run of ShellMain; a failure leaves its reason in xerror, where the
+// engine and the game library leave theirs.
+static bool RunShell(const char* dir) {
   xerror[0] = '\0';
   if (!client.init || !client.yield || !client.notify) {
     std::snprintf(xerror, sizeof xerror, "%s", "No shell client installed");
@@ -635,5 +646,12 @@ bool ShellMain(const char* dir) {
   CL_Close();
   std::free(PB);
   PB = nullptr;
+  return ok;
+}
+
+bool ShellMain(const char* dir) {
+  failure[0] = '\0';
+  const bool ok = RunShell(dir);
+  if (!ok) std::snprintf(failure, sizeof failure, "%s", xerror);
   return ok;
 }

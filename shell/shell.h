@@ -26,7 +26,7 @@
 //                     written the shell stays idle instead), "moves"
 //                     (multi-move analysis), "autoplay" (the run; "exit"
 //                     follows) or "self_play" (the game is over).
-// A client shows them or ignores them.
+// A client shows them or ignores them. replies.h takes every reply apart.
 //
 // File names. A file argument may be put in double quotes to hold blanks;
 // the shell drops the quotes for every file command. A name that does not
@@ -47,9 +47,13 @@
 // lines are refused as a whole (never cut) with a diagnostic to the client.
 constexpr int SHELL_LINE_MAX = 2047;
 
+// The engine keeps the names of its learn file and of its opening book in
+// fields of 120 characters with the terminating NUL.
 // Longest program folder ShellMain takes: the folder and "ltable.epd" must
-// fit the engine's 120-character learn-file field.
+// fit the learn-file field.
 constexpr int SHELL_PATH_MAX = 109;
+// Longest opening-book name "load_book" takes.
+constexpr int SHELL_BOOK_NAME_MAX = 119;
 
 // What the shell believes the engine is doing (searchstatus).
 enum {
@@ -62,14 +66,14 @@ enum {
 // What a search is for: the option "analysis_mode" takes these numbers.
 enum {
   // The engine's move in the game: the shell plays it.
-  ANALYSIS_MODE_OFF = 0,
+  ANALYSIS_PLAY = 0,
   // An analysis under the time control in force; its move is not played
   // (game and PGN analysis).
-  ANALYSIS_MODE_LEVEL = 1,
+  ANALYSIS_LEVEL = 1,
   // An analysis for the time of the option "analysis_time" (a long one is
   // an analysis without end); its move is not played. Any number other
   // than 0 and 1 acts so.
-  ANALYSIS_MODE_TIME = 2,
+  ANALYSIS_TIMED = 2,
 };
 
 // The client hooks.
@@ -102,8 +106,13 @@ void ShellSetClient(const ShellClient& client);
 // Runs the shell from start to end; dir is the program folder with its
 // trailing separator, or "" (at most SHELL_PATH_MAX characters). Returns
 // true when the run ended normally; false when it could not start or the
-// engine could not initialise, with the reason left in xerror.
+// engine could not initialise (ShellFailure says why).
 bool ShellMain(const char* dir);
+
+// Why the last ShellMain returned false, as a text for the user; "" after
+// a run that ended normally, before the first run, and when no reason is
+// known. The text stays until the next ShellMain.
+const char* ShellFailure();
 
 // Interprets one command line. Only valid inside a client hook while
 // ShellMain runs.

@@ -48,7 +48,7 @@ extern int initialized;
 extern int searchstatus;
 extern int boardstatus;
 extern int report_flag;
-extern int analysis_mode;
+extern int analysis_mode;  // ANALYSIS_*
 extern double analysis_time;
 extern int analysis_nodes;
 extern int analysis_moves;

@@ -12,7 +12,6 @@
 #include <cstring>
 #include <string>
 
-#include "engine/velmor.h"
 #include "platform/console.h"
 #include "platform/progdir.h"
 
@@ -38,7 +37,7 @@ FILE* fdlog = nullptr;
 int init = 0;
 int post = 1;
 volatile sig_atomic_t quit_signal = 0;
-ShellLink shell = {nullptr, nullptr, nullptr};
+ShellLink shell = {nullptr, nullptr, nullptr, nullptr};
 
 static const char kLogName[] = "log";
 static const char kIniName[] = "velmorx.ini";
@@ -555,12 +554,12 @@ static int TextClientRun(int argc, char** argv, const char* folder) {
   }
 
   // 9. The shell run.
-  xerror[0] = '\0';
   // The idle turns wait on the input: a GUI's move is taken at once.
   ShellClient client{UI_Init, UI_Yield, UI_Notify, nullptr, true, plat::ConsoleWaitForLine};
   if (shell.set_client) shell.set_client(client);
   bool ran = shell.run ? shell.run(prog_path) : false;
-  if (!ran && xerror[0]) Note(xerror);
+  const char* why = !ran && shell.failure ? shell.failure() : nullptr;
+  if (why && why[0]) Note(why);
 
   // 10. End.
   if (fdlog) {

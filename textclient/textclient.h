@@ -24,6 +24,7 @@ struct ShellLink {
   void (*set_client)(const ShellClient& client);
   bool (*run)(const char* dir);
   void (*send)(const char* line);
+  const char* (*failure)();  // why run returned false
 };
 
 // The text client's settings record.

@@ -45,16 +45,8 @@ extern volatile sig_atomic_t quit_signal;
 // Thinking lines are shown ("post", the start value) or not ("nopost").
 extern int post;
 
-// The shell's analysis modes that the client sends ("set_options
-// analysis_mode"): searches are game searches whose move is played, or
-// analyses of analysis_time seconds.
-enum {
-  ANALYSIS_PLAY = 0,
-  ANALYSIS_TIMED = 2,
-};
-
 // Shell requests that input and output share.
-void SetAnalysisMode(int mode);  // ANALYSIS_*
+void SetAnalysisMode(int mode);  // ANALYSIS_PLAY or ANALYSIS_TIMED (shell.h)
 void BeginSearch();
 void DiscardSearch();
 
@@ -87,7 +79,7 @@ void ResignFullRecord();
 // a GUI, "checkmate" at the console), else empty.
 extern char game_result[32];
 
-// The analysis mode last sent to the shell (ANALYSIS_*).
+// The analysis mode last sent to the shell (ANALYSIS_* of shell.h).
 extern int analysis_mode_sent;
 // The client's own limits of a game search: the depth of an xboard "sd"
 // (0 none), the time of "st" and the clock the GUI last reported (ms, 0 none).

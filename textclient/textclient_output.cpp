@@ -1,6 +1,7 @@
 // velmor-shell output: the reply hook UI_Notify, the search printer
 // UI_ShowSearch and the text board UI_DrawBoard. UI_Notify also drives play:
 // a "position" reply with the engine's side to move asks the shell to search.
+#include <algorithm>
 #include <cctype>
 #include <cinttypes>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 
 #include "engine/velmor.h"
 #include "platform/clock.h"
+#include "shell/replies.h"
 #include "textclient/textclient.h"
 #include "textclient/textclient_int.h"
 
@@ -37,14 +39,11 @@ static int early_score = 0;
 constexpr int PV_CHARS = 255;          // a report's variation is cut to this
 constexpr int WRAP_COLUMN = 47;        // console variation lines break at a blank from this column
 constexpr int WRAP_INDENT = 27;        // continuation lines start with this many blanks
-constexpr int MATE_REPORT = 30000;     // report scores beyond this stand for mates
-constexpr int MATE_SHIFT = 22768;      // the shell's shift of mate scores
 constexpr int64_t EARLY_NODES = 499999;     // reports up to this count give the early score
 constexpr int64_t SWING_NODES = 1000000;    // a score swing is logged for searches beyond this
 constexpr int SWING_SCORE = 69;
 constexpr int SWING_NEAR_ZERO = 99;
-constexpr int MVN_FAIL_LOW = 254;
-constexpr int MVN_LAST = 253;
+constexpr int MVN_LAST = REPORT_MVN_FAIL_LOW - 1;  // the highest move number
 
 void ResetOutput() {
   epdstr[0] = '\0';
@@ -63,50 +62,6 @@ void ResetOutput() {
 
 // --- Reports ---------------------------------------------------------------------------
 
-// The fields of a "report" reply.
-struct Report {
-  int ce, it, acd, mvn, acttf;
-  double acs;
-  int64_t acn, acq, ace, achp, ach, acl;
-  std::string pv;  // with its leading blank
-};
-
-// Takes the fields by name; each is a name, a blank and a value, ended by
-// "; ". The variation runs from its name to the next ";".
-static Report ParseReport(const char* fields) {
-  Report r{};
-  const char* p = fields;
-  while (*p) {
-    while (*p == ' ') ++p;
-    const char* name = p;
-    while (*p && *p != ' ' && *p != ';') ++p;
-    std::string key(name, static_cast<size_t>(p - name));
-    const char* end = strchr(p, ';');
-    if (!end) end = p + strlen(p);
-    std::string value(p, static_cast<size_t>(end - p));
-    if (key == "pv") {
-      r.pv = value.substr(0, PV_CHARS);
-    } else {
-      const char* v = value.c_str();
-      long long n = ParseInteger(v, INT64_MIN, INT64_MAX);
-      if (key == "ce") r.ce = static_cast<int>(n);
-      else if (key == "it") r.it = static_cast<int>(n);
-      else if (key == "acd") r.acd = static_cast<int>(n);
-      else if (key == "acs") r.acs = ReadDecimal(v);
-      else if (key == "mvn") r.mvn = static_cast<int>(n);
-      else if (key == "acn") r.acn = n;
-      else if (key == "acq") r.acq = n;
-      else if (key == "ace") r.ace = n;
-      else if (key == "achp") r.achp = n;
-      else if (key == "ach") r.ach = n;
-      else if (key == "acl") r.acl = n;
-      else if (key == "acttf") r.acttf = static_cast<int>(n);
-    }
-    p = *end ? end + 1 : end;
-  }
-  return r;
-}
-
 static void SearchHeader() {
   target_time = 0;
   Send("get_clock");
@@ -122,12 +77,10 @@ static void SearchHeader() {
 }
 
 void UI_ShowSearch(const char* fields) {
-  Report r = ParseReport(fields);
-  bool final = r.it == -1;
+  const ShellReport r = ShellReadReport(fields);
+  bool final = r.it == REPORT_FINAL;
   // 1. Mate scores back to the engine's scale.
-  int score = r.ce;
-  if (score > MATE_REPORT) score -= MATE_SHIFT;
-  if (score < -MATE_REPORT) score += MATE_SHIFT;
+  int score = ShellScoreOfCode(r.ce);
   // 2, 3, 4. Early score, a new search, the node memory.
   if (r.acn <= EARLY_NODES) early_score = score;
   if (static_cast<uint64_t>(r.acn) < static_cast<uint64_t>(old_acn)) SearchHeader();
@@ -139,9 +92,10 @@ void UI_ShowSearch(const char* fields) {
   }
   // 6. Depth text.
   char depth[16];
-  const char* mark = r.mvn == MVN_FAIL_LOW ? "--" : r.mvn == 0 ? ". " : "  ";
+  const char* mark = r.mvn == REPORT_MVN_FAIL_LOW ? "--" : r.mvn == 0 ? ". " : "  ";
   snprintf(depth, sizeof depth, "%2d%s", r.acd, mark);
-  std::string pv = r.mvn == 0 ? std::string(" ") : r.pv;
+  // The variation is shown with a blank before it.
+  std::string pv = r.mvn == 0 ? std::string(" ") : (" " + r.pv).substr(0, PV_CHARS);
   // 7. Nodes per second.
   long nps = r.acs < 0.5 ? 0 : static_cast<long>(static_cast<double>(r.acn) / r.acs);
   const char* bare_pv = pv.empty() ? "" : pv.c_str() + (pv[0] == ' ' ? 1 : 0);
@@ -250,21 +204,10 @@ static void NewPosition(const std::string& text) {
   snprintf(epdstr, sizeof epdstr, "%s", text.c_str());
   // The game-end words of a position follow its "position" reply.
   game_result[0] = '\0';
-  // 2. The board from the FEN board field, from a8 on.
-  for (int i = 0; i < 64; ++i) board[i] = ' ';
-  int sq = 56;
-  size_t i = 0;
-  for (; i < text.size() && text[i] != ' '; ++i) {
-    char c = text[i];
-    if (c == '/') {
-      sq -= 16;
-    } else if (c >= '1' && c <= '8') {
-      sq += c - '0';
-    } else {
-      if (sq >= 0 && sq < 64) board[sq] = c;
-      ++sq;
-    }
-  }
+  // 2. The board from the FEN board field.
+  char squares[64];
+  const size_t i = ShellReadBoard(text, squares);
+  for (int sq = 0; sq < 64; ++sq) board[sq] = squares[sq];
   // 3. The side to move.
   player = i + 1 < text.size() ? text[i + 1] : 0;
   hint[0] = '\0';
@@ -342,12 +285,12 @@ static void Searching() {
 }
 
 static void ReportReply(const std::string& rest) {
-  Report r = ParseReport(rest.c_str());
-  if (r.it != -1 && r.pv.find_first_not_of(' ') != std::string::npos) ++search_reports;
+  const ShellReport r = ShellReadReport(rest);
+  if (r.it != REPORT_FINAL && !r.pv.empty()) ++search_reports;
   // The depth limit of an xboard "sd": once n iterations are complete the
   // game search is ended, and nothing deeper is shown.
   if (xboard && sd_limit > 0 && game_search && (r.it > sd_limit || r.acd > sd_limit)) {
-    if (r.it != -1 && !stop_sent && search_reports > 0) {
+    if (r.it != REPORT_FINAL && !stop_sent && search_reports > 0) {
       stop_sent = 1;
       Send("end_search");
     }
@@ -373,109 +316,101 @@ static void Claim(const std::string& word, const char* claim) {
   if (!quiet) Print(game_result);
 }
 
-// The second blank-separated word of a text ("" when there is none).
-static const char* SecondWord(const std::string& text) {
-  const char* p = text.c_str();
-  while (*p == ' ') ++p;
-  while (*p && *p != ' ') ++p;
-  while (*p == ' ') ++p;
-  return p;
-}
-
 void UI_Notify(const char* reply) {
   if (!reply || !reply[0]) return;
   // A copy: the reply may be long (a history), and nested replies reuse the
   // shell's buffers.
-  std::string line(reply);
-  size_t blank = line.find(' ');
-  std::string key = line.substr(0, blank);
-  std::string rest = blank == std::string::npos ? std::string() : line.substr(blank + 1);
+  const std::string line(ShellReplyLine(reply));
+  const ShellReply r = ShellSplitReply(line);
+  const std::string rest(r.text);
 
-  if (key == "report") {
-    ReportReply(rest);
-  } else if (key == "solution") {
-    if (rest.empty()) return;
-    solution_time = ReadDecimal(rest.c_str());
-    const char* nodes = SecondWord(rest);
-    if (*nodes) solution_nodes = static_cast<long>(ParseInteger(nodes, 0, INT64_MAX));
-  } else if (key == "move") {
-    if (!xboard) {
-      Print(rest.c_str());
-      return;
+  switch (r.kind) {
+    case REPLY_REPORT: ReportReply(rest); break;
+    case REPLY_SOLUTION: {
+      if (rest.empty()) break;
+      solution_time = ShellReplySeconds(rest);
+      const std::string_view nodes = ShellReplyWord(rest, 1);
+      if (!nodes.empty()) solution_nodes = static_cast<long>(std::max<int64_t>(ShellReplyCount(nodes), 0));
+      break;
     }
-    // The engine's move goes to the GUI; the opponent's, which the GUI
-    // sent itself, only as a note for a person reading along.
-    std::string move = XboardMove(rest);
-    if (player == computer)
-      Printf("move %s", move.c_str());
-    else
-      Notef("opponent_move %s", move.c_str());
-  } else if (key == "illegal_move" || key == "promote") {
-    if (xboard)
-      Printf("Illegal move: %s", last_move);
-    else if (key == "illegal_move")
-      Print("?");
-    else
-      Printf("Promotion: say which piece with q, r, b or n after the move, as in %sq", last_move);
-  } else if (key == "pondering") {
-    Pondering(rest);
-  } else if (key == "searching") {
-    Searching();
-  } else if (key == "idle") {
-    ++idle_replies;
-    search_running = 0;
-    game_search = 0;
-  } else if (key == "batch_end") {
-    // A batch job ended by itself: the next searches are the game's again.
-    batch_job = 0;
-  } else if (key == "position") {
-    NewPosition(rest);
-  } else if (key == "comment") {
-    ConsoleOnly(rest);
-  } else if (key == "history") {
-    move_history = rest;
-  } else if (key == "ply") {
-    ply = ReadInt(rest.c_str());
-    // The engine to move in a full record could not play its move.
-    if (!quiet && RecordFull() && computer == player) ResignFullRecord();
-  } else if (key == "clock") {
-    wclock = ReadDecimal(rest.c_str());
-    bclock = ReadDecimal(SecondWord(rest));
-  } else if (key == "target") {
-    target_time = ReadDecimal(rest.c_str());
-  } else if (key == "book_moves") {
-    if (line.size() > 12) ConsoleOnly(line);
-  } else if (key == "info") {
-    ConsoleOnly(line);
-  } else if (key == "piece_values") {
-    memset(peval, 0, sizeof peval);
-    const char* p = rest.c_str();
-    for (int k = 0; k < 64 && *p; ++k) {
-      while (*p == ' ') ++p;
-      if (!*p) break;
-      peval[k] = ReadInt(p);
-      while (*p && *p != ' ') ++p;
+    case REPLY_MOVE: {
+      if (!xboard) {
+        Print(rest.c_str());
+        break;
+      }
+      // The engine's move goes to the GUI; the opponent's, which the GUI
+      // sent itself, only as a note for a person reading along.
+      std::string move = XboardMove(rest);
+      if (player == computer)
+        Printf("move %s", move.c_str());
+      else
+        Notef("opponent_move %s", move.c_str());
+      break;
     }
-    UI_DrawBoard(1);
-  } else if (key == "checkmate") {
-    Claim(line, player == SIDE_WHITE ? "0-1 {Black mates}" : "1-0 {White mates}");
-  } else if (key == "draw") {
-    // A GUI judges draws itself: a claim it finds false (the material rule
-    // of the shell is wider than the rules of the game) forfeits the game.
-    ConsoleOnly(line);
-  } else if (key == "stalemate") {
-    Claim(line, "1/2-1/2 {Stalemate}");
-  } else if (key == "error") {
-    // A command the shell refused, or a problem the engine reported.
-    ++shell_errors;
-    Note(rest.c_str());
-  } else if (key == "message") {
-    // The game library's own text (the "?" of an ambiguous move text, the
-    // progress of a book build).
-    ConsoleOnly(rest);
-  } else if (key == "resign") {
-    if (xboard) Print("tellics resign");
-    Print(line.c_str());
+    case REPLY_ILLEGAL_MOVE:
+    case REPLY_PROMOTE:
+      if (xboard)
+        Printf("Illegal move: %s", last_move);
+      else if (r.kind == REPLY_ILLEGAL_MOVE)
+        Print("?");
+      else
+        Printf("Promotion: say which piece with q, r, b or n after the move, as in %sq", last_move);
+      break;
+    case REPLY_PONDERING: Pondering(rest); break;
+    case REPLY_SEARCHING: Searching(); break;
+    case REPLY_IDLE:
+      ++idle_replies;
+      search_running = 0;
+      game_search = 0;
+      break;
+    case REPLY_BATCH_END:
+      // A batch job ended by itself: the next searches are the game's again.
+      batch_job = 0;
+      break;
+    case REPLY_POSITION: NewPosition(rest); break;
+    case REPLY_COMMENT: ConsoleOnly(rest); break;
+    case REPLY_HISTORY: move_history = rest; break;
+    case REPLY_PLY:
+      ply = ShellReplyInt(rest);
+      // The engine to move in a full record could not play its move.
+      if (!quiet && RecordFull() && computer == player) ResignFullRecord();
+      break;
+    case REPLY_CLOCK:
+      wclock = ShellReplySeconds(ShellReplyWord(rest, 0));
+      bclock = ShellReplySeconds(ShellReplyWord(rest, 1));
+      break;
+    case REPLY_TARGET: target_time = ShellReplySeconds(rest); break;
+    case REPLY_BOOK_MOVES:
+      if (line.size() > 12) ConsoleOnly(line);
+      break;
+    case REPLY_INFO: ConsoleOnly(line); break;
+    case REPLY_PIECE_VALUES:
+      memset(peval, 0, sizeof peval);
+      ShellReadSquareValues(rest, peval);
+      UI_DrawBoard(1);
+      break;
+    case REPLY_CHECKMATE: Claim(line, player == SIDE_WHITE ? "0-1 {Black mates}" : "1-0 {White mates}"); break;
+    case REPLY_DRAW:
+      // A GUI judges draws itself: a claim it finds false (the material rule
+      // of the shell is wider than the rules of the game) forfeits the game.
+      ConsoleOnly(line);
+      break;
+    case REPLY_STALEMATE: Claim(line, "1/2-1/2 {Stalemate}"); break;
+    case REPLY_ERROR:
+      // A command the shell refused, or a problem the engine reported.
+      ++shell_errors;
+      Note(rest.c_str());
+      break;
+    case REPLY_MESSAGE:
+      // The game library's own text (the "?" of an ambiguous move text, the
+      // progress of a book build).
+      ConsoleOnly(rest);
+      break;
+    case REPLY_RESIGN:
+      if (xboard) Print("tellics resign");
+      Print(line.c_str());
+      break;
+    default: break;
   }
 }
 

@@ -4,6 +4,6 @@
 #include "textclient/textclient.h"
 
 int main(int argc, char** argv) {
-  const textclient::ShellLink link{ShellSetClient, ShellMain, ShellProcessCommand};
+  const textclient::ShellLink link{ShellSetClient, ShellMain, ShellProcessCommand, ShellFailure};
   return textclient::TextClientMain(argc, argv, link);
 }

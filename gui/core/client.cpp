@@ -21,8 +21,6 @@
 #include "gui/core/view.h"
 #include "platform/clock.h"
 
-// The engine's book path field holds this many characters with its NUL.
-constexpr size_t BOOK_PATH_FIELD = 120;
 // The clocks are refreshed from the yield at most this often.
 constexpr int64_t CLOCK_REFRESH_MS = 1000;
 
@@ -107,10 +105,10 @@ void UI_StartUp(const std::string& folder, int argc, const char* const* argv) {
 }
 
 bool UI_RunEngine() {
-  if (prog_path.size() > static_cast<size_t>(GUI_PATH_MAX) ||
-      (prog_path + "velmor.vbk").size() >= BOOK_PATH_FIELD) {
-    std::string text = "The program folder's name is too long (at most " +
-                       std::to_string(GUI_PATH_MAX) + " characters):\n" + prog_path;
+  if (prog_path.size() > static_cast<size_t>(SHELL_PATH_MAX) ||
+      (prog_path + "velmor.vbk").size() > static_cast<size_t>(SHELL_BOOK_NAME_MAX)) {
+    std::string text = "The program folder's name is too long (at most " + std::to_string(SHELL_PATH_MAX) +
+                       " characters):\n" + prog_path;
     gui_view.message_box(text.c_str(), "Velmor", BOX_EXCLAMATION);
     return false;
   }
@@ -254,10 +252,10 @@ void UI_StartSearchIfDue() {
   if (analyze_game || analyze_pgn || analyze_epd) return;
   if (setup || loading_game) return;
   if (computer == side_to_move && oktomove == 1) {
-    UI_Send("set_options analysis_mode 0");
+    UI_SendF("set_options analysis_mode %d", ANALYSIS_PLAY);
     UI_Send("begin_search");
   } else if (computer == HUMAN_PLAYS_BOTH && prefs.show_search) {
-    UI_Send("set_options analysis_mode 2");
+    UI_SendF("set_options analysis_mode %d", ANALYSIS_TIMED);
     UI_Send("set_options analysis_time 999999");
     UI_Send("begin_search");
   }

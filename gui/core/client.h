@@ -6,10 +6,6 @@
 
 #include "shell/shell.h"
 
-// Longest program folder: the shell's limit, which also keeps the book path
-// (folder + "velmor.vbk") inside the engine's 120-character field.
-constexpr int GUI_PATH_MAX = SHELL_PATH_MAX;
-
 // Start of the program: sets the program folder (with its trailing '/'),
 // the start values of the GUI state, keeps the command-line arguments
 // (argv[1] on) for UI_Init, opens the trace named by VELMOR_TRACE and reads
@@ -20,10 +16,11 @@ void UI_StartUp(const std::string& folder, int argc, const char* const* argv);
 // defaults are used) or another program's. True when there was one.
 bool UI_ReportSettingsFile();
 
-// The engine run: checks the program folder, then runs the shell (the run
-// seam) until the engine quits. An error that ended the run is shown in a
-// message box. When the run ended normally, or the player closed the
-// program, and the settings are not written yet, writes them
+// The engine run: checks the program folder (at most SHELL_PATH_MAX
+// characters, and the book in it within SHELL_BOOK_NAME_MAX), then runs the
+// shell (the run seam) until the engine quits. An error that ended the run
+// is shown in a message box. When the run ended normally, or the player
+// closed the program, and the settings are not written yet, writes them
 // (UI_SaveSettings). Returns false when the run failed.
 bool UI_RunEngine();
 

@@ -70,8 +70,6 @@ void UI_ReplayPosition() {
 
 static void Box(const std::string& text) { gui_view.message_box(text.c_str(), TITLE, BOX_EXCLAMATION); }
 
-// Longest file name the engine keeps for its opening book.
-constexpr size_t BOOK_NAME_MAX = sizeof(ParamBlock::book_file) - 1;
 // Longest file name the other file commands take: their line must hold it.
 constexpr size_t FILE_NAME_MAX = SHELL_LINE_MAX - FILE_COMMAND_ROOM;
 
@@ -196,7 +194,7 @@ static void PlaysBoth() {
   computer = ENGINE_PLAYS_BOTH;
   oktomove = 1;
   UI_Set_PGN_Header(1);
-  UI_Send("set_options analysis_mode 0");
+  UI_SendF("set_options analysis_mode %d", ANALYSIS_PLAY);
   UI_Send("self_play");
 }
 
@@ -213,7 +211,7 @@ static void StartThinking() {
   computer = side_to_move;
   oktomove = 1;
   if (Analysing()) return;
-  UI_Send("set_options analysis_mode 0");
+  UI_SendF("set_options analysis_mode %d", ANALYSIS_PLAY);
   UI_Send("begin_search");
 }
 
@@ -262,7 +260,7 @@ static void PlayNextBestMove() {
     UI_Send("ignore_moves " + ignore.moves);
     ignore.ply = ply;
     if (!Analysing() && prefs.show_search) {
-      UI_Send("set_options analysis_mode 2");
+      UI_SendF("set_options analysis_mode %d", ANALYSIS_TIMED);
       UI_Send("set_options analysis_time 999999");
       UI_Send("begin_search");
     }
@@ -286,7 +284,7 @@ static void PlayNextBestMove() {
   ignore.ply = ply;
   oktomove = 1;
   if (!Analysing() && computer == side_to_move) {
-    UI_Send("set_options analysis_mode 0");
+    UI_SendF("set_options analysis_mode %d", ANALYSIS_PLAY);
     UI_Send("begin_search");
   }
 }
@@ -304,9 +302,9 @@ static void ShowAnalysis() {
   if (Analysing()) return;
   if (!prefs.show_search) {
     if (computer == HUMAN_PLAYS_BOTH) UI_Send("abort_search");
-    UI_Send("set_options analysis_mode 0");
+    UI_SendF("set_options analysis_mode %d", ANALYSIS_PLAY);
   } else if (computer == HUMAN_PLAYS_BOTH) {
-    UI_Send("set_options analysis_mode 2");
+    UI_SendF("set_options analysis_mode %d", ANALYSIS_TIMED);
     UI_Send("set_options analysis_time 999999");
     UI_Send("begin_search");
   }
@@ -367,7 +365,7 @@ static void AnalyzeEpd(int lparam) {
 
 static void SelectBook() {
   std::string file;
-  if (!ChooseFile(0, "VBK Files (*.vbk)", "*.vbk", "Load Opening Book", prog_path, &file, BOOK_NAME_MAX)) return;
+  if (!ChooseFile(0, "VBK Files (*.vbk)", "*.vbk", "Load Opening Book", prog_path, &file, SHELL_BOOK_NAME_MAX)) return;
   UI_SendForPlayer("load_book " + UI_Quoted(file));
   UI_RefreshBook();
 }

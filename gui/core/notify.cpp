@@ -1,12 +1,11 @@
 #include "gui/core/notify.h"
 
-#include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -18,89 +17,15 @@
 #include "gui/core/refresh.h"
 #include "gui/core/seams.h"
 #include "gui/core/view.h"
+#include "shell/replies.h"
 
-// The shell's report codes a mate in k plies as 32767 - k; the pane shows it
-// as the engine's own score, 9999 - k.
-constexpr int MATE_CODE_LIMIT = 30000;
-constexpr int MATE_CODE_SHIFT = 22768;
 // The Record Principal Variation command takes this much of the pane's text.
 constexpr size_t RECORD_PV_MAX = 148;
 
 static const char TITLE[] = "Velmor";
-// Seconds in a reply ("clock", the report's acs) are held to this much, so
-// that they can be cut into whole hours, minutes and seconds.
-constexpr double REPLY_SECONDS_MAX = 2147483647.0;
 
-// ---- Numbers of the replies ----
-//
-// The shell's numbers are taken as the text client takes them: what cannot
-// be read is 0. Out of range they are held to the range of their variable,
-// since a conversion beyond it has no defined result.
-
-// The leading whole number of a text, held to the range of int.
-static int IntOf(const std::string& text) {
-  long long v = std::strtoll(text.c_str(), nullptr, 10);
-  if (v > INT_MAX) return INT_MAX;
-  if (v < INT_MIN) return INT_MIN;
-  return static_cast<int>(v);
-}
-
-// Seconds: not a number, and less than none, read as 0.
-static double SecondsOf(double v) {
-  if (!(v > 0.0)) return 0.0;
-  return v < REPLY_SECONDS_MAX ? v : REPLY_SECONDS_MAX;
-}
-
-// ---- Key and value lists ----
-
-static bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
-bool UI_ParseOperation(const std::string& src, const char* key, std::string* value) {
-  value->clear();
-  const size_t n = src.size();
-  size_t p = 0;
-  while (p < n) {
-    while (p < n && (IsBlank(src[p]) || src[p] == ';')) p++;
-    size_t kb = p;
-    while (p < n && !IsBlank(src[p]) && src[p] != ';') p++;
-    std::string k = src.substr(kb, p - kb);
-    while (p < n && IsBlank(src[p])) p++;
-    std::string v;
-    if (p < n && src[p] == '"') {
-      // A quoted value ends at the quote that the operation's ';' (or the
-      // end of the text) follows, so it may hold quotes and ';' itself.
-      size_t vb = p + 1, close = std::string::npos;
-      for (size_t q = vb; q < n; q++) {
-        if (src[q] != '"') continue;
-        size_t r = q + 1;
-        while (r < n && IsBlank(src[r])) r++;
-        if (r == n || src[r] == ';') {
-          close = q;
-          break;
-        }
-      }
-      if (close == std::string::npos) {
-        v = src.substr(vb);
-        p = n;
-      } else {
-        v = src.substr(vb, close - vb);
-        p = close + 1;
-      }
-    } else {
-      size_t vb = p;
-      while (p < n && src[p] != ';') p++;
-      size_t ve = p;
-      while (ve > vb && IsBlank(src[ve - 1])) ve--;
-      v = src.substr(vb, ve - vb);
-    }
-    while (p < n && src[p] != ';') p++;
-    if (!k.empty() && k == key) {
-      *value = v;
-      return true;
-    }
-  }
-  return false;
-}
+// Seconds of a "clock" reply: less than none reads as none.
+static double ClockSeconds(std::string_view text) { return std::fmax(ShellReplySeconds(text), 0.0); }
 
 // ---- Search log ----
 
@@ -150,33 +75,20 @@ void UI_ClearSearchPane() {
   gui_view.set_search_pane("", "");
 }
 
-static int OperationInt(const std::string& text, const char* key) {
-  std::string v;
-  UI_ParseOperation(text, key, &v);
-  return IntOf(v);
-}
-
 void UI_SearchReport(const std::string& text) {
   if (pane_waits_for_search) return;
-  int ce = OperationInt(text, "ce");
-  int it = OperationInt(text, "it");
-  int acd = OperationInt(text, "acd");
-  int mvn = OperationInt(text, "mvn");
-  int mvc = OperationInt(text, "mvc");
-  std::string v;
-  UI_ParseOperation(text, "acn", &v);
-  int64_t acn = std::strtoll(v.c_str(), nullptr, 10);
-  UI_ParseOperation(text, "acs", &v);
-  double acs = SecondsOf(std::strtod(v.c_str(), nullptr));
-  UI_ParseOperation(text, "pv", &pvstr);
-
-  if (ce > MATE_CODE_LIMIT) ce -= MATE_CODE_SHIFT;
-  else if (ce < -MATE_CODE_LIMIT) ce += MATE_CODE_SHIFT;
+  ShellReport r = ShellReadReport(text);
+  const int ce = ShellScoreOfCode(r.ce);
+  int it = r.it;
+  const int acd = r.acd, mvn = r.mvn, mvc = r.mvc;
+  const int64_t acn = r.acn;
+  const double acs = r.acs;
+  pvstr = std::move(r.pv);
 
   // The first iteration's report is too early to say anything.
   if (it == 1) return;
-  // The final report (iteration -1) belongs to the last iteration.
-  if (it == -1) it = old_it;
+  // The final report belongs to the last iteration.
+  if (it == REPORT_FINAL) it = old_it;
 
   if ((it != old_it || acd != old_acd || ce != old_ce) && acs > 1.0) {
     char marker = it != old_it ? '>' : ' ';
@@ -291,34 +203,6 @@ void UI_LookupOpening() {
 
 // ---- The reply lines ----
 
-// The first blank-separated word of a text.
-static std::string FirstWord(const std::string& text) {
-  size_t b = text.find_first_not_of(' ');
-  if (b == std::string::npos) return std::string();
-  size_t e = text.find(' ', b);
-  return text.substr(b, e == std::string::npos ? std::string::npos : e - b);
-}
-
-// Rebuilds ui_board from the board field of an EPD text; returns the index
-// of the blank after it (or the text's end).
-static size_t RebuildBoard(const std::string& epd) {
-  std::memset(ui_board, ' ', sizeof ui_board);
-  int sq = 56;
-  size_t i = 0;
-  for (; i < epd.size() && epd[i] != ' '; i++) {
-    char c = epd[i];
-    if (c == '/') {
-      sq -= 16;
-    } else if (c >= '1' && c <= '9') {
-      sq += c - '0';
-    } else if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) {
-      if (sq >= 0 && sq < 64) ui_board[sq] = c;
-      sq++;
-    }
-  }
-  return i;
-}
-
 static void NewPosition(const std::string& text) {
   // While a position is being set up, the board is the one being edited:
   // the shell's position (a move it finished, an answer) leaves it alone.
@@ -332,7 +216,7 @@ static void NewPosition(const std::string& text) {
   bool asked = UI_AskedForPosition();
   if (!asked) UI_Send("pause_clock 1");
   epdstr = text;
-  size_t blank = RebuildBoard(epdstr);
+  size_t blank = ShellReadBoard(epdstr, ui_board);
   if (blank + 1 < epdstr.size()) side_to_move = epdstr[blank + 1];
   UI_BoardNewPosition();
   if (asked) {
@@ -357,101 +241,91 @@ static void GameEnd(const std::string& line) {
 }
 
 void UI_Notify(const char* raw) {
-  std::string line = raw ? raw : "";
-  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+  const std::string line(ShellReplyLine(raw));
   UI_Trace('<', line);
 
-  size_t b = line.find_first_not_of(' ');
-  if (b == std::string::npos) return;
-  size_t e = line.find(' ', b);
-  const std::string key = line.substr(b, e == std::string::npos ? std::string::npos : e - b);
-  const std::string text = e == std::string::npos ? std::string() : line.substr(e + 1);
-
-  if (key == "report") {
-    UI_SearchReport(text);
-  } else if (key == "move") {
-    UI_Log("\nMove " + text + "\n");
-    if (slide_it == 0) slide_it = 1;
-  } else if (key == "prev_move") {
-    std::string mv = FirstWord(text);
-    if (!mv.empty()) lastmv = mv;
-  } else if (key == "illegal_move") {
-    gui_view.message_box("Illegal Move!", TITLE, BOX_EXCLAMATION);
-    UI_Send("get_position");
-  } else if (key == "pondering") {
-    hint = FirstWord(text);
-    searching = ENGINE_PONDERING;
-    pane_waits_for_search = false;
-    gui_view.set_title("Velmor  --  Pondering...");
-  } else if (key == "searching") {
-    searching = ENGINE_SEARCHING;
-    pane_waits_for_search = false;
-    gui_view.set_title("Velmor  --  Searching...");
-  } else if (key == "idle") {
-    searching = ENGINE_IDLE;
-    gui_view.set_title("Velmor  --  Idle.");
-  } else if (key == "position") {
-    NewPosition(text);
-  } else if (key == "history") {
-    move_history = text;
-  } else if (key == "pgnheader") {
-    UI_ParseOperation(text, "Event", &ui_pgn_header.Event);
-    UI_ParseOperation(text, "Site", &ui_pgn_header.Site);
-    UI_ParseOperation(text, "Date", &ui_pgn_header.Date);
-    UI_ParseOperation(text, "Round", &ui_pgn_header.Round);
-    UI_ParseOperation(text, "White", &ui_pgn_header.White);
-    UI_ParseOperation(text, "Black", &ui_pgn_header.Black);
-    UI_ParseOperation(text, "Result", &ui_pgn_header.Result);
-  } else if (key == "ply") {
-    ply = IntOf(text);
-  } else if (key == "clock") {
-    const char* p = text.c_str();
-    char* end;
-    double w = std::strtod(p, &end);
-    double k = std::strtod(end, nullptr);
-    wclock = SecondsOf(w);
-    bclock = SecondsOf(k);
-  } else if (key == "comment") {
-    comment = text;
-  } else if (key == "diagram") {
-    diagram = text;
-  } else if (key == "book_moves") {
-    book_moves = text;
-  } else if (key == "legal_moves") {
-    legal_moves = text;
-  } else if (key == "pv") {
-    pv_to_show = text;
-  } else if (key == "hint") {
-    std::string box = "Try  " + FirstWord(text);
-    gui_view.message_box(box.c_str(), TITLE, BOX_EXCLAMATION);
-  } else if (key == "info") {
-    static const char* const INFO_KEYS[INFO_FIELDS] = {
-        "eval",     "wmtl",     "bmtl",   "wpawns", "bpawns",  "wknights", "bknights", "wbishops",
-        "bbishops", "wrooks",   "brooks", "wqueens", "bqueens", "wking",    "bking"};
-    for (int i = 0; i < INFO_FIELDS; i++) UI_ParseOperation(text, INFO_KEYS[i], &info[i]);
-    UI_ShowEvaluation();
-  } else if (key == "piece_values") {
-    // One word a square, a1 to h8: a value, or "-" for an empty square
-    // (which shows no value, so it reads as 0, as an unreadable word does).
-    size_t p = 0;
-    for (int i = 0; i < 64; i++) {
-      p = text.find_first_not_of(' ', p);
-      if (p == std::string::npos) break;
-      size_t end = text.find(' ', p);
-      if (end == std::string::npos) end = text.size();
-      pos_value[i] = IntOf(text.substr(p, end - p));
-      p = end;
+  const ShellReply reply = ShellSplitReply(line);
+  const std::string text(reply.text);
+  switch (reply.kind) {
+    case REPLY_REPORT: UI_SearchReport(text); break;
+    case REPLY_MOVE:
+      UI_Log("\nMove " + text + "\n");
+      if (slide_it == 0) slide_it = 1;
+      break;
+    case REPLY_PREV_MOVE: {
+      const std::string_view mv = ShellReplyWord(text, 0);
+      if (!mv.empty()) lastmv = mv;
+      break;
     }
-    UI_UpdateBoard(1);
-  } else if (key == "promote") {
-    UI_PromoteReply();
-  } else if (key == "checkmate" || key == "stalemate" || key == "draw") {
-    GameEnd(line);
-  } else if (key == "error") {
-    UI_ShellError(text);
-  } else if (key == "batch_end") {
-    // An analysis of the game or of a file ended by itself: its menu
-    // commands are no longer greyed.
-    UI_AnalysesEnded();
+    case REPLY_ILLEGAL_MOVE:
+      gui_view.message_box("Illegal Move!", TITLE, BOX_EXCLAMATION);
+      UI_Send("get_position");
+      break;
+    case REPLY_PONDERING:
+      hint = ShellReplyWord(text, 0);
+      searching = ENGINE_PONDERING;
+      pane_waits_for_search = false;
+      gui_view.set_title("Velmor  --  Pondering...");
+      break;
+    case REPLY_SEARCHING:
+      searching = ENGINE_SEARCHING;
+      pane_waits_for_search = false;
+      gui_view.set_title("Velmor  --  Searching...");
+      break;
+    case REPLY_IDLE:
+      searching = ENGINE_IDLE;
+      gui_view.set_title("Velmor  --  Idle.");
+      break;
+    case REPLY_POSITION: NewPosition(text); break;
+    case REPLY_HISTORY: move_history = text; break;
+    case REPLY_PGNHEADER:
+      ShellReplyField(text, "Event", &ui_pgn_header.Event);
+      ShellReplyField(text, "Site", &ui_pgn_header.Site);
+      ShellReplyField(text, "Date", &ui_pgn_header.Date);
+      ShellReplyField(text, "Round", &ui_pgn_header.Round);
+      ShellReplyField(text, "White", &ui_pgn_header.White);
+      ShellReplyField(text, "Black", &ui_pgn_header.Black);
+      ShellReplyField(text, "Result", &ui_pgn_header.Result);
+      break;
+    case REPLY_PLY: ply = ShellReplyInt(text); break;
+    case REPLY_CLOCK:
+      wclock = ClockSeconds(ShellReplyWord(text, 0));
+      bclock = ClockSeconds(ShellReplyWord(text, 1));
+      break;
+    case REPLY_COMMENT: comment = text; break;
+    case REPLY_DIAGRAM: diagram = text; break;
+    case REPLY_BOOK_MOVES: book_moves = text; break;
+    case REPLY_LEGAL_MOVES: legal_moves = text; break;
+    case REPLY_PV: pv_to_show = text; break;
+    case REPLY_HINT: {
+      const std::string box = "Try  " + std::string(ShellReplyWord(text, 0));
+      gui_view.message_box(box.c_str(), TITLE, BOX_EXCLAMATION);
+      break;
+    }
+    case REPLY_INFO: {
+      static const char* const INFO_KEYS[INFO_FIELDS] = {
+          "eval",     "wmtl",     "bmtl",   "wpawns", "bpawns",  "wknights", "bknights", "wbishops",
+          "bbishops", "wrooks",   "brooks", "wqueens", "bqueens", "wking",    "bking"};
+      for (int i = 0; i < INFO_FIELDS; i++) ShellReplyField(text, INFO_KEYS[i], &info[i]);
+      UI_ShowEvaluation();
+      break;
+    }
+    case REPLY_PIECE_VALUES:
+      // One word a square, a1 to h8: a value, or "-" for an empty square
+      // (which shows no value, so it reads as 0, as an unreadable word does).
+      ShellReadSquareValues(text, pos_value);
+      UI_UpdateBoard(1);
+      break;
+    case REPLY_PROMOTE: UI_PromoteReply(); break;
+    case REPLY_CHECKMATE:
+    case REPLY_STALEMATE:
+    case REPLY_DRAW: GameEnd(line); break;
+    case REPLY_ERROR: UI_ShellError(text); break;
+    case REPLY_BATCH_END:
+      // An analysis of the game or of a file ended by itself: its menu
+      // commands are no longer greyed.
+      UI_AnalysesEnded();
+      break;
+    default: break;
   }
 }

@@ -6,13 +6,6 @@
 // The client hook: one reply line of the shell.
 void UI_Notify(const char* line);
 
-// Finds the value of key in a list of `Key value;` operations such as
-// `Event "Open"; Round "3";` or `ce 25; pv e2e4 e7e5;`. Keys are whole words
-// at the start of an operation (a key inside a value is not found); a value
-// in double quotes loses them and may hold ';'. Returns false, with value
-// empty, when the key is not in the list.
-bool UI_ParseOperation(const std::string& source, const char* key, std::string* value);
-
 // The search pane takes one "report" reply (the text behind its keyword).
 void UI_SearchReport(const std::string& text);
 // Copies the variation shown in the search pane into the annotation and

@@ -9,7 +9,6 @@
 
 #include <string>
 
-#include "engine/velmor.h"
 #include "gui/core/board.h"
 #include "gui/core/client.h"
 #include "gui/core/seams.h"
@@ -30,7 +29,7 @@ static void SendToShell(const char* line) {
 
 static bool RunShell(const char* dir, std::string* error) {
   bool ok = ShellMain(dir);
-  *error = xerror;
+  *error = ShellFailure();
   return ok;
 }
 

@@ -32,7 +32,7 @@ void SendToShell(const char* line) { ShellProcessCommand(line); }
 
 bool RunShell(const char* dir, std::string* error) {
   bool ok = ShellMain(dir);
-  *error = xerror;
+  *error = ShellFailure();
   return ok;
 }
 
@@ -103,7 +103,7 @@ TEST_F(IntegrationTest, EngineAnswersABoardMoveAndTheRunEnds) {
   step = 0;
   bool ok = RunWithUser(ScriptedUser);
 
-  ASSERT_TRUE(ok) << xerror;
+  ASSERT_TRUE(ok) << ShellFailure();
   ASSERT_FALSE(timed_out);
   EXPECT_EQ(step, 2);
   // Both moves on the board: e2e4, and one black man off its start square.
@@ -214,7 +214,7 @@ TEST_F(IntegrationTest, MenusKeysAndSetupModeDriveTheRealShell) {
   run = MenuRun();
   bool ok = RunWithUser(MenuUser);
 
-  ASSERT_TRUE(ok) << xerror;
+  ASSERT_TRUE(ok) << ShellFailure();
   ASSERT_FALSE(timed_out) << "step " << run.step;
   // Three different answers: the second and third leave out the ones before.
   ASSERT_EQ(run.answers.size(), 3u);
@@ -291,7 +291,7 @@ void NameUser() {
 TEST_F(IntegrationTest, APlayersNameComesBackFromASavedGameAndAFailedSaveIsTold) {
   names = NameRun();
   bool ok = RunWithUser(NameUser);
-  ASSERT_TRUE(ok) << xerror;
+  ASSERT_TRUE(ok) << ShellFailure();
   ASSERT_FALSE(timed_out) << "step " << names.step;
   EXPECT_EQ(names.white_loaded, NAME);
 

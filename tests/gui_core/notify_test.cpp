@@ -415,37 +415,6 @@ TEST_F(NotifyTest, RecordPvAppendsTheShownVariationAndStoresIt) {
   EXPECT_EQ(shell.sent.back(), "set_comment Old note  PV: e2e4 e7e5 g1f3");
 }
 
-// ---- Key and value lists ----
-
-TEST(ParseOperationTest, Cases) {
-  struct Case {
-    const char* src;
-    const char* key;
-    bool found;
-    const char* value;
-  } cases[] = {
-      {"Event \"Open\"; Site \"Here\";", "Site", true, "Here"},
-      {"Event \"White Black Round\"; White \"Anna\";", "White", true, "Anna"},
-      {"Title \"Event Site\"; Event \"x\";", "Event", true, "x"},
-      {"Event \"a; b\"; Round \"3\";", "Event", true, "a; b"},
-      {"Event \"say \"hi\"\"; Round \"3\";", "Event", true, "say \"hi\""},
-      {"White \"\"; Black \"B\";", "White", true, ""},
-      {"ce 25; it -1; pv e2e4 e7e5;", "pv", true, "e2e4 e7e5"},
-      {"ce 25; it -1; pv ;", "pv", true, ""},
-      {"ce 25; it -1;", "it", true, "-1"},
-      {"Whitey \"x\";", "White", false, ""},
-      {"Event \"x\"", "Event", true, "x"},
-      {"Event \"unclosed", "Event", true, "unclosed"},
-      {"", "Event", false, ""},
-      {"event \"x\";", "Event", false, ""},
-  };
-  for (const Case& c : cases) {
-    std::string v = "stale";
-    EXPECT_EQ(UI_ParseOperation(c.src, c.key, &v), c.found) << c.src;
-    EXPECT_EQ(v, c.value) << c.src;
-  }
-}
-
 // ---- Replies longer than the old fixed buffers ----
 
 TEST_F(NotifyTest, LongRepliesAreKeptWhole) {

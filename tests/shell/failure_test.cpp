@@ -72,6 +72,24 @@ TEST_F(ShellFailures, NoTranspositionTableAtTheStart) {
   EXPECT_FALSE(std::filesystem::exists("chess.000"));
 }
 
+// The reason is the shell's to give: it stays when the engine's own error
+// text changes after the run, and goes with the next run that ends normally.
+TEST_F(ShellFailures, TheReasonStaysUntilTheNextRun) {
+  refuse_size = sizeof(tHASH);
+  refuse_from = 10000;
+  ScriptClient failed;
+  failed.Run();
+  EXPECT_FALSE(failed.ok);
+  xerror[0] = '\0';
+  EXPECT_STREQ(ShellFailure(), "Not enough memory for transposition table");
+
+  refuse_size = refuse_from = 0;
+  ScriptClient normal;
+  normal.Run();
+  EXPECT_TRUE(normal.ok) << normal.error;
+  EXPECT_STREQ(ShellFailure(), "");
+}
+
 TEST_F(ShellFailures, ReinitialisationKeepsTheOldTableWhenTheNewOneCannotBeHad) {
   ScriptClient c;
   c.handshake = {"set_options ponder 0", "set_level fixed_depth 2", "new_game"};

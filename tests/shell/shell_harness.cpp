@@ -165,7 +165,7 @@ void ScriptClient::Run(const char* dir) {
   ShellClient hooks{HookInit, HookYield, HookNotify, nullptr, owns_console, nullptr};
   ShellSetClient(hooks);
   ok = ShellMain(dir);
-  error = xerror;
+  error = ShellFailure();
   current = nullptr;
 }
 

@@ -64,7 +64,7 @@ class ScriptClient {
   long yields = 0;
   bool gave_up = false;
   bool ok = false;  // ShellMain's result
-  std::string error;  // xerror after the run
+  std::string error;  // ShellFailure() after the run
 
   // Replies whose keyword (first word) is one of words, in order.
   std::vector<std::string> Lines(const std::vector<std::string>& words) const;

@@ -39,6 +39,8 @@ inline bool FakeRun(const char* dir) {
   if (installed.init) installed.init();
   return true;
 }
+// The shell's reason for a failed run; the fake runs do not fail.
+inline const char* NoFailure() { return ""; }
 
 // Whole files (tests/testfiles.h).
 using ::ReadFile;
@@ -71,7 +73,7 @@ class ClientTest : public ::testing::Test {
     run_called = false;
     snprintf(textclient::prog_path, sizeof textclient::prog_path, "%s/", dir.c_str());
     textclient::ResetClient();
-    textclient::shell = textclient::ShellLink{SetClient, FakeRun, Record};
+    textclient::shell = textclient::ShellLink{SetClient, FakeRun, Record, NoFailure};
   }
   void TearDown() override {
     if (textclient::fdlog) fclose(textclient::fdlog);
@@ -115,7 +117,7 @@ class ClientTest : public ::testing::Test {
     argv.push_back(nullptr);
     std::string folder = dir + "/";
     return textclient::TextClientMain(static_cast<int>(argv.size()) - 1, argv.data(),
-                                      textclient::ShellLink{SetClient, FakeRun, Record}, folder.c_str());
+                                      textclient::ShellLink{SetClient, FakeRun, Record, NoFailure}, folder.c_str());
   }
   void Command(const char* text) {
     char line[512];

@@ -235,7 +235,8 @@ TEST_F(Input, QuitSignalsEndTheRunAsQuitDoes) {
     signal_sent = sig;
     sigaction(sig, nullptr, &before[0]);
     sigaction(SIGXFSZ, nullptr, &before[1]);
-    EXPECT_EQ(tcl::TextClientMain(1, argv.data(), tcl::ShellLink{SetClient, run, Record}, folder.c_str()), 0);
+    EXPECT_EQ(tcl::TextClientMain(1, argv.data(), tcl::ShellLink{SetClient, run, Record, NoFailure}, folder.c_str()),
+              0);
     EXPECT_EQ(Sent().back(), "exit") << sig;
     sigaction(sig, nullptr, &after[0]);
     sigaction(SIGXFSZ, nullptr, &after[1]);

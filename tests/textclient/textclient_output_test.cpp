@@ -1,6 +1,7 @@
 // Text client output: search lines, board, and the reactions to the shell's
 // replies, in console and xboard form.
 #include "engine/velmor.h"
+#include "shell/replies.h"
 #include "tests/textclient/textclient_fixture.h"
 
 using namespace clienttest;
@@ -144,6 +145,54 @@ TEST_F(Output, BoardOfTheStartPosition) {
   std::string out = Out();
   EXPECT_NE(out.find(" R N B Q K B N R      0    1    2    3    4    5    6    7 \n"), std::string::npos) << out;
   EXPECT_NE(out.find(" - + - + - + - +      -    -    -    -    -    -    -    - \n"), std::string::npos) << out;
+}
+
+// The board field is read as every client of the shell reads it: a digit
+// leaves that many squares empty (9 too), characters that are neither
+// pieces nor digits are passed over.
+TEST_F(Output, MalformedBoardFieldsShowOnlyPieces) {
+  Notify("position 9/7?/8/8/8/8/8/7K w - -");
+  EXPECT_EQ(Out(),
+            "9/7?/8/8/8/8/8/7K w - -\n\n"
+            " - + - + - + - +\n"
+            " + - + - + - + -\n"
+            " - + - + - + - +\n"
+            " + - + - + - + -\n"
+            " - + - + - + - +\n"
+            " + - + - + - + -\n"
+            " - + - + - + - +\n"
+            " + - + - + - + K\n"
+            "white\n\n");
+}
+
+// Numbers of replies beyond the range of the client's variables are held to
+// it, and a search time less than none reads as none.
+TEST_F(Output, OutOfRangeNumbersAreHeldToTheirRange) {
+  Xboard();
+  Notify(
+      "report ce 99999999999; se 0; it 3; acd 4; acs 0.5; mvn 1; mvc 20; acn 20000; acq 0; ace 0; "
+      "achp 0; ach 0; acl 0; acttf 0; pv e2e4;");
+  EXPECT_EQ(Out(), " 4 2147460879     50   20000   e2e4\n");  // INT_MAX less the mate coding
+  Notify(
+      "report ce 10; se 0; it 3; acd 4; acs -5.0; mvn 2; mvc 20; acn 30000; acq 0; ace 0; "
+      "achp 0; ach 0; acl 0; acttf 0; pv d2d4;");
+  EXPECT_EQ(Out(), " 4    10      0   30000   d2d4\n");
+  Notify("clock inf 1e400");
+  EXPECT_EQ(tcl::wclock, SHELL_SECONDS_MAX);
+  EXPECT_EQ(tcl::bclock, SHELL_SECONDS_MAX);
+  Notify("clock -12.5 nan");
+  EXPECT_EQ(tcl::wclock, -12.5);
+  EXPECT_EQ(tcl::bclock, 0.0);
+  Notify("target 1e300");
+  EXPECT_EQ(tcl::target_time, SHELL_SECONDS_MAX);
+  Notify("solution -inf -5");
+  EXPECT_EQ(tcl::solution_time, -SHELL_SECONDS_MAX);
+  EXPECT_EQ(tcl::solution_nodes, 0);
+  Notify("ply 99999999999");
+  EXPECT_EQ(tcl::ply, INT32_MAX);
+  Notify("piece_values 99999999999 -99999999999");
+  EXPECT_EQ(tcl::peval[0], INT32_MAX);
+  EXPECT_EQ(tcl::peval[1], INT32_MIN);
 }
 
 TEST_F(Output, PositionRepliesStartSearches) {

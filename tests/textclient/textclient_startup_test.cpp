@@ -202,23 +202,30 @@ TEST_F(Startup, RefusedSwitchesEndTheStartUp) {
   argv.push_back(nullptr);
   const std::string folder = "/" + std::string(SHELL_PATH_MAX, 'd') + "/";
   run_called = false;
-  EXPECT_NE(tcl::TextClientMain(1, argv.data(), tcl::ShellLink{SetClient, FakeRun, Record}, folder.c_str()), 0);
+  EXPECT_NE(tcl::TextClientMain(1, argv.data(), tcl::ShellLink{SetClient, FakeRun, Record, NoFailure}, folder.c_str()),
+            0);
   EXPECT_FALSE(run_called);
   EXPECT_NE(Out().find("The program folder name is too long"), std::string::npos);
 }
 
+// The reason of a failed run is the shell's (ShellFailure), whatever the
+// engine's global error text holds.
 TEST_F(Startup, ShellFailureGivesNonZeroStatus) {
   auto fail = [](const char*) {
-    snprintf(xerror, sizeof xerror, "%s", "Not enough memory for transposition table");
+    snprintf(xerror, sizeof xerror, "%s", "an engine text the client must not show");
     return false;
   };
+  auto why = []() { return "Not enough memory for transposition table"; };
   std::vector<char*> argv;
   static char name[] = "velmor-shell";
   argv.push_back(name);
   argv.push_back(nullptr);
   std::string folder = dir + "/";
-  EXPECT_NE(tcl::TextClientMain(1, argv.data(), tcl::ShellLink{SetClient, fail, Record}, folder.c_str()), 0);
-  EXPECT_NE(Out().find("Not enough memory for transposition table"), std::string::npos);
+  EXPECT_NE(tcl::TextClientMain(1, argv.data(), tcl::ShellLink{SetClient, fail, Record, why}, folder.c_str()), 0);
+  const std::string out = Out();
+  EXPECT_NE(out.find("Not enough memory for transposition table"), std::string::npos) << out;
+  EXPECT_EQ(out.find("an engine text"), std::string::npos) << out;
+  xerror[0] = '\0';
 }
 
 }  // namespace
