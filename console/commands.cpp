@@ -33,7 +33,6 @@ constexpr int MAX_LINES_PER_CALL = 16;      // command lines run in one call of 
 constexpr double ANALYZE_SECONDS = 999999.0;  // time per position in "analyze" mode
 constexpr double ST_MAX_SECONDS = 1e9;
 constexpr int EDIT_LINE_CHARS = 77;
-constexpr int TEST_EPD_LINE_CHARS = 254;
 
 static const char kFeatureLine[] =
     "feature ping=1 setboard=1 playother=0 san=1 usermove=0 time=1 draw=0 sigint=0 "
@@ -438,29 +437,20 @@ static void EditMode() {
 // the record the game is left as it is (setting an empty text would leave a
 // board without kings).
 static void CmdGet(const char* id) {
-  FILE* f = CL_OpenTextFile("test.epd");
-  if (!f) {
+  std::string record, error;
+  const int found = CL_FindEpdRecord("test.epd", id, record, error);
+  if (found < 0) {
+    // A file that is there but no readable text file also gets its reason.
+    if (errno != ENOENT) UI_Print("%s", error.c_str());
     UI_ShowMessage("Can't load file test.epd");
     return;
   }
-  char want[WORD_CHARS + 16];
-  snprintf(want, sizeof want, "id \"%s\"", id);
-  char line[TEST_EPD_LINE_CHARS + 2];
-  bool found = false;
-  while (fgets(line, sizeof line, f)) {
-    if (strstr(line, want)) {
-      TrimLineEnd(line);
-      UI_ShowMessage(line);
-      found = true;
-      break;
-    }
-  }
-  fclose(f);
   if (!found) {
     UI_Print("No position with id \"%s\" in test.epd", id);
     return;
   }
-  SetPositionFrom(line);
+  UI_ShowMessage(record.c_str());
+  SetPositionFrom(record.c_str());
 }
 
 static void CmdLoad(const char* file, const char* number) {

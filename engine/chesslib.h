@@ -109,6 +109,15 @@ int CL_SetPosition(const char* fen);
 void CL_ParseOperation(const char* epd, const char* opcode, char* out);  // out: CL_EPD_VALUE_SIZE
 void CL_WriteDGM(FILE* f);
 char* NextWord(const char* text);
+// The longest record of a position file that a front-end takes.
+constexpr int CL_EPD_RECORD_MAX = 254;
+// Looks in a position file (such as "test.epd") for the first record that
+// holds the operation id "ID": 1 with that line, without its line end, in
+// record; 0 when no record holds it; -1 when the file cannot be opened as a
+// text file, with error saying why ("cannot open NAME: ...") and errno
+// ENOENT only when there is no file of that name. Longer lines
+// than CL_EPD_RECORD_MAX characters are no records.
+int CL_FindEpdRecord(const char* file, const char* id, std::string& record, std::string& error);
 
 // PGN files.
 // Loads game n (from 1): 1 loaded, 0 the file cannot be opened (the record is

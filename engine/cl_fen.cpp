@@ -10,6 +10,7 @@
 #include <string>
 
 #include "engine/clint.h"
+#include "platform/files.h"
 
 // ---- FEN, EPD, diagrams ----
 
@@ -177,3 +178,18 @@ char* NextWord(const char* text) {
   return word_token.data();
 }
 
+int CL_FindEpdRecord(const char* file, const char* id, std::string& record, std::string& error) {
+  FILE* f = plat::OpenTextFile(file, error);
+  if (!f) return -1;
+  const std::string want = std::string("id \"") + id + "\"";
+  std::string line;
+  int found = 0;
+  for (int got; !found && (got = plat::ReadTextLine(f, line)) != plat::TEXT_END;) {
+    if (got != plat::TEXT_LINE || line.size() > static_cast<size_t>(CL_EPD_RECORD_MAX)) continue;
+    if (line.find(want) == std::string::npos) continue;
+    record = line;
+    found = 1;
+  }
+  std::fclose(f);
+  return found;
+}

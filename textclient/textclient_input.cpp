@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/chesslib.h"
 #include "engine/position.h"
 #include "engine/velmor.h"
 #include "platform/clipboard.h"
@@ -91,7 +92,6 @@ static const char kFeatureLine[] =
     "feature ping=1 setboard=1 playother=0 san=1 usermove=0 time=1 "
     "draw=0 sigint=0 sigterm=0 reuse=1 analyze=1 colors=0 ics=0 name=0 pause=0 done=1";
 static const char kStoreName[] = "test.epd";
-constexpr int STORE_LINE_CHARS = 254;
 constexpr int EDIT_LINE_CHARS = 77;
 constexpr int EDIT_POLL_MS = 200;        // the console editor's wait for a line
 constexpr int MAX_LINES_PER_YIELD = 32;  // input lines taken in one poll
@@ -416,28 +416,18 @@ static void ConsoleEditor() {
 // Sets the position stored under the id. Without the store, or without the
 // id in it, nothing names a position: the game stays as it is.
 static void GetPosition(const char* id) {
-  FILE* f = fopen(kStoreName, "r");
-  if (!f) {
-    Notef("No position set: cannot open %s: %s", kStoreName, strerror(errno));
+  std::string record, error;
+  const int found = CL_FindEpdRecord(kStoreName, id, record, error);
+  if (found < 0) {
+    Notef("No position set: %s", error.c_str());
     return;
   }
-  char want[INPUT_LINE_CHARS + 8];
-  snprintf(want, sizeof want, "id \"%s\"", id);
-  char line[STORE_LINE_CHARS + 2];
-  bool found = false;
-  while (fgets(line, sizeof line, f)) {
-    if (!strstr(line, want)) continue;
-    line[strcspn(line, "\r\n")] = '\0';
-    snprintf(epdstr, sizeof epdstr, "%s", line);
-    Note(epdstr);
-    found = true;
-    break;
-  }
-  fclose(f);
   if (!found) {
     Notef("No position with id \"%s\" in %s", id, kStoreName);
     return;
   }
+  snprintf(epdstr, sizeof epdstr, "%s", record.c_str());
+  Note(epdstr);
   computer = SIDE_NONE;
   Sendf("set_position %s", epdstr);
 }

@@ -1,5 +1,9 @@
 // FEN and EPD text, diagrams and the token reader.
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -179,6 +183,46 @@ static std::string DiagramOfCurrentPosition() {
   for (int c; (c = std::fgetc(f)) != EOF;) text += static_cast<char>(c);
   std::fclose(f);
   return text;
+}
+
+TEST(Epd, FindRecordById) {
+  char folder[] = "/tmp/velmor-epd-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string file = std::string(folder) + "/test.epd";
+  {
+    std::FILE* f = std::fopen(file.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fprintf(f, "8/8/8/4k3/8/8/3QK3/8 w - - bm Qd5; id \"p10\";\r\n");
+    std::fprintf(f, "%s id \"long\";\n", std::string(300, 'x').c_str());
+    std::fprintf(f, "4k3/8/8/8/8/8/4P3/4K3 w - - id \"p1\";\n");
+    std::fprintf(f, "4k3/8/8/8/8/8/4P3/3K4 w - - id \"p1\";");
+    std::fclose(f);
+  }
+  struct Case {
+    const char* id;
+    int found;
+    const char* record;
+  } cases[] = {
+      {"p1", 1, "4k3/8/8/8/8/8/4P3/4K3 w - - id \"p1\";"},  // the first, not the id it begins
+      {"p10", 1, "8/8/8/4k3/8/8/3QK3/8 w - - bm Qd5; id \"p10\";"},  // without its CR LF
+      {"long", 0, ""},  // a line longer than a record is none
+      {"p2", 0, ""},
+  };
+  for (const Case& c : cases) {
+    std::string record, error;
+    EXPECT_EQ(CL_FindEpdRecord(file.c_str(), c.id, record, error), c.found) << c.id;
+    if (c.found) {
+      EXPECT_EQ(record, c.record) << c.id;
+    }
+  }
+  std::string record, error;
+  EXPECT_EQ(CL_FindEpdRecord((std::string(folder) + "/none.epd").c_str(), "p1", record, error), -1);
+  EXPECT_EQ(errno, ENOENT);
+  EXPECT_EQ(CL_FindEpdRecord(folder, "p1", record, error), -1);
+  EXPECT_NE(errno, ENOENT);
+  EXPECT_NE(error.find("cannot open"), std::string::npos) << error;
+  std::remove(file.c_str());
+  rmdir(folder);
 }
 
 TEST(Diagram, StartPositionWithDefaultAndFramedCharacters) {
