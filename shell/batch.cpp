@@ -4,6 +4,7 @@
 // finish call of every search moves it on.
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -57,6 +58,44 @@ static FILE* OpenForReading(const char* name) { return CL_OpenTextFile(name); }
 // game may start with Black to move.
 static int HalfMove(int index) { return index + (Game->start_side & 1); }
 
+// ---- The logs of the jobs ----
+
+// The analysis log and the autoplay files are appended to a line at a time.
+// One that cannot be opened or written loses the line and the job goes on;
+// the client is told once, and again only after the log has taken a line.
+struct JobLog {
+  const char* job;  // the word of its error line
+  bool failing;
+};
+static JobLog analysis_log = {"log_analysis", false};
+static JobLog autoplay_log = {"autoplay", false};
+static JobLog autoplay_results = {"autoplay", false};
+
+void ResetJobLogs() { analysis_log.failing = autoplay_log.failing = autoplay_results.failing = false; }
+
+static void LogFailed(JobLog& log, const char* what, const char* name, int error) {
+  if (!log.failing)
+    ReplyError("%s: cannot %s %s: %s (the line is lost; the job goes on)", log.job, what, name, std::strerror(error));
+  log.failing = true;
+}
+
+static FILE* OpenLog(JobLog& log, const char* name) {
+  FILE* f = std::fopen(name, "a");
+  if (!f) LogFailed(log, "open", name, errno);
+  return f;
+}
+
+static void CloseLog(JobLog& log, const char* name, FILE* f) {
+  // A line is mostly written out by the close, which then says why it failed.
+  const bool lost = std::ferror(f) != 0;
+  errno = 0;
+  const bool closed = std::fclose(f) == 0;
+  if (lost || !closed)
+    LogFailed(log, "write", name, errno ? errno : EIO);
+  else
+    log.failing = false;
+}
+
 // ---- The analysis log ----
 
 // The previous logged search: its score and the first move of its variation.
@@ -98,8 +137,10 @@ void ShellLogAnalysis(int kind, const SearchResult* r) {
     if (index < 0 || index >= MAX_GAME_PLY || !Game->moves[index]) return;
   }
   // 2. Each line is appended to the analysis log; a log that cannot be
-  // opened loses the line (the search and its replies go on).
-  FILE* f = std::fopen(analysis_file, "a");
+  // opened loses the line (the search and its replies go on). A game's
+  // header starts the log afresh: its failure is said again.
+  if (kind == 0) analysis_log.failing = false;
+  FILE* f = OpenLog(analysis_log, analysis_file);
   if (!f) return;
   // 3. The game's header; the remarks start afresh with each game.
   if (kind == 0) {
@@ -107,7 +148,7 @@ void ShellLogAnalysis(int kind, const SearchResult* r) {
                  "[Result \"%s\"]\n\n",
                  pgn_header.Event, pgn_header.Site, pgn_header.Date, pgn_header.Round, pgn_header.White,
                  pgn_header.Black, pgn_header.Result);
-    std::fclose(f);
+    CloseLog(analysis_log, analysis_file, f);
     ResetAnalysisLog();
     return;
   }
@@ -140,18 +181,18 @@ void ShellLogAnalysis(int kind, const SearchResult* r) {
     std::fprintf(f, "{%c%02d.%02d %02d%c  %s}\n", w >= 0 ? '+' : '-', a / 100, a % 100, r->depth,
                  r->learn_hits ? 'L' : ' ', r->pv_text);
   }
-  std::fclose(f);
+  CloseLog(analysis_log, analysis_file, f);
 }
 
 // The end of a game in the log: its result, so that a PGN reader takes the
 // lines of the game as one game.
 static void EndLoggedGame() {
-  FILE* f = std::fopen(analysis_file, "a");
+  FILE* f = OpenLog(analysis_log, analysis_file);
   if (!f) return;
   const char* result = pgn_header.Result;
   const bool known = !std::strcmp(result, "1-0") || !std::strcmp(result, "0-1") || !std::strcmp(result, "1/2-1/2");
   std::fprintf(f, "%s\n", known ? result : "*");
-  std::fclose(f);
+  CloseLog(analysis_log, analysis_file, f);
 }
 
 // ---- The EPD suite ----
@@ -368,7 +409,7 @@ static bool AutoplayGameOver(int score, unsigned flags, int state) {
 }
 
 static void WriteAutoplayResult(int score, unsigned flags, int state) {
-  FILE* f = std::fopen(AUTOPLAY_RESULTS, "a");
+  FILE* f = OpenLog(autoplay_results, AUTOPLAY_RESULTS);
   if (!f) return;
   if ((flags & RF_STALEMATE) || (score >= -AUTOPLAY_DRAW_BAND && score <= AUTOPLAY_DRAW_BAND) ||
       state == BOARD_DRAW || state == BOARD_STALEMATE)
@@ -377,11 +418,11 @@ static void WriteAutoplayResult(int score, unsigned flags, int state) {
     std::fprintf(f, "%s WIN (%5d)\n", auto_name, score);
   else
     std::fprintf(f, "%s RESIGN (%5d)\n", auto_name, score);
-  std::fclose(f);
+  CloseLog(autoplay_results, AUTOPLAY_RESULTS, f);
 }
 
 static void WriteAutoplayMove(const SearchResult& r) {
-  FILE* f = std::fopen(AUTOPLAY_LOG, "a");
+  FILE* f = OpenLog(autoplay_log, AUTOPLAY_LOG);
   if (!f) return;
   const int index = Game->ply - 1;
   CL_CreateMoveStrings(Game->moves[index], Game->move_info[index]);
@@ -399,7 +440,7 @@ static void WriteAutoplayMove(const SearchResult& r) {
   } else {
     std::fputs("{Book}\n", f);
   }
-  std::fclose(f);
+  CloseLog(autoplay_log, AUTOPLAY_LOG, f);
 }
 
 static void EndRun() {

@@ -257,6 +257,7 @@ static void SetStartValues() {
   ResetSolution();
   keep_quick_save = 0;
   ResetAnalysisLog();
+  ResetJobLogs();
   ponder = 1;
   hint_search = 0;
   self_play = 0;

@@ -236,6 +236,8 @@ void SendBatchEnd(int job);
 void ShellLogAnalysis(int kind, const SearchResult* r);
 // Forgets the previous logged search (the remarks compare with it).
 void ResetAnalysisLog();
+// Forgets which job logs failed, so that a new run says a failure again.
+void ResetJobLogs();
 
 // The EPD suite: kind 0 starts it, kind 1 records a search's result and
 // sets the next position.

@@ -679,4 +679,43 @@ TEST_F(ShellBatch, AutoplayKeepsAQuickSaveThatDoesNotLoadWhole) {
   EXPECT_FALSE(std::filesystem::exists("velmor.log"));
 }
 
+// A log that cannot be opened or written loses its lines, but the job runs
+// to its end, and the client is told once.
+TEST_F(ShellBatch, JobLogsThatCannotBeWrittenAreSaidOnce) {
+  std::filesystem::create_directory("a folder");
+  struct Case {
+    const char* name;
+    const char* log;    // the analysis log, or nullptr for an autoplay run
+    std::string error;  // the one error line
+  };
+  const std::vector<Case> cases = {
+      {"analysis log is a folder", "\"a folder\"",
+       "error log_analysis: cannot open a folder: Is a directory (the line is lost; the job goes on)"},
+      {"analysis log on a full device", "/dev/full",
+       "error log_analysis: cannot write /dev/full: No space left on device (the line is lost; the job goes on)"},
+      {"autoplay log is a folder", nullptr,
+       "error autoplay: cannot open velmor.log: Is a directory (the line is lost; the job goes on)"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    if (k.log && std::string(k.log) == "/dev/full" && !std::filesystem::exists("/dev/full")) continue;
+    ScriptClient c;
+    if (k.log) {
+      c.handshake = {"set_options ponder 0", "set_level fixed_depth 2", "new_game", "make_move e2e4\nmake_move e7e5"};
+      c.script = {Idle(std::string("analyze_game ") + k.log), Idle("get_ply")};
+    } else {
+      std::filesystem::create_directory("velmor.log");
+      c = AutoplayClient();
+    }
+    c.Run();
+    ASSERT_TRUE(c.ok) << c.error;
+    ASSERT_FALSE(c.gave_up) << c.Dump();
+    EXPECT_EQ(c.Count("error"), 1) << c.Dump();
+    EXPECT_EQ(c.Count(k.error), 1) << c.Dump();
+    // Every position of the job was searched, and the job ended by itself.
+    EXPECT_EQ(c.Count("searching"), k.log ? 3 : 1) << c.Dump();
+    EXPECT_EQ(c.Count(k.log ? "batch_end game" : "batch_end autoplay"), 1) << c.Dump();
+  }
+}
+
 }  // namespace
