@@ -803,11 +803,7 @@ static void OnSave(const char*, const CommandWords& w) {
   errno = 0;
   if (CL_SavePGN(w.w[1], 0)) return;
   // The file keeps what it held: a game that could not be written whole is taken out again.
-  const char* why = errno ? std::strerror(errno) : "cannot be written";
-  if (xboard)
-    UI_Print("# Game not saved in %s: %s", w.w[1], why);
-  else
-    UI_Print("Game not saved in %s: %s", w.w[1], why);
+  ReportGameNotSaved(w.w[1], errno ? std::strerror(errno) : "cannot be written");
 }
 
 static void OnAnalyzeGame(const char*, const CommandWords&) {

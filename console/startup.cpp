@@ -320,14 +320,16 @@ void ReadSwitches(int argc, char** argv) {
 
 // --- Quick-save ------------------------------------------------------------------
 
+void ReportGameNotSaved(const char* file, const char* why) {
+  // Under xboard a comment line, which the GUI does not read as a reply.
+  UI_Print("%sGame not saved in %s: %s", xboard ? "# " : "", file, why);
+}
+
 // The game at the end of the run; a failed save is said (the old file is kept).
 static void SaveQuickSave() {
   std::string error;
   if (CL_WriteQuickSave(CL_QUICKSAVE_NAME, nullptr, error)) return;
-  if (xboard)
-    UI_Print("# Game not saved in %s: %s", CL_QUICKSAVE_NAME, error.c_str());
-  else
-    UI_Print("Game not saved in %s: %s", CL_QUICKSAVE_NAME, error.c_str());
+  ReportGameNotSaved(CL_QUICKSAVE_NAME, error.c_str());
 }
 
 // --- Start-up ------------------------------------------------------------------

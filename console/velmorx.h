@@ -72,6 +72,9 @@ void UI_ShowMessage(const char* text);
 void UI_Print(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 // Logged only: the log alone, when logging is on.
 void UI_LogOnly(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+// Says that a game could not be saved in file, and why (the file keeps
+// what it held): "Game not saved in FILE: WHY", "# " in front under xboard.
+void ReportGameNotSaved(const char* file, const char* why);
 
 // Input and commands (commands.cpp).
 extern char epd_string[256];
