@@ -26,7 +26,6 @@ constexpr int RESIGN_MIN_PLY = 50;       // no resigning before this ply
 constexpr int SCORE_DROP = 100;          // a drop of more than this is an "Oops"
 constexpr int OOPS_MIN_PLY = 4;
 static_assert(OOPS_MIN_PLY < RESIGN_MIN_PLY, "the resign rule never applies within the first OOPS_MIN_PLY plies");
-constexpr int EPD_LINE_CHARS = 254;
 constexpr double NO_SOLUTION = 9999.0;
 
 void UI_HitClock(int side) {
@@ -84,7 +83,7 @@ static bool SetupEpdRecord() {
     epd_string[0] = '\0';
     FILE* f = CL_OpenTextFile(epdfile);
     if (f) {
-      char line[EPD_LINE_CHARS + 2];
+      char line[CL_EPD_RECORD_MAX + 2];
       int record = 0;
       while (fgets(line, sizeof line, f)) {
         size_t len = strlen(line);
