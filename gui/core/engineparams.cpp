@@ -108,6 +108,29 @@ static bool TakeSettings(EngineParamsDlg* d) {
 
 static void Refuse(const std::string& text) { gui_view.message_box(text.c_str(), "Velmor", BOX_EXCLAMATION); }
 
+// The settings in force: the file in use and what reading a file changes
+// (UI_ReadINI), for a file that cannot be read and for Cancel to put back.
+namespace {
+struct KeptSettings {
+  std::string file;
+  tGUIPREFS prefs;
+  tGUITIMECONTROL tc;
+  std::string pgn_path, epd_path;
+  bool unsent;
+};
+}  // namespace
+
+static KeptSettings KeepSettings() { return {ini_file, prefs, tc, pgn_path, epd_path, file_unsent}; }
+
+static void PutBack(const KeptSettings& k) {
+  ini_file = k.file;
+  prefs = k.prefs;
+  tc = k.tc;
+  pgn_path = k.pgn_path;
+  epd_path = k.epd_path;
+  file_unsent = k.unsent;
+}
+
 // The list's choice goes back to the file in use.
 static void SelectFileInUse(EngineParamsDlg* d) {
   d->selected = -1;
@@ -125,18 +148,11 @@ static void ChooseFile(EngineParamsDlg* d) {
     return;
   }
   // A file that cannot be read changes nothing: the settings in force stay.
-  const std::string kept_file = ini_file;
-  const tGUIPREFS kept_prefs = prefs;
-  const tGUITIMECONTROL kept_tc = tc;
-  const std::string kept_pgn_path = pgn_path, kept_epd_path = epd_path;
+  const KeptSettings kept = KeepSettings();
   ini_file = prog_path + name;
   std::string why;
   if (!UI_ReadINI(&why)) {
-    ini_file = kept_file;
-    prefs = kept_prefs;
-    tc = kept_tc;
-    pgn_path = kept_pgn_path;
-    epd_path = kept_epd_path;
+    PutBack(kept);
     Refuse("The settings file could not be read:\n" + why);
     SelectFileInUse(d);
     return;
@@ -204,22 +220,11 @@ void UI_EngineParamsDialog() {
   d.id = DLG_ENGINE_PARAMS;
   d.files = UI_SettingsFiles();
   // What a file chosen in the list changes, for a Cancel to put back.
-  const std::string in_use = ini_file;
-  const tGUIPREFS kept_prefs = prefs;
-  const tGUITIMECONTROL kept_tc = tc;
-  const std::string kept_pgn_path = pgn_path, kept_epd_path = epd_path;
-  const bool kept_unsent = file_unsent;
-  const std::string current = FileInUse();
-  for (size_t i = 0; i < d.files.size(); i++)
-    if (d.files[i] == current) d.selected = static_cast<int>(i);
+  const KeptSettings kept = KeepSettings();
+  SelectFileInUse(&d);
   ShowSettings(&d);
   if (UI_RunDialog(&d) == 1) return;
   // Cancelled: the file in use stays, with its values (else they would be
   // written over by another file's at the end).
-  ini_file = in_use;
-  prefs = kept_prefs;
-  tc = kept_tc;
-  pgn_path = kept_pgn_path;
-  epd_path = kept_epd_path;
-  file_unsent = kept_unsent;
+  PutBack(kept);
 }

@@ -170,20 +170,25 @@ static int KindOfLines(const IniDoc& doc) {
   return own ? SETTINGS_OWN : SETTINGS_FOREIGN;
 }
 
-int UI_SettingsFileKind(const std::string& path, std::string* why) {
-  IniDoc doc;
+// Reads a file into doc and gives its kind (UI_SettingsFileKind).
+static int LoadSettingsFile(const std::string& path, IniDoc* doc, std::string* why) {
   std::string reason;
   int kind;
-  if (IniLoad(path, &doc)) {
-    kind = KindOfLines(doc);
+  if (IniLoad(path, doc)) {
+    kind = KindOfLines(*doc);
     reason = path + " is not a settings file of Velmor";
   } else {
     // Only a regular file is read (a device or a FIFO never is).
-    kind = doc.unreadable ? SETTINGS_FOREIGN : SETTINGS_MISSING;
-    reason = doc.error;
+    kind = doc->unreadable ? SETTINGS_FOREIGN : SETTINGS_MISSING;
+    reason = doc->error;
   }
   if (why) *why = kind == SETTINGS_FOREIGN ? reason : std::string();
   return kind;
+}
+
+int UI_SettingsFileKind(const std::string& path, std::string* why) {
+  IniDoc doc;
+  return LoadSettingsFile(path, &doc, why);
 }
 
 int UI_WriteINI(std::string* why) {
@@ -209,13 +214,8 @@ int UI_WriteINI(std::string* why) {
 
   // Another program's file (or one that cannot be read, whose lines would
   // be lost) is left as it is.
-  if (UI_SettingsFileKind(ini_file, why) == SETTINGS_FOREIGN) return INI_LEFT_ALONE;
   IniDoc doc;
-  // A file that became unreadable since it was looked at is not replaced.
-  if (!IniLoad(ini_file, &doc) && doc.unreadable) {
-    *why = doc.error;
-    return INI_WRITE_FAILED;
-  }
+  if (LoadSettingsFile(ini_file, &doc, why) == SETTINGS_FOREIGN) return INI_LEFT_ALONE;
   IniSetInt(&doc, SEC_TC, "moves", tc.moves);
   IniSetInt(&doc, SEC_TC, "seconds", tc.seconds);
   IniSetInt(&doc, SEC_TC, "increment", tc.increment);

@@ -10,6 +10,9 @@ class EvalWindow;
 // Font of the menus, panes, status bar and the board's value texts.
 constexpr Fl_Font UI_FONT = FL_HELVETICA;
 constexpr int UI_TEXT_SIZE = 12;
+// Size of the buttons of the dialogs and message boxes (OK, Cancel).
+constexpr int BUTTON_W = 80;
+constexpr int BUTTON_H = 25;
 
 extern MainWindow* main_window;
 extern BookWindow* book_window;

@@ -30,13 +30,11 @@
 // ---- Layout ----
 
 // Margin of a form, gap between controls, and the heights of a row and of
-// a field in it.
+// a field in it (its buttons are BUTTON_W by BUTTON_H).
 constexpr int MARGIN = 10;
 constexpr int GAP = 6;
 constexpr int ROW_H = 26;
 constexpr int FIELD_H = 22;
-constexpr int BUTTON_W = 80;
-constexpr int BUTTON_H = 25;
 
 // A clock of Adjust Clocks: whole seconds, as many as an unsigned holds.
 constexpr double CLOCK_MAX = 4294967295.0;

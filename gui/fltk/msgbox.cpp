@@ -13,13 +13,12 @@
 #include "gui/core/view.h"
 #include "gui/fltk/fltkview.h"
 
-// Margins and gaps of the box, its icon and button, the width at which the
-// text's lines wrap, and the smallest box.
+// Margins and gaps of the box, its icon, the width at which the text's
+// lines wrap, and the smallest box. Its button is a dialog's (BUTTON_W by
+// BUTTON_H).
 constexpr int BOX_MARGIN = 12;
 constexpr int ICON_SIZE = 40;
 constexpr int ICON_FONT_SIZE = 34;
-constexpr int BOX_BUTTON_W = 80;
-constexpr int BOX_BUTTON_H = 25;
 constexpr int TEXT_WRAP_W = 460;
 constexpr int BOX_MIN_W = 260;
 
@@ -71,7 +70,7 @@ void MsgBox_Run(Fl_Window* owner, const char* text, const char* title, int icon)
   const int text_x = BOX_MARGIN + ICON_SIZE + BOX_MARGIN;
   const int text_h = std::max(th, ICON_SIZE);
   const int W = std::max(text_x + tw + BOX_MARGIN, BOX_MIN_W);
-  const int H = BOX_MARGIN + text_h + BOX_MARGIN + BOX_BUTTON_H + BOX_MARGIN;
+  const int H = BOX_MARGIN + text_h + BOX_MARGIN + BUTTON_H + BOX_MARGIN;
 
   Fl_Group::current(nullptr);
   // Made with a place: FLTK then tells a window manager that the place is
@@ -86,8 +85,8 @@ void MsgBox_Run(Fl_Window* owner, const char* text, const char* title, int icon)
   mark->color(FL_WHITE);
   mark->labelcolor(FL_BLUE);
   new MessageText(text_x, BOX_MARGIN, W - text_x - BOX_MARGIN, text_h, text);
-  Fl_Return_Button* ok = new Fl_Return_Button(W - BOX_MARGIN - BOX_BUTTON_W, H - BOX_MARGIN - BOX_BUTTON_H,
-                                              BOX_BUTTON_W, BOX_BUTTON_H, "OK");
+  Fl_Return_Button* ok =
+      new Fl_Return_Button(W - BOX_MARGIN - BUTTON_W, H - BOX_MARGIN - BUTTON_H, BUTTON_W, BUTTON_H, "OK");
   ok->labelsize(UI_TEXT_SIZE);
   ok->callback(CloseBox);
   box.end();
