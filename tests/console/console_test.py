@@ -21,9 +21,17 @@ from enginepipe import Engine, check, main  # noqa: E402
 QUICKSAVE_HEADER = "$ Velmor quick-save format\n"
 
 
-def run(args, stdin_text, cwd, timeout=60):
+def run(args, stdin_text, cwd, timeout=60, file_size=None):
+    """Runs the program with the text as its whole input; returns its status
+    and output. file_size: a limit on the size of the files it writes, as a
+    full disk sets one (a write past it fails instead of ending the program)."""
+    def limit_file_size():
+        signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+        resource.setrlimit(resource.RLIMIT_FSIZE, (file_size, file_size))
+
     p = subprocess.run(args, input=stdin_text.encode("latin-1"), stdout=subprocess.PIPE,
-                       stderr=subprocess.STDOUT, cwd=cwd, timeout=timeout)
+                       stderr=subprocess.STDOUT, cwd=cwd, timeout=timeout,
+                       preexec_fn=limit_file_size if file_size is not None else None)
     return p.returncode, p.stdout.decode("latin-1")
 
 
@@ -108,14 +116,8 @@ def test_quick_save_that_cannot_be_written(binary):
         with open(os.path.join(cwd, "chess.000"), "w") as f:
             f.write(old)
 
-        def limit_file_size():
-            signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
-            resource.setrlimit(resource.RLIMIT_FSIZE, (40, 40))
-
-        p = subprocess.run([binary], input=b"e4\ne5\nNf3\nNc6\nquit\n", stdout=subprocess.PIPE,
-                           stderr=subprocess.STDOUT, cwd=cwd, timeout=60, preexec_fn=limit_file_size)
-        out = p.stdout.decode("latin-1")
-        check(p.returncode == 0, "exit status %d" % p.returncode)
+        code, out = run([binary], "e4\ne5\nNf3\nNc6\nquit\n", cwd, file_size=40)
+        check(code == 0, "exit status %d" % code)
         with open(os.path.join(cwd, "chess.000")) as f:
             check(f.read() == old, "the old quick-save was changed")
         check(any(l.startswith("Game not saved in chess.000: ") for l in out.splitlines()),
@@ -134,15 +136,9 @@ def test_save_that_cannot_be_written(binary):
         with open(os.path.join(cwd, "games.pgn"), "w") as f:
             f.write(old)
 
-        def limit_file_size():
-            signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
-            resource.setrlimit(resource.RLIMIT_FSIZE, (len(old) + 100, len(old) + 100))
-
         moves = "\n".join(["Nf3", "Nf6", "Ng1", "Ng8"] * 10)
-        p = subprocess.run([binary], input=(moves + "\nsave games.pgn\nquit\n").encode(), stdout=subprocess.PIPE,
-                           stderr=subprocess.STDOUT, cwd=cwd, timeout=60, preexec_fn=limit_file_size)
-        out = p.stdout.decode("latin-1")
-        check(p.returncode == 0, "exit status %d" % p.returncode)
+        code, out = run([binary], moves + "\nsave games.pgn\nquit\n", cwd, file_size=len(old) + 100)
+        check(code == 0, "exit status %d" % code)
         with open(os.path.join(cwd, "games.pgn")) as f:
             check(f.read() == old, "the file saved to was changed")
         check(any(l.startswith("Game not saved in games.pgn: ") for l in out.splitlines()),

@@ -280,16 +280,21 @@ TEST(PgnWriter, SaveThenLoadRoundTrips) {
   EXPECT_EQ(ReadFile(dir.Path("saved1.pgn")).find("SetUp"), std::string::npos);
 }
 
-TEST(PgnWriter, AFullRecordIsSavedAndKeptWhole) {
-  // 599 moves, as many as the record holds: saving must leave the record at
-  // its last move and write every move.
-  TempDir dir;
+// A new game of knight moves to and fro, as many (599) as the record holds.
+static void FillTheRecord() {
   NewGame();
   const char* shuffle[4] = {"g1f3", "g8f6", "f3g1", "f6g8"};
   for (int i = 0; i < MAX_GAME_PLY - 1; i++) {
     ASSERT_EQ(CL_PerformMove(Coord(shuffle[i % 4])), 0) << "move " << i;
     CL_GenerateMoveList(Game->side);
   }
+}
+
+TEST(PgnWriter, AFullRecordIsSavedAndKeptWhole) {
+  // 599 moves, as many as the record holds: saving must leave the record at
+  // its last move and write every move.
+  TempDir dir;
+  ASSERT_NO_FATAL_FAILURE(FillTheRecord());
   const GameSnapshot before = GameSnapshot::Take();
   const std::vector<uint16_t> moves = Moves();
   const std::string file = dir.Path("full.pgn");
@@ -304,12 +309,7 @@ TEST(PgnWriter, AGameThatCannotBeWrittenWholeLeavesTheFileAsItWas) {
   // A 599-move game past a file-size limit (as a full disk): the save fails,
   // a file that was there keeps exactly what it held, one the save made is gone.
   TempDir dir;
-  NewGame();
-  const char* shuffle[4] = {"g1f3", "g8f6", "f3g1", "f6g8"};
-  for (int i = 0; i < MAX_GAME_PLY - 1; i++) {
-    ASSERT_EQ(CL_PerformMove(Coord(shuffle[i % 4])), 0) << "move " << i;
-    CL_GenerateMoveList(Game->side);
-  }
+  ASSERT_NO_FATAL_FAILURE(FillTheRecord());
   const std::vector<uint16_t> moves = Moves();
   const std::string old_games = "[Event \"kept\"]\n\n1. e4 e5 *\n\n";
   const std::string kept = dir.Write("kept.pgn", old_games);

@@ -13,24 +13,10 @@ import shutil
 import time
 
 from formsgui import check, main, open_form, open_with_file, prepare, shoot
-from velmorgui import SCREEN, WAIT_S, xdo
+from velmorgui import SCREEN
 
 OTHER_INI = "[TimeControl]\nmoves=40\nseconds=300\n[Engine]\nttable_size=2048\n"
 SAVE_PATH = "/proc/velmor-save.pgn"
-
-
-def message_box(app, start, text):
-    """The window of the message box with this text (traced as
-    "= message Velmor: text"), once it shows."""
-    app.wait("= message Velmor: " + text, start)
-    deadline = time.time() + WAIT_S
-    while time.time() < deadline:
-        boxes = [w for w in app.visible_windows() - {app.win} if xdo("getwindowname", w).strip() == "Velmor"]
-        if boxes:
-            time.sleep(0.3)  # drawn
-            return boxes[-1]
-        time.sleep(0.05)
-    raise AssertionError("no message box for " + text)
 
 
 def test(env):
@@ -67,10 +53,12 @@ def test(env):
     f.key("Return")
     check(f.wait_closed() == 1, "Return did not close Save Game")
     app.wait('> save_game "%s"' % SAVE_PATH, f.start)
-    box = message_box(app, f.start, "save_game: game not saved in " + SAVE_PATH)
+    app.wait("= message Velmor: save_game: game not saved in " + SAVE_PATH, f.start)
+    box = app.window_named("Velmor")
+    check(box, "no message box for the failed save")
+    time.sleep(0.3)  # drawn
     shoot(app, app.geometry(box), "save-failed-box")
-    xdo("windowfocus", "--sync", box)
-    xdo("key", "Return")
+    app.close_box("Velmor")
 
     check(app.exit() == 0, "File/Exit did not end the program with code 0")
     with open(env.path("velmorx.ini")) as f:

@@ -4,7 +4,6 @@
 // the user plays e2e4 on the board, the engine answers, the user exits.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -23,6 +22,7 @@
 #include "guitest.h"
 #include "platform/clock.h"
 #include "shell/shell.h"
+#include "tests/gamelib/pgn_extract.h"
 
 using namespace guitest;
 
@@ -303,14 +303,11 @@ TEST_F(IntegrationTest, APlayersNameComesBackFromASavedGameAndAFailedSaveIsTold)
                        "box Velmor|save_game: game not saved in /proc/velmor-names.pgn: No such file or directory|1"}));
 
   // Another reader finds the same names in the file.
-  const std::string pgn = folder + "names.pgn";
-  const std::string command = "/usr/games/pgn-extract -s --nocomments " + pgn + " 2>&1";
-  FILE* p = popen(command.c_str(), "r");
-  ASSERT_NE(p, nullptr);
-  std::string out;
-  char buf[256];
-  while (std::fgets(buf, sizeof buf, p)) out += buf;
-  ASSERT_EQ(pclose(p), 0) << out;
+  const std::string pgn_extract = FindPgnExtract();
+  ASSERT_FALSE(pgn_extract.empty()) << "pgn-extract is not installed (Debian package pgn-extract)";
+  const std::string copy = folder + "names-copy.pgn";
+  ASSERT_EQ(RunProgram(pgn_extract, {"-s", "--nocomments", "-o" + copy, folder + "names.pgn"}), 0);
+  const std::string out = ReadFile(copy);
   std::string escaped;
   for (const char* c = NAME; *c; c++) escaped += *c == '\\' ? std::string("\\\\") : std::string(1, *c);
   EXPECT_NE(out.find("[White \"" + escaped + "\"]"), std::string::npos) << out;

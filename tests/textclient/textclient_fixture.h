@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/console.h"
@@ -41,6 +42,8 @@ inline bool FakeRun(const char* dir) {
 }
 // The shell's reason for a failed run; the fake runs do not fail.
 inline const char* NoFailure() { return ""; }
+// The link to the recorder in place of the shell.
+inline textclient::ShellLink Recorder() { return textclient::ShellLink{SetClient, FakeRun, Record, NoFailure}; }
 
 // Whole files (tests/testfiles.h).
 using ::ReadFile;
@@ -73,7 +76,7 @@ class ClientTest : public ::testing::Test {
     run_called = false;
     snprintf(textclient::prog_path, sizeof textclient::prog_path, "%s/", dir.c_str());
     textclient::ResetClient();
-    textclient::shell = textclient::ShellLink{SetClient, FakeRun, Record, NoFailure};
+    textclient::shell = Recorder();
   }
   void TearDown() override {
     if (textclient::fdlog) fclose(textclient::fdlog);
@@ -108,16 +111,17 @@ class ClientTest : public ::testing::Test {
     sent.clear();
     return s;
   }
-  // Runs the program with the given words after the program name.
-  int Main(std::vector<std::string> words) {
+  // Runs the program with the given words after the program name, from the
+  // test's folder against the recorder.
+  int Main(std::vector<std::string> words) { return Main(std::move(words), Recorder(), dir + "/"); }
+  // The same with another link to the shell and another program folder.
+  int Main(std::vector<std::string> words, const textclient::ShellLink& link, const std::string& folder) {
     std::vector<char*> argv;
     static char name[] = "velmor-shell";
     argv.push_back(name);
     for (std::string& w : words) argv.push_back(&w[0]);
     argv.push_back(nullptr);
-    std::string folder = dir + "/";
-    return textclient::TextClientMain(static_cast<int>(argv.size()) - 1, argv.data(),
-                                      textclient::ShellLink{SetClient, FakeRun, Record, NoFailure}, folder.c_str());
+    return textclient::TextClientMain(static_cast<int>(argv.size()) - 1, argv.data(), link, folder.c_str());
   }
   void Command(const char* text) {
     char line[512];

@@ -225,18 +225,12 @@ TEST_F(Input, QuitSignalsEndTheRunAsQuitDoes) {
     installed.yield();
     return true;
   };
-  std::vector<char*> argv;
-  static char name[] = "velmor-shell";
-  argv.push_back(name);
-  argv.push_back(nullptr);
-  std::string folder = dir + "/";
   struct sigaction before[2] {}, after[2] {};
   for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
     signal_sent = sig;
     sigaction(sig, nullptr, &before[0]);
     sigaction(SIGXFSZ, nullptr, &before[1]);
-    EXPECT_EQ(tcl::TextClientMain(1, argv.data(), tcl::ShellLink{SetClient, run, Record, NoFailure}, folder.c_str()),
-              0);
+    EXPECT_EQ(Main({}, tcl::ShellLink{SetClient, run, Record, NoFailure}, dir + "/"), 0);
     EXPECT_EQ(Sent().back(), "exit") << sig;
     sigaction(sig, nullptr, &after[0]);
     sigaction(SIGXFSZ, nullptr, &after[1]);

@@ -196,14 +196,8 @@ TEST_F(Startup, RefusedSwitchesEndTheStartUp) {
     EXPECT_FALSE(Out().empty()) << "no message for " << words[0];
   }
   // A program folder longer than the shell takes (its files would not fit).
-  std::vector<char*> argv;
-  static char name[] = "velmor-shell";
-  argv.push_back(name);
-  argv.push_back(nullptr);
-  const std::string folder = "/" + std::string(SHELL_PATH_MAX, 'd') + "/";
   run_called = false;
-  EXPECT_NE(tcl::TextClientMain(1, argv.data(), tcl::ShellLink{SetClient, FakeRun, Record, NoFailure}, folder.c_str()),
-            0);
+  EXPECT_NE(Main({}, Recorder(), "/" + std::string(SHELL_PATH_MAX, 'd') + "/"), 0);
   EXPECT_FALSE(run_called);
   EXPECT_NE(Out().find("The program folder name is too long"), std::string::npos);
 }
@@ -216,12 +210,7 @@ TEST_F(Startup, ShellFailureGivesNonZeroStatus) {
     return false;
   };
   auto why = []() { return "Not enough memory for transposition table"; };
-  std::vector<char*> argv;
-  static char name[] = "velmor-shell";
-  argv.push_back(name);
-  argv.push_back(nullptr);
-  std::string folder = dir + "/";
-  EXPECT_NE(tcl::TextClientMain(1, argv.data(), tcl::ShellLink{SetClient, fail, Record, why}, folder.c_str()), 0);
+  EXPECT_NE(Main({}, tcl::ShellLink{SetClient, fail, Record, why}, dir + "/"), 0);
   const std::string out = Out();
   EXPECT_NE(out.find("Not enough memory for transposition table"), std::string::npos) << out;
   EXPECT_EQ(out.find("an engine text"), std::string::npos) << out;
