@@ -183,6 +183,16 @@ bool CL_OpensGame(const std::string& line);
 // \). False for a line without a double quote, which the reader skips.
 bool CL_TagOf(const std::string& line, std::string* name, std::string* value);
 
+// The most characters of a tag's value the reader keeps (the rest is cut):
+// a program that writes tags for this reader makes them no longer.
+constexpr int CL_TAG_TITLE_CHARS = 79;
+constexpr int CL_TAG_EVENT_CHARS = 47;
+constexpr int CL_TAG_SITE_CHARS = 31;
+constexpr int CL_TAG_DATE_CHARS = 15;
+constexpr int CL_TAG_ROUND_CHARS = 15;
+constexpr int CL_TAG_PLAYER_CHARS = 31;  // White and Black
+constexpr int CL_TAG_RESULT_CHARS = 15;
+
 // Follows the lines of a PGN file, in file order, by the rule above.
 struct CL_PgnLines {
   int game = 0;             // games opened so far: the last line taken is part of game max(game, 1)

@@ -258,6 +258,13 @@ void LoadGameAct(LoadGameDlg* d, int control) {
 
 // ---- Save Game ----
 
+const int TAG_EVENT_MAX = CL_TAG_EVENT_CHARS;
+const int TAG_SITE_MAX = CL_TAG_SITE_CHARS;
+const int TAG_DATE_MAX = CL_TAG_DATE_CHARS;
+const int TAG_ROUND_MAX = CL_TAG_ROUND_CHARS;
+const int TAG_PLAYER_MAX = CL_TAG_PLAYER_CHARS;
+const int TAG_RESULT_MAX = CL_TAG_RESULT_CHARS;
+
 // Length of the tag list of "set_pgnheader" without its seven values.
 constexpr size_t TAG_LIST_OVERHEAD = 68;
 

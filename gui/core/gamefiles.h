@@ -85,12 +85,13 @@ struct SaveGameDlg : GuiDialog {
   // IDC_TAG_RESULT: the Result tag (GuiDialog::result is the dialog's own OK or Cancel).
   std::string result_tag;
 };
-constexpr int TAG_EVENT_MAX = 47;
-constexpr int TAG_SITE_MAX = 31;
-constexpr int TAG_DATE_MAX = 15;
-constexpr int TAG_ROUND_MAX = 15;
-constexpr int TAG_PLAYER_MAX = 31;
-constexpr int TAG_RESULT_MAX = 15;
+// The widths, the game library's (CL_TAG_*_CHARS).
+extern const int TAG_EVENT_MAX;
+extern const int TAG_SITE_MAX;
+extern const int TAG_DATE_MAX;
+extern const int TAG_ROUND_MAX;
+extern const int TAG_PLAYER_MAX;
+extern const int TAG_RESULT_MAX;
 // The shell reads the tags of "set_pgnheader" from at most this much text.
 constexpr int TAG_LIST_MAX = 259;
 // Edits the tags and appends the game to pgnfile.
