@@ -291,6 +291,11 @@ extern const CommandDef batch_commands[];
 
 void CmdAbortSearch(const CommandLine& c);
 
+// The "hint" reply naming move (legal in the game position).
+void SendHint(unsigned move);
+// Starts the short analysis whose best move answers "get_hint".
+void StartHintSearch();
+
 bool IsBlank(char c);
 // The text after the command word and one blank, as received.
 const char* TextAfterWord(const CommandLine& c);
