@@ -40,16 +40,14 @@ static bool GameNumber(const CommandLine& c, int i, int* n) {
 
 // ---- Loading a game ----
 
-// Why a file cannot be opened as a game file; empty when it can. The shell
-// asks before the game library opens it, so the reason is said once, in the
-// refusal.
+// Why a file cannot be opened as a game file, in the words of the
+// platform's text-file opener that CL_LoadPGN goes through; empty when it
+// can. The shell asks before the game library opens it, so the reason is
+// said once, in the refusal.
 static std::string OpenFailure(const char* file) {
-  struct stat st;
-  if (stat(file, &st) != 0) return std::string("cannot open ") + file + ": " + std::strerror(errno);
-  if (S_ISDIR(st.st_mode)) return std::string("cannot open ") + file + ": it is a folder";
-  if (!S_ISREG(st.st_mode)) return std::string("cannot open ") + file + ": not a regular file";
-  if (access(file, R_OK) != 0) return std::string("cannot open ") + file + ": " + std::strerror(errno);
-  return std::string();
+  std::string why;
+  if (FILE* f = plat::OpenTextFile(file, why)) std::fclose(f);
+  return why;
 }
 
 // The standard start position as CL_GetPosition writes it.
