@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -392,38 +391,17 @@ void GetCandidates() {
 // ---- User book ----
 
 namespace {
-// The game record put aside while the user book uses the record as a work
-// area; its comments go with it and come back with it.
-class GameKeeper {
+// The user book uses the game record as a work area: the game, with its
+// comments taken out of the record, is put aside for the time and put back at
+// the end of the scope.
+class GameAside {
  public:
-  GameKeeper() {
-    if (!Game) return;
-    copy_ = static_cast<tGAME*>(std::malloc(sizeof(tGAME)));
-    if (!copy_) return;
-    std::memcpy(copy_, Game, sizeof(tGAME));
-    for (char*& c : Game->comments) c = nullptr;
-    header_ = pgn_header;
-    globals_ = {wksq, bksq, wkc, wqc, bkc, bqc};
-  }
-  ~GameKeeper() {
-    if (!copy_) return;
-    for (int i = 0; i < MAX_GAME_PLY; i++) CL_SetComment(i, nullptr);
-    std::memcpy(Game, copy_, sizeof(tGAME));
-    std::free(copy_);
-    pgn_header = header_;
-    wksq = globals_[0];
-    bksq = globals_[1];
-    wkc = globals_[2];
-    wqc = globals_[3];
-    bkc = globals_[4];
-    bqc = globals_[5];
-  }
-  bool kept() const { return copy_ != nullptr; }
+  GameAside() : game_(CL_GameSnapshot::CL_TAKE_COMMENTS) {}
+  ~GameAside() { game_.Restore(); }
+  bool kept() const { return game_.kept(); }
 
  private:
-  tGAME* copy_ = nullptr;
-  tPGNHEADER header_{};
-  std::array<int, 6> globals_{};
+  CL_GameSnapshot game_;
 };
 }  // namespace
 
@@ -433,8 +411,8 @@ void LoadUserBook() {
   FILE* f = CL_OpenTextFile(USER_BOOK);
   if (!f) return;
   {
-    GameKeeper keeper;
-    if (keeper.kept()) {
+    GameAside aside;
+    if (aside.kept()) {
       std::string line;
       char id[CL_EPD_VALUE_SIZE], bm[CL_EPD_VALUE_SIZE];
       bool long_line = false;

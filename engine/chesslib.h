@@ -92,6 +92,35 @@ void CL_CreateLegalMoveList(char* out);  // out: CL_LEGAL_TEXT_SIZE
 // Replaces comment i of the record (null or "" removes it).
 void CL_SetComment(int index, const char* text);
 
+// The game as it stands, put aside so that it can be put back: the record
+// with its comments, the PGN tags, the time control (a loaded game's tags
+// set it) and the king squares and castling counters. Memory comes from
+// malloc; when it runs short (or there is no record) nothing is kept and
+// Restore does nothing. What is kept and not restored is freed with the
+// snapshot.
+class CL_GameSnapshot {
+ public:
+  enum Comments {
+    CL_COPY_COMMENTS,  // the record keeps its comments; the snapshot holds copies
+    CL_TAKE_COMMENTS,  // the comments leave the record (a work area now) for the snapshot
+  };
+  explicit CL_GameSnapshot(Comments comments);
+  ~CL_GameSnapshot();
+  CL_GameSnapshot(const CL_GameSnapshot&) = delete;
+  CL_GameSnapshot& operator=(const CL_GameSnapshot&) = delete;
+
+  bool kept() const { return game_ != nullptr; }
+  // Puts the game back, once; the comments the record holds now are released.
+  void Restore();
+
+ private:
+  tGAME* game_ = nullptr;  // comments owned by the snapshot
+  tPGNHEADER header_{};
+  tTIMECONTROL tc_{};
+  int wksq_ = -1, bksq_ = -1;
+  int wkc_ = 0, wqc_ = 0, bkc_ = 0, bqc_ = 0;
+};
+
 // Move texts.
 unsigned CL_CreateMoveStrings(unsigned move, unsigned info);
 int CL_ParseMove(const char* text, unsigned* move, int* index);

@@ -96,15 +96,73 @@ void CL_Reset() {
   CL_Output = PrintToStdout;
 }
 
+// A malloc'd copy of text; null when memory runs short.
+static char* CopyOfText(const char* text) {
+  const size_t n = std::strlen(text) + 1;
+  char* copy = static_cast<char*>(std::malloc(n));
+  if (copy) std::memcpy(copy, text, n);
+  return copy;
+}
+
 void CL_SetComment(int index, const char* text) {
   if (!Game || index < 0 || index >= MAX_GAME_PLY) return;
   ReleaseComment(index);
   if (!text || !*text) return;
-  const size_t n = std::strlen(text) + 1;
-  char* copy = static_cast<char*>(std::malloc(n));
-  if (!copy) return;
-  std::memcpy(copy, text, n);
-  Game->comments[index] = copy;
+  Game->comments[index] = CopyOfText(text);
+}
+
+// ---- Snapshot ----
+
+static void FreeRecord(tGAME* game) {
+  for (char* c : game->comments) std::free(c);
+  std::free(game);
+}
+
+CL_GameSnapshot::CL_GameSnapshot(Comments comments) {
+  if (!Game) return;
+  game_ = static_cast<tGAME*>(std::malloc(sizeof(tGAME)));
+  if (!game_) return;
+  std::memcpy(game_, Game, sizeof(tGAME));
+  if (comments == CL_TAKE_COMMENTS) {
+    for (char*& c : Game->comments) c = nullptr;
+  } else {
+    for (char*& c : game_->comments) c = nullptr;
+    for (int i = 0; i < MAX_GAME_PLY; i++) {
+      if (Game->comments[i] && !(game_->comments[i] = CopyOfText(Game->comments[i]))) {
+        FreeRecord(game_);  // out of memory: nothing is kept
+        game_ = nullptr;
+        return;
+      }
+    }
+  }
+  header_ = pgn_header;
+  if (TimeControl) tc_ = *TimeControl;
+  wksq_ = wksq;
+  bksq_ = bksq;
+  wkc_ = wkc;
+  wqc_ = wqc;
+  bkc_ = bkc;
+  bqc_ = bqc;
+}
+
+CL_GameSnapshot::~CL_GameSnapshot() {
+  if (game_) FreeRecord(game_);
+}
+
+void CL_GameSnapshot::Restore() {
+  if (!game_ || !Game) return;
+  for (int i = 0; i < MAX_GAME_PLY; i++) ReleaseComment(i);
+  std::memcpy(Game, game_, sizeof(tGAME));  // the record owns the kept comments again
+  std::free(game_);
+  game_ = nullptr;
+  pgn_header = header_;
+  if (TimeControl) *TimeControl = tc_;
+  wksq = wksq_;
+  bksq = bksq_;
+  wkc = wkc_;
+  wqc = wqc_;
+  bkc = bkc_;
+  bqc = bqc_;
 }
 
 void CL_InitGame(int flags, int castling, int ep) {

@@ -2,8 +2,6 @@
 // analysis, game and PGN analysis, the one-move autoplay run, and the
 // commands that start them. Each job queues only the next request; the
 // finish call of every search moves it on.
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -48,11 +46,6 @@ constexpr double AUTOPLAY_NODE_SECONDS = 10000000.0;
 static const char* const JOB_NAMES[] = {"game", "pgn", "epd", "moves", "autoplay", "self_play"};
 
 void SendBatchEnd(int job) { Reply("batch_end %s", JOB_NAMES[job]); }
-
-// Opens a file for reading; only a regular file counts (a FIFO or a device
-// such as /dev/zero would never end), and the client is told why another
-// is refused.
-static FILE* OpenForReading(const char* name) { return CL_OpenTextFile(name); }
 
 // Half-moves from White's first move to the game's move at index: the
 // game may start with Black to move.
@@ -298,7 +291,9 @@ void ShellScoreEPD(int kind, const SearchResult* r) {
     epd_results.clear();
     epd_line = 0;
     analysis_mode = ANALYSIS_LEVEL;
-    epd_input = OpenForReading(epdfile);
+    // Only a regular file (a FIFO or a device such as /dev/zero would never
+    // end); the client is told why another is refused.
+    epd_input = CL_OpenTextFile(epdfile);
     if (!epd_input) {
       EndSuite(std::string("cannot open ") + epdfile);
       return;

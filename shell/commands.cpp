@@ -189,23 +189,12 @@ static void CmdIgnoreMoves(const CommandLine& c) {
   PB->ignore_moves[n] = 0;
 }
 
-static void CmdGetHint(const CommandLine&) {
-  if (PB->ponder_move && CL_IsLegalMove(PB->ponder_move)) {
-    CL_CreateMoveStrings(PB->ponder_move, 0);
-    Reply("hint %s %s", mvstr0, mvstr1);
-    return;
-  }
-  // The engine searches for its own move (or analyses): the hint is that
-  // search's best move, which its end gives when no report has named one.
-  if (searchstatus == SEARCH_THINKING || searchstatus == SEARCH_ANALYZING) {
-    if (PB->pv[1] && CL_IsLegalMove(PB->pv[1])) {
-      CL_CreateMoveStrings(PB->pv[1], 0);
-      Reply("hint %s %s", mvstr0, mvstr1);
-    } else {
-      hint_search = 1;
-    }
-    return;
-  }
+void SendHint(unsigned move) {
+  CL_CreateMoveStrings(move, 0);
+  Reply("hint %s %s", mvstr0, mvstr1);
+}
+
+void StartHintSearch() {
   char line[48];
   std::snprintf(line, sizeof line, "set_options analysis_mode %d", ANALYSIS_TIMED);
   RunOwnCommand(line);
@@ -213,6 +202,23 @@ static void CmdGetHint(const CommandLine&) {
   RunOwnCommand(line);
   RunOwnCommand("begin_search");
   hint_search = 1;
+}
+
+static void CmdGetHint(const CommandLine&) {
+  if (PB->ponder_move && CL_IsLegalMove(PB->ponder_move)) {
+    SendHint(PB->ponder_move);
+    return;
+  }
+  // The engine searches for its own move (or analyses): the hint is that
+  // search's best move, which its end gives when no report has named one.
+  if (searchstatus == SEARCH_THINKING || searchstatus == SEARCH_ANALYZING) {
+    if (PB->pv[1] && CL_IsLegalMove(PB->pv[1]))
+      SendHint(PB->pv[1]);
+    else
+      hint_search = 1;
+    return;
+  }
+  StartHintSearch();
 }
 
 static void CmdGetReport(const CommandLine&) { ShellSendReport(1); }

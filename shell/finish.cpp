@@ -1,7 +1,5 @@
 // The end of a search: the final lines, the engine's move or the result of
 // an analysis, and the continuations that queue the next request.
-#include <cstdio>
-
 #include "engine/chesslib.h"
 #include "engine/velmor.h"
 #include "shell/shellint.h"
@@ -10,11 +8,6 @@ namespace shell {
 
 constexpr int RESIGN_MIN_PLY = 50;
 constexpr int RESIGN_SCORE = -900;
-
-static void SendHint(unsigned move) {
-  CL_CreateMoveStrings(move, 0);
-  Reply("hint %s %s", mvstr0, mvstr1);
-}
 
 // The engine's move after a game search; false when a command that answered
 // its lines changed the game again (nothing more follows then).
@@ -61,12 +54,7 @@ static void AnalysisResult(const SearchResult& r) {
   } else if (r.stop != STOP_ABORT) {
     // The analysis ended by itself without a move: once more. One that a
     // command stopped is not started again behind the client's back.
-    char line[48];
-    std::snprintf(line, sizeof line, "set_options analysis_mode %d", ANALYSIS_TIMED);
-    RunOwnCommand(line);
-    RunOwnCommand("set_options analysis_time 2");
-    RunOwnCommand("begin_search");
-    hint_search = 1;
+    StartHintSearch();
   }
 }
 

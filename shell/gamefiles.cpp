@@ -7,7 +7,6 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
-#include <memory>
 #include <string>
 
 #include "engine/book.h"
@@ -41,46 +40,14 @@ static bool GameNumber(const CommandLine& c, int i, int* n) {
 
 // ---- Loading a game ----
 
-GameSnapshot::GameSnapshot() : game_(std::make_unique<tGAME>(*Game)) {
-  for (int i = 0; i < MAX_GAME_PLY; i++) {
-    if (game_->comments[i]) comments_.emplace_back(i, game_->comments[i]);
-    game_->comments[i] = nullptr;
-  }
-  header_ = pgn_header;
-  tc_ = *TimeControl;
-  king_squares_[0] = wksq;
-  king_squares_[1] = bksq;
-  castling_counters_[0] = wkc;
-  castling_counters_[1] = wqc;
-  castling_counters_[2] = bkc;
-  castling_counters_[3] = bqc;
-}
-
-void GameSnapshot::Restore() const {
-  // The record owns its comments: those of the game that replaced it go.
-  for (int i = 0; i < MAX_GAME_PLY; i++) CL_SetComment(i, nullptr);
-  *Game = *game_;
-  for (const auto& [index, text] : comments_) CL_SetComment(index, text.c_str());
-  pgn_header = header_;
-  *TimeControl = tc_;
-  wksq = king_squares_[0];
-  bksq = king_squares_[1];
-  wkc = castling_counters_[0];
-  wqc = castling_counters_[1];
-  bkc = castling_counters_[2];
-  bqc = castling_counters_[3];
-}
-
-// Why a file cannot be opened as a game file; empty when it can. The shell
-// asks before the game library opens it, so the reason is said once, in the
-// refusal.
+// Why a file cannot be opened as a game file, in the words of the
+// platform's text-file opener that CL_LoadPGN goes through; empty when it
+// can. The shell asks before the game library opens it, so the reason is
+// said once, in the refusal.
 static std::string OpenFailure(const char* file) {
-  struct stat st;
-  if (stat(file, &st) != 0) return std::string("cannot open ") + file + ": " + std::strerror(errno);
-  if (S_ISDIR(st.st_mode)) return std::string("cannot open ") + file + ": it is a folder";
-  if (!S_ISREG(st.st_mode)) return std::string("cannot open ") + file + ": not a regular file";
-  if (access(file, R_OK) != 0) return std::string("cannot open ") + file + ": " + std::strerror(errno);
-  return std::string();
+  std::string why;
+  if (FILE* f = plat::OpenTextFile(file, why)) std::fclose(f);
+  return why;
 }
 
 // The standard start position as CL_GetPosition writes it.
@@ -102,7 +69,13 @@ static bool NothingLoaded() {
 int LoadGameKeeping(const char* file, int n, std::string& why) {
   why = OpenFailure(file);
   if (!why.empty()) return 0;
-  const GameSnapshot before;
+  // The record's own comments stay for CL_LoadPGN, which releases those of
+  // the game it replaces; the copies come back when the load fails.
+  CL_GameSnapshot before(CL_GameSnapshot::CL_COPY_COMMENTS);
+  if (!before.kept()) {
+    why = "not enough memory to keep the game";
+    return 0;
+  }
   const int loaded = CL_LoadPGN(file, n);
   if (loaded == 0) {
     why = OpenFailure(file);

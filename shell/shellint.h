@@ -4,10 +4,7 @@
 // globals of the client programs that link the shell.
 #pragma once
 #include <cstdint>
-#include <memory>
 #include <string>
-#include <utility>
-#include <vector>
 
 #include "engine/chesslib.h"
 #include "engine/velmor.h"
@@ -294,30 +291,17 @@ extern const CommandDef batch_commands[];
 
 void CmdAbortSearch(const CommandLine& c);
 
+// The "hint" reply naming move (legal in the game position).
+void SendHint(unsigned move);
+// Starts the short analysis whose best move answers "get_hint".
+void StartHintSearch();
+
 bool IsBlank(char c);
 // The text after the command word and one blank, as received.
 const char* TextAfterWord(const CommandLine& c);
 // Parses text against the legal moves of the game position: 1 and the move
 // when it names exactly one (CL_ParseMove's result).
 int ParseGameMove(const char* text, unsigned* move);
-
-// The game as it stands: the record with its comments, the PGN tags, the
-// time control (a loaded game's tags set it) and the game library's king
-// squares and castling counters. Restore puts all of it back, so that a load
-// that failed half-way leaves nothing behind.
-class GameSnapshot {
- public:
-  GameSnapshot();
-  void Restore() const;
-
- private:
-  std::unique_ptr<tGAME> game_;  // comments left out: they are in comments_
-  std::vector<std::pair<int, std::string>> comments_;
-  tPGNHEADER header_;
-  tTIMECONTROL tc_;
-  int king_squares_[2];
-  int castling_counters_[4];
-};
 
 // Loads game n of a PGN file into the game record: CL_LoadPGN's result (1
 // the whole game, -2 cut short at a move that is not legal, -1 a game
