@@ -5,21 +5,6 @@
 
 #include "tests/gamelib/gamelib_util.h"
 
-// Collects what the library prints.
-static std::string printed;
-static void Collect(const char* text) { printed += text; }
-
-namespace {
-struct SinkGuard {
-  SinkGuard() {
-    printed.clear();
-    CL_Output = Collect;
-  }
-  ~SinkGuard() { CL_Output = previous; }
-  void (*previous)(const char*) = CL_Output;
-};
-}  // namespace
-
 TEST(MoveTexts, LegalMovesOfFixturePositionsInSan) {
   const std::vector<std::string> lines = FixtureLines("gamelib_legal_san.txt");
   ASSERT_EQ(lines.size() % 2, 0u);
@@ -169,7 +154,7 @@ TEST(MoveParser, AcceptedFormsAndResults) {
       ASSERT_NE(expected, 0u) << c.move;
     }
     const GameSnapshot before = GameSnapshot::Take();
-    SinkGuard sink;
+    OutputSink sink;
     unsigned move = 12345;
     int index = -1;
     EXPECT_EQ(CL_ParseMove(c.text, &move, &index), c.result) << c.fen << " " << c.text;
@@ -177,19 +162,19 @@ TEST(MoveParser, AcceptedFormsAndResults) {
     if (c.result == 1) {
       EXPECT_EQ(Game->legal_moves[index], expected) << c.text;
     }
-    EXPECT_EQ(printed, c.result >= 2 ? std::string(c.result - 1, '?') : "") << c.text;
+    EXPECT_EQ(OutputSink::Text(), c.result >= 2 ? std::string(c.result - 1, '?') : "") << c.text;
     EXPECT_TRUE(GameSnapshot::Take() == before) << "parse changed the record: " << c.text;
   }
 }
 
 TEST(MoveParser, AmbiguousTextPrintsOneQuestionMarkPerFurtherMatch) {
   SetUpPosition("4k3/8/8/8/8/5N2/8/1N2K3 w - - 0 1");
-  SinkGuard sink;
+  OutputSink sink;
   unsigned move = 1;
   int index = -1;
   EXPECT_EQ(CL_ParseMove("Nd2", &move, &index), 2);
   EXPECT_EQ(move, 0u);
-  EXPECT_EQ(printed, "?");
+  EXPECT_EQ(OutputSink::Text(), "?");
 }
 
 // Trying the candidates makes and takes back moves; the record, moves kept

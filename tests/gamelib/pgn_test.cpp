@@ -39,21 +39,6 @@ class TempDir {
 };
 }  // namespace
 
-// The library's output (CL_Output) while it lives.
-class OutputSink {
- public:
-  OutputSink() : previous_(CL_Output) {
-    text_.clear();
-    CL_Output = [](const char* t) { text_ += t; };
-  }
-  ~OutputSink() { CL_Output = previous_; }
-  static const std::string& Text() { return text_; }
-
- private:
-  static inline std::string text_;
-  void (*previous_)(const char*);
-};
-
 static std::string Fen() {
   char out[CL_FEN_SIZE];
   CL_GetPosition(out);
