@@ -40,6 +40,12 @@ adapter_real_peer_test(fairymax_castling RealEngines.test_fairymax_without_castl
 adapter_real_peer_test(limits_fairymax MoveLimits.test_fairymax)
 adapter_real_peer_test(limits_velmorx MoveLimits.test_velmorx)
 set_tests_properties(adapter_real_limits_velmorx PROPERTIES ENVIRONMENT VELMORX=$<TARGET_FILE:velmorx>)
+adapter_real_peer_test(gui_illegal_velmorx GuiIllegalMove.test_velmorx)
+adapter_real_peer_test(gui_illegal_velmor_shell GuiIllegalMove.test_velmor_shell)
+adapter_real_peer_test(gui_illegal_phalanx GuiIllegalMove.test_phalanx)
+set_tests_properties(adapter_real_gui_illegal_velmorx PROPERTIES ENVIRONMENT VELMORX=$<TARGET_FILE:velmorx>)
+set_tests_properties(adapter_real_gui_illegal_velmor_shell PROPERTIES ENVIRONMENT
+  VELMOR_SHELL=$<TARGET_FILE:velmor-shell>)
 
 # Our own chain: polyglot drives tolvex, tolvex drives velmorx -x, through a
 # whole game (skipped while velmorx does not speak xboard).

@@ -204,6 +204,65 @@ class MoveLimits(unittest.TestCase):
         self.check(velmorx + " -x")
 
 
+class GuiIllegalMove(unittest.TestCase):
+    """A position whose moves hold one that is illegal is answered with the
+    null move and that move named, whatever the engine: it is never sent
+    (an engine that takes SAN, as velmorx and velmor-shell do, could not be
+    told it, and searched the position without it), and the engine is not
+    blamed. velmorx and velmor-shell are named by VELMORX and VELMOR_SHELL."""
+
+    # position command, go command, the move to be named
+    CASES = (
+        ("startpos moves e2e5", "go movetime 300", "e2e5"),
+        ("startpos moves e7e5", "go wtime 3000 btime 3000", "e7e5"),          # Black's pawn, White to move
+        ("startpos moves e1g1", "go depth 3", "e1g1"),                       # castling through own pieces
+        ("startpos moves e2e4 e7e5 g1g3", "go movetime 300", "g1g3"),
+        ("fen 4k3/P7/8/8/8/8/8/4K3 w - - 0 1 moves a7a8", "go movetime 300", "a7a8"),  # no promotion piece
+        ("startpos moves d2d4 d7d5 d4d5", "go infinite", "d4d5"),
+    )
+
+    def check(self, program):
+        t = Tolvex(TOLVEX, program=program)
+        self.addCleanup(t.close)
+        t.handshake()
+        for position, go, move in self.CASES:
+            t.send("position " + position)
+            t.send(go)
+            t.expect("info string No best move: the position's move %s is illegal" % move, timeout=10)
+            t.expect("bestmove 0000", timeout=5)
+        # The engine still plays the next legal position, and nothing was
+        # answered twice.
+        t.send("position startpos moves e2e4")
+        t.send("go movetime 300")
+        line = t.expect("bestmove .*", timeout=10)
+        best = re.fullmatch(r"bestmove (%s)( ponder %s)?" % (MOVE, MOVE), line).group(1)
+        self.assertTrue(legal_game(["e2e4", best]), best)
+        t.send("isready")
+        t.expect("readyok")
+        self.assertEqual(sum(1 for l in t.seen if l.startswith("bestmove")), len(self.CASES) + 1)
+        log = t.log()
+        self.assertNotIn("out of step", log)
+        for _, _, move in self.CASES:
+            self.assertNotIn("S< %s\n" % move, log)
+        self.assertEqual(t.quit(), 0)
+
+    def own_program(self, variable):
+        path = os.environ.get(variable, "")
+        if not os.path.exists(path):
+            self.skipTest("no program named in " + variable)
+        return path + " -x"
+
+    def test_velmorx(self):
+        self.check(self.own_program("VELMORX"))
+
+    def test_velmor_shell(self):
+        self.check(self.own_program("VELMOR_SHELL"))
+
+    @unittest.skipUnless(os.path.exists(PHALANX), "phalanx is not installed")
+    def test_phalanx(self):
+        self.check(PHALANX)
+
+
 class PolyglotClient(unittest.TestCase):
     @unittest.skipUnless(os.path.exists(POLYGLOT) and os.path.exists(FAIRYMAX), "polyglot or fairymax missing")
     def test_polyglot_drives_tolvex_driving_fairymax(self):
