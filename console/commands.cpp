@@ -59,9 +59,10 @@ static int saved_tc_moves;
 static double saved_tc_seconds;
 static int saved_tc_mode;
 
-// Hard limit of the running game search in milliseconds (xboard "st", or the
-// engine's clock under a level of one move per period), 0 none.
-static int64_t hard_limit_ms = 0;
+// Limit of the running game search that the GUI keeps itself, in
+// milliseconds (xboard "st", or the engine's clock under a level of one move
+// per period); -1 none. The search is stopped its margin before it.
+static int64_t gui_limit_ms = -1;
 
 // Depth limit in force before the first "sd" (100, or the switch "-d"): an
 // xboard "new" removes the limit of "sd" and puts this one back. -1: no "sd"
@@ -112,7 +113,7 @@ void TakeRequest() {
       RestartSearchClock();
       CL_UpdateParamBlock();
       const bool book_move = BookMovePlayable();
-      hard_limit_ms = 0;
+      gui_limit_ms = -1;
       if (xboard && !PB->analysis_search && TimeControl->mode == TC_AVERAGE) {
         // The per-move target is the period's seconds, whatever is left on
         // the clock: a GUI that counts "level 1 N 0" as one move in N seconds
@@ -122,10 +123,7 @@ void TakeRequest() {
         double limit_s = TimeControl->clock[Game->side];
         if (st_limit > 0 && st_limit < limit_s) limit_s = st_limit;
         if (limit_s < 0) limit_s = 0;
-        // The search is stopped the margin of such limits before it.
-        int64_t limit = static_cast<int64_t>(limit_s * 1000);
-        hard_limit_ms = limit - LimitMargin(limit);
-        if (hard_limit_ms < 1) hard_limit_ms = 1;
+        gui_limit_ms = static_cast<int64_t>(limit_s * 1000);
       }
       if (book_move) {
         PB->score = 0;
@@ -235,8 +233,9 @@ static void IdleWait() {
 }
 
 static void EnforceHardLimit() {
-  if (hard_limit_ms <= 0 || enginestatus != ENGSTAT_THINKING || PB->stop || PB->pv[1] == 0) return;
-  if (PB->elapsed_ms >= hard_limit_ms) PB->stop = STOP_MOVENOW;
+  if (gui_limit_ms < 0 || enginestatus != ENGSTAT_THINKING || PB->stop || PB->pv[1] == 0) return;
+  // velmorx writes its move to the GUI itself.
+  if (LimitStopDue(t0, gui_limit_ms, LIMIT_STOP_DIRECT)) PB->stop = STOP_MOVENOW;
 }
 
 void UI_Notify(int code) {

@@ -21,6 +21,17 @@ constexpr double PONDER_MAXTIME = 10000000.0;
 constexpr int MAXTIME_FACTOR = 5;
 constexpr int DEFAULT_TICK_INTERVAL = 50;
 
+// The margins of limits a GUI keeps itself, by the road the stop takes.
+struct LimitMarginRule {
+  int parts;       // the margin is this part of the limit,
+  int64_t min_ms;  // at least this,
+  int64_t max_ms;  // and at most this
+};
+constexpr LimitMarginRule LIMIT_MARGINS[] = {
+    {20, 100, 2000},  // LIMIT_STOP_DIRECT
+    {10, 300, 2000},  // LIMIT_STOP_THROUGH_SHELL
+};
+
 double TargetTime = 0.0;
 double MaxTime = 0.0;
 double ExtraTime = 0.0;
@@ -84,4 +95,19 @@ int EngineTick() {
 void ResetTimeState() {
   TargetTime = MaxTime = ExtraTime = PonderTime = 0.0;
   EngineTickInterval = DEFAULT_TICK_INTERVAL;
+}
+
+int64_t LimitMargin(int64_t limit_ms, LimitStopRoute route) {
+  const LimitMarginRule& r = LIMIT_MARGINS[route == LIMIT_STOP_THROUGH_SHELL ? 1 : 0];
+  const int64_t m = limit_ms / r.parts;
+  return m < r.min_ms ? r.min_ms : m > r.max_ms ? r.max_ms : m;
+}
+
+int64_t LimitStopMs(int64_t limit_ms, LimitStopRoute route) {
+  const int64_t at = limit_ms - LimitMargin(limit_ms, route);
+  return at < 1 ? 1 : at;
+}
+
+bool LimitStopDue(int64_t started_ms, int64_t limit_ms, LimitStopRoute route) {
+  return plat::NowMs() - started_ms >= LimitStopMs(limit_ms, route);
 }

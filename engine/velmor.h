@@ -286,19 +286,27 @@ struct tTIMECONTROL {
 };
 
 // A front-end stops a search under a time limit that a GUI keeps itself (an
-// xboard "st", or the clock it reported under one move per period) this many
-// milliseconds before the limit, so that the move reaches the GUI in time
-// even on a loaded machine, where the search polls seldom and a client of the
-// shell hands its stop on through the shell: a tenth of the limit, at least
-// 300 ms (all of a shorter limit: the move comes at once) and at most two
-// seconds.
-constexpr int LIMIT_MARGIN_PARTS = 10;
-constexpr int64_t LIMIT_MARGIN_MIN_MS = 300;
-constexpr int64_t LIMIT_MARGIN_MAX_MS = 2000;
-constexpr int64_t LimitMargin(int64_t limit_ms) {
-  const int64_t m = limit_ms / LIMIT_MARGIN_PARTS;
-  return m < LIMIT_MARGIN_MIN_MS ? LIMIT_MARGIN_MIN_MS : m > LIMIT_MARGIN_MAX_MS ? LIMIT_MARGIN_MAX_MS : m;
-}
+// xboard "st", or the clock it reported under one move per period) a margin
+// before the limit, so that the move reaches the GUI in time even on a
+// loaded machine, where the search polls seldom. The margin is a part of the
+// limit, at least a floor (all of a shorter limit: the move comes at once)
+// and at most two seconds; part and floor follow the road the stop takes:
+enum LimitStopRoute {
+  // The front-end stops its own search and writes the move to the GUI
+  // itself (velmorx): a twentieth, at least 100 ms.
+  LIMIT_STOP_DIRECT = 0,
+  // A client of the shell hands its stop on through the shell, and the move
+  // comes back as the shell's reply (velmor-shell): a tenth, at least 300 ms.
+  LIMIT_STOP_THROUGH_SHELL = 1,
+};
+// The margin of a limit of limit_ms, in ms.
+int64_t LimitMargin(int64_t limit_ms, LimitStopRoute route);
+// The time after its start at which such a search is stopped: the limit
+// less its margin, at least 1 ms.
+int64_t LimitStopMs(int64_t limit_ms, LimitStopRoute route);
+// Whether a search that started at started_ms (plat::NowMs) under a limit of
+// limit_ms is due to be stopped now.
+bool LimitStopDue(int64_t started_ms, int64_t limit_ms, LimitStopRoute route);
 
 // The PGN tags of the current game.
 struct tPGNHEADER {

@@ -635,7 +635,7 @@ static void CmdSt(const Args& a) {
   st_limit_ms = ms;
   tc.kind = TCK_FIXED_TIME;
   tc.moves = 1;
-  tc.seconds = static_cast<double>(ms - LimitMargin(ms)) / 1000.0;
+  tc.seconds = static_cast<double>(ms - LimitMargin(ms, LIMIT_STOP_THROUGH_SHELL)) / 1000.0;
   if (tc.seconds < 0.01) tc.seconds = 0.01;
   SendLevel();
 }
@@ -1029,9 +1029,8 @@ static void EnforceLimits() {
   if (st_limit_ms > 0) limit = st_limit_ms;
   if (clock_limit_ms > 0 && (limit == 0 || clock_limit_ms < limit)) limit = clock_limit_ms;
   if (limit <= 0) return;
-  int64_t stop_at = limit - LimitMargin(limit);
-  if (stop_at < 1) stop_at = 1;
-  if (plat::NowMs() - search_start_ms < stop_at) return;
+  // The stop goes through the shell, and the move comes back as its reply.
+  if (!LimitStopDue(search_start_ms, limit, LIMIT_STOP_THROUGH_SHELL)) return;
   stop_sent = 1;
   Send("end_search");
 }

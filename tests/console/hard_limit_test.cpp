@@ -1,6 +1,7 @@
 // velmorx under an xboard GUI: a game search under "st" or under the clock
-// of one move per period is stopped the front-ends' margin before the limit
-// (the text client of velmor-shell keeps the same one).
+// of one move per period is stopped the margin of a front-end that writes
+// its move itself before the limit (the rule is tested in full with the
+// time targets).
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -55,12 +56,12 @@ TEST_F(HardLimit, GameSearchStopsTheMarginBeforeTheLimit) {
     int64_t quiet_at;  // ms after the start: no stop yet
     int64_t stop_at;   // ms after the start: stopped
   };
-  // The stops lie at 700, 200, 9000 and 58000 ms; the quiet polls keep a
+  // The stops lie at 900, 400, 9500 and 58000 ms; the quiet polls keep a
   // tenth of a second or more from them for a slow machine.
   const Case cases[] = {
-      {{"st 1", nullptr}, 550, 800},
-      {{"st 0.5", nullptr}, 50, 300},
-      {{"level 1 1 0", "time 1000"}, 8850, 9100},    // ten seconds left: a tenth before
+      {{"st 1", nullptr}, 750, 950},
+      {{"st 0.5", nullptr}, 250, 450},
+      {{"level 1 1 0", "time 1000"}, 9350, 9600},    // ten seconds left: a twentieth before
       {{"level 1 2 0", "time 6000"}, 57850, 58100},  // a minute: two seconds before
   };
   for (const Case& c : cases) {

@@ -552,11 +552,11 @@ def test_st_one_second(binary):
 
 def test_st_fractions(binary):
     """"st" takes decimal seconds: "st 0.5" searches what the margin leaves
-    of half a second, 0.2 s (read as 0 it moved at once, from depth 1), and
+    of half a second, 0.4 s (read as 0 it moved at once, from depth 1), and
     stays within it."""
     e = start(binary)
     try:
-        for st, least_cs in (("0.5", 10), ("1.5", 80)):
+        for st, least_cs in (("0.5", 20), ("1.5", 80)):
             e.send("new")
             e.send("force")
             e.send("setboard r1b1k2r/ppppqppp/2n2n2/2b1p3/2B1P3/2NP1N2/PPP2PPP/R1BQK2R w KQkq - 0 1")

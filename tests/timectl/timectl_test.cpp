@@ -101,4 +101,49 @@ TEST(EngineTick, AnswersOncePerInterval) {
   plat::SetClockSource(nullptr);
 }
 
+// A limit that the GUI keeps itself ("st", the clock of one move per period)
+// is met a margin early; the margin depends on the road the stop takes.
+// velmorx stops its own search and writes the move itself: "st 0.5" moves
+// between 0.35 and 0.5 s, "st 1" between 0.85 and 1 s. velmor-shell's
+// client hands its stop on through the shell and keeps a wider margin.
+TEST(LimitStop, MarginByLimitAndRoute) {
+  struct Case {
+    int64_t limit_ms;
+    int64_t direct_stop_ms, shell_stop_ms;  // ms after the start
+  };
+  const Case cases[] = {
+      {0, 1, 1},               // a clock that has run out: at once
+      {100, 1, 1},             // no more than the floor
+      {250, 150, 1},
+      {500, 400, 200},         // st 0.5
+      {1000, 900, 700},        // st 1
+      {1500, 1400, 1200},      // st 1.5
+      {2000, 1900, 1700},      // twentieth and tenth still below the floors
+      {3000, 2850, 2700},
+      {10000, 9500, 9000},     // a level of one move in ten seconds
+      {20000, 19000, 18000},   // the shell's margin reaches two seconds
+      {40000, 38000, 38000},   // and the direct one
+      {600000, 598000, 598000},
+  };
+  plat::SetClockSource(FakeNow);
+  const int64_t start = 5'000'000;
+  for (const Case& c : cases) {
+    for (LimitStopRoute route : {LIMIT_STOP_DIRECT, LIMIT_STOP_THROUGH_SHELL}) {
+      const int64_t stop = route == LIMIT_STOP_DIRECT ? c.direct_stop_ms : c.shell_stop_ms;
+      SCOPED_TRACE(testing::Message() << "limit " << c.limit_ms << " ms, route " << route);
+      EXPECT_EQ(LimitStopMs(c.limit_ms, route), stop);
+      fake_ms = start + stop - 1;
+      EXPECT_FALSE(LimitStopDue(start, c.limit_ms, route));
+      fake_ms = start + stop;
+      EXPECT_TRUE(LimitStopDue(start, c.limit_ms, route));
+      fake_ms = start + c.limit_ms + 1000;
+      EXPECT_TRUE(LimitStopDue(start, c.limit_ms, route));
+    }
+  }
+  // The windows the GUI leaves velmorx under "st 0.5" and "st 1".
+  EXPECT_GE(LimitStopMs(500, LIMIT_STOP_DIRECT), 350);
+  EXPECT_GE(LimitStopMs(1000, LIMIT_STOP_DIRECT), 850);
+  plat::SetClockSource(nullptr);
+}
+
 }  // namespace
