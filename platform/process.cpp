@@ -14,6 +14,7 @@
 #include <poll.h>
 #include <sys/syscall.h>
 
+#include <algorithm>
 #include <chrono>
 #include <system_error>
 #include <thread>
@@ -255,13 +256,16 @@ bool ChildProcess::WaitExit(int timeout_ms) {
       ended = true;
       break;
     }
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
-    if (left <= 0) break;
+    // The time left is rounded up to whole milliseconds for poll: rounded
+    // down, the wait would end before its bound (at once for a bound under
+    // a millisecond).
+    const Clock::duration left = until - Clock::now();
+    if (left <= Clock::duration::zero()) break;
     if (pidfd >= 0) {
       struct pollfd p = {pidfd, POLLIN, 0};
-      poll(&p, 1, static_cast<int>(left));
+      poll(&p, 1, static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count()));
     } else {
-      std::this_thread::sleep_for(std::chrono::milliseconds(left < 5 ? left : 5));
+      std::this_thread::sleep_for(std::min<Clock::duration>(left, std::chrono::milliseconds(5)));
     }
   }
   if (pidfd >= 0) close(pidfd);

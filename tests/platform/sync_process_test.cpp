@@ -229,6 +229,25 @@ TEST(PlatformProcess, EndIsPoliteFirstAndHardAfterTheBound) {
   }
 }
 
+// A wait for a child that does not end lasts its whole bound, to the
+// microsecond: a bound of a few milliseconds is not rounded down to none.
+TEST(PlatformProcess, WaitExitWaitsItsWholeBound) {
+  ChildProcess child;
+  std::string error;
+  ASSERT_GT(child.Spawn({"/bin/sh", "-c", "echo ready; exec sleep 60"}, "", CHILD_PIPES, &error), 0) << error;
+  ASSERT_EQ(ReadLine(child.OutputFd()), "ready");
+  for (int bound : {1, 2, 3, 7, 20, 51, 300}) {
+    for (int round = 0; round < 5; round++) {
+      const auto began = std::chrono::steady_clock::now();
+      EXPECT_FALSE(child.WaitExit(bound)) << bound;
+      const auto took = std::chrono::steady_clock::now() - began;
+      EXPECT_GE(took, std::chrono::milliseconds(bound)) << bound << " ms bound, waited "
+                                                        << std::chrono::duration<double, std::milli>(took).count();
+    }
+  }
+  EXPECT_TRUE(child.End(1000));
+}
+
 // The owner's destructor leaves neither a running child nor a zombie, and
 // ends what the child started in its group.
 TEST(PlatformProcess, OwnerLeavesNoChildBehind) {
