@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cinttypes>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -128,10 +129,14 @@ void UI_ShowSearch(const char* fields) {
              '%', r.acttf, '%', static_cast<long>(r.acl), nps, r.acs);
       if (prefs.epd_batch) Printf("\nSolution: time= %0.1f  nodes=%ld\n\n", solution_time, solution_nodes);
     } else if (r.acs > 0 && r.acn != 0) {
-      // 11. Kibitz line.
+      // 11. Kibitz line. Its speed is worked out for any time it shows, as
+      // velmorx's is: a search after a ponder hit often ends within half a
+      // second, where the statistics above show none.
       int a = std::abs(score);
+      const double speed = static_cast<double>(r.acn) / r.acs;
+      const long kibitz_nps = !(speed > 0) ? 0 : speed < static_cast<double>(LONG_MAX) ? static_cast<long>(speed) : LONG_MAX;
       Printf("tellics kibitz score=%c%d.%02d, depth=%d, time=%0.1f, nps=%ldK, (%s)", score < 0 ? '-' : '+', a / 100,
-             a % 100, r.acd, r.acs, nps / 1000, bare_pv);
+             a % 100, r.acd, r.acs, kibitz_nps / 1000, bare_pv);
     }
     // 12. A score that swung late in a long search.
     if (r.acn > SWING_NODES && std::abs(score - early_score) > SWING_SCORE &&

@@ -98,6 +98,12 @@ TEST_F(Output, XboardThinkingAndKibitz) {
       {Rep(135, -1, 7, 2.0, 3, 400000, "e2e4 e7e5"),
        " 7   135    200  400000   e2e4 e7e5\ntellics kibitz score=+1.35, depth=7, time=2.0, nps=200K, (e2e4 e7e5)\n"},
       {Rep(-7, -1, 2, 0.0, 3, 300, "e2e4"), " 2    -7      0     300   e2e4\n"},
+      // A short search, as after a ponder hit: the kibitz still gives its
+      // speed (the console's statistics show none below half a second).
+      {Rep(12, -1, 9, 0.4, 3, 1070845, "e7e5 g1f3"),
+       " 9    12     40 1070845   e7e5 g1f3\ntellics kibitz score=+0.12, depth=9, time=0.4, nps=2677K, (e7e5 g1f3)\n"},
+      {Rep(-3, -1, 5, 0.1, 3, 48000, "d7d5"),
+       " 5    -3     10   48000   d7d5\ntellics kibitz score=-0.03, depth=5, time=0.1, nps=480K, (d7d5)\n"},
   };
   for (const Case& c : cases) {
     Notify(c.reply);
