@@ -149,6 +149,25 @@ void UI_ShowSearch(const char* fields) {
   old_mvn = r.mvn;
 }
 
+// --- The promotion hint -----------------------------------------------------------------
+
+// The move the user typed, with a queen as its promotion piece: what
+// followed the move's last rank is dropped (a letter that names no
+// promotion piece, as in "e8k", or an "=" with one), and a pawn capture
+// written by files alone ("axb") takes its piece after "=".
+static std::string PromotionExample(const std::string& typed) {
+  const size_t rank = typed.find_last_of("12345678");
+  if (rank != std::string::npos) return typed.substr(0, rank + 1) + "q";
+  std::string move = typed.substr(0, typed.find('='));
+  if (move.size() >= 3 && move[1] == 'x')
+    move.resize(3);
+  else if (move.size() >= 2)
+    move.resize(2);
+  else
+    return move + "q";
+  return move + "=q";
+}
+
 // --- A full game record -------------------------------------------------------------
 
 bool RecordAtEnd() { return ply >= MAX_GAME_PLY - 1; }
@@ -359,7 +378,8 @@ void UI_Notify(const char* reply) {
       else if (r.kind == REPLY_ILLEGAL_MOVE)
         Print("?");
       else
-        Printf("Promotion: say which piece with q, r, b or n after the move, as in %sq", last_move);
+        Printf("Promotion: say which piece with q, r, b or n after the move, as in %s",
+               PromotionExample(last_move).c_str());
       break;
     case REPLY_PONDERING: Pondering(rest); break;
     case REPLY_SEARCHING: Searching(); break;

@@ -337,14 +337,27 @@ TEST_F(Output, FullRecordResignsToAGui) {
   EXPECT_EQ(Sent(), std::vector<std::string>{"make_move e2e4"});
 }
 
-// A move without its promotion piece is answered with how to give it.
+// A move without its promotion piece is answered with how to give it: the
+// move as typed, less a letter that names no promotion piece, with a queen.
 TEST_F(Output, PromotionWithoutAPiece) {
   respond = [](const std::string& line) {
     if (line.rfind("make_move", 0) == 0) tcl::UI_Notify("promote");
   };
-  for (const char* move : {"e7e8", "e8", "exd8"}) {
-    Command(move);
-    EXPECT_EQ(Out(), std::string("Promotion: say which piece with q, r, b or n after the move, as in ") + move + "q\n");
+  const struct {
+    const char* typed;
+    const char* example;
+  } cases[] = {
+      {"e7e8", "e7e8q"}, {"e8", "e8q"},       {"exd8", "exd8q"},   {"e7-e8", "e7-e8q"},
+      {"e8k", "e8q"},    {"e7e8k", "e7e8q"},  {"e8=K", "e8q"},     {"e8K", "e8q"},
+      {"e8kq", "e8q"},   {"e7e8x", "e7e8q"},  {"exd8=k", "exd8q"}, {"e8=", "e8q"},
+      // Pawn captures written by files alone take the piece after "=".
+      {"axb", "axb=q"},  {"axbk", "axb=q"},   {"axb=k", "axb=q"},  {"ab", "ab=q"},
+  };
+  for (const auto& c : cases) {
+    Command(c.typed);
+    EXPECT_EQ(Out(), std::string("Promotion: say which piece with q, r, b or n after the move, as in ") + c.example +
+                         "\n")
+        << c.typed;
   }
   Xboard();
   Command("e7e8");
