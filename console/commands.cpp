@@ -455,10 +455,13 @@ static void CmdGet(const char* id) {
 static void CmdLoad(const char* file, const char* number) {
   snprintf(pgnfile, sizeof pgnfile, "%s", file);
   int n = number[0] ? static_cast<int>(ParseInteger(number, 1, 1000000000)) : 1;
+  // The messages name the game as it was typed: the number read from it is
+  // cut to a range.
+  const char* game = number[0] ? number : "1";
   int rc = CL_LoadPGN(file, n);
   if (rc == 0) UI_Print("Can't load file %s", file);
-  else if (rc == -1) UI_Print("No moves in game %d of %s", n, file);
-  else if (rc == -2) UI_Print("Game %d of %s stops at a move that is not legal", n, file);
+  else if (rc == -1) UI_Print("No moves in game %s of %s", game, file);
+  else if (rc == -2) UI_Print("Game %s of %s stops at a move that is not legal", game, file);
   UI_NewPosition(0);
 }
 

@@ -155,12 +155,14 @@ int ModeFromMoves(long moves) {
 
 // --- Settings file -----------------------------------------------------------
 
-// A table size in bytes from a count of units; false when it does not fit
-// the parameter block (then the size is left as it was, with a warning).
-static bool SetTableSize(long long count, long long unit, const char* what) {
+// A table size in bytes from a count of units, as text; false when it does
+// not fit the parameter block (then the size is left as it was, with a
+// warning that quotes the text: the number read from it is cut to a range).
+static bool SetTableSize(const char* text, long long unit, const char* what) {
+  const long long count = ParseInteger(text, INT64_MIN / 2, INT64_MAX / 2);
   if (count <= 0 || count > INT32_MAX / unit) {
-    UI_Print("Warning: %s value %lld is out of range (1 to %lld); the table stays at %ld Kbytes",
-             what, count, static_cast<long long>(INT32_MAX / unit),
+    UI_Print("Warning: %s value %s is out of range (1 to %lld); the table stays at %ld Kbytes",
+             what, text, static_cast<long long>(INT32_MAX / unit),
              static_cast<long>(PB->ttable_bytes / 1000));
     return false;
   }
@@ -230,7 +232,7 @@ void ApplySettingLine(const char* line) {
     } else if (!strcmp(key, "operator_time")) {
       TimeControl->operator_time = d;
     } else if (!strcmp(key, "ttable_size")) {
-      SetTableSize(ParseInteger(value, INT64_MIN / 2, INT64_MAX / 2), 1000, "ttable_size");
+      SetTableSize(value, 1000, "ttable_size");
     } else if (!strcmp(key, "useNullMove")) {
       if (i > 0) PB->search_switches |= SWITCH_NULLMOVE;
     } else if (!strcmp(key, "useLMR")) {
@@ -309,7 +311,7 @@ void ReadSwitches(int argc, char** argv) {
         snprintf(epdfile, sizeof epdfile, "%s", value);
       ++i;
     } else if (!strcmp(s, "-h")) {
-      SetTableSize(ParseInteger(value, INT64_MIN / 2, INT64_MAX / 2), 1024, "-h");
+      SetTableSize(value, 1024, "-h");
       ++i;
     } else if (!strcmp(s, "-noise")) {
       prefs.noise = ParseDecimal(value, 1e9);

@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <climits>
 #include <csignal>
 #include <cstdarg>
 #include <cstdlib>
@@ -136,6 +137,16 @@ void Send(const char* line) {
   if (shell.send) shell.send(line);
 }
 
+bool ReadFittingInt(const char* what, const char* text, int* value) {
+  const long long v = ParseInteger(text, LLONG_MIN, LLONG_MAX);
+  if (v < INT_MIN || v > INT_MAX) {
+    Notef("%s: %s does not fit", what, text);
+    return false;
+  }
+  *value = static_cast<int>(v);
+  return true;
+}
+
 bool SendAccepted(const char* line) {
   const int errors = shell_errors;
   Send(line);
@@ -233,8 +244,18 @@ static void ApplySetting(const char* line) {
   // An empty value leaves the setting as it is.
   bool has_value = !value.empty();
 
+  // A whole number beyond an int leaves its setting as it was: cut to an
+  // int, it would reach the shell as a number the file does not hold.
+  auto set_int = [&](int* field) {
+    const long long n = ParseInteger(v, LLONG_MIN, LLONG_MAX);
+    if (n >= INT_MIN && n <= INT_MAX)
+      *field = static_cast<int>(n);
+    else
+      Notef("%s: %s=%s does not fit; the setting is left as it was", ini_file, key.c_str(), v);
+  };
+
   if (key == "moves") {
-    if (has_value) tc.moves = ReadInt(v);
+    if (has_value) set_int(&tc.moves);
   } else if (key == "seconds") {
     if (has_value) tc.seconds = ReadDecimal(v);
   } else if (key == "increment") {
@@ -271,7 +292,7 @@ static void ApplySetting(const char* line) {
         {"log", &prefs.log},
     };
     for (const IntKey& k : keys)
-      if (key == k.name) *k.field = ReadInt(v);
+      if (key == k.name) set_int(k.field);
     if (key == "name") Copy(prefs.name, sizeof prefs.name, v);
     // "rating" is accepted and has no effect; unknown keys are ignored.
   }
@@ -446,7 +467,7 @@ static bool ReadSwitches(int argc, char** argv) {
       tc.seconds = analysis_time = ReadDecimal(value);
       ++i;
     } else if (!strcmp(s, "-n")) {
-      analysis_nodes = ReadInt(value);
+      if (!ReadFittingInt(s, value, &analysis_nodes)) return false;
       ++i;
     } else if (!strcmp(s, "-h")) {
       long long kb = ParseInteger(value, INT64_MIN, INT64_MAX);
@@ -465,7 +486,7 @@ static bool ReadSwitches(int argc, char** argv) {
     } else if (!strcmp(s, "-ag")) {
       if (!TakeFileName(s, value, game, sizeof game)) return false;
       ++i;
-      if (i + 1 < argc && argv[i + 1][0] != '-') analysis_moves = ReadInt(argv[++i]);
+      if (i + 1 < argc && argv[i + 1][0] != '-' && !ReadFittingInt(s, argv[++i], &analysis_moves)) return false;
     }
   }
   return true;

@@ -8,6 +8,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -309,11 +310,15 @@ static void SendLevel() {
   Send(level);
 }
 
-// The analysis commands "an" and "ag": an optional time and count.
-static void TakeAnalysisArgs(const CommandWords& w) {
+// The analysis commands "an" and "ag": an optional time and count; false
+// (the command refused) when the count does not fit.
+static bool TakeAnalysisArgs(const char* line, const CommandWords& w) {
+  int moves = analysis_moves;
+  if (w.w[2][0] && !ReadFittingInt(w.w[0], WholeWord(line, 2).c_str(), &moves)) return false;
   computer = SIDE_NONE;
   if (w.w[1][0]) analysis_time = ReadDecimal(w.w[1]);
-  if (w.w[2][0]) analysis_moves = ReadInt(w.w[2]);
+  analysis_moves = moves;
+  return true;
 }
 
 // --- Position text of the two editors ------------------------------------------------------
@@ -594,9 +599,11 @@ static bool SendLevelOrUndo(const tCLIENTTC& old_tc, int64_t old_st_limit_ms) {
 }
 
 static void CmdLevel(const Args& a) {
+  int moves;
+  if (!ReadFittingInt("level", WholeWord(a.line, 1).c_str(), &moves)) return;
   const tCLIENTTC old_tc = tc;
   const int64_t old_st = st_limit_ms;
-  tc.moves = ReadInt(a.w.w[1]);
+  tc.moves = moves;
   double base = xboard ? ParseLevelBase(a.w.w[2]) * 60.0 : ReadDecimal(a.w.w[2]);
   tc.seconds = base;
   tc.increment = ReadDecimal(a.w.w[3]);
@@ -607,22 +614,29 @@ static void CmdLevel(const Args& a) {
 }
 
 // The shell's depth d searches what "sd d+1" asks for; its least depth, 1,
-// serves "sd 1" too.
+// serves "sd 1" too. Its greatest is the block's 16-bit depth, so "sd"
+// takes one more.
+constexpr long long SD_MAX = INT16_MAX + 1;
+
 static void CmdSd(const Args& a) {
-  int n = ReadInt(a.w.w[1]);
   if (xboard) {
     // To a GUI "sd" limits the depth on top of the clock: the client ends
     // a game search once it has completed n iterations.
+    int n = ReadInt(a.w.w[1]);
     sd_limit = n > 0 ? n : 0;
     return;
   }
-  if (n < 1) {
-    Notef("sd: the depth must be 1 or more, not %s", WholeWord(a.line, 1).c_str());
+  // The depth the shell is sent is one less than typed: a refusal is the
+  // client's, with the number the user typed.
+  const std::string typed = WholeWord(a.line, 1);
+  const long long n = ParseInteger(typed.c_str(), LLONG_MIN, LLONG_MAX);
+  if (n < 1 || n > SD_MAX) {
+    Notef("sd: the depth must be 1 to %lld, not %s", SD_MAX, typed.c_str());
     return;
   }
   const tCLIENTTC old_tc = tc;
   tc.kind = TCK_FIXED_DEPTH;
-  tc.depth = n > 1 ? n - 1 : 1;
+  tc.depth = static_cast<int>(n > 1 ? n - 1 : 1);
   SendLevelOrUndo(old_tc, st_limit_ms);
 }
 
@@ -781,7 +795,7 @@ static void CmdJump(const Args& a) {
 }
 
 static void CmdAn(const Args& a) {
-  TakeAnalysisArgs(a.w);
+  if (!TakeAnalysisArgs(a.line, a.w)) return;
   DiscardSearch();
   Send("end_search");
   Sendf("set_options analysis_time %0.2f", analysis_time);
@@ -796,7 +810,9 @@ static void CmdPut(const Args&) { PutPosition(); }
 static void CmdNoise(const Args& a) { prefs.noise = ReadInt(a.w.w[1]); }
 
 static void CmdSs(const Args& a) {
-  prefs.selectivity = strlen(a.line) > 3 ? ReadInt(a.line + 3) : 0;
+  int selectivity = 0;
+  if (strlen(a.line) > 3 && !ReadFittingInt("ss", WholeWord(a.line, 1).c_str(), &selectivity)) return;
+  prefs.selectivity = selectivity;
   Sendf("set_options selectivity %d", prefs.selectivity);
 }
 
@@ -808,12 +824,14 @@ static void CmdLearn(const Args& a) {
 static void CmdPt(const Args& a) { Sendf("set_options persistent_ttable %s", WholeWord(a.line, 1).c_str()); }
 
 static void CmdBookVariety(const Args& a) {
-  prefs.book_variety = ReadInt(a.w.w[1]);
+  int variety;
+  if (!ReadFittingInt("book_variety", WholeWord(a.line, 1).c_str(), &variety)) return;
+  prefs.book_variety = variety;
   Sendf("set_options book_variety %d", prefs.book_variety);
 }
 
 static void CmdAg(const Args& a) {
-  TakeAnalysisArgs(a.w);
+  if (!TakeAnalysisArgs(a.line, a.w)) return;
   Send("end_search");
   Sendf("set_options analysis_time %0.2f", analysis_time);
   Sendf("set_options analysis_moves %d", analysis_moves);

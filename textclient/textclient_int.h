@@ -13,6 +13,11 @@ namespace textclient {
 // digits (a fraction too for decimals); no digits read as 0.
 inline int ReadInt(const char* text) { return static_cast<int>(ParseInteger(text, INT32_MIN, INT32_MAX)); }
 inline double ReadDecimal(const char* text) { return ParseDecimal(text, 1e9); }
+// A whole number for the shell as the user typed it (a command word, a
+// switch): false, with "what: text does not fit", when it lies beyond an
+// int. Cut to an int it would reach the shell as another number, and a
+// refusal of the shell would quote that number, not the one typed.
+bool ReadFittingInt(const char* what, const char* text, int* value);
 
 // A file name for a shell command line: double-quoted when it holds a blank
 // or a tab.

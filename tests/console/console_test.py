@@ -462,6 +462,40 @@ def test_overflowing_sizes_and_unwritable_log(binary):
         shutil.rmtree(cwd)
 
 
+def test_refusals_quote_what_was_typed(binary):
+    """A number that is refused is quoted as it was typed, not as the
+    number it was cut to."""
+    d, exe = private_binary(binary, default_ini(binary))
+    cwd = tempfile.mkdtemp()
+    try:
+        with open(os.path.join(cwd, "g.pgn"), "w") as f:
+            f.write('[Event "e"]\n[Result "*"]\n\n1. e4 e5 *\n\n')
+        ini = default_ini(binary)
+        cases = (
+            # (settings file text or None, switches, input, the start of the line expected)
+            ("ttable_size=99999999999999999999", [], "",
+             "Warning: ttable_size value 99999999999999999999 is out of range (1 to 2147483);"),
+            (None, ["-h", "99999999999999999999"], "",
+             "Warning: -h value 99999999999999999999 is out of range (1 to 2097151);"),
+            (None, ["-h", "-99999999999999999999"], "",
+             "Warning: -h value -99999999999999999999 is out of range (1 to 2097151);"),
+            (None, ["-h", "0x10"], "",
+             "Warning: -h value 0x10 is out of range (1 to 2097151);"),
+            (None, [], "load g.pgn 99999999999\n", "No moves in game 99999999999 of g.pgn"),
+            (None, [], "load g.pgn 2\n", "No moves in game 2 of g.pgn"),
+        )
+        for settings, switches, text, expected in cases:
+            with open(os.path.join(d, "velmorx.ini"), "w") as f:
+                f.write(ini.replace("ttable_size=32000", settings) if settings else ini)
+            code, out = run([exe] + switches, text + "quit\n", cwd)
+            check(code == 0, "%r: exit status %d" % (expected, code))
+            check(any(l.startswith(expected) for l in out.splitlines()),
+                  "%r not in %r" % (expected, out.splitlines()[:3] + out.splitlines()[-3:]))
+    finally:
+        shutil.rmtree(d)
+        shutil.rmtree(cwd)
+
+
 def test_table_allocation_failure(binary):
     """A transposition table that cannot be allocated ends the program with
     its message and exit status 255, and without a quick-save."""
@@ -503,6 +537,7 @@ TESTS = [
     test_paste,
     test_bad_input,
     test_overflowing_sizes_and_unwritable_log,
+    test_refusals_quote_what_was_typed,
     test_table_allocation_failure,
 ]
 

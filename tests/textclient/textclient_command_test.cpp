@@ -46,7 +46,23 @@ TEST_F(Commands, MappingTable) {
       {false, "sd 5", {"set_level fixed_depth 4"}, ""},
       // The shell's least depth serves "sd 1"; no depth is no command.
       {false, "sd 1", {"set_level fixed_depth 1"}, ""},
-      {false, "sd 0", {}, "sd: the depth must be 1 or more, not 0\n"},
+      {false, "sd 32768", {"set_level fixed_depth 32767"}, ""},
+      // Numbers the shell cannot be sent as typed are refused here, with
+      // the text the user typed (cut to an int, or less one for "sd", they
+      // reached the shell as other numbers, and its refusal quoted those).
+      {false, "sd 0", {}, "sd: the depth must be 1 to 32768, not 0\n"},
+      {false, "sd 40000", {}, "sd: the depth must be 1 to 32768, not 40000\n"},
+      {false, "sd 99999999999", {}, "sd: the depth must be 1 to 32768, not 99999999999\n"},
+      {false, "sd -99999999999", {}, "sd: the depth must be 1 to 32768, not -99999999999\n"},
+      {false, "level 99999999999 5 0", {}, "level: 99999999999 does not fit\n"},
+      {true, "level -99999999999 5 0", {}, "# level: -99999999999 does not fit\n"},
+      {false, "book_variety 99999999999", {}, "book_variety: 99999999999 does not fit\n"},
+      {false, "ss 99999999999", {}, "ss: 99999999999 does not fit\n"},
+      {false, "an 5 99999999999", {}, "an: 99999999999 does not fit\n"},
+      {false, "ag 4 -99999999999", {}, "ag: -99999999999 does not fit\n"},
+      // Those that fit go on as typed, and the shell's refusal quotes them.
+      {false, "book_variety 40000", {"set_options book_variety 40000"}, ""},
+      {false, "level 2147483647 5 0", {"set_level tournament 2147483647 5.00"}, nullptr},
       {true, "level 40 5 0", {"set_level tournament 40 300.00"}, "# Set level to 40 moves in 300.0 seconds + 0.0\n"},
       {false, "level 40 5 0", {"set_level tournament 40 5.00"}, "Set level to 40 moves in 5.0 seconds + 0.0\n\n"},
       {true, "level 0 2 12", {"set_level game 120.00 12.00"}, nullptr},
@@ -406,10 +422,8 @@ TEST_F(Commands, RefusedCommandsKeepTheClientsState) {
   WriteFile("g.pgn", "1. e4 e5 *\n");
   respond = [](const std::string& line) {
     if (line.rfind("load_game", 0) == 0) tcl::UI_Notify("error load_game: no game 7 in g.pgn: game kept");
-    if (line.rfind("set_level", 0) == 0 && line.find("2147483647") != std::string::npos)
-      tcl::UI_Notify("error set_level tournament: 2147483647 does not fit (1 to 32767)");
-    if (line == "set_level fixed_depth 39999")
-      tcl::UI_Notify("error set_level fixed_depth: 39999 does not fit (1 to 32767)");
+    if (line.rfind("set_level", 0) == 0 && line.find("40000") != std::string::npos)
+      tcl::UI_Notify("error set_level tournament: 40000 does not fit (1 to 32767)");
   };
   // "load": the side the engine plays and a running job stay.
   tcl::computer = 'w';
@@ -419,20 +433,28 @@ TEST_F(Commands, RefusedCommandsKeepTheClientsState) {
   EXPECT_EQ(Out(), "load_game: no game 7 in g.pgn: game kept\n");
   EXPECT_EQ(tcl::computer, 'w');
   EXPECT_EQ(tcl::batch_job, 1);
-  // "level" with a count that does not fit: only the shell's word.
+  // "level" with a count the shell refuses: only the shell's word.
   Command("level 40 5 0");
   Sent();
   Out();
   const tcl::tCLIENTTC before = tcl::tc;
-  Command("level 99999999999 5 0");
-  EXPECT_EQ(Sent(), std::vector<std::string>{"set_level tournament 2147483647 5.00"});
-  EXPECT_EQ(Out(), "set_level tournament: 2147483647 does not fit (1 to 32767)\n");
+  Command("level 40000 5 0");
+  EXPECT_EQ(Sent(), std::vector<std::string>{"set_level tournament 40000 5.00"});
+  EXPECT_EQ(Out(), "set_level tournament: 40000 does not fit (1 to 32767)\n");
   EXPECT_EQ(tcl::tc.kind, before.kind);
   EXPECT_EQ(tcl::tc.moves, 40);
-  Command("sd 40000");
-  EXPECT_EQ(Sent(), std::vector<std::string>{"set_level fixed_depth 39999"});
-  EXPECT_EQ(tcl::tc.kind, before.kind);
-  Out();
+  // Refused by the client: nothing sent, nothing changed.
+  for (const char* line : {"level 99999999999 5 0", "sd 99999999999", "book_variety 99999999999", "an 5 99999999999"}) {
+    const int variety = tcl::prefs.book_variety, moves = tcl::analysis_moves, computer = tcl::computer;
+    Command(line);
+    EXPECT_EQ(Sent(), std::vector<std::string>{}) << line;
+    EXPECT_NE(Out().find("99999999999"), std::string::npos) << line;
+    EXPECT_EQ(tcl::tc.kind, before.kind) << line;
+    EXPECT_EQ(tcl::tc.moves, 40) << line;
+    EXPECT_EQ(tcl::prefs.book_variety, variety) << line;
+    EXPECT_EQ(tcl::analysis_moves, moves) << line;
+    EXPECT_EQ(tcl::computer, computer) << line;
+  }
   // The switch "-ag": no analysis of a game that did not load, nor of a
   // file that is not there.
   snprintf(tcl::game, sizeof tcl::game, "%s", "g.pgn");

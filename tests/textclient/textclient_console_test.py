@@ -364,7 +364,7 @@ def test_levels_and_a_full_record(binary):
             check(not [l for l in before if "does not fit" in l], "sd 1 refused: %r" % before[-4:])
             e.send("level 99999999999 5 0")
             lines = e.sync()
-            check([l for l in lines if "2147483647 does not fit" in l], "no refusal of the level: %r" % lines)
+            check([l for l in lines if l == "level: 99999999999 does not fit"], "no refusal of the level: %r" % lines)
             check(not [l for l in lines if l.startswith("Set level to")], "a refused level claimed as set: %r" % lines)
             check(e.quit() == 0, "exit status not 0")
         finally:

@@ -115,6 +115,35 @@ TEST_F(Startup, SettingsAndSwitchesTable) {
   }
 }
 
+// A whole number of the settings file beyond an int leaves its setting as
+// it was, and the note quotes the file's text: cut to an int, it reached
+// the shell as a number the file does not hold.
+TEST_F(Startup, SettingsThatDoNotFitAnIntAreLeft) {
+  struct Case {
+    const char* ini;
+    const char* note;
+    const char* level;
+    const char* line;  // a handshake line that shows the setting as it was
+  } cases[] = {
+      {"moves=99999999999\n", "s.ini: moves=99999999999 does not fit", "set_level average_time 5.00", nullptr},
+      {"book_variety=99999999999\n", "s.ini: book_variety=99999999999 does not fit", "set_level average_time 5.00",
+       "set_options book_variety 2"},
+      {"moves=40\ndraw_score=-99999999999\n", "s.ini: draw_score=-99999999999 does not fit",
+       "set_level tournament 40 5.00", "set_options draw_score 0"},
+  };
+  for (const Case& c : cases) {
+    WriteFile("s.ini", c.ini);
+    sent.clear();
+    ASSERT_EQ(Main({"-i", "s.ini"}), 0) << c.ini;
+    std::vector<std::string> lines = Sent();
+    EXPECT_EQ(Level(lines), c.level) << c.ini;
+    if (c.line) {
+      EXPECT_NE(std::find(lines.begin(), lines.end(), c.line), lines.end()) << c.line;
+    }
+    EXPECT_NE(Out().find(c.note), std::string::npos) << c.ini;
+  }
+}
+
 TEST_F(Startup, XboardSwitchSetsTheClientUp) {
   ASSERT_EQ(Main({"-x"}), 0);
   EXPECT_EQ(tcl::xboard, 1);
@@ -188,12 +217,16 @@ TEST_F(Startup, RefusedSwitchesEndTheStartUp) {
       {"-s", long_name},
       {"-i", long_name},
       {"-ag", long_name},
+      // Numbers beyond an int, which reached the shell cut to one.
+      {"-n", "99999999999"},
+      {"-ag", "g.pgn", "99999999999"},
   };
   for (const auto& words : refused) {
     run_called = false;
     EXPECT_NE(Main(words), 0) << words[0];
     EXPECT_FALSE(run_called) << words[0];
-    EXPECT_FALSE(Out().empty()) << "no message for " << words[0];
+    // The message quotes what was typed.
+    EXPECT_NE(Out().find(words.back()), std::string::npos) << "no message with the value of " << words[0];
   }
   // A program folder longer than the shell takes (its files would not fit).
   run_called = false;
