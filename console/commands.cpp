@@ -457,9 +457,10 @@ static void CmdLoad(const char* file, const char* number) {
   snprintf(pgnfile, sizeof pgnfile, "%s", file);
   int n = number[0] ? static_cast<int>(ParseInteger(number, 1, 1000000000)) : 1;
   int rc = CL_LoadPGN(file, n);
-  if (rc == 0) UI_Print("Can't load file %s", file);
-  else if (rc == -1) UI_Print("No moves in game %d of %s", n, file);
-  else if (rc == -2) UI_Print("Game %d of %s stops at a move that is not legal", n, file);
+  if (rc == CL_LOAD_NO_FILE) UI_Print("Can't load file %s", file);
+  else if (rc == CL_LOAD_NO_GAME) UI_Print("No game %d in %s", n, file);
+  else if (rc == CL_LOAD_NO_MOVES) UI_Print("No moves in game %d of %s", n, file);
+  else if (rc == CL_LOAD_BAD_MOVE) UI_Print("Game %d of %s stops at a move that is not legal", n, file);
   UI_NewPosition(0);
 }
 

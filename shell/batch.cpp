@@ -552,7 +552,7 @@ static void CmdAutoplay(const CommandLine& c) {
   // 3. A quick-save that stops at a move the start position cannot replay
   // (a game from a set-up position) would be played on cut short and then
   // written over: the run ends and the file stays as it is.
-  if (CL_LoadPGN(CL_QUICKSAVE_NAME, 1) == -2) {
+  if (CL_LoadPGN(CL_QUICKSAVE_NAME, 1) == CL_LOAD_BAD_MOVE) {
     ReplyError("autoplay: %s does not load whole (a move that cannot be replayed from the start position): "
                "no move played, the file is kept",
                CL_QUICKSAVE_NAME);

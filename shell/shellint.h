@@ -303,11 +303,11 @@ const char* TextAfterWord(const CommandLine& c);
 // when it names exactly one (CL_ParseMove's result).
 int ParseGameMove(const char* text, unsigned* move);
 
-// Loads game n of a PGN file into the game record: CL_LoadPGN's result (1
-// the whole game, -2 cut short at a move that is not legal, -1 a game
-// without moves, such as a set-up position). When the file cannot be opened
-// or holds no game n, returns 0 with the reason in why, and the game is as
-// it was before.
+// Loads game n of a PGN file into the game record: CL_LoadPGN's result
+// (CL_LOADED the whole game, CL_LOAD_BAD_MOVE cut short at a move that is
+// not legal, CL_LOAD_NO_MOVES a game without moves, such as a set-up
+// position). When the file cannot be opened or holds no game n, returns 0
+// with the reason in why, and the game is as it was before.
 int LoadGameKeeping(const char* file, int n, std::string& why);
 
 // Argument i as a file name: the double quotes that keep blanks inside it
