@@ -84,6 +84,8 @@ int CL_TestLegality(unsigned move);
 int IsAtakd(int square, int side);
 int CL_PerformMove(unsigned move);
 int CL_PerformUnmove();
+// Replays the game from its start up to ply moves (at most the 599 a full
+// record holds): the number of moves replayed.
 int CL_JumpToPly(int ply);
 void CL_ClearBeyond();
 int CL_IsMate();
