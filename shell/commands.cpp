@@ -341,12 +341,15 @@ static void CmdSetPosition(const CommandLine& c) {
   // 1. No search, no comment at the current ply.
   RunOwnCommand("abort_search");
   CL_SetComment(Game->ply, nullptr);
-  // 2-4. The text, its operations and the position.
+  // 2-4. The text, its operations and the position: a new game, which
+  // starts with no comment (the game library leaves the one before the
+  // first move to its caller).
   std::snprintf(epd_string, sizeof epd_string, "%s", text);
   CL_ParseOperation(epd_string, "id ", epd_id);
   CL_ParseOperation(epd_string, "bm ", epd_bm);
   CL_ParseOperation(epd_string, "am ", epd_am);
   CL_SetPosition(epd_string);
+  CL_SetComment(0, nullptr);
   // 5. An EPD id becomes the position's comment.
   if (epd_id[0]) {
     std::string comment = std::string("id ") + epd_id;
