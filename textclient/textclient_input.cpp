@@ -155,28 +155,38 @@ static char Lower(char c) { return static_cast<char>(tolower(static_cast<unsigne
 
 // --- File names --------------------------------------------------------------------
 
+// The line being carried out was cut to INPUT_LINE_CHARS: a file name in it
+// may have lost its end, so it is refused rather than taken.
+static bool line_cut = false;
+
 // A file name as the user gives it: a name in double quotes (blanks and
 // all), then what follows it in rest; or, without quotes, the rest of the
 // line without the blanks at its ends (rest empty). False, with the reason
-// in why, for a quote without its end or a name with a quote inside.
+// in why, for a quote without its end, a name with a quote inside, or a
+// line that was cut.
 static bool TakeFileArgument(const char* text, std::string& name, std::string& rest, std::string& why) {
-  while (IsBlank(*text)) ++text;
   name.clear();
   rest.clear();
+  if (line_cut) {
+    why = "the line is longer than " + std::to_string(INPUT_LINE_CHARS) + " characters: file name refused";
+    return false;
+  }
+  while (IsBlank(*text)) ++text;
   if (*text == '"') {
     const char* end = strchr(text + 1, '"');
     if (!end) {
       why = "the quoted file name has no closing quote";
       return false;
     }
+    // Inside the quotes every blank is part of the name, as the user put it.
     name.assign(text + 1, static_cast<size_t>(end - text - 1));
     const char* r = end + 1;
     while (IsBlank(*r)) ++r;
     rest = r;
   } else {
     name = text;
+    while (!name.empty() && IsBlank(name.back())) name.pop_back();
   }
-  while (!name.empty() && IsBlank(name.back())) name.pop_back();
   while (!rest.empty() && IsBlank(rest.back())) rest.pop_back();
   if (const char* bad = BadFileName(name.c_str())) {
     why = bad;
@@ -980,7 +990,8 @@ static const Command kCommands[] = {
 
 void UI_ProcessCommand(char* line) {
   if (!line[0]) return;
-  if (strlen(line) > static_cast<size_t>(INPUT_LINE_CHARS)) line[INPUT_LINE_CHARS] = '\0';
+  line_cut = strlen(line) > static_cast<size_t>(INPUT_LINE_CHARS);
+  if (line_cut) line[INPUT_LINE_CHARS] = '\0';
   if (xboard_edit) {
     XboardEditLine(line);
     return;
@@ -1044,18 +1055,19 @@ static void EndOfInput() {
 }
 
 // One line of input as read: a zero byte ends a line as a line end does,
-// carriage returns are dropped, and a line keeps its first 255 characters.
+// carriage returns are dropped, and a line keeps its first 255 characters
+// (one more is passed on, so that the command can tell a line that was cut).
 static void TakeInputLine(const char* buf, size_t len) {
   size_t start = 0;
   while (start <= len && !quit_sent && !yield_done) {
     const char* nul = static_cast<const char*>(memchr(buf + start, '\0', len - start));
     size_t end = nul ? static_cast<size_t>(nul - buf) : len;
-    char line[INPUT_LINE_CHARS + 1];
+    char line[INPUT_LINE_CHARS + 2];
     size_t n = 0;
     for (size_t i = start; i < end; ++i)
-      if (buf[i] != '\r' && n < static_cast<size_t>(INPUT_LINE_CHARS)) line[n++] = buf[i];
+      if (buf[i] != '\r' && n <= static_cast<size_t>(INPUT_LINE_CHARS)) line[n++] = buf[i];
     line[n] = '\0';
-    if (xpipe) LogOnly("WB: %s\n", line);
+    if (xpipe) LogOnly("WB: %.*s\n", INPUT_LINE_CHARS, line);
     // To a GUI's pipe a "." line is a status request, which is not answered;
     // in the edit mode it is the line that ends the edit.
     if (!(xboard && xpipe && line[0] == '.' && !xboard_edit)) UI_ProcessCommand(line);

@@ -1,5 +1,6 @@
-// The text client and the ends the shell announces: the re-announced
-// position of a dropped search claims nothing.
+// The text client: the re-announced position of a dropped search claims
+// nothing, and file names that the input line cannot hold whole are
+// refused.
 #include "tests/textclient/textclient_fixture.h"
 
 using namespace clienttest;
@@ -41,6 +42,42 @@ TEST_F(JobsAndNames, TheDroppedSearchsPositionClaimsNothing) {
   Command("force");
   EXPECT_EQ(Sent(), (std::vector<std::string>{"set_ply 12", "abort_search"}));
   EXPECT_EQ(Out().find("draw"), std::string::npos);
+}
+
+// Every command that takes a file: a line longer than the 255 characters
+// that an input line keeps is refused with that limit, quoted or not,
+// whereas a quoted name keeps every blank inside its quotes.
+TEST_F(JobsAndNames, FileNamesAreRefusedRatherThanCut) {
+  const std::string longname = std::string(280, 'g') + ".pgn";
+  for (const char* name : {" x.pgn ", "s.epd ", "book.pgn"}) WriteFile(name, "");
+  struct Case {
+    std::string line;
+    std::vector<std::string> sent;
+    std::string printed;
+  };
+  const std::string refused = ": the line is longer than 255 characters: file name refused\n";
+  const std::vector<Case> cases = {
+      {"save " + longname, {}, "save" + refused},
+      {"save \"" + longname + "\"", {}, "save" + refused},
+      {"load " + longname, {}, "load" + refused},
+      {"load \"" + longname + "\" 2", {}, "load" + refused},
+      {"batch " + longname, {}, "batch" + refused},
+      {"makebook " + longname, {}, "makebook" + refused},
+      // The longest line that is taken whole.
+      {"save " + std::string(246, 'h') + ".pgn", {"save_game " + std::string(246, 'h') + ".pgn"}, ""},
+      {"save \"x.pgn \"", {"save_game \"x.pgn \""}, ""},
+      {"save \" x.pgn \"", {"save_game \" x.pgn \""}, ""},
+      {"save \" x.pgn\"", {"save_game \" x.pgn\""}, ""},
+      {"save x.pgn  ", {"save_game x.pgn"}, ""},
+      {"load \" x.pgn \"", {"load_game \" x.pgn \""}, ""},
+      {"batch \"s.epd \"", {"analyze_epd \"s.epd \""}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line.substr(0, 40));
+    TypeLine(c.line);
+    EXPECT_EQ(Sent(), c.sent);
+    EXPECT_EQ(Out(), c.printed);
+  }
 }
 
 }  // namespace

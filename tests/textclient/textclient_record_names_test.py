@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """velmor-shell at the console: the engine's move that fills the game record
-stays and is named.
+stays and is named, and file names are refused rather than cut, or taken
+with every blank the user quoted.
 
 usage: textclient_record_names_test.py BINARY [TEST NAMES...]"""
 
@@ -68,7 +69,29 @@ def test_the_move_that_fills_the_record_stays(binary):
             e.cleanup()
 
 
-TESTS = [test_the_move_that_fills_the_record_stays]
+def test_long_names_are_refused_not_cut(binary):
+    """A name that the line cannot hold is refused with the limit, quoted or
+    not; a quoted name keeps the blanks at both of its ends."""
+    with Work() as work:
+        long_name = "g" * 280 + ".pgn"
+        lines = ["e2e4", "save " + long_name, 'save "%s"' % long_name, "load " + long_name,
+                 'save "x.pgn "', 'save " y.pgn "', "ping 1", "quit"]
+        e = Engine(binary, ("-i", os.path.join(work, "test.ini")), cwd=work)
+        try:
+            for line in lines[:-1]:
+                e.send(line)
+            _, out = e.expect_prefix("pong 1", 30)
+            check(e.quit() == 0, "exit status not 0")
+        finally:
+            e.cleanup()
+        refused = [l for l in out if "the line is longer than 255 characters: file name refused" in l]
+        check([l.split(":")[0] for l in refused] == ["save", "save", "load"], "refusals: %r" % out[-8:])
+        check(not [l for l in out if "closing quote" in l], "a quoted name said to lack its quote: %r" % out)
+        files = sorted(f for f in os.listdir(work) if f.endswith(".pgn") or f.endswith(".pgn "))
+        check(files == [" y.pgn ", "x.pgn "], "files written: %r" % files)
+
+
+TESTS = [test_the_move_that_fills_the_record_stays, test_long_names_are_refused_not_cut]
 
 if __name__ == "__main__":
     main(TESTS, __doc__)
