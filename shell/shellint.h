@@ -50,6 +50,9 @@ extern double analysis_time;
 extern int analysis_nodes;
 extern int analysis_moves;
 extern int acnt;
+// A multi-move analysis (batch job "moves") is under way: from the hand-over
+// of its first search to its end.
+extern int multi_move_job;
 extern int analyze_game;
 extern int analyze_pgn;
 extern char pgnfile[TEXT_CHARS];
@@ -217,7 +220,7 @@ void ShellFinishSearch();
 
 // ---- Batch work (batch.cpp) ----
 
-// Jobs that a "batch_end" line names when they end by themselves.
+// Jobs that a "batch_end" line names when they end.
 enum {
   JOB_GAME,       // game analysis
   JOB_PGN,        // PGN analysis
@@ -226,8 +229,15 @@ enum {
   JOB_AUTOPLAY,   // autoplay run
   JOB_SELF_PLAY,  // self-play game
 };
-// Tells the client that a batch job ended by itself: "batch_end <job>".
+// Tells the client that a batch job ended: "batch_end <job>".
 void SendBatchEnd(int job);
+// Ends every batch job under way (game, PGN and EPD analysis, multi-move
+// analysis, self-play; the ignore list of a multi-move run goes with it),
+// each with its "batch_end" line: a command of any client ends them so.
+void EndBatchJobs();
+// Marks the hand-over of an analysis that begins or goes on with a
+// multi-move run.
+void NoteMultiMoveSearch();
 
 // The analysis log: kind 0 the game's header, 1 the line of a search's result.
 void ShellLogAnalysis(int kind, const SearchResult* r);

@@ -33,6 +33,7 @@ int64_t search_request_ms = 0;
 int search_reports = 0;
 int quiet = 0;
 int batch_job = 0;
+int job_start_idles = -1;
 int analysis_mode_sent = ANALYSIS_PLAY;
 int sd_limit = 0;
 int64_t st_limit_ms = 0;
@@ -76,6 +77,14 @@ static void StartBatch() {
   yield_done = 1;
 }
 
+// Sends the command that starts a suite or an autoplay run, with the
+// client's word for the new job kept through the end of the old one.
+static void SendJobStart(const char* line) {
+  job_start_idles = idle_replies;
+  Send(line);
+  job_start_idles = -1;
+}
+
 // A game search asked for and not yet handed over, or one running (not a
 // ponder search or an analysis): its move is owed.
 static bool MoveOwed() {
@@ -101,6 +110,7 @@ void ResetInput() {
   search_pending = search_running = game_search = 0;
   search_start_ms = search_request_ms = 0;
   search_reports = quiet = batch_job = 0;
+  job_start_idles = -1;
   analysis_mode_sent = ANALYSIS_PLAY;
   sd_limit = 0;
   st_limit_ms = clock_limit_ms = 0;
@@ -758,7 +768,7 @@ static void CmdCompat(const Args&) { Send("set_options compat_mode 1"); }
 
 static void CmdAutoplay(const Args&) {
   StartBatch();
-  Sendf("autoplay %s", prefs.name);
+  SendJobStart(("autoplay " + std::string(prefs.name)).c_str());
 }
 
 static void CmdWholeLineOption(const Args& a) { Sendf("set_options %s", a.line); }
@@ -837,7 +847,7 @@ static void CmdBatch(const Args& a) {
   if (!OneFileArgument("batch", Arguments(a.line), name) || !Readable("batch", name)) return;
   computer = SIDE_NONE;
   StartBatch();
-  Sendf("analyze_epd %s", QuoteName(name.c_str()).c_str());
+  SendJobStart(("analyze_epd " + QuoteName(name.c_str())).c_str());
 }
 
 static void CmdSelf(const Args&) {
@@ -1135,7 +1145,7 @@ void UI_Yield() {
   if (autoplay == AUTOPLAY_ASKED) {
     computer = SIDE_NONE;
     batch_job = 1;
-    Sendf("autoplay %s", prefs.name);
+    SendJobStart(("autoplay " + std::string(prefs.name)).c_str());
     autoplay = AUTOPLAY_STARTED;
     return;
   }
@@ -1151,7 +1161,7 @@ void UI_Yield() {
     if (!Readable("-s", name)) return;
     computer = SIDE_NONE;
     batch_job = 1;
-    Sendf("analyze_epd %s", QuoteName(name.c_str()).c_str());
+    SendJobStart(("analyze_epd " + QuoteName(name.c_str())).c_str());
     prefs.epd_batch = 1;
     return;
   }

@@ -365,8 +365,10 @@ void UI_Notify(const char* reply) {
       game_search = 0;
       break;
     case REPLY_BATCH_END:
-      // A batch job ended by itself: the next searches are the game's again.
-      batch_job = 0;
+      // A batch job ended: the next searches are the game's again. The end
+      // of the job that the start of the next one ended leaves that one's
+      // word alone.
+      if (job_start_idles < 0 || idle_replies != job_start_idles) batch_job = 0;
       break;
     case REPLY_POSITION: NewPosition(rest); break;
     case REPLY_COMMENT: ConsoleOnly(rest); break;

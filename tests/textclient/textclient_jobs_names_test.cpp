@@ -1,6 +1,8 @@
-// The text client: the re-announced position of a dropped search claims
-// nothing, and file names that the input line cannot hold whole are
-// refused.
+// The text client and the ends the shell announces: a "batch_end" that the
+// client's own command caused (the end of the job under way when it starts
+// another, or of one it stopped) leaves the client's word for its job as it
+// should be; the re-announced position of a dropped search claims nothing;
+// and file names that the input line cannot hold whole are refused.
 #include "tests/textclient/textclient_fixture.h"
 
 using namespace clienttest;
@@ -29,6 +31,61 @@ class JobsAndNames : public ClientTest {
   }
   int fds[2] = {-1, -1};
 };
+
+// The shell's replies to a command that starts a job: the end of the job
+// under way (before the "idle" of its stop), then the new job's own lines.
+TEST_F(JobsAndNames, TheEndOfTheOldJobLeavesTheNewOne) {
+  WriteFile("s.epd", "");
+  struct Case {
+    const char* line;
+    std::vector<std::string> replies;  // answered to the job's command
+    int batch_job;                     // afterwards
+  };
+  const Case cases[] = {
+      {"batch s.epd", {"batch_end epd", "idle"}, 1},
+      {"batch s.epd", {"batch_end game", "batch_end moves", "idle"}, 1},
+      {"batch s.epd", {"idle"}, 1},
+      // The new suite ends at once: its file could not be opened.
+      {"batch s.epd", {"batch_end epd", "idle", "error analyze_epd: cannot open s.epd", "batch_end epd"}, 0},
+      {"autoplay", {"batch_end self_play", "idle"}, 1},
+      {"autoplay", {"idle", "batch_end autoplay"}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    tcl::batch_job = 0;
+    respond = [&c](const std::string& line) {
+      if (line.rfind("analyze_epd", 0) == 0 || line.rfind("autoplay", 0) == 0)
+        for (const std::string& r : c.replies) tcl::UI_Notify(r.c_str());
+    };
+    Command(c.line);
+    EXPECT_EQ(tcl::batch_job, c.batch_job);
+    // Its end later, by itself or by a command, ends the client's word too.
+    respond = nullptr;
+    tcl::UI_Notify("batch_end epd");
+    EXPECT_EQ(tcl::batch_job, 0);
+    Sent();
+    Out();
+  }
+}
+
+// A job that the client's own command stopped is announced by the shell:
+// nothing is printed for it, and the client's word for the job is gone.
+TEST_F(JobsAndNames, AJobTheClientStoppedIsEndedOnce) {
+  for (const char* line : {"new", "force", "an", "remove"}) {
+    SCOPED_TRACE(line);
+    tcl::batch_job = 1;
+    tcl::search_running = 1;
+    respond = [](const std::string& sent) {
+      if (sent == "abort_search" || sent == "end_search" || sent == "new_game" || sent.rfind("set_ply", 0) == 0)
+        tcl::UI_Notify("batch_end epd");
+    };
+    Command(line);
+    EXPECT_EQ(tcl::batch_job, 0);
+    EXPECT_EQ(Out().find("batch_end"), std::string::npos);
+    respond = nullptr;
+    Sent();
+  }
+}
 
 // Dropping a search sets the position to itself: its replies say no result,
 // not even the draw that the position (a repetition) was announced with.
