@@ -459,9 +459,10 @@ static void CmdLoad(const char* file, const char* number) {
   // cut to a range.
   const char* game = number[0] ? number : "1";
   int rc = CL_LoadPGN(file, n);
-  if (rc == 0) UI_Print("Can't load file %s", file);
-  else if (rc == -1) UI_Print("No moves in game %s of %s", game, file);
-  else if (rc == -2) UI_Print("Game %s of %s stops at a move that is not legal", game, file);
+  if (rc == CL_LOAD_NO_FILE) UI_Print("Can't load file %s", file);
+  else if (rc == CL_LOAD_NO_GAME) UI_Print("No game %s in %s", game, file);
+  else if (rc == CL_LOAD_NO_MOVES) UI_Print("No moves in game %s of %s", game, file);
+  else if (rc == CL_LOAD_BAD_MOVE) UI_Print("Game %s of %s stops at a move that is not legal", game, file);
   UI_NewPosition(0);
 }
 

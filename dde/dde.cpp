@@ -19,6 +19,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "dde/dde_names.h"
@@ -31,8 +32,8 @@ namespace {
 constexpr const char *DDE_LOG_NAME = "ddelog.txt";
 // Characters of the joined command line in which the switches are looked for.
 constexpr int SWITCH_TEXT_MAX = 255;
-// Longest poked command and longest advised line (with its number), without
-// the terminating NUL.
+// The most of a poked command that is kept (and logged), and the longest
+// advised line (with its number), without the terminating NUL.
 constexpr int INBOUND_MAX = 2047;
 constexpr int OUTBOUND_MAX = 2047;
 // Room of the poke buffer.
@@ -124,24 +125,23 @@ bool NamesAre(const char *text, const char *a, const char *b) {
   return std::strcmp(first, a) == 0 && std::strcmp(second, b) == 0 && *rest == '\0';
 }
 
-// A poke: the command is cut to its first NUL and to INBOUND_MAX bytes and
-// loses its line end, runs at once, and is acknowledged when it returns.
+// A poke: the command ends at its first NUL and loses its line end, runs at
+// once, and is acknowledged when it returns. The log keeps its first
+// INBOUND_MAX bytes. A command longer than the shell takes is handed over
+// whole, for the shell to refuse with its error line: cut, it would run as
+// another command (a file name without its end).
 void Poke(int conn, const char *text, int len) {
   const void *nul = std::memchr(text, '\0', static_cast<std::size_t>(len));
   if (nul) len = static_cast<int>(static_cast<const char *>(nul) - text);
-  if (len > INBOUND_MAX) len = INBOUND_MAX;
   while (len > 0 && (text[len - 1] == '\r' || text[len - 1] == '\n')) len--;
-  std::memcpy(inbound, text, static_cast<std::size_t>(len));
-  inbound[len] = '\0';
+  const int kept = len > INBOUND_MAX ? INBOUND_MAX : len;
+  std::memcpy(inbound, text, static_cast<std::size_t>(kept));
+  inbound[kept] = '\0';
   LogLine("<--", inbound);
 
-  // The shell's own limit bounds what it is handed, whatever it is.
-  char command[SHELL_LINE_MAX + 1];
-  if (len > SHELL_LINE_MAX) len = SHELL_LINE_MAX;
-  std::memcpy(command, inbound, static_cast<std::size_t>(len));
-  command[len] = '\0';
+  const std::string command(text, static_cast<std::size_t>(len));
   const unsigned generation = conn_generation[conn];
-  ShellProcessCommand(command);
+  ShellProcessCommand(command.c_str());
   if (conn_generation[conn] == generation) Ack(conn, plat::FRAME_POKE);
 }
 

@@ -84,6 +84,8 @@ int CL_TestLegality(unsigned move);
 int IsAtakd(int square, int side);
 int CL_PerformMove(unsigned move);
 int CL_PerformUnmove();
+// Replays the game from its start up to ply moves (at most the 599 a full
+// record holds): the number of moves replayed.
 int CL_JumpToPly(int ply);
 void CL_ClearBeyond();
 int CL_IsMate();
@@ -149,10 +151,22 @@ constexpr int CL_EPD_RECORD_MAX = 254;
 int CL_FindEpdRecord(const char* file, const char* id, std::string& record, std::string& error);
 
 // PGN files.
-// Loads game n (from 1): 1 loaded, 0 the file cannot be opened (the record is
-// unchanged), -1 no move loaded, -2 stopped at a move text that matches no
-// legal move (the moves before it stay).
-int CL_LoadPGN(const char* file, int n);
+// Results of CL_LoadPGN.
+enum {
+  CL_LOADED = 1,          // the game was loaded whole
+  CL_LOAD_NO_FILE = 0,    // the file cannot be opened: the record is unchanged
+  CL_LOAD_NO_MOVES = -1,  // game n holds no move that could be made (a set-up position, say)
+  CL_LOAD_BAD_MOVE = -2,  // loading stopped at a move text that matches no legal move; the moves before it stay
+  CL_LOAD_NO_GAME = -3,   // the file holds no game n: the record holds a new game
+};
+// Loads game n (from 1; game 0 is what stands before the first game's
+// opening tag line) into the record: one of CL_LOAD_*. The file is opened
+// once. Game n is there when its opening tag line is; the text before the
+// first one counts as a game (game 1, and game 0) only when it holds a tag
+// line or a move that could be made. When the file cannot be opened, why
+// (when given) says why; without it a reason other than a missing file goes
+// to CL_Output.
+int CL_LoadPGN(const char* file, int n, std::string* why = nullptr);
 // Appends the game record to the file; the record is the same afterwards.
 // False when the file cannot be opened or a write to it failed.
 bool CL_SavePGN(const char* file, int flags);

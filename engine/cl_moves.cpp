@@ -262,7 +262,8 @@ int CL_JumpToPly(int n) {
   std::memcpy(Game->board, Game->start_board, sizeof Game->board);
   Game->side = Game->start_side;
   CL_InitGame(CL_REPLAY, Game->start_castling, Game->start_ep);
-  if (n > MAX_REPLAY_PLY) n = MAX_REPLAY_PLY;
+  // Every position of a full record can be reached, its last one too.
+  if (n > MAX_RECORD_PLY) n = MAX_RECORD_PLY;
   if (n < 1) return 0;
   int made = 0;
   while (made < n && Game->moves[made] != 0) {
@@ -275,7 +276,7 @@ int CL_JumpToPly(int n) {
 
 void CL_ClearBeyond() {
   if (!Game) return;
-  for (int i = Game->ply; i <= MAX_REPLAY_PLY; i++) {
+  for (int i = Game->ply; i < MAX_RECORD_PLY; i++) {
     Game->moves[i] = 0;
     Game->move_info[i] = 0;
     Game->annotations[i] = 0;

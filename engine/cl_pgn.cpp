@@ -214,13 +214,13 @@ int CL_PgnLines::Take(std::string& line) {
   return CL_PGN_MOVES;
 }
 
-int CL_LoadPGN(const char* file, int n) {
-  if (!Game || !file) return 0;
+int CL_LoadPGN(const char* file, int n, std::string* why) {
+  if (!Game || !file) return CL_LOAD_NO_FILE;
   std::string name;
   for (const char* p = file; *p; p++)
     if (*p != '"') name.push_back(*p);
-  FILE* f = CL_OpenTextFile(name.c_str());
-  if (!f) return 0;
+  FILE* f = why ? plat::OpenTextFile(name.c_str(), *why) : CL_OpenTextFile(name.c_str());
+  if (!f) return CL_LOAD_NO_FILE;
 
   // 1. A new game; the reader's state.
   ReleaseComment(0);
@@ -228,6 +228,8 @@ int CL_LoadPGN(const char* file, int n) {
   std::string comment;
   CL_PgnLines lines;
   bool failed = false, done = false;
+  // Game n is there once a tag line of it is read or a move of it made.
+  bool found = false;
   auto add = [&](const std::string& text) {
     if (comment.size() + text.size() <= PGN_COMMENT_MAX) comment += text;
   };
@@ -259,6 +261,7 @@ int CL_LoadPGN(const char* file, int n) {
     if (kind == CL_PGN_TAG) {
       if (game == n || (game == 0 && n == 1)) {
         if (Game->ply > 0) break;
+        found = true;
         ReadTag(line);
       }
       continue;
@@ -305,6 +308,7 @@ int CL_LoadPGN(const char* file, int n) {
           CL_GenerateMoveList(Game->side);
           comment.clear();
           failed = false;
+          found = true;
           if (Game->ply >= MAX_GAME_PLY - 1) done = true;
         } else {
           failed = true;
@@ -317,9 +321,14 @@ int CL_LoadPGN(const char* file, int n) {
   // 5. The end of the game.
   std::fclose(f);
   Game->moves[Game->ply] = 0;
-  if (Game->ply == 0) return -1;
+  if (!found) {
+    // A comment of text that is no game goes with it.
+    ReleaseComment(0);
+    return CL_LOAD_NO_GAME;
+  }
+  if (Game->ply == 0) return CL_LOAD_NO_MOVES;
   CL_GenerateMoveList(Game->side);
-  return failed ? -2 : 1;
+  return failed ? CL_LOAD_BAD_MOVE : CL_LOADED;
 }
 
 // True when the board, side, rights and en-passant square are those of the

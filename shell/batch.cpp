@@ -47,6 +47,28 @@ static const char* const JOB_NAMES[] = {"game", "pgn", "epd", "moves", "autoplay
 
 void SendBatchEnd(int job) { Reply("batch_end %s", JOB_NAMES[job]); }
 
+void EndBatchJobs() {
+  // The jobs are ended before any line goes out: a client may answer a
+  // line with a command of its own, which finds them ended.
+  const bool epd = score_epd != 0;
+  const bool pgn = analyze_pgn != 0;
+  const bool game = analyze_game != 0 && !pgn;  // a PGN analysis walks its games with it
+  const bool moves = multi_move_job != 0;
+  const bool both = self_play != 0;
+  score_epd = analyze_pgn = analyze_game = self_play = multi_move_job = 0;
+  EndMultiMove();
+  if (epd) CloseEPDSuite();
+  if (epd) SendBatchEnd(JOB_EPD);
+  if (pgn) SendBatchEnd(JOB_PGN);
+  if (game) SendBatchEnd(JOB_GAME);
+  if (moves) SendBatchEnd(JOB_MOVES);
+  if (both) SendBatchEnd(JOB_SELF_PLAY);
+}
+
+void NoteMultiMoveSearch() {
+  if (analysis_mode == ANALYSIS_TIMED && !analyze_game && analysis_moves > 1) multi_move_job = 1;
+}
+
 // Half-moves from White's first move to the game's move at index: the
 // game may start with Black to move.
 static int HalfMove(int index) { return index + (Game->start_side & 1); }
@@ -268,6 +290,8 @@ static void NextPosition() {
       ReplyError("analyze_epd: line %d skipped: %s", epd_line, bad);
       continue;
     }
+    // The suite's own position change ends no job: it goes on below.
+    score_epd = 0;
     const unsigned gen = position_gen;
     RunOwnCommand(("set_position " + line).c_str());
     if (position_gen == gen) {
@@ -333,8 +357,11 @@ bool MultiMoveStep(const SearchResult& r, bool stopped) {
     return true;
   }
   EndMultiMove();
-  if (analysis_mode == ANALYSIS_TIMED && !analyze_game && analysis_moves > 1 && !stopped)
+  // A run that a command stopped was announced by that command.
+  if (multi_move_job) {
+    multi_move_job = 0;
     SendBatchEnd(JOB_MOVES);
+  }
   return false;
 }
 
@@ -552,7 +579,7 @@ static void CmdAutoplay(const CommandLine& c) {
   // 3. A quick-save that stops at a move the start position cannot replay
   // (a game from a set-up position) would be played on cut short and then
   // written over: the run ends and the file stays as it is.
-  if (CL_LoadPGN(CL_QUICKSAVE_NAME, 1) == -2) {
+  if (CL_LoadPGN(CL_QUICKSAVE_NAME, 1) == CL_LOAD_BAD_MOVE) {
     ReplyError("autoplay: %s does not load whole (a move that cannot be replayed from the start position): "
                "no move played, the file is kept",
                CL_QUICKSAVE_NAME);

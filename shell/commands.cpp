@@ -110,16 +110,10 @@ void RunOwnCommand(const char* line) {
 
 // ---- Commands of the run and of the search ----
 
-// The batch jobs end; so does a multi-move run, with its ignore list.
-static void ClearBatchWork() {
-  score_epd = 0;
-  analyze_pgn = 0;
-  analyze_game = 0;
-  self_play = 0;
-  EndMultiMove();
-}
-
+// A new game, without stopping a search first: the position change drops
+// it. The batch jobs end with the game they worked on.
 static void CmdInit(const CommandLine&) {
+  EndBatchJobs();
   ShellStartNewGame();
   ShellNewPosition(0);
 }
@@ -134,12 +128,12 @@ static void CmdExit(const CommandLine&) {
 static void CmdBeginSearch(const CommandLine&) {
   StopSearch(STOP_ABORT);
   if (analysis_mode == ANALYSIS_PLAY && Game->ply < MAX_GAME_PLY && Game->moves[Game->ply]) CL_ClearBeyond();
-  ClearBatchWork();
+  EndBatchJobs();
   if (initialized) QueueRequest(ENGCMD_THINK);
 }
 
 static void CmdEndSearch(const CommandLine&) {
-  ClearBatchWork();
+  EndBatchJobs();
   // A game search or analysis answers with its finish lines; a stopped
   // ponder search makes no finish call, so its "idle" comes now.
   const bool finish_follows = SearchRuns() && searchstatus != SEARCH_PONDERING;
@@ -148,7 +142,7 @@ static void CmdEndSearch(const CommandLine&) {
 }
 
 void CmdAbortSearch(const CommandLine&) {
-  ClearBatchWork();
+  EndBatchJobs();
   StopSearch(STOP_ABORT);
   Reply("idle");
 }
@@ -157,12 +151,18 @@ static void CmdPauseSearch(const CommandLine& c) {
   pause_search = static_cast<int>(ArgInteger(c.arg[0], INT_MIN, INT_MAX, nullptr));
 }
 
+// Self-play changes the game: the batch jobs under way end (a self-play
+// game too, which starts afresh).
 static void CmdSelfPlay(const CommandLine&) {
   StopSearch(STOP_ABORT);
+  EndBatchJobs();
   self_play = 1;
   CL_ClearBeyond();
+  const unsigned gen = position_gen;
   ShellNewPosition(0);
   QueueRequest(ENGCMD_THINK);
+  // In a position where the game is over it ends at once.
+  if (!self_play && position_gen == gen + 1) SendBatchEnd(JOB_SELF_PLAY);
 }
 
 int ParseGameMove(const char* text, unsigned* move) {
@@ -341,12 +341,15 @@ static void CmdSetPosition(const CommandLine& c) {
   // 1. No search, no comment at the current ply.
   RunOwnCommand("abort_search");
   CL_SetComment(Game->ply, nullptr);
-  // 2-4. The text, its operations and the position.
+  // 2-4. The text, its operations and the position: a new game, which
+  // starts with no comment (the game library leaves the one before the
+  // first move to its caller).
   std::snprintf(epd_string, sizeof epd_string, "%s", text);
   CL_ParseOperation(epd_string, "id ", epd_id);
   CL_ParseOperation(epd_string, "bm ", epd_bm);
   CL_ParseOperation(epd_string, "am ", epd_am);
   CL_SetPosition(epd_string);
+  CL_SetComment(0, nullptr);
   // 5. An EPD id becomes the position's comment.
   if (epd_id[0]) {
     std::string comment = std::string("id ") + epd_id;

@@ -40,35 +40,7 @@ static bool GameNumber(const CommandLine& c, int i, int* n) {
 
 // ---- Loading a game ----
 
-// Why a file cannot be opened as a game file, in the words of the
-// platform's text-file opener that CL_LoadPGN goes through; empty when it
-// can. The shell asks before the game library opens it, so the reason is
-// said once, in the refusal.
-static std::string OpenFailure(const char* file) {
-  std::string why;
-  if (FILE* f = plat::OpenTextFile(file, why)) std::fclose(f);
-  return why;
-}
-
-// The standard start position as CL_GetPosition writes it.
-constexpr char START_POSITION_EPD[] = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -";
-
-// True when the last load gave the record nothing of a game: the standard
-// start position without moves, and none of the game's tags.
-static bool NothingLoaded() {
-  if (Game->ply != 0 || Game->moves[0]) return false;
-  char fen[CL_FEN_SIZE];
-  CL_GetPosition(fen);
-  if (std::strcmp(fen, START_POSITION_EPD) != 0) return false;
-  const tPGNHEADER& h = pgn_header;
-  for (const char* tag : {h.Title, h.Event, h.Site, h.Date, h.Round, h.White, h.Black})
-    if (std::strcmp(tag, "?") != 0) return false;
-  return std::strcmp(h.Result, "*") == 0;
-}
-
 int LoadGameKeeping(const char* file, int n, std::string& why) {
-  why = OpenFailure(file);
-  if (!why.empty()) return 0;
   // The record's own comments stay for CL_LoadPGN, which releases those of
   // the game it replaces; the copies come back when the load fails.
   CL_GameSnapshot before(CL_GameSnapshot::CL_COPY_COMMENTS);
@@ -76,15 +48,16 @@ int LoadGameKeeping(const char* file, int n, std::string& why) {
     why = "not enough memory to keep the game";
     return 0;
   }
-  const int loaded = CL_LoadPGN(file, n);
-  if (loaded == 0) {
-    why = OpenFailure(file);
+  // The game library opens the file once and says why it cannot, in the
+  // words of the platform's text-file opener.
+  why.clear();
+  const int loaded = CL_LoadPGN(file, n, &why);
+  if (loaded == CL_LOAD_NO_FILE) {
     if (why.empty()) why = std::string("cannot open ") + file;
-  } else if (loaded == -1 && NothingLoaded()) {
-    why = "no game " + std::to_string(n) + " in " + file;
-  } else {
-    return loaded;
+    return 0;  // the record is as it was
   }
+  if (loaded != CL_LOAD_NO_GAME) return loaded;
+  why = "no game " + std::to_string(n) + " in " + file;
   before.Restore();
   return 0;
 }
@@ -106,7 +79,7 @@ static void CmdLoadGame(const CommandLine& c) {
   RunOwnCommand("abort_search");
   const unsigned gen = position_gen;
   ShellNewPosition(0);
-  if (loaded == -2 && position_gen == gen + 1)
+  if (loaded == CL_LOAD_BAD_MOVE && position_gen == gen + 1)
     Reply("message load_game: game %d of %s stops at a move that is not legal: %d half-moves loaded", n, file, ply);
 }
 

@@ -51,6 +51,9 @@ void ShellStartNewGame() {
   PB->score = 0;
   PB->pv[1] = 0;
   PB->result_flags = 0;
+  // A new game starts with no comment: the game library leaves the one
+  // before the first move to its caller.
+  CL_SetComment(0, nullptr);
   CL_InitGame(CL_STARTPOS, 15, -1);
   tTIMECONTROL& tc = *TimeControl;
   if (tc.mode == TC_TOURNAMENT || tc.mode == TC_GAME) {

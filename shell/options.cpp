@@ -58,7 +58,7 @@ static void OptAnalysisMode(const CommandLine& c) {
   long long v;
   if (!OptionInteger(c, INT_MIN, INT_MAX, &v)) return;
   analysis_mode = static_cast<int>(v);
-  score_epd = analyze_pgn = analyze_game = self_play = 0;
+  EndBatchJobs();
   StopSearch(STOP_ABORT);
 }
 

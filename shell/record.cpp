@@ -180,7 +180,7 @@ static void CmdEndVariation(const CommandLine&) {
   const tPGNHEADER header = pgn_header;
   const int loaded = CL_LoadPGN(variation_file.c_str(), 1);
   RemoveFile(variation_file);
-  if (loaded == 0) {
+  if (loaded == CL_LOAD_NO_FILE || loaded == CL_LOAD_NO_GAME) {
     ReplyError("end_variation: the saved game could not be read");
   } else {
     pgn_header = header;

@@ -28,6 +28,7 @@ double analysis_time;
 int analysis_nodes;
 int analysis_moves;
 int acnt;
+int multi_move_job;
 int analyze_game;
 int analyze_pgn;
 char pgnfile[TEXT_CHARS];
@@ -244,6 +245,7 @@ static void SetStartValues() {
   analysis_nodes = 0;
   analysis_moves = 1;
   acnt = 0;
+  multi_move_job = 0;
   analyze_game = 0;
   analyze_pgn = 0;
   pgnfile[0] = '\0';
@@ -358,6 +360,7 @@ static void ThinkHandOver() {
       ShellFinishSearch();
       return;
     }
+    NoteMultiMoveSearch();
   }
   PB->pv[0] = 0;
   PostSearch(ENGCMD_THINK, "searching");

@@ -18,14 +18,19 @@
 //                     book build, the "?" of an ambiguous move text), or a
 //                     notice of the shell ("history size exceeded": the
 //                     "history" line before it stops short of the game's end).
-//   "batch_end <job>" a batch job ended by itself (not by a command of the
-//                     client): job is "game" (game analysis), "pgn" (PGN
+//   "batch_end <job>" a batch job ended, by itself or by a command of any
+//                     client: job is "game" (game analysis), "pgn" (PGN
 //                     analysis), "epd" (EPD suite; "exit" follows when
 //                     the suite ran through its file; after an "error" line
 //                     that says which file could not be opened, read or
 //                     written the shell stays idle instead), "moves"
 //                     (multi-move analysis), "autoplay" (the run; "exit"
-//                     follows) or "self_play" (the game is over).
+//                     follows) or "self_play" (the game is over). Every
+//                     command that ends a job announces it, before its own
+//                     replies ("idle" and the rest): "begin_search",
+//                     "end_search", "abort_search", "set_options
+//                     analysis_mode", "init", "self_play" and every command
+//                     that changes the game (they stop the search first).
 // A client shows them or ignores them. replies.h takes every reply apart.
 //
 // File names. A file argument may be put in double quotes to hold blanks;

@@ -50,6 +50,9 @@ extern double analysis_time;
 extern int analysis_nodes;
 extern int analysis_moves;
 extern int acnt;
+// A multi-move analysis (batch job "moves") is under way: from the hand-over
+// of its first search to its end.
+extern int multi_move_job;
 extern int analyze_game;
 extern int analyze_pgn;
 extern char pgnfile[TEXT_CHARS];
@@ -217,7 +220,7 @@ void ShellFinishSearch();
 
 // ---- Batch work (batch.cpp) ----
 
-// Jobs that a "batch_end" line names when they end by themselves.
+// Jobs that a "batch_end" line names when they end.
 enum {
   JOB_GAME,       // game analysis
   JOB_PGN,        // PGN analysis
@@ -226,8 +229,15 @@ enum {
   JOB_AUTOPLAY,   // autoplay run
   JOB_SELF_PLAY,  // self-play game
 };
-// Tells the client that a batch job ended by itself: "batch_end <job>".
+// Tells the client that a batch job ended: "batch_end <job>".
 void SendBatchEnd(int job);
+// Ends every batch job under way (game, PGN and EPD analysis, multi-move
+// analysis, self-play; the ignore list of a multi-move run goes with it),
+// each with its "batch_end" line: a command of any client ends them so.
+void EndBatchJobs();
+// Marks the hand-over of an analysis that begins or goes on with a
+// multi-move run.
+void NoteMultiMoveSearch();
 
 // The analysis log: kind 0 the game's header, 1 the line of a search's result.
 void ShellLogAnalysis(int kind, const SearchResult* r);
@@ -303,11 +313,11 @@ const char* TextAfterWord(const CommandLine& c);
 // when it names exactly one (CL_ParseMove's result).
 int ParseGameMove(const char* text, unsigned* move);
 
-// Loads game n of a PGN file into the game record: CL_LoadPGN's result (1
-// the whole game, -2 cut short at a move that is not legal, -1 a game
-// without moves, such as a set-up position). When the file cannot be opened
-// or holds no game n, returns 0 with the reason in why, and the game is as
-// it was before.
+// Loads game n of a PGN file into the game record: CL_LoadPGN's result
+// (CL_LOADED the whole game, CL_LOAD_BAD_MOVE cut short at a move that is
+// not legal, CL_LOAD_NO_MOVES a game without moves, such as a set-up
+// position). When the file cannot be opened or holds no game n, returns 0
+// with the reason in why, and the game is as it was before.
 int LoadGameKeeping(const char* file, int n, std::string& why);
 
 // Argument i as a file name: the double quotes that keep blanks inside it

@@ -127,7 +127,7 @@ extern char epdstr[EPDSTR_SIZE];  // position text of the last "position" reply
 extern int board[64];             // its pieces, index file + 8 * rank; ' ' empty
 extern int peval[64];             // "piece_values"
 extern char hint[32];
-extern char lastmv[32];
+extern char lastmv[32];             // the last "prev_move" reply, without "ep"
 extern std::string move_history;  // the last "history" reply, however long
 extern int ply;
 extern double wclock, bclock, target_time;

@@ -34,6 +34,7 @@ int64_t search_request_ms = 0;
 int search_reports = 0;
 int quiet = 0;
 int batch_job = 0;
+int job_start_idles = -1;
 int analysis_mode_sent = ANALYSIS_PLAY;
 int sd_limit = 0;
 int64_t st_limit_ms = 0;
@@ -77,6 +78,14 @@ static void StartBatch() {
   yield_done = 1;
 }
 
+// Sends the command that starts a suite or an autoplay run, with the
+// client's word for the new job kept through the end of the old one.
+static void SendJobStart(const char* line) {
+  job_start_idles = idle_replies;
+  Send(line);
+  job_start_idles = -1;
+}
+
 // A game search asked for and not yet handed over, or one running (not a
 // ponder search or an analysis): its move is owed.
 static bool MoveOwed() {
@@ -102,6 +111,7 @@ void ResetInput() {
   search_pending = search_running = game_search = 0;
   search_start_ms = search_request_ms = 0;
   search_reports = quiet = batch_job = 0;
+  job_start_idles = -1;
   analysis_mode_sent = ANALYSIS_PLAY;
   sd_limit = 0;
   st_limit_ms = clock_limit_ms = 0;
@@ -156,28 +166,38 @@ static char Lower(char c) { return static_cast<char>(tolower(static_cast<unsigne
 
 // --- File names --------------------------------------------------------------------
 
+// The line being carried out was cut to INPUT_LINE_CHARS: a file name in it
+// may have lost its end, so it is refused rather than taken.
+static bool line_cut = false;
+
 // A file name as the user gives it: a name in double quotes (blanks and
 // all), then what follows it in rest; or, without quotes, the rest of the
 // line without the blanks at its ends (rest empty). False, with the reason
-// in why, for a quote without its end or a name with a quote inside.
+// in why, for a quote without its end, a name with a quote inside, or a
+// line that was cut.
 static bool TakeFileArgument(const char* text, std::string& name, std::string& rest, std::string& why) {
-  while (IsBlank(*text)) ++text;
   name.clear();
   rest.clear();
+  if (line_cut) {
+    why = "the line is longer than " + std::to_string(INPUT_LINE_CHARS) + " characters: file name refused";
+    return false;
+  }
+  while (IsBlank(*text)) ++text;
   if (*text == '"') {
     const char* end = strchr(text + 1, '"');
     if (!end) {
       why = "the quoted file name has no closing quote";
       return false;
     }
+    // Inside the quotes every blank is part of the name, as the user put it.
     name.assign(text + 1, static_cast<size_t>(end - text - 1));
     const char* r = end + 1;
     while (IsBlank(*r)) ++r;
     rest = r;
   } else {
     name = text;
+    while (!name.empty() && IsBlank(name.back())) name.pop_back();
   }
-  while (!name.empty() && IsBlank(name.back())) name.pop_back();
   while (!rest.empty() && IsBlank(rest.back())) rest.pop_back();
   if (const char* bad = BadFileName(name.c_str())) {
     why = bad;
@@ -762,7 +782,7 @@ static void CmdCompat(const Args&) { Send("set_options compat_mode 1"); }
 
 static void CmdAutoplay(const Args&) {
   StartBatch();
-  Sendf("autoplay %s", prefs.name);
+  SendJobStart(("autoplay " + std::string(prefs.name)).c_str());
 }
 
 static void CmdWholeLineOption(const Args& a) { Sendf("set_options %s", a.line); }
@@ -845,7 +865,7 @@ static void CmdBatch(const Args& a) {
   if (!OneFileArgument("batch", Arguments(a.line), name) || !Readable("batch", name)) return;
   computer = SIDE_NONE;
   StartBatch();
-  Sendf("analyze_epd %s", QuoteName(name.c_str()).c_str());
+  SendJobStart(("analyze_epd " + QuoteName(name.c_str())).c_str());
 }
 
 static void CmdSelf(const Args&) {
@@ -998,7 +1018,8 @@ static const Command kCommands[] = {
 
 void UI_ProcessCommand(char* line) {
   if (!line[0]) return;
-  if (strlen(line) > static_cast<size_t>(INPUT_LINE_CHARS)) line[INPUT_LINE_CHARS] = '\0';
+  line_cut = strlen(line) > static_cast<size_t>(INPUT_LINE_CHARS);
+  if (line_cut) line[INPUT_LINE_CHARS] = '\0';
   if (xboard_edit) {
     XboardEditLine(line);
     return;
@@ -1061,18 +1082,19 @@ static void EndOfInput() {
 }
 
 // One line of input as read: a zero byte ends a line as a line end does,
-// carriage returns are dropped, and a line keeps its first 255 characters.
+// carriage returns are dropped, and a line keeps its first 255 characters
+// (one more is passed on, so that the command can tell a line that was cut).
 static void TakeInputLine(const char* buf, size_t len) {
   size_t start = 0;
   while (start <= len && !quit_sent && !yield_done) {
     const char* nul = static_cast<const char*>(memchr(buf + start, '\0', len - start));
     size_t end = nul ? static_cast<size_t>(nul - buf) : len;
-    char line[INPUT_LINE_CHARS + 1];
+    char line[INPUT_LINE_CHARS + 2];
     size_t n = 0;
     for (size_t i = start; i < end; ++i)
-      if (buf[i] != '\r' && n < static_cast<size_t>(INPUT_LINE_CHARS)) line[n++] = buf[i];
+      if (buf[i] != '\r' && n <= static_cast<size_t>(INPUT_LINE_CHARS)) line[n++] = buf[i];
     line[n] = '\0';
-    if (xpipe) LogOnly("WB: %s\n", line);
+    if (xpipe) LogOnly("WB: %.*s\n", INPUT_LINE_CHARS, line);
     // To a GUI's pipe a "." line is a status request, which is not answered;
     // in the edit mode it is the line that ends the edit.
     if (!(xboard && xpipe && line[0] == '.' && !xboard_edit)) UI_ProcessCommand(line);
@@ -1140,7 +1162,7 @@ void UI_Yield() {
   if (autoplay == AUTOPLAY_ASKED) {
     computer = SIDE_NONE;
     batch_job = 1;
-    Sendf("autoplay %s", prefs.name);
+    SendJobStart(("autoplay " + std::string(prefs.name)).c_str());
     autoplay = AUTOPLAY_STARTED;
     return;
   }
@@ -1156,7 +1178,7 @@ void UI_Yield() {
     if (!Readable("-s", name)) return;
     computer = SIDE_NONE;
     batch_job = 1;
-    Sendf("analyze_epd %s", QuoteName(name.c_str()).c_str());
+    SendJobStart(("analyze_epd " + QuoteName(name.c_str())).c_str());
     prefs.epd_batch = 1;
     return;
   }

@@ -72,6 +72,11 @@ extern int quiet;
 // A batch job (suite, game analysis, autoplay, self-play) was started by the
 // client and may still run.
 extern int batch_job;
+// While the command that starts a suite or an autoplay run is being sent:
+// the count of "idle" replies before it, else -1. The shell ends the job
+// under way first, and says so before the "idle" of that ending: a
+// "batch_end" until then is the old job's, not the new one's.
+extern int job_start_idles;
 
 // The game record is full (xboard mode): no further move can be played, and
 // the engine resigns to the GUI instead of leaving it waiting for a move.

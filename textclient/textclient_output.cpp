@@ -282,19 +282,20 @@ static void Pondering(const std::string& rest) {
     Printf("Hint: %s", hint);
     return;
   }
-  Send("set_options notation 0");
-  Send("get_history");
-  Sendf("set_options notation %d", prefs.notation);
-  // The last word of the history (the only one after the game's first
-  // move), without the blank that ends it.
-  const std::string& h = move_history;
-  size_t last = h.find_last_not_of(' ');
-  if (last != std::string::npos) {
-    size_t first = h.find_last_of(' ', last);
-    first = first == std::string::npos ? 0 : first + 1;
-    snprintf(lastmv, sizeof lastmv, "%s", h.substr(first, last + 1 - first).c_str());
-  }
+  // The move just played, as the shell names the last move of the game: the
+  // history would not do, since the shell cuts a long one short of the
+  // game's end.
+  Send("get_prev_move");
   Printf("\nPlayed %s,  Pondering %s", lastmv, hint);
+}
+
+// The last move of the game in coordinates, as "Played" shows it: an
+// en-passant capture without the "ep" the shell adds to it.
+static void PreviousMove(const std::string& rest) {
+  std::string move(ShellReplyWord(rest, 0));
+  if (move.empty() || move == "none") return;
+  if (move.size() > 4 && move.compare(move.size() - 2, 2, "ep") == 0) move.resize(move.size() - 2);
+  snprintf(lastmv, sizeof lastmv, "%s", move.c_str());
 }
 
 // A search has started: the client's limits count from now.
@@ -389,12 +390,15 @@ void UI_Notify(const char* reply) {
       game_search = 0;
       break;
     case REPLY_BATCH_END:
-      // A batch job ended by itself: the next searches are the game's again.
-      batch_job = 0;
+      // A batch job ended: the next searches are the game's again. The end
+      // of the job that the start of the next one ended leaves that one's
+      // word alone.
+      if (job_start_idles < 0 || idle_replies != job_start_idles) batch_job = 0;
       break;
     case REPLY_POSITION: NewPosition(rest); break;
     case REPLY_COMMENT: ConsoleOnly(rest); break;
     case REPLY_HISTORY: move_history = rest; break;
+    case REPLY_PREV_MOVE: PreviousMove(rest); break;
     case REPLY_PLY:
       ply = ShellReplyInt(rest);
       // The engine to move in a full record could not play its move.
@@ -418,7 +422,8 @@ void UI_Notify(const char* reply) {
     case REPLY_DRAW:
       // A GUI judges draws itself: a claim it finds false (the material rule
       // of the shell is wider than the rules of the game) forfeits the game.
-      ConsoleOnly(line);
+      // The position a discard announces again was said before.
+      if (!quiet) ConsoleOnly(line);
       break;
     case REPLY_STALEMATE: Claim(line, "1/2-1/2 {Stalemate}"); break;
     case REPLY_ERROR:

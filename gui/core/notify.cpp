@@ -321,11 +321,17 @@ void UI_Notify(const char* raw) {
     case REPLY_STALEMATE:
     case REPLY_DRAW: GameEnd(line); break;
     case REPLY_ERROR: UI_ShellError(text); break;
-    case REPLY_BATCH_END:
-      // An analysis of the game or of a file ended by itself: its menu
-      // commands are no longer greyed.
-      UI_AnalysesEnded();
+    case REPLY_BATCH_END: {
+      // An analysis of the game or of a file ended (by itself, or by a
+      // command): its menu commands are no longer greyed. Only the job
+      // named ends: the start of an analysis ends the job under way first,
+      // and that one's end leaves the new analysis alone.
+      const std::string_view job = ShellReplyWord(text, 0);
+      if (job == "game") analyze_game = 0;
+      else if (job == "pgn") analyze_pgn = 0;
+      else if (job == "epd") analyze_epd = 0;
       break;
+    }
     default: break;
   }
 }

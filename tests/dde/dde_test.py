@@ -130,14 +130,17 @@ def test_transactions():
 
 
 def test_poke_texts():
-    # A poke loses its line end, is cut at a NUL and after 2047 bytes, and a
-    # frame longer than the channel's largest arrives cut; none may overflow.
+    # A poke loses its line end and is cut at a NUL; one longer than the
+    # shell's 2047 characters is refused whole (never run cut), and the log
+    # keeps its first 2047 bytes; a frame longer than the channel's largest
+    # arrives cut; none may overflow.
     long_version = "get_version" + " " * 2989
+    refused = "error command line longer than 2047 characters: refused: %s..." % long_version[:40]
     cases = [
         (b"POKE get_version\r\n", "get_version", [VERSION]),
         (b"POKE get_version\n\r\n", "get_version", [VERSION]),
         (b"POKE get_version\x00\r\nexit", "get_version", [VERSION]),
-        (b"POKE " + long_version.encode(), long_version[:2047], [VERSION]),
+        (b"POKE " + long_version.encode(), long_version[:2047], [refused]),
         (b"POKE " + b"get_version " * 500, None, None),
         (b"POKE " + b"x" * 3000, "x" * 2047, None),
         (b"POKE " + b"y" * 9000, "y" * 2047, None),

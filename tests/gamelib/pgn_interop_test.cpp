@@ -364,7 +364,7 @@ std::vector<GameText> LoadAll(const std::string& file, size_t count) {
     EXPECT_EQ(rc, 1) << file << " game " << n;
     games.push_back(RecordText());
   }
-  EXPECT_EQ(CL_LoadPGN(file.c_str(), static_cast<int>(count + 1)), -1) << file << ": more games than expected";
+  EXPECT_EQ(CL_LoadPGN(file.c_str(), static_cast<int>(count + 1)), CL_LOAD_NO_GAME) << file << ": more games than expected";
   return games;
 }
 

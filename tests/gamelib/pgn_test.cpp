@@ -94,7 +94,7 @@ TEST(PgnReader, LoadsEveryGameOfTheCollection) {
   EXPECT_EQ(CL_IsMate(), CL_MATE) << "mate by en passant";
 
   // No seventh game: an empty game with no tags of it.
-  EXPECT_EQ(CL_LoadPGN(kGames.c_str(), 7), -1);
+  EXPECT_EQ(CL_LoadPGN(kGames.c_str(), 7), CL_LOAD_NO_GAME);
   EXPECT_EQ(Game->ply, 0);
   EXPECT_STREQ(pgn_header.White, "?");
   EXPECT_EQ(Game->legal_count, 20);
@@ -429,7 +429,7 @@ TEST(PgnWriter, TagsHoldingTagLinesLoadBack) {
     EXPECT_STREQ(pgn_header.Black, "]\\[\"");
     EXPECT_EQ(Game->ply, 3);
   }
-  EXPECT_EQ(CL_LoadPGN(out.c_str(), 3), -1);
+  EXPECT_EQ(CL_LoadPGN(out.c_str(), 3), CL_LOAD_NO_GAME);
 }
 
 // The move text ends in one of the four game termination markers, whatever
@@ -623,7 +623,7 @@ TEST(PgnReader, ByteOrderMarkAndLineEnds) {
       EXPECT_STREQ(pgn_header.White, white[n - 1]) << f << " game " << n;
       EXPECT_EQ(Game->ply, plies[n - 1]) << f << " game " << n;
     }
-    EXPECT_EQ(CL_LoadPGN(f.c_str(), 4), -1) << f;
+    EXPECT_EQ(CL_LoadPGN(f.c_str(), 4), CL_LOAD_NO_GAME) << f;
     const std::string copy = dir.Path("copy.pgn");
     std::remove(copy.c_str());
     EXPECT_EQ(CL_CopyPGN(f.c_str(), copy.c_str(), 2, 2), 1) << f;
@@ -709,7 +709,7 @@ TEST(PgnCopy, CopiesARangeOfGames) {
   EXPECT_STREQ(pgn_header.Black, "Lionel Kieseritzky");
   ASSERT_EQ(CL_LoadPGN(out.c_str(), 2), 1);
   EXPECT_STREQ(pgn_header.Black, "Jean Dufresne");
-  EXPECT_EQ(CL_LoadPGN(out.c_str(), 3), -1);
+  EXPECT_EQ(CL_LoadPGN(out.c_str(), 3), CL_LOAD_NO_GAME);
   EXPECT_EQ(ReadFile(out).rfind("[Event \"London\"]", 0), 0u) << "copying starts at the Event line";
   // From 0: the lines before the first game too; a missing source copies nothing.
   const std::string all = dir.Path("all.pgn");
@@ -732,5 +732,5 @@ TEST(PgnCopy, CopiesARangeOfGames) {
   EXPECT_STREQ(pgn_header.Event, "two");
   ASSERT_EQ(CL_LoadPGN(wrapped.c_str(), 3), 1);
   EXPECT_STREQ(pgn_header.Event, "three");
-  EXPECT_EQ(CL_LoadPGN(wrapped.c_str(), 4), -1);
+  EXPECT_EQ(CL_LoadPGN(wrapped.c_str(), 4), CL_LOAD_NO_GAME);
 }

@@ -284,7 +284,19 @@ TEST(GameRecord, AFullGameRefusesTheNextMove) {
   EXPECT_EQ(Game->ply, MAX_GAME_PLY - 1);
   EXPECT_EQ(CL_PerformMove(Coord(cycle[(MAX_GAME_PLY - 1) % 4])), -1);
   EXPECT_EQ(Game->moves[MAX_GAME_PLY - 1], 0);
-  EXPECT_EQ(CL_JumpToPly(1000), MAX_GAME_PLY - 2);
+  // Every position of the full record can be reached, the last one too, and
+  // clearing beyond it keeps the whole game.
+  const struct {
+    int asked, reached;
+  } jumps[] = {{598, 598}, {599, 599}, {600, 599}, {1000, 599}, {598, 598}};
+  for (const auto& j : jumps) {
+    EXPECT_EQ(CL_JumpToPly(j.asked), j.reached) << j.asked;
+    EXPECT_EQ(Game->ply, j.reached) << j.asked;
+  }
+  CL_JumpToPly(MAX_GAME_PLY - 1);
+  CL_ClearBeyond();
+  EXPECT_NE(Game->moves[MAX_GAME_PLY - 2], 0);
+  CL_JumpToPly(MAX_GAME_PLY - 2);
   CL_ClearBeyond();
   EXPECT_EQ(Game->moves[MAX_GAME_PLY - 2], 0);
 }

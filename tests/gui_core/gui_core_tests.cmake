@@ -25,6 +25,12 @@ if(TARGET velmor_shell)
     SOURCES gui_core/integration_test.cpp
     LIBS velmor_gui_testkit velmor_shell)
 endif()
+# The comment of a new game after an EPD record, with the real shell.
+if(TARGET velmor_shell)
+  velmor_test(gui_core_comment_tests gui_core
+    SOURCES gui_core/comment_integration_test.cpp
+    LIBS velmor_gui_testkit velmor_shell)
+endif()
 
 # The board window: BMP decoding (fixtures made by ImageMagick), geometry,
 # hit test and drawing.

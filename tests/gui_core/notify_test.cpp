@@ -51,13 +51,28 @@ TEST_F(NotifyTest, StateKeywords) {
   }
 }
 
-TEST_F(NotifyTest, BatchEndUngreysTheAnalyses) {
-  for (const char* job : {"batch_end game", "batch_end pgn", "batch_end epd", "batch_end moves"}) {
-    analyze_game = analyze_pgn = analyze_epd = 1;
-    ASSERT_FALSE(UI_MayChangeGame());
-    Reply(job);
-    EXPECT_EQ(analyze_game + analyze_pgn + analyze_epd, 0) << job;
-    EXPECT_TRUE(UI_MayChangeGame()) << job;
+// The end of an analysis ungreys its menu commands; the end of another job
+// (one that the start of this analysis ended) leaves the analysis running.
+TEST_F(NotifyTest, BatchEndUngreysTheAnalysisItNames) {
+  struct Case {
+    const char* line;
+    int* running;  // the analysis under way, null for none
+    bool ends;     // the line ends it
+  };
+  const Case cases[] = {
+      {"batch_end game", &analyze_game, true},   {"batch_end pgn", &analyze_pgn, true},
+      {"batch_end epd", &analyze_epd, true},     {"batch_end epd", &analyze_game, false},
+      {"batch_end game", &analyze_epd, false},   {"batch_end moves", &analyze_pgn, false},
+      {"batch_end self_play", &analyze_game, false}, {"batch_end moves", nullptr, true},
+  };
+  for (const Case& c : cases) {
+    analyze_game = analyze_pgn = analyze_epd = 0;
+    if (c.running) *c.running = 1;
+    Reply(c.line);
+    EXPECT_EQ(UI_MayChangeGame(), c.ends) << c.line;
+    if (c.running) {
+      EXPECT_EQ(*c.running, c.ends ? 0 : 1) << c.line;
+    }
   }
 }
 

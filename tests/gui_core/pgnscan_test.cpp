@@ -105,7 +105,7 @@ TEST_F(PgnScanTest, EveryEntryIsTheGameTheLibraryLoads) {
     // There is no game behind the last entry; a file without entries loads
     // at once as game 0.
     if (!games.empty()) {
-      EXPECT_EQ(CL_LoadPGN(path.c_str(), static_cast<int>(games.size()) + 1), -1) << name;
+      EXPECT_EQ(CL_LoadPGN(path.c_str(), static_cast<int>(games.size()) + 1), CL_LOAD_NO_GAME) << name;
     } else {
       EXPECT_EQ(CL_LoadPGN(path.c_str(), 0), 1) << name;
     }
@@ -218,7 +218,7 @@ TEST_F(PgnScanTest, ListAndLibraryAgreeOnOddFiles) {
       EXPECT_EQ(std::vector<uint16_t>(Game->moves, Game->moves + Game->ply), moves) << what;
       EXPECT_EQ(games[i].white.substr(0, 31), pgn_header.White) << what;
     }
-    EXPECT_EQ(CL_LoadPGN(path.c_str(), f.games + 1), -1) << f.name << ": a game behind the last entry";
+    EXPECT_EQ(CL_LoadPGN(path.c_str(), f.games + 1), CL_LOAD_NO_GAME) << f.name << ": no game behind the last entry";
     if (!f.oracle || pgn_extract.empty()) continue;
     const std::string out = folder + "oracle.pgn";
     ASSERT_EQ(RunProgram(pgn_extract, {"-7", "-s", "-o" + out, path}), 0) << f.name;

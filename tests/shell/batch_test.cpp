@@ -592,7 +592,9 @@ TEST_F(ShellBatch, EndSearchEndsAMultiMoveRun) {
   ASSERT_TRUE(c.ok) << c.error;
   EXPECT_EQ(c.Count("searching"), 2) << c.Dump();
   EXPECT_EQ(FinalReports(c).size(), 2u);
-  EXPECT_EQ(c.Count("batch_end"), 0);
+  // The command that ended the run says so, once.
+  EXPECT_EQ(c.Count("batch_end"), 1);
+  EXPECT_EQ(c.Count("batch_end moves"), 1);
   EXPECT_EQ(after_ignore, 0);
 }
 

@@ -111,8 +111,8 @@ TEST_F(ShellGameFiles, LoadThatFindsNoGameKeepsTheGame) {
       {"load_game none.pgn", "error load_game: cannot open none.pgn: No such file or directory: game kept"},
       {"load_game \"a folder\"", "error load_game: cannot open a folder: it is a folder: game kept"},
       {"load_game notes.txt", "error load_game: no game 1 in notes.txt: game kept"},
-      // Its tags would set the time control: they are taken back too.
-      {"load_game \"tags only.pgn\"", "error load_game: no game 1 in tags only.pgn: game kept"},
+      // Its one game has no moves (and loads as such); there is no second.
+      {"load_game \"tags only.pgn\" 2", "error load_game: no game 2 in tags only.pgn: game kept"},
   };
   // Root reads any file.
   if (access("unreadable.pgn", R_OK) != 0)

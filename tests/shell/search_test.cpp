@@ -236,10 +236,14 @@ TEST_F(ShellSearch, ExitEndsTheRunWhateverRuns) {
     c.handshake.insert(c.handshake.end(), k.handshake.begin(), k.handshake.end());
     c.script = k.script;
     size_t turns_at_exit = 0;
-    c.on_reply = [&](const std::string&) {
-      if (!turns_at_exit && !c.transcript.empty() && c.transcript.back() == "idle" &&
-          c.transcript.size() >= 2 && c.transcript[c.transcript.size() - 2] == "> exit")
-        turns_at_exit = c.handed.size() + 1;
+    // The "idle" that answers "exit" (after the "batch_end" lines of the
+    // jobs it ended).
+    c.on_reply = [&](const std::string& line) {
+      if (turns_at_exit || line != "idle") return;
+      for (auto it = c.transcript.rbegin() + 1; it != c.transcript.rend(); ++it) {
+        if (*it == "> exit") turns_at_exit = c.handed.size() + 1;
+        if (it->rfind("> ", 0) == 0 || it->rfind("batch_end ", 0) != 0) break;
+      }
     };
     c.Run();
     EXPECT_TRUE(c.ok) << c.error;

@@ -18,3 +18,9 @@ velmor_test(shell_file_tests shell
 # "make_book" is checked against velmorx's build of the same games.
 target_compile_definitions(shell_file_tests PRIVATE VELMORX_BIN="$<TARGET_FILE:velmorx>")
 add_dependencies(shell_file_tests velmorx)
+# The ends of jobs and games: every job's end announced, a full record's
+# last move, the comment of a new game, loads that find no game.
+velmor_test(shell_ends_tests shell
+  SOURCES shell/shell_harness.cpp shell/batch_end_test.cpp shell/fullrecord_test.cpp shell/game_comment_test.cpp
+    shell/load_game_test.cpp
+  LIBS velmor_shell)

@@ -384,27 +384,29 @@ TEST_F(Output, PostAndNopost) {
   }
 }
 
+// The move played is the shell's last move of the game (the history, which
+// the shell cuts short of a long game's end, would name an older one).
 TEST_F(Output, PonderingAtTheConsole) {
   tcl::prefs.notation = 1;
-  static std::string history;
+  static std::string prev_move;
   respond = [](const std::string& line) {
-    if (line == "get_history") tcl::UI_Notify(("history " + history).c_str());
+    if (line == "get_prev_move") tcl::UI_Notify(("prev_move " + prev_move).c_str());
   };
   struct Case {
-    const char* history;
+    const char* prev_move;
     const char* printed;
   };
   const Case cases[] = {
-      {"e2e4 e7e5 g1f3 ", "\nPlayed g1f3,  Pondering Nc6\n"},
-      // After the game's first move the history holds one word.
-      {"e2e4 ", "\nPlayed e2e4,  Pondering Nc6\n"},
-      {"a2a3", "\nPlayed a2a3,  Pondering Nc6\n"},
+      {"g1f3", "\nPlayed g1f3,  Pondering Nc6\n"},
+      {"e7e8Q", "\nPlayed e7e8Q,  Pondering Nc6\n"},
+      // An en-passant capture, in coordinates as the other moves.
+      {"e5d6ep", "\nPlayed e5d6,  Pondering Nc6\n"},
   };
   for (const Case& c : cases) {
-    history = c.history;
+    prev_move = c.prev_move;
     Notify("pondering Nc6");
-    EXPECT_EQ(Sent(), (std::vector<std::string>{"set_options notation 0", "get_history", "set_options notation 1"}));
-    EXPECT_EQ(Out(), c.printed) << c.history;
+    EXPECT_EQ(Sent(), (std::vector<std::string>{"get_prev_move"}));
+    EXPECT_EQ(Out(), c.printed) << c.prev_move;
     EXPECT_STREQ(tcl::hint, "Nc6");
   }
 }

@@ -12,7 +12,10 @@ if(TARGET velmor-shell)
     COMMAND python3 ${CMAKE_CURRENT_SOURCE_DIR}/textclient/textclient_xboard_test.py $<TARGET_FILE:velmor-shell>)
   add_test(NAME velmor_shell_console
     COMMAND python3 ${CMAKE_CURRENT_SOURCE_DIR}/textclient/textclient_console_test.py $<TARGET_FILE:velmor-shell>)
-  set_tests_properties(velmor_shell_xboard_protocol velmor_shell_console PROPERTIES LABELS shell TIMEOUT 300)
+  add_test(NAME velmor_shell_record_and_names
+    COMMAND python3 ${CMAKE_CURRENT_SOURCE_DIR}/textclient/textclient_record_names_test.py $<TARGET_FILE:velmor-shell>)
+  set_tests_properties(velmor_shell_xboard_protocol velmor_shell_console velmor_shell_record_and_names
+    PROPERTIES LABELS shell TIMEOUT 300)
   if(VELMOR_SANITIZE)
     set_tests_properties(velmor_shell_xboard_protocol PROPERTIES ENVIRONMENT "VELMORX_TIME_SLACK=2.0")
   endif()
@@ -32,3 +35,9 @@ add_test(NAME textclient_public_headers_only
   COMMAND ${CMAKE_COMMAND} --build ${CMAKE_BINARY_DIR} --target textclient_header_probe)
 set_tests_properties(textclient_public_headers_only PROPERTIES LABELS shell
   PASS_REGULAR_EXPRESSION "shell/shellint\\.h: No such file")
+
+# The ends of jobs the shell announces, the position of a dropped search, and
+# file names the input line cannot hold.
+velmor_test(textclient_jobs_names_tests shell
+  SOURCES textclient/textclient_jobs_names_test.cpp
+  LIBS velmor_textclient)

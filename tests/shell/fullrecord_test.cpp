@@ -1,0 +1,113 @@
+// A full game record (599 moves): every position of it can be reached, and
+// the engine's move that fills it stays, also through the client's way of
+// dropping the ponder search that follows it ("set_ply" to the ply it is at).
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/shell/shell_harness.h"
+
+using namespace shelltest;
+using Lines = std::vector<std::string>;
+
+namespace {
+
+class ShellFullRecord : public ShellTest {};
+
+const char* const KNIGHTS[4] = {"Nf3", "Nf6", "Ng1", "Ng8"};
+
+// A game of n half-moves of the knights going out and back.
+std::string KnightGame(int n) {
+  std::string text = "[Event \"Long\"]\n\n";
+  for (int i = 0; i < n; i++) {
+    if (i % 2 == 0) text += std::to_string(i / 2 + 1) + ". ";
+    text += KNIGHTS[i % 4];
+    text += i % 12 == 11 ? "\n" : " ";
+  }
+  return text + "*\n";
+}
+
+// The moves of a quick-save file, in order: the words after its tag lines.
+Lines QuickSaveMoves(const std::string& text) {
+  Lines moves;
+  std::istringstream in(text);
+  std::string line;
+  std::getline(in, line);  // the header
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '[') continue;
+    std::istringstream words(line);
+    for (std::string w; words >> w;) moves.push_back(w);
+  }
+  return moves;
+}
+
+TEST_F(ShellFullRecord, EveryPlyOfAFullRecordCanBeReached) {
+  WriteFile("full.pgn", KnightGame(599));
+  const Lines load = {"load_game full.pgn"};
+  struct Case {
+    std::string command;
+    std::string ply;
+  };
+  const std::vector<Case> cases = {
+      {"set_ply 598", "ply 598"},
+      {"set_ply 599", "ply 599"},
+      {"set_ply 0\nset_ply 599", "ply 599"},
+      {"set_ply 600", "ply 599"},
+      {"set_ply 99999", "ply 599"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.command);
+    Lines plies;
+    for (const std::string& l : RepliesTo(load, k.command + "\nget_ply"))
+      if (l.rfind("ply ", 0) == 0) plies.push_back(l);
+    ASSERT_FALSE(plies.empty());
+    EXPECT_EQ(plies.back(), k.ply);
+  }
+  // The last move stays: the game saved and the quick-save hold all 599.
+  ScriptClient c;
+  c.handshake = {"set_options ponder 0", "new_game", "load_game full.pgn"};
+  c.script = {Idle("set_ply 599\nget_prev_move\nsave_game saved.pgn")};
+  c.Run();
+  ASSERT_TRUE(c.ok) << c.error;
+  EXPECT_EQ(c.Count("prev_move f3g1"), 1) << c.Dump();
+  const Lines saved = QuickSaveMoves(ReadFile("chess.000"));
+  EXPECT_EQ(saved.size(), 599u);
+  EXPECT_EQ(saved.empty() ? "" : saved.back(), "f3g1");
+  EXPECT_NE(ReadFile("saved.pgn").find("300. Ng1"), std::string::npos);
+}
+
+// The engine plays move 599 of a record of 598 and ponders; the client drops
+// the ponder search with "set_ply 599" and asks for the last move: the
+// position stays the one after the engine's move, and so does the game.
+TEST_F(ShellFullRecord, TheEnginesMoveThatFillsTheRecordStays) {
+  WriteFile("long.pgn", KnightGame(598));
+  ScriptClient c;
+  c.handshake = {"set_level fixed_depth 2", "new_game", "load_game long.pgn"};
+  const std::string drop = "set_ply 599\nget_prev_move\nget_position";
+  c.script = {Idle("begin_search"), After("pondering", drop)};
+  c.Run();
+  ASSERT_TRUE(c.ok) << c.error;
+  ASSERT_EQ(c.Lines({"move"}).size(), 1u) << c.Dump();
+  // The position announced after the engine's move.
+  const Lines moved = c.LinesFrom("move ", {"position", "ply"});
+  ASSERT_GE(moved.size(), 2u) << c.Dump();
+  EXPECT_EQ(moved[1], "ply 599");
+  const Lines after = RepliesAfter(c, drop);
+  Lines positions, plies, prev;
+  for (const std::string& l : after) {
+    if (l.rfind("position ", 0) == 0) positions.push_back(l);
+    if (l.rfind("ply ", 0) == 0) plies.push_back(l);
+    if (l.rfind("prev_move ", 0) == 0) prev.push_back(l);
+  }
+  EXPECT_EQ(plies, (Lines{"ply 599", "ply 599"})) << c.Dump();
+  EXPECT_EQ(positions, (Lines{moved[0], moved[0]})) << c.Dump();
+  // The game keeps the engine's move, in the quick-save too.
+  ASSERT_EQ(prev.size(), 1u) << c.Dump();
+  const Lines saved = QuickSaveMoves(ReadFile("chess.000"));
+  EXPECT_EQ(saved.size(), 599u);
+  EXPECT_EQ(saved.empty() ? "" : saved.back(), prev[0].substr(10));
+}
+
+}  // namespace
