@@ -738,7 +738,7 @@ static void CmdAnalyze(const Args&) {
   DiscardSearch();
   analyze = 1;
   Send("end_search");
-  Send("set_options analysis_time 999999");
+  Sendf("set_options analysis_time %d", SHELL_ENDLESS_ANALYSIS_SECONDS);
   Send("set_options analysis_moves 1");
   SetAnalysisMode(ANALYSIS_TIMED);
   BeginSearch();

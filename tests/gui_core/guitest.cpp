@@ -32,7 +32,15 @@ static void FakeSleep(int ms) { now_ms += ms; }
 void SetNow(int64_t ms) { now_ms = ms; }
 void Advance(int64_t ms) { now_ms += ms; }
 
-void Reply(const std::string& line) { UI_Notify(line.c_str()); }
+// The refusal marks of the commands the scripted shell is carrying out, the
+// innermost last: an "error" line refuses the innermost one, as the shell's
+// does.
+static std::vector<bool> refused;
+
+void Reply(const std::string& line) {
+  if (!refused.empty() && line.rfind("error ", 0) == 0) refused.back() = true;
+  UI_Notify(line.c_str());
+}
 
 static void Record(const std::string& call) {
   view.calls.push_back(call);
@@ -70,12 +78,15 @@ static void DefaultAnswer(const std::string& line) {
   }
 }
 
-static void FakeSend(const char* line) {
+static bool FakeSend(const char* line) {
   std::string l = line;
   shell.sent.push_back(l);
   events.push_back("> " + l);
-  if (shell.handler && shell.handler(l)) return;
-  DefaultAnswer(l);
+  refused.push_back(false);
+  if (!shell.handler || !shell.handler(l)) DefaultAnswer(l);
+  const bool taken = !refused.back();
+  refused.pop_back();
+  return taken;
 }
 
 // ---- The recording view ----

@@ -28,9 +28,21 @@ inline ShellClient installed{};
 inline std::string run_dir;
 inline bool run_called = false;
 
-inline void Record(const char* line) {
+// The refusal marks of the commands the recorder is answering, the
+// innermost last: an "error" line that a responder sends with ShellReply
+// refuses the innermost one, as the shell's does.
+inline std::vector<bool> refused;
+inline void ShellReply(const std::string& line) {
+  if (!refused.empty() && line.rfind("error ", 0) == 0) refused.back() = true;
+  textclient::UI_Notify(line.c_str());
+}
+inline bool Record(const char* line) {
   sent.push_back(line);
+  refused.push_back(false);
   if (respond) respond(line);
+  const bool taken = !refused.back();
+  refused.pop_back();
+  return taken;
 }
 inline void SetClient(const ShellClient& c) { installed = c; }
 // A shell run that only does what the shell does first: the handshake.
