@@ -354,6 +354,8 @@ TEST_F(Commands, PositionStore) {
 // refused with the reason.
 TEST_F(Commands, FileNamesAsTheUserGivesThem) {
   ASSERT_EQ(mkdir("suite dir", 0700), 0);
+  ASSERT_EQ(mkdir("games 7", 0700), 0);
+  ASSERT_EQ(mkfifo("fifo 3", 0600), 0);
   for (const char* name : {"suite dir/s3.epd", "my game.pgn", "g 2", "g.pgn", "book.pgn"}) WriteFile(name, "");
   struct Case {
     const char* line;
@@ -377,8 +379,11 @@ TEST_F(Commands, FileNamesAsTheUserGivesThem) {
       {"load my game.pgn 2", {"load_game \"my game.pgn\" 2"}, ""},
       {"load \"my game.pgn\" 2", {"load_game \"my game.pgn\" 2"}, ""},
       {"load g.pgn 3", {"load_game g.pgn 3"}, ""},
-      // A name that ends in a number is a name when the file is there.
+      // A name that ends in a number is a name when the file is there,
+      // whatever kind of file it is (and that one is not read).
       {"load g 2", {"load_game \"g 2\""}, ""},
+      {"load games 7", {}, "load: games 7 is not a regular file\n"},
+      {"load fifo 3", {}, "load: fifo 3 is not a regular file\n"},
       {"load \"my game.pgn\" two",
        {},
        "load: a game number (1, 2, ...) or nothing may follow the file name, not: two\n"},
