@@ -408,7 +408,7 @@ static void EditMode() {
     // The side word, then every word after it is a placement, however many
     // the line holds.
     size_t len = 0;
-    const char* word = NextWord(line.c_str(), &len);
+    const char* word = FindWord(line.c_str(), &len);
     int colour;
     if (word && word[0] == 'w')
       colour = 0;
@@ -417,7 +417,7 @@ static void EditMode() {
     else
       continue;
     Game->side = static_cast<int16_t>(colour);
-    for (word = NextWord(word + len, &len); word; word = NextWord(word + len, &len)) {
+    for (word = FindWord(word + len, &len); word; word = FindWord(word + len, &len)) {
       if (len < 3) continue;
       const char* p = word;
       if (p[1] < 'a' || p[1] > 'h' || p[2] < '1' || p[2] > '8') continue;

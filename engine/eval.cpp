@@ -874,20 +874,6 @@ inline int QueenMarks(int square, uint32_t* map, uint32_t bit) {
 }
 }  // namespace
 
-void KnightAtaks(int square, uint32_t* map, uint32_t bit) { MarkSteps(KNIGHT_STEPS, square, map, bit); }
-
-void KingAtaks(int square, uint32_t* map) { MarkSteps(KING_STEPS, square, map, ATK_KING); }
-
-void BishopAtaks(int square, int* mob, uint32_t* map, uint32_t bit) {
-  *mob = SliderMarks<BISHOP_BIT>(square, map, bit);
-}
-
-void RookAtaks(int square, int* mob, uint32_t* map, uint32_t bit) {
-  *mob = SliderMarks<ROOK_BIT>(square, map, bit);
-}
-
-void QueenAtaks(int square, int* mob, uint32_t* map, uint32_t bit) { *mob = QueenMarks(square, map, bit); }
-
 // ---------------------------------------------------------------------------
 
 int ScorePassedPawn(int side, int sq) {

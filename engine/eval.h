@@ -36,11 +36,6 @@ void InitializeEval();
 
 int ScorePosition();
 int ScorePassedPawn(int side, int square);
-void KnightAtaks(int square, uint32_t* map, uint32_t bit);
-void BishopAtaks(int square, int* mobility, uint32_t* map, uint32_t bit);
-void RookAtaks(int square, int* mobility, uint32_t* map, uint32_t bit);
-void QueenAtaks(int square, int* mobility, uint32_t* map, uint32_t bit);
-void KingAtaks(int square, uint32_t* map);
 
 // What decided the last root evaluation.
 enum {

@@ -53,6 +53,11 @@ bool FileExists(const std::string &path) {
   return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+bool PathExists(const std::string &path) {
+  struct stat st;
+  return !path.empty() && stat(path.c_str(), &st) == 0;
+}
+
 static bool IsExecutableFile(const std::string &path) { return FileExists(path) && access(path.c_str(), X_OK) == 0; }
 
 bool FindExecutable(const std::string &name, std::string *full_path) {

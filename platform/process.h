@@ -28,6 +28,9 @@ std::vector<std::string> SplitCommandLine(const std::string &line);
 
 // Whether path names an existing regular file.
 bool FileExists(const std::string &path);
+// Whether anything is there under path: a regular file, a folder, a FIFO, a
+// device.
+bool PathExists(const std::string &path);
 
 // The folders searched when PATH is unset or empty.
 constexpr const char *DEFAULT_PATH = "/usr/local/bin:/usr/bin:/bin";

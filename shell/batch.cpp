@@ -618,13 +618,13 @@ static void CmdAutoplay(const CommandLine& c) {
 }
 
 const CommandDef batch_commands[] = {
-    {"analyze_game", 0, CmdAnalyzeGame},
-    {"analyze_pgn", 1, CmdAnalyzePGN},
-    {"analyze_epd", 1, CmdAnalyzeEPD},
-    {"log_analysis", 1, CmdLogAnalysis},
-    {"keymove", 1, CmdKeymove},
-    {"autoplay", 1, CmdAutoplay},
-    {nullptr, 0, nullptr},
+    {COMMAND_ANALYZE_GAME, 0, CmdAnalyzeGame},
+    {COMMAND_ANALYZE_PGN, 1, CmdAnalyzePGN},
+    {COMMAND_ANALYZE_EPD, 1, CmdAnalyzeEPD},
+    {COMMAND_LOG_ANALYSIS, 1, CmdLogAnalysis},
+    {COMMAND_KEYMOVE, 1, CmdKeymove},
+    {COMMAND_AUTOPLAY, 1, CmdAutoplay},
+    {COMMAND_OTHER, 0, nullptr},
 };
 
 }  // namespace shell

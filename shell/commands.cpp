@@ -27,6 +27,9 @@ constexpr int RESULT_MARGIN = 310;
 
 // Depth of nested ShellProcessCommand calls now running.
 static int nesting;
+// The refusal mark of the client's command being carried out (the
+// innermost one); null between the client's commands.
+static bool* command_refused;
 
 // ---- Numbers and texts ----
 
@@ -49,7 +52,7 @@ bool CopyFits(char* dst, int size, const char* text) {
 
 // ---- Tokenising and dispatch ----
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool IsBlank(char c) { return ShellCommandBlank(c); }
 
 // Splits the line at blanks into the command word and up to four arguments.
 // A blank inside double quotes separates nothing: a quoted word keeps its
@@ -93,9 +96,11 @@ static void Dispatch(const char* line) {
   }
   CommandLine c;
   Tokenise(line, c);
+  const ShellCommandKind kind = ShellCommandKindOf(c.word);
+  if (kind == COMMAND_OTHER) return;
   for (const CommandDef* table : command_tables) {
-    for (const CommandDef* d = table; d->word; d++) {
-      if (std::strcmp(d->word, c.word) != 0) continue;
+    for (const CommandDef* d = table; d->run; d++) {
+      if (d->kind != kind) continue;
       if (c.argc >= d->min_args) d->run(c);
       return;
     }
@@ -108,12 +113,24 @@ void RunOwnCommand(const char* line) {
   nesting--;
 }
 
+void MarkCommandRefused() {
+  if (command_refused) *command_refused = true;
+}
+
 // ---- Commands of the run and of the search ----
+
+// "init" and the search commands end the batch jobs, each announced with its
+// "batch_end" line, by the rule the clients read too
+// (ShellCommandEndsBatchJob); every other command that ends them does so
+// through the "abort_search" it runs when it is carried out.
+static void EndBatchWork(const CommandLine& c) {
+  if (ShellCommandEndsBatchJob(c.line)) EndBatchJobs();
+}
 
 // A new game, without stopping a search first: the position change drops
 // it. The batch jobs end with the game they worked on.
-static void CmdInit(const CommandLine&) {
-  EndBatchJobs();
+static void CmdInit(const CommandLine& c) {
+  EndBatchWork(c);
   ShellStartNewGame();
   ShellNewPosition(0);
 }
@@ -125,15 +142,15 @@ static void CmdExit(const CommandLine&) {
   QueueRequest(ENGCMD_QUIT);
 }
 
-static void CmdBeginSearch(const CommandLine&) {
+static void CmdBeginSearch(const CommandLine& c) {
   StopSearch(STOP_ABORT);
   if (analysis_mode == ANALYSIS_PLAY && Game->ply < MAX_GAME_PLY && Game->moves[Game->ply]) CL_ClearBeyond();
-  EndBatchJobs();
+  EndBatchWork(c);
   if (initialized) QueueRequest(ENGCMD_THINK);
 }
 
-static void CmdEndSearch(const CommandLine&) {
-  EndBatchJobs();
+static void CmdEndSearch(const CommandLine& c) {
+  EndBatchWork(c);
   // A game search or analysis answers with its finish lines; a stopped
   // ponder search makes no finish call, so its "idle" comes now.
   const bool finish_follows = SearchRuns() && searchstatus != SEARCH_PONDERING;
@@ -141,8 +158,8 @@ static void CmdEndSearch(const CommandLine&) {
   if (!finish_follows) Reply("idle");
 }
 
-void CmdAbortSearch(const CommandLine&) {
-  EndBatchJobs();
+void CmdAbortSearch(const CommandLine& c) {
+  EndBatchWork(c);
   StopSearch(STOP_ABORT);
   Reply("idle");
 }
@@ -226,20 +243,20 @@ static void CmdGetPV(const CommandLine&) { ShellSendPV(1); }
 static void CmdGetKibitz(const CommandLine&) { Reply("kibitz %d", kibitz); }
 
 const CommandDef run_commands[] = {
-    {"init", 0, CmdInit},
-    {"get_version", 0, CmdGetVersion},
-    {"exit", 0, CmdExit},
-    {"begin_search", 0, CmdBeginSearch},
-    {"end_search", 0, CmdEndSearch},
-    {"abort_search", 0, CmdAbortSearch},
-    {"pause_search", 1, CmdPauseSearch},
-    {"self_play", 0, CmdSelfPlay},
-    {"ignore_moves", 0, CmdIgnoreMoves},
-    {"get_hint", 0, CmdGetHint},
-    {"get_report", 0, CmdGetReport},
-    {"get_pv", 0, CmdGetPV},
-    {"get_kibitz", 0, CmdGetKibitz},
-    {nullptr, 0, nullptr},
+    {COMMAND_INIT, 0, CmdInit},
+    {COMMAND_GET_VERSION, 0, CmdGetVersion},
+    {COMMAND_EXIT, 0, CmdExit},
+    {COMMAND_BEGIN_SEARCH, 0, CmdBeginSearch},
+    {COMMAND_END_SEARCH, 0, CmdEndSearch},
+    {COMMAND_ABORT_SEARCH, 0, CmdAbortSearch},
+    {COMMAND_PAUSE_SEARCH, 1, CmdPauseSearch},
+    {COMMAND_SELF_PLAY, 0, CmdSelfPlay},
+    {COMMAND_IGNORE_MOVES, 0, CmdIgnoreMoves},
+    {COMMAND_GET_HINT, 0, CmdGetHint},
+    {COMMAND_GET_REPORT, 0, CmdGetReport},
+    {COMMAND_GET_PV, 0, CmdGetPV},
+    {COMMAND_GET_KIBITZ, 0, CmdGetKibitz},
+    {COMMAND_OTHER, 0, nullptr},
 };
 
 // ---- Commands of the game and the position ----
@@ -409,40 +426,48 @@ static void CmdGetBookMoves(const CommandLine&) {
 }
 
 const CommandDef game_commands[] = {
-    {"new_game", 0, CmdNewGame},
-    {"make_move", 1, CmdMakeMove},
-    {"back", 0, CmdBack},
-    {"forward", 0, CmdForward},
-    {"animate", 1, CmdAnimate},
-    {"set_ply", 1, CmdSetPly},
-    {"get_ply", 0, CmdGetPly},
-    {"get_prev_move", 0, CmdGetPrevMove},
-    {"set_position", 1, CmdSetPosition},
-    {"get_position", 0, CmdGetPosition},
-    {"get_result", 0, CmdGetResult},
-    {"get_legal_moves", 0, CmdGetLegalMoves},
-    {"get_book_moves", 0, CmdGetBookMoves},
-    {nullptr, 0, nullptr},
+    {COMMAND_NEW_GAME, 0, CmdNewGame},
+    {COMMAND_MAKE_MOVE, 1, CmdMakeMove},
+    {COMMAND_BACK, 0, CmdBack},
+    {COMMAND_FORWARD, 0, CmdForward},
+    {COMMAND_ANIMATE, 1, CmdAnimate},
+    {COMMAND_SET_PLY, 1, CmdSetPly},
+    {COMMAND_GET_PLY, 0, CmdGetPly},
+    {COMMAND_GET_PREV_MOVE, 0, CmdGetPrevMove},
+    {COMMAND_SET_POSITION, 1, CmdSetPosition},
+    {COMMAND_GET_POSITION, 0, CmdGetPosition},
+    {COMMAND_GET_RESULT, 0, CmdGetResult},
+    {COMMAND_GET_LEGAL_MOVES, 0, CmdGetLegalMoves},
+    {COMMAND_GET_BOOK_MOVES, 0, CmdGetBookMoves},
+    {COMMAND_OTHER, 0, nullptr},
 };
 
 }  // namespace shell
 
 using namespace shell;
 
-void ShellProcessCommand(const char* line) {
-  if (!line || !PB || !Game) return;
+bool ShellProcessCommand(const char* line) {
+  if (!line || !PB || !Game) return false;
+  // Each call has its mark: the errors of a command the client sends from
+  // a hook meanwhile mark that command, not this one.
+  bool refused = false;
+  bool* const outer = command_refused;
+  command_refused = &refused;
   if (nesting >= NEST_MAX) {
     // Refused, and said; a command sent in answer to the refusal itself is
     // dropped without a word.
     static bool refusing = false;
+    refused = true;
     if (!refusing) {
       refusing = true;
       ReplyError("commands nested deeper than %d: refused: %.60s", NEST_MAX, line);
       refusing = false;
     }
-    return;
+  } else {
+    nesting++;
+    Dispatch(line);
+    nesting--;
   }
-  nesting++;
-  Dispatch(line);
-  nesting--;
+  command_refused = outer;
+  return !refused;
 }

@@ -192,14 +192,14 @@ static void CmdPerft(const CommandLine& c) { Diagnostic(c, ENGCMD_PERFT); }
 static void CmdTest(const CommandLine& c) { Diagnostic(c, ENGCMD_TEST); }
 
 const CommandDef file_commands[] = {
-    {"load_game", 1, CmdLoadGame},
-    {"save_game", 1, CmdSaveGame},
-    {"replace_game", 2, CmdReplaceGame},
-    {"load_book", 1, CmdLoadBook},
-    {"make_book", 1, CmdMakeBook},
-    {"perft", 0, CmdPerft},
-    {"test", 0, CmdTest},
-    {nullptr, 0, nullptr},
+    {COMMAND_LOAD_GAME, 1, CmdLoadGame},
+    {COMMAND_SAVE_GAME, 1, CmdSaveGame},
+    {COMMAND_REPLACE_GAME, 2, CmdReplaceGame},
+    {COMMAND_LOAD_BOOK, 1, CmdLoadBook},
+    {COMMAND_MAKE_BOOK, 1, CmdMakeBook},
+    {COMMAND_PERFT, 0, CmdPerft},
+    {COMMAND_TEST, 0, CmdTest},
+    {COMMAND_OTHER, 0, nullptr},
 };
 
 }  // namespace shell

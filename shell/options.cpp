@@ -116,58 +116,59 @@ static void OptTrace(const CommandLine& c) {
 
 using OptionHandler = void (*)(const CommandLine& c);
 struct OptionDef {
-  const char* name;
+  ShellOption option;
   OptionHandler set;
 };
 
 // In the order in which the interpreter compares them.
 static const OptionDef options[] = {
-    {"notation", [](const CommandLine& c) { SetShellInt(c, &notation); }},
-    {"ponder", OptPonder},
-    {"verbose", [](const CommandLine& c) { SetShellInt(c, &verbose); }},
-    {"autoclock", [](const CommandLine& c) { SetShellInt(c, &autoclock); }},
-    {"analysis_mode", OptAnalysisMode},
-    {"analysis_time", [](const CommandLine& c) { analysis_time = ArgDecimal(c.arg[1]); }},
-    {"analysis_moves", OptAnalysisMoves},
-    {"analysis_nodes", OptAnalysisNodes},
-    {"hash", [](const CommandLine& c) { SetBlockInt16(c, &PB->transposition_table); }},
-    {"learn", OptLearn},
-    {"send_pv", [](const CommandLine& c) { SetShellInt(c, &send_pv); }},
-    {"book_variety", [](const CommandLine& c) { SetBlockInt16(c, &PB->book_variety); }},
-    {"book_style", OptBookStyle},
-    {"ttable_size", OptTtableSize},
-    {"persistent_ttable", [](const CommandLine& c) { SetBlockInt16(c, &PB->persistent_ttable); }},
-    {"operator_time", [](const CommandLine& c) { TimeControl->operator_time = ArgDecimal(c.arg[1]); }},
-    {"compat_mode", [](const CommandLine&) { kept.compat_mode = 1; }},
-    {"diagram_map", OptDiagramMap},
-    {"eval_info", [](const CommandLine& c) { SetShellInt(c, &eval_info); }},
-    {"draw_score", [](const CommandLine& c) { SetBlockInt16(c, &PB->draw_score); }},
-    {"attention", [](const CommandLine& c) { SetBlockInt16(c, &PB->attention); }},
-    {"randomness", [](const CommandLine& c) { SetShellInt(c, &kept.randomness); }},
-    {"selectivity", [](const CommandLine& c) { SetShellInt(c, &kept.selectivity); }},
-    {"capture_search_depth", [](const CommandLine& c) { SetShellInt(c, &kept.capture_search_depth); }},
-    {"check_extension", [](const CommandLine& c) { SetExtension(c, EXT_CHECK); }},
-    {"capture_extension", [](const CommandLine& c) { SetExtension(c, EXT_CAPTURE); }},
-    {"threat_extension", [](const CommandLine& c) { SetExtension(c, EXT_THREAT); }},
-    {"passed_pawn_extension", [](const CommandLine& c) { SetExtension(c, EXT_PASSED_PAWN); }},
-    {"checks_in_quiescence", [](const CommandLine& c) { SetExtension(c, EXT_CHECKS_IN_QUIESCENCE); }},
-    {"pawn_value", [](const CommandLine& c) { SetBlockInt16(c, &PB->piece_value[0]); }},
-    {"knight_value", [](const CommandLine& c) { SetBlockInt16(c, &PB->piece_value[1]); }},
-    {"bishop_value", [](const CommandLine& c) { SetBlockInt16(c, &PB->piece_value[2]); }},
-    {"rook_value", [](const CommandLine& c) { SetBlockInt16(c, &PB->piece_value[3]); }},
-    {"queen_value", [](const CommandLine& c) { SetBlockInt16(c, &PB->piece_value[4]); }},
-    {"pawn_structure", [](const CommandLine& c) { SetShellInt(c, &kept.pawn_structure); }},
-    {"passed_pawns", [](const CommandLine& c) { SetBlockInt16(c, &PB->passed_pawn_weight); }},
-    {"square_control", [](const CommandLine& c) { SetShellInt(c, &kept.square_control); }},
-    {"king_safety", [](const CommandLine& c) { SetBlockInt16(c, &PB->king_safety_weight); }},
-    {"piece_safety", [](const CommandLine& c) { SetShellInt(c, &kept.piece_safety); }},
-    {"trace", OptTrace},
-    {"junk", [](const CommandLine& c) { SetShellInt(c, &kept.junk); }},
+    {OPTION_NOTATION, [](const CommandLine& c) { SetShellInt(c, &notation); }},
+    {OPTION_PONDER, OptPonder},
+    {OPTION_VERBOSE, [](const CommandLine& c) { SetShellInt(c, &verbose); }},
+    {OPTION_AUTOCLOCK, [](const CommandLine& c) { SetShellInt(c, &autoclock); }},
+    {OPTION_ANALYSIS_MODE, OptAnalysisMode},
+    {OPTION_ANALYSIS_TIME, [](const CommandLine& c) { analysis_time = ArgDecimal(c.arg[1]); }},
+    {OPTION_ANALYSIS_MOVES, OptAnalysisMoves},
+    {OPTION_ANALYSIS_NODES, OptAnalysisNodes},
+    {OPTION_HASH, [](const CommandLine& c) { SetBlockInt16(c, &PB->transposition_table); }},
+    {OPTION_LEARN, OptLearn},
+    {OPTION_SEND_PV, [](const CommandLine& c) { SetShellInt(c, &send_pv); }},
+    {OPTION_BOOK_VARIETY, [](const CommandLine& c) { SetBlockInt16(c, &PB->book_variety); }},
+    {OPTION_BOOK_STYLE, OptBookStyle},
+    {OPTION_TTABLE_SIZE, OptTtableSize},
+    {OPTION_PERSISTENT_TTABLE, [](const CommandLine& c) { SetBlockInt16(c, &PB->persistent_ttable); }},
+    {OPTION_OPERATOR_TIME, [](const CommandLine& c) { TimeControl->operator_time = ArgDecimal(c.arg[1]); }},
+    {OPTION_COMPAT_MODE, [](const CommandLine&) { kept.compat_mode = 1; }},
+    {OPTION_DIAGRAM_MAP, OptDiagramMap},
+    {OPTION_EVAL_INFO, [](const CommandLine& c) { SetShellInt(c, &eval_info); }},
+    {OPTION_DRAW_SCORE, [](const CommandLine& c) { SetBlockInt16(c, &PB->draw_score); }},
+    {OPTION_ATTENTION, [](const CommandLine& c) { SetBlockInt16(c, &PB->attention); }},
+    {OPTION_RANDOMNESS, [](const CommandLine& c) { SetShellInt(c, &kept.randomness); }},
+    {OPTION_SELECTIVITY, [](const CommandLine& c) { SetShellInt(c, &kept.selectivity); }},
+    {OPTION_CAPTURE_SEARCH_DEPTH, [](const CommandLine& c) { SetShellInt(c, &kept.capture_search_depth); }},
+    {OPTION_CHECK_EXTENSION, [](const CommandLine& c) { SetExtension(c, EXT_CHECK); }},
+    {OPTION_CAPTURE_EXTENSION, [](const CommandLine& c) { SetExtension(c, EXT_CAPTURE); }},
+    {OPTION_THREAT_EXTENSION, [](const CommandLine& c) { SetExtension(c, EXT_THREAT); }},
+    {OPTION_PASSED_PAWN_EXTENSION, [](const CommandLine& c) { SetExtension(c, EXT_PASSED_PAWN); }},
+    {OPTION_CHECKS_IN_QUIESCENCE, [](const CommandLine& c) { SetExtension(c, EXT_CHECKS_IN_QUIESCENCE); }},
+    {OPTION_PAWN_VALUE, [](const CommandLine& c) { SetBlockInt16(c, &PB->piece_value[0]); }},
+    {OPTION_KNIGHT_VALUE, [](const CommandLine& c) { SetBlockInt16(c, &PB->piece_value[1]); }},
+    {OPTION_BISHOP_VALUE, [](const CommandLine& c) { SetBlockInt16(c, &PB->piece_value[2]); }},
+    {OPTION_ROOK_VALUE, [](const CommandLine& c) { SetBlockInt16(c, &PB->piece_value[3]); }},
+    {OPTION_QUEEN_VALUE, [](const CommandLine& c) { SetBlockInt16(c, &PB->piece_value[4]); }},
+    {OPTION_PAWN_STRUCTURE, [](const CommandLine& c) { SetShellInt(c, &kept.pawn_structure); }},
+    {OPTION_PASSED_PAWNS, [](const CommandLine& c) { SetBlockInt16(c, &PB->passed_pawn_weight); }},
+    {OPTION_SQUARE_CONTROL, [](const CommandLine& c) { SetShellInt(c, &kept.square_control); }},
+    {OPTION_KING_SAFETY, [](const CommandLine& c) { SetBlockInt16(c, &PB->king_safety_weight); }},
+    {OPTION_PIECE_SAFETY, [](const CommandLine& c) { SetShellInt(c, &kept.piece_safety); }},
+    {OPTION_TRACE, OptTrace},
+    {OPTION_JUNK, [](const CommandLine& c) { SetShellInt(c, &kept.junk); }},
 };
 
 static void CmdSetOptions(const CommandLine& c) {
+  const ShellOption option = ShellOptionOf(c.arg[0]);
   for (const OptionDef& o : options) {
-    if (std::strcmp(o.name, c.arg[0]) == 0) {
+    if (o.option == option) {
       o.set(c);
       return;
     }
@@ -196,27 +197,27 @@ static void SetLevel(int mode, int moves, double seconds, int depth, uint32_t no
 }
 
 static void CmdSetLevel(const CommandLine& c) {
-  const char* kind = c.arg[0];
+  const ShellLevelKind kind = ShellLevelKindOf(c.arg[0]);
   const bool has_number = c.argc >= 2;
   long long n;
-  if (!std::strcmp(kind, "tournament")) {
+  if (kind == LEVEL_TOURNAMENT) {
     // The moves to go need at least one move per period.
     if (c.argc < 3 || !LevelNumber(c, c.arg[1], 1, INT16_MAX, &n)) return;
     SetLevel(TC_TOURNAMENT, static_cast<int>(n), ArgDecimal(c.arg[2]), NO_DEPTH_LIMIT, NO_NODE_LIMIT, true);
-  } else if (!std::strcmp(kind, "game")) {
+  } else if (kind == LEVEL_GAME) {
     if (!has_number) return;
     SetLevel(TC_GAME, 1, ArgDecimal(c.arg[1]), NO_DEPTH_LIMIT, NO_NODE_LIMIT, true);
     if (c.argc >= 3) TimeControl->increment = ArgDecimal(c.arg[2]);
-  } else if (!std::strcmp(kind, "average_time")) {
+  } else if (kind == LEVEL_AVERAGE_TIME) {
     if (!has_number) return;
     SetLevel(TC_AVERAGE, 1, ArgDecimal(c.arg[1]), NO_DEPTH_LIMIT, NO_NODE_LIMIT, false);
-  } else if (!std::strcmp(kind, "fixed_time")) {
+  } else if (kind == LEVEL_FIXED_TIME) {
     if (!has_number) return;
     SetLevel(TC_FIXED_TIME, 1, ArgDecimal(c.arg[1]), NO_DEPTH_LIMIT, NO_NODE_LIMIT, false);
-  } else if (!std::strcmp(kind, "fixed_depth")) {
+  } else if (kind == LEVEL_FIXED_DEPTH) {
     if (!has_number || !LevelNumber(c, c.arg[1], 1, INT16_MAX, &n)) return;
     SetLevel(TC_FIXED_DEPTH, 1, UNLIMITED_SECONDS, static_cast<int>(n), NO_NODE_LIMIT, false);
-  } else if (!std::strcmp(kind, "fixed_nodes")) {
+  } else if (kind == LEVEL_FIXED_NODES) {
     if (!has_number || !LevelNumber(c, c.arg[1], 1, UINT32_MAX, &n)) return;
     SetLevel(TC_FIXED_NODES, 1, UNLIMITED_SECONDS, NO_DEPTH_LIMIT, static_cast<uint32_t>(n), false);
   }
@@ -254,14 +255,14 @@ static void CmdPauseClock(const CommandLine& c) {
 }
 
 const CommandDef option_commands[] = {
-    {"set_options", 2, CmdSetOptions},
-    {"set_level", 1, CmdSetLevel},
-    {"get_level", 0, CmdGetLevel},
-    {"get_target", 0, CmdGetTarget},
-    {"set_clock", 2, CmdSetClock},
-    {"get_clock", 0, CmdGetClock},
-    {"pause_clock", 1, CmdPauseClock},
-    {nullptr, 0, nullptr},
+    {COMMAND_SET_OPTIONS, 2, CmdSetOptions},
+    {COMMAND_SET_LEVEL, 1, CmdSetLevel},
+    {COMMAND_GET_LEVEL, 0, CmdGetLevel},
+    {COMMAND_GET_TARGET, 0, CmdGetTarget},
+    {COMMAND_SET_CLOCK, 2, CmdSetClock},
+    {COMMAND_GET_CLOCK, 0, CmdGetClock},
+    {COMMAND_PAUSE_CLOCK, 1, CmdPauseClock},
+    {COMMAND_OTHER, 0, nullptr},
 };
 
 }  // namespace shell

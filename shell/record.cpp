@@ -225,16 +225,16 @@ static void CmdGetDiagram(const CommandLine&) {
 }
 
 const CommandDef record_commands[] = {
-    {"set_history", 0, CmdSetHistory},
-    {"get_history", 0, CmdGetHistory},
-    {"set_comment", 0, CmdSetComment},
-    {"get_comment", 0, CmdGetComment},
-    {"set_pgnheader", 0, CmdSetPgnHeader},
-    {"get_pgnheader", 0, CmdGetPgnHeader},
-    {"start_variation", 0, CmdStartVariation},
-    {"end_variation", 0, CmdEndVariation},
-    {"get_diagram", 0, CmdGetDiagram},
-    {nullptr, 0, nullptr},
+    {COMMAND_SET_HISTORY, 0, CmdSetHistory},
+    {COMMAND_GET_HISTORY, 0, CmdGetHistory},
+    {COMMAND_SET_COMMENT, 0, CmdSetComment},
+    {COMMAND_GET_COMMENT, 0, CmdGetComment},
+    {COMMAND_SET_PGNHEADER, 0, CmdSetPgnHeader},
+    {COMMAND_GET_PGNHEADER, 0, CmdGetPgnHeader},
+    {COMMAND_START_VARIATION, 0, CmdStartVariation},
+    {COMMAND_END_VARIATION, 0, CmdEndVariation},
+    {COMMAND_GET_DIAGRAM, 0, CmdGetDiagram},
+    {COMMAND_OTHER, 0, nullptr},
 };
 
 }  // namespace shell

@@ -128,6 +128,7 @@ void Reply(const char* fmt, ...) {
 }
 
 void ReplyError(const char* fmt, ...) {
+  MarkCommandRefused();
   va_list ap;
   va_start(ap, fmt);
   VReply("error ", fmt, ap);

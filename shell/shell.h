@@ -9,6 +9,9 @@
 // turn. The shell never writes to standard output itself.
 #pragma once
 
+// The commands, their options and the values of "analysis_mode".
+#include "shell/commandwords.h"
+
 // Besides the protocol's replies the shell sends two kinds of text lines:
 //   "error <text>"    a command it refused (a line too long, calls nested too
 //                     deep, a value that does not fit) or a problem the engine
@@ -68,19 +71,6 @@ enum {
   SEARCH_ANALYZING = 3,
 };
 
-// What a search is for: the option "analysis_mode" takes these numbers.
-enum {
-  // The engine's move in the game: the shell plays it.
-  ANALYSIS_PLAY = 0,
-  // An analysis under the time control in force; its move is not played
-  // (game and PGN analysis).
-  ANALYSIS_LEVEL = 1,
-  // An analysis for the time of the option "analysis_time" (a long one is
-  // an analysis without end); its move is not played. Any number other
-  // than 0 and 1 acts so.
-  ANALYSIS_TIMED = 2,
-};
-
 // The client hooks.
 struct ShellClient {
   // Called exactly once, by the first idle turn of the run: the client sends
@@ -120,5 +110,11 @@ bool ShellMain(const char* dir);
 const char* ShellFailure();
 
 // Interprets one command line. Only valid inside a client hook while
-// ShellMain runs.
-void ShellProcessCommand(const char* line);
+// ShellMain runs. Returns false when the shell refused the command or the
+// command failed: an "error" line sent while it ran has said why (the
+// errors of the commands that the client sends from its hooks meanwhile
+// are theirs, each told by its own call). True otherwise: also for a line
+// the shell ignores (an unknown keyword, a missing argument) and for a move
+// it answers with "illegal_move" or "promote". False, and nothing done,
+// outside a run.
+bool ShellProcessCommand(const char* line);

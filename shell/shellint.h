@@ -134,7 +134,8 @@ extern unsigned position_gen;
 void Reply(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 // Sends one reply line as it is.
 void ReplyText(const char* line);
-// "error <text>": a refused command or a problem the engine reported.
+// "error <text>": a refused command or a problem the engine reported. The
+// client's command being carried out is refused (MarkCommandRefused).
 void ReplyError(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 // Passes a text the engine left in xerror to the client and clears it; the
 // failed initialisation's text is left for ShellMain's caller.
@@ -282,8 +283,10 @@ struct CommandLine {
   int argc;
 };
 using CommandHandler = void (*)(const CommandLine& c);
+// A table entry: the keyword's kind (commandwords.h), so that the
+// interpreter takes the keywords the clients send.
 struct CommandDef {
-  const char* word;
+  ShellCommandKind kind;
   int min_args;  // arguments the command cannot do without
   CommandHandler run;
 };
@@ -291,7 +294,8 @@ struct CommandDef {
 // limit, since the shell's own nesting is bounded).
 void RunOwnCommand(const char* line);
 
-// The command tables of the modules, walked in this order.
+// The command tables of the modules, walked in this order; each ends with
+// an entry without a handler.
 extern const CommandDef run_commands[];
 extern const CommandDef game_commands[];
 extern const CommandDef record_commands[];
@@ -300,6 +304,11 @@ extern const CommandDef option_commands[];
 extern const CommandDef batch_commands[];
 
 void CmdAbortSearch(const CommandLine& c);
+
+// Marks the client's command being carried out (the innermost, when the
+// client's commands nest) as refused: its ShellProcessCommand returns false.
+// Nothing is marked between commands.
+void MarkCommandRefused();
 
 // The "hint" reply naming move (legal in the game position).
 void SendHint(unsigned move);

@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <cstring>
 
-static bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
-const char* NextWord(const char* text, size_t* length) {
+const char* FindWord(const char* text, size_t* length) {
   while (IsBlank(*text)) ++text;
   if (!*text) return nullptr;
   size_t n = 0;
@@ -19,7 +19,7 @@ void SplitWords(const char* line, CommandWords& words) {
   for (auto& w : words.w) w[0] = '\0';
   size_t len = 0;
   const char* p = line;
-  for (int n = 0; n < MAX_WORDS && (p = NextWord(p, &len)) != nullptr; ++n, p += len) {
+  for (int n = 0; n < MAX_WORDS && (p = FindWord(p, &len)) != nullptr; ++n, p += len) {
     const size_t kept = len < static_cast<size_t>(WORD_CHARS) ? len : static_cast<size_t>(WORD_CHARS);
     memcpy(words.w[n], p, kept);
     words.w[n][kept] = '\0';

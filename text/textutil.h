@@ -18,11 +18,15 @@ struct CommandWords {
 // Splits line at blanks (and tabs) into words; longer words are cut.
 void SplitWords(const char* line, CommandWords& words);
 
+// What separates the words of a line: a blank or a tab.
+bool IsBlank(char c);
+
 // The next word of a line at or after text, as SplitWords takes the words
 // (blanks and tabs before it are skipped): its start, with its whole length
 // in *length; nullptr when only blanks are left. The word after it starts at
-// the return value + *length.
-const char* NextWord(const char* text, size_t* length);
+// the return value + *length. (The game library's token reader NextWord is
+// another thing: it keeps its place in a text of its own.)
+const char* FindWord(const char* text, size_t* length);
 
 // Removes the line end (CR and LF characters) from the end of a line as
 // fgets gave it.

@@ -27,7 +27,7 @@ char ini_file[INI_FILE_SIZE];
 char book_file[BOOK_FILE_SIZE];
 char epdfile[JOB_FILE_SIZE];
 char game[JOB_FILE_SIZE];
-double analysis_time = 999999.0;
+double analysis_time = SHELL_ENDLESS_ANALYSIS_SECONDS;
 int analysis_nodes = 0;
 int analysis_moves = 1;
 int autoplay = AUTOPLAY_OFF;
@@ -118,25 +118,6 @@ void Notef(const char* fmt, ...) {
   Note(text.c_str());
 }
 
-// True for a command line with which the shell ends any batch job: the
-// search commands, the analysis mode and every change of the game.
-static bool EndsBatchJob(const char* line) {
-  static const char* const kEnders[] = {"begin_search", "end_search", "abort_search", "new_game", "make_move",
-                                        "back", "forward", "set_ply", "set_position", "load_game",
-                                        "set_options analysis_mode"};
-  for (const char* e : kEnders) {
-    size_t n = strlen(e);
-    if (!strncmp(line, e, n) && (line[n] == ' ' || line[n] == '\0')) return true;
-  }
-  return false;
-}
-
-void Send(const char* line) {
-  // The client's word for a running batch job ends with the shell's.
-  if (EndsBatchJob(line)) batch_job = 0;
-  if (shell.send) shell.send(line);
-}
-
 bool ReadFittingInt(const char* what, const char* text, int* value) {
   const long long v = ParseInteger(text, LLONG_MIN, LLONG_MAX);
   if (v < INT_MIN || v > INT_MAX) {
@@ -148,10 +129,12 @@ bool ReadFittingInt(const char* what, const char* text, int* value) {
 }
 
 bool SendAccepted(const char* line) {
-  const int errors = shell_errors;
-  Send(line);
-  return shell_errors == errors;
+  // The client's word for a running batch job ends with the shell's.
+  if (ShellCommandEndsBatchJob(line)) batch_job = 0;
+  return shell.send ? shell.send(line) : true;
 }
+
+void Send(const char* line) { SendAccepted(line); }
 
 void Sendf(const char* fmt, ...) {
   char buf[SEND_CHARS];
@@ -208,7 +191,7 @@ void ResetClient() {
   JoinName(ini_file, sizeof ini_file, prog_path, kIniName);
   JoinName(book_file, sizeof book_file, prog_path, kBookName);
   epdfile[0] = game[0] = '\0';
-  analysis_time = 999999.0;
+  analysis_time = SHELL_ENDLESS_ANALYSIS_SECONDS;
   analysis_nodes = 0;
   analysis_moves = 1;
   autoplay = AUTOPLAY_OFF;

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <string>
 
+#include "shell/commandwords.h"
 #include "shell/shell.h"
 
 namespace textclient {
@@ -23,7 +24,7 @@ namespace textclient {
 struct ShellLink {
   void (*set_client)(const ShellClient& client);
   bool (*run)(const char* dir);
-  void (*send)(const char* line);
+  bool (*send)(const char* line);  // false: refused (ShellProcessCommand)
   const char* (*failure)();  // why run returned false
 };
 

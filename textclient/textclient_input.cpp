@@ -2,8 +2,6 @@
 // UI_ProcessCommand, which turns lines typed at the console or sent by an
 // xboard GUI into shell command lines; the two position editors, the
 // position store "test.epd" and the pasted game.
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -21,6 +19,7 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/files.h"
+#include "platform/process.h"
 #include "textclient/textclient.h"
 #include "textclient/textclient_int.h"
 
@@ -139,7 +138,7 @@ void ResetInput() {
 static std::string WholeWord(const char* line, int n) {
   size_t len = 0;
   const char* p = line;
-  for (int i = 0; (p = NextWord(p, &len)) != nullptr; ++i, p += len)
+  for (int i = 0; (p = FindWord(p, &len)) != nullptr; ++i, p += len)
     if (i == n) return std::string(p, len);
   return std::string();
 }
@@ -149,8 +148,6 @@ static const char* RestOfLine(const char* line) {
   const char* p = strchr(line, ' ');
   return p ? p + 1 : "";
 }
-
-static bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 // The text after the first word and the blanks that follow it.
 static const char* Arguments(const char* line) {
@@ -229,22 +226,22 @@ static bool AllDigits(const std::string& text) {
   return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
 }
 
-static bool FileExists(const std::string& name) { return access(name.c_str(), F_OK) == 0; }
-
 // A file that the shell is to read: false, and the reason shown, when it
-// cannot be opened for reading or is no regular file (a folder, a device or
-// a pipe, which the shell would wait on or read without end).
+// is no regular file (a folder, a device or a pipe, which the shell would
+// refuse) or cannot be opened for reading.
 static bool Readable(const char* word, const std::string& name) {
-  int fd = open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
-    Notef("%s: cannot open %s: %s", word, name.c_str(), strerror(errno));
+  if (plat::PathExists(name) && !plat::FileExists(name)) {
+    Notef("%s: %s is not a regular file", word, name.c_str());
     return false;
   }
-  struct stat st;
-  bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-  close(fd);
-  if (!regular) Notef("%s: %s is not a regular file", word, name.c_str());
-  return regular;
+  std::string why;
+  FILE* f = plat::OpenTextFile(name.c_str(), why);
+  if (!f) {
+    Notef("%s: %s", word, why.c_str());
+    return false;
+  }
+  fclose(f);
+  return true;
 }
 
 // The arguments of "load": a file name, quoted or the rest of the line, and
@@ -257,7 +254,7 @@ static bool LoadArguments(const char* text, std::string& name, std::string& numb
     return false;
   }
   while (IsBlank(*text)) ++text;
-  if (*text != '"' && !FileExists(name)) {
+  if (*text != '"' && !plat::PathExists(name)) {
     size_t blank = name.find_last_of(" \t");
     if (blank != std::string::npos && AllDigits(name.substr(blank + 1))) {
       rest = name.substr(blank + 1);
@@ -415,7 +412,7 @@ static void ConsoleEditor() {
     if (!EditorLine(buf, sizeof buf)) return;
     buf[EDIT_LINE_CHARS] = '\0';
     size_t len = 0;
-    const char* word = NextWord(buf, &len);
+    const char* word = FindWord(buf, &len);
     if (!word) continue;
     if (buf[0] == '.') break;
     if (buf[0] == '#') memset(b, ' ', sizeof b);
@@ -423,7 +420,7 @@ static void ConsoleEditor() {
     if (letter != SIDE_WHITE && letter != SIDE_BLACK) continue;
     side = letter;
     // Every further word of the line is a placement, however many there are.
-    while ((word = NextWord(word + len, &len)) != nullptr) {
+    while ((word = FindWord(word + len, &len)) != nullptr) {
       int sq = PlacementSquare(word, len);
       if (sq < 0) continue;
       char c = word[0];
@@ -772,7 +769,7 @@ static void CmdAnalyze(const Args&) {
   DiscardSearch();
   analyze = 1;
   Send("end_search");
-  Send("set_options analysis_time 999999");
+  Sendf("set_options analysis_time %d", SHELL_ENDLESS_ANALYSIS_SECONDS);
   Send("set_options analysis_moves 1");
   SetAnalysisMode(ANALYSIS_TIMED);
   BeginSearch();

@@ -35,12 +35,10 @@ void XboardSetUp();
 // is held for the first poll.
 void TakeEarlyInput();
 
-// Replies counted by the output side: "error" lines (a command the shell
-// refused) and "idle" lines (a search ended or none ran).
-extern int shell_errors;
+// "idle" replies counted by the output side (a search ended or none ran).
 extern int idle_replies;
-// Sends a command line the shell may refuse: true when no "error" reply
-// came while the shell handled it.
+// Sends a command line as Send does: false when the shell refused it or it
+// failed (the shell's "error" line has said why).
 bool SendAccepted(const char* line);
 
 // Set by a signal that ends the program (SIGINT, SIGTERM, SIGHUP): the

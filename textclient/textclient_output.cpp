@@ -28,7 +28,6 @@ int ply = 0;
 double wclock = 0, bclock = 0, target_time = 0;
 double solution_time = 0;
 long solution_nodes = 0;
-int shell_errors = 0;
 int idle_replies = 0;
 
 // Memory of the search printer between reports.
@@ -428,7 +427,6 @@ void UI_Notify(const char* reply) {
     case REPLY_STALEMATE: Claim(line, "1/2-1/2 {Stalemate}"); break;
     case REPLY_ERROR:
       // A command the shell refused, or a problem the engine reported.
-      ++shell_errors;
       Note(rest.c_str());
       break;
     case REPLY_MESSAGE:

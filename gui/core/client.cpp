@@ -20,6 +20,7 @@
 #include "gui/core/settings.h"
 #include "gui/core/view.h"
 #include "platform/clock.h"
+#include "shell/commandwords.h"
 
 // The clocks are refreshed from the yield at most this often.
 constexpr int64_t CLOCK_REFRESH_MS = 1000;
@@ -256,7 +257,7 @@ void UI_StartSearchIfDue() {
     UI_Send("begin_search");
   } else if (computer == HUMAN_PLAYS_BOTH && prefs.show_search) {
     UI_SendF("set_options analysis_mode %d", ANALYSIS_TIMED);
-    UI_Send("set_options analysis_time 999999");
+    UI_SendF("set_options analysis_time %d", SHELL_ENDLESS_ANALYSIS_SECONDS);
     UI_Send("begin_search");
   }
 }

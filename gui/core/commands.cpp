@@ -17,6 +17,7 @@
 #include "gui/core/setup.h"
 #include "gui/core/view.h"
 #include "engine/velmor.h"
+#include "shell/commandwords.h"
 #include "shell/shell.h"
 
 static const char TITLE[] = "Velmor";
@@ -261,7 +262,7 @@ static void PlayNextBestMove() {
     ignore.ply = ply;
     if (!Analysing() && prefs.show_search) {
       UI_SendF("set_options analysis_mode %d", ANALYSIS_TIMED);
-      UI_Send("set_options analysis_time 999999");
+      UI_SendF("set_options analysis_time %d", SHELL_ENDLESS_ANALYSIS_SECONDS);
       UI_Send("begin_search");
     }
     return;
@@ -305,7 +306,7 @@ static void ShowAnalysis() {
     UI_SendF("set_options analysis_mode %d", ANALYSIS_PLAY);
   } else if (computer == HUMAN_PLAYS_BOTH) {
     UI_SendF("set_options analysis_mode %d", ANALYSIS_TIMED);
-    UI_Send("set_options analysis_time 999999");
+    UI_SendF("set_options analysis_time %d", SHELL_ENDLESS_ANALYSIS_SECONDS);
     UI_Send("begin_search");
   }
 }

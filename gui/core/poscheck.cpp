@@ -1,7 +1,6 @@
 #include "gui/core/poscheck.h"
 
 #include <cstdint>
-#include <cstring>
 #include <string>
 
 #include "engine/position.h"
@@ -28,23 +27,6 @@ static bool Check(const uint16_t* board, int side, int ep, std::string* reason) 
   if (fault == POS_OK) return true;
   *reason = Reason(fault, fault_side);
   return false;
-}
-
-bool UI_CheckBoard(const char b[64], int side, std::string* reason) {
-  static constexpr char LETTERS[] = "PNBRQK";
-  uint16_t board[128] = {};
-  for (int sq = 0; sq < 64; sq++) {
-    const char c = b[sq];
-    if (c == ' ') continue;
-    const char* p = c ? std::strchr(LETTERS, c >= 'a' ? c - 'a' + 'A' : c) : nullptr;
-    if (!p) {
-      *reason = Reason(POS_BAD_PIECE, WHITE);
-      return false;
-    }
-    board[(sq / 8) * 16 + sq % 8] =
-        static_cast<uint16_t>(MakePiece(static_cast<int>(p - LETTERS) + 1, c >= 'a' ? BLACK : WHITE));
-  }
-  return Check(board, side == 'b' ? BLACK : WHITE, -1, reason);
 }
 
 bool UI_CheckFen(const std::string& fen, std::string* reason) {

@@ -3,14 +3,10 @@
 #pragma once
 #include <string>
 
-// A board (a1 = 0 .. h8 = 63, ' ' empty, "PNBRQK" white, "pnbrqk" black)
-// with the side to move ('w' or 'b') is playable: one king each, no pawn on
-// the first or last rank, at most 16 men a side, and the side not to move
-// not in check. Otherwise false with the reason.
-bool UI_CheckBoard(const char board[64], int side, std::string* reason);
-
-// The same for a FEN or EPD text: a board field of 8 ranks of 8 squares, the
+// A FEN or EPD text is playable: a board field of 8 ranks of 8 squares, the
 // side to move, then (when present) a castling field ("-" or letters of
-// "KQkq") and an en-passant field ("-" or a square on rank 3 or 6). What
-// follows is not looked at.
+// "KQkq") and an en-passant field ("-" or a square on rank 3 or 6); one king
+// each, no pawn on the first or last rank, at most 16 men and 8 pawns a
+// side, and the side not to move not in check. What follows the fields is
+// not looked at. Otherwise false with the reason.
 bool UI_CheckFen(const std::string& fen, std::string* reason);

@@ -6,8 +6,10 @@
 #include <vector>
 
 #include "gui/core/view.h"
+#include "shell/commandwords.h"
 
-static void NoSend(const char*) {}
+// Without a shell nothing is refused.
+static bool NoSend(const char*) { return true; }
 static bool NoRun(const char*, std::string* error) {
   *error = "No engine";
   return false;
@@ -35,19 +37,20 @@ static const std::string* command_in_progress = &no_command;
 
 const std::string& UI_CommandInProgress() { return *command_in_progress; }
 
-static void SendMarked(const std::string& line, bool for_player) {
+static bool SendMarked(const std::string& line, bool for_player) {
   UI_Trace('>', line);
   // Commands nest (a reply handler may send more); each keeps its own marks.
   bool outer = asked_position;
   bool outer_player = player_command;
   const std::string* outer_command = command_in_progress;
-  asked_position = line == "get_position";
+  asked_position = line == ShellCommandName(COMMAND_GET_POSITION);
   player_command = for_player;
   command_in_progress = &line;
-  send_fn(line.c_str());
+  const bool taken = send_fn(line.c_str());
   asked_position = outer;
   player_command = outer_player;
   command_in_progress = outer_command;
+  return taken;
 }
 
 void UI_Send(const std::string& line) { SendMarked(line, false); }
@@ -66,10 +69,8 @@ static void ShowPlayerErrors(int, int) {
 
 bool UI_SendForPlayer(const std::string& line) {
   const bool outermost = !player_command && player_errors.empty();
-  const size_t before = player_errors.size();
-  SendMarked(line, true);
-  const bool done = player_errors.size() == before;
-  if (!outermost || done) return done;
+  const bool done = SendMarked(line, true);
+  if (!outermost || player_errors.empty()) return done;
   std::string text;
   for (size_t i = 0; i < player_errors.size() && i < PLAYER_ERRORS_SHOWN; i++)
     text += (i ? "\n" : "") + player_errors[i];
@@ -80,7 +81,7 @@ bool UI_SendForPlayer(const std::string& line) {
   // command (Save Game, Load Game) has closed.
   errors_to_show.push_back(text);
   UI_PostOrRun(ShowPlayerErrors, 0, 0);
-  return false;
+  return done;
 }
 
 void UI_ShellError(const std::string& text) {

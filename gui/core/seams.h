@@ -7,8 +7,9 @@
 
 // Hands one command line to the shell (ShellProcessCommand in the program, a
 // scripted shell in tests). Replies come back through UI_Notify, queries
-// before the call returns.
-using GuiSendFn = void (*)(const char* line);
+// before the call returns. Returns false when the shell refused the command
+// or it failed (as ShellProcessCommand does).
+using GuiSendFn = bool (*)(const char* line);
 void UI_SetSend(GuiSendFn fn);
 
 // Sends one command line: writes it to the trace, then to the shell.

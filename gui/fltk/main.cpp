@@ -23,9 +23,8 @@ enum { RUN_WAITING, RUN_RUNNING, RUN_ENDED };
 static int run_state = RUN_WAITING;
 static bool run_ok = false;
 
-static void SendToShell(const char* line) {
-  if (run_state == RUN_RUNNING) ShellProcessCommand(line);
-}
+// Outside the engine run a command goes nowhere, and nothing refuses it.
+static bool SendToShell(const char* line) { return run_state != RUN_RUNNING || ShellProcessCommand(line); }
 
 static bool RunShell(const char* dir, std::string* error) {
   bool ok = ShellMain(dir);

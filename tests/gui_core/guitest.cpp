@@ -16,6 +16,7 @@
 #include "gui/core/settings.h"
 #include "gui/core/view.h"
 #include "platform/clock.h"
+#include "shell/commandwords.h"
 
 namespace guitest {
 
@@ -32,7 +33,29 @@ static void FakeSleep(int ms) { now_ms += ms; }
 void SetNow(int64_t ms) { now_ms = ms; }
 void Advance(int64_t ms) { now_ms += ms; }
 
-void Reply(const std::string& line) { UI_Notify(line.c_str()); }
+// Every line the GUI sends is a command of the shell's vocabulary, with an
+// option or a level kind of it where the command takes one.
+static void ExpectShellWords(const std::string& line) {
+  const ShellCommand c = ShellSplitCommand(line);
+  EXPECT_NE(c.kind, COMMAND_OTHER) << line;
+  const std::string_view word = ShellSplitCommand(c.text).keyword;
+  if (c.kind == COMMAND_SET_OPTIONS) {
+    EXPECT_NE(ShellOptionOf(word), OPTION_OTHER) << line;
+  }
+  if (c.kind == COMMAND_SET_LEVEL) {
+    EXPECT_NE(ShellLevelKindOf(word), LEVEL_OTHER) << line;
+  }
+}
+
+// The refusal marks of the commands the scripted shell is carrying out, the
+// innermost last: an "error" line refuses the innermost one, as the shell's
+// does.
+static std::vector<bool> refused;
+
+void Reply(const std::string& line) {
+  if (!refused.empty() && line.rfind("error ", 0) == 0) refused.back() = true;
+  UI_Notify(line.c_str());
+}
 
 static void Record(const std::string& call) {
   view.calls.push_back(call);
@@ -70,12 +93,16 @@ static void DefaultAnswer(const std::string& line) {
   }
 }
 
-static void FakeSend(const char* line) {
+static bool FakeSend(const char* line) {
   std::string l = line;
+  ExpectShellWords(l);
   shell.sent.push_back(l);
   events.push_back("> " + l);
-  if (shell.handler && shell.handler(l)) return;
-  DefaultAnswer(l);
+  refused.push_back(false);
+  if (!shell.handler || !shell.handler(l)) DefaultAnswer(l);
+  const bool taken = !refused.back();
+  refused.pop_back();
+  return taken;
 }
 
 // ---- The recording view ----

@@ -60,7 +60,7 @@ TEST_F(SeamsTest, TraceAppendsSentAndReceivedLines) {
   UI_Send("get_ply");      // the scripted shell answers "ply 0"
   Reply("idle\r\n");       // a line end is not part of the reply
   UI_OpenTrace(nullptr);
-  UI_Send("not traced");
+  UI_Send("get_version");  // not traced
   EXPECT_EQ(ReadFile(path), "> earlier\n> get_ply\n< ply 0\n< idle\n");
 }
 

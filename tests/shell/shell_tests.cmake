@@ -1,10 +1,11 @@
-# The reader of the shell's replies, built against the client interface
-# alone as the clients build it.
-velmor_test(shell_replies_tests shell SOURCES shell/replies_test.cpp LIBS velmor_shell_api)
+# The reader of the shell's replies and its command words, built against the
+# client interface alone as the clients build it.
+velmor_test(shell_replies_tests shell SOURCES shell/replies_test.cpp shell/commandwords_test.cpp LIBS velmor_shell_api)
 # The shell: a scripted client drives ShellMain on a fake clock.
 velmor_test(shell_tests shell
   SOURCES shell/shell_harness.cpp shell/run_test.cpp shell/commands_test.cpp shell/search_test.cpp shell/hazards_test.cpp shell/clock_test.cpp shell/report_test.cpp shell/oracle_test.cpp shell/stress_test.cpp
-    shell/reentry_test.cpp shell/batch_test.cpp shell/vocabulary_test.cpp
+    shell/reentry_test.cpp shell/batch_test.cpp shell/vocabulary_test.cpp shell/refusal_test.cpp
+    shell/batch_rule_test.cpp
   LIBS velmor_shell)
 # Allocation failures: calloc is wrapped so that a test can refuse one.
 velmor_test(shell_failure_tests shell

@@ -182,9 +182,10 @@ TEST_F(Commands, ComputerSideByCommand) {
   }
 }
 
-// The shell ends a batch job at every search command and every change of the
-// game; the client's word for a running job ends with it, so that the next
-// game search keeps the client's time limits again.
+// The shell ends a batch job at every search command, every change of the
+// game and the engine's diagnostics; the client's word for a running job
+// ends with it (by the shell's own rule), so that the next game search keeps
+// the client's time limits again.
 TEST_F(Commands, BatchJobEndsWithTheShells) {
   struct Case {
     const char* line;
@@ -192,8 +193,9 @@ TEST_F(Commands, BatchJobEndsWithTheShells) {
   };
   const Case cases[] = {
       {"force", 0}, {"go", 0},      {"new", 0},  {"e2e4", 0},        {"undo", 0},     {"]", 0},
-      {"jump 0", 0}, {".", 0},      {"an", 0},   {"load x.pgn", 0},  {"ping 1", 1},   {"bd", 1},
-      {"hint", 1},  {"noise 2", 1}, {"list", 1}, {"level 40 5 0", 1},
+      {"jump 0", 0}, {".", 0},      {"an", 0},   {"load x.pgn", 0},  {"perft", 0},    {"test", 0},
+      {"quit", 0},  {"ping 1", 1},  {"bd", 1},   {"hint", 1},        {"noise 2", 1},  {"list", 1},
+      {"level 40 5 0", 1},
   };
   for (const char* name : {"x.pgn", "x.epd"}) WriteFile(name, "");
   for (const Case& c : cases) {
@@ -368,6 +370,8 @@ TEST_F(Commands, PositionStore) {
 // refused with the reason.
 TEST_F(Commands, FileNamesAsTheUserGivesThem) {
   ASSERT_EQ(mkdir("suite dir", 0700), 0);
+  ASSERT_EQ(mkdir("games 7", 0700), 0);
+  ASSERT_EQ(mkfifo("fifo 3", 0600), 0);
   for (const char* name : {"suite dir/s3.epd", "my game.pgn", "g 2", "g.pgn", "book.pgn"}) WriteFile(name, "");
   struct Case {
     const char* line;
@@ -391,8 +395,11 @@ TEST_F(Commands, FileNamesAsTheUserGivesThem) {
       {"load my game.pgn 2", {"load_game \"my game.pgn\" 2"}, ""},
       {"load \"my game.pgn\" 2", {"load_game \"my game.pgn\" 2"}, ""},
       {"load g.pgn 3", {"load_game g.pgn 3"}, ""},
-      // A name that ends in a number is a name when the file is there.
+      // A name that ends in a number is a name when the file is there,
+      // whatever kind of file it is (and that one is not read).
       {"load g 2", {"load_game \"g 2\""}, ""},
+      {"load games 7", {}, "load: games 7 is not a regular file\n"},
+      {"load fifo 3", {}, "load: fifo 3 is not a regular file\n"},
       {"load \"my game.pgn\" two",
        {},
        "load: a game number (1, 2, ...) or nothing may follow the file name, not: two\n"},
@@ -421,9 +428,9 @@ TEST_F(Commands, FileNamesAsTheUserGivesThem) {
 TEST_F(Commands, RefusedCommandsKeepTheClientsState) {
   WriteFile("g.pgn", "1. e4 e5 *\n");
   respond = [](const std::string& line) {
-    if (line.rfind("load_game", 0) == 0) tcl::UI_Notify("error load_game: no game 7 in g.pgn: game kept");
+    if (line.rfind("load_game", 0) == 0) ShellReply("error load_game: no game 7 in g.pgn: game kept");
     if (line.rfind("set_level", 0) == 0 && line.find("40000") != std::string::npos)
-      tcl::UI_Notify("error set_level tournament: 40000 does not fit (1 to 32767)");
+      ShellReply("error set_level tournament: 40000 does not fit (1 to 32767)");
   };
   // "load": the side the engine plays and a running job stay.
   tcl::computer = 'w';

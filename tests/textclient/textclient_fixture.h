@@ -28,9 +28,35 @@ inline ShellClient installed{};
 inline std::string run_dir;
 inline bool run_called = false;
 
-inline void Record(const char* line) {
+// The refusal marks of the commands the recorder is answering, the
+// innermost last: an "error" line that a responder sends with ShellReply
+// refuses the innermost one, as the shell's does.
+inline std::vector<bool> refused;
+inline void ShellReply(const std::string& line) {
+  if (!refused.empty() && line.rfind("error ", 0) == 0) refused.back() = true;
+  textclient::UI_Notify(line.c_str());
+}
+// Every line the client sends is a command of the shell's vocabulary, with
+// an option or a level kind of it where the command takes one.
+inline void ExpectShellWords(const std::string& line) {
+  const ShellCommand c = ShellSplitCommand(line);
+  EXPECT_NE(c.kind, COMMAND_OTHER) << line;
+  const std::string_view word = ShellSplitCommand(c.text).keyword;
+  if (c.kind == COMMAND_SET_OPTIONS) {
+    EXPECT_NE(ShellOptionOf(word), OPTION_OTHER) << line;
+  }
+  if (c.kind == COMMAND_SET_LEVEL) {
+    EXPECT_NE(ShellLevelKindOf(word), LEVEL_OTHER) << line;
+  }
+}
+inline bool Record(const char* line) {
+  ExpectShellWords(line);
   sent.push_back(line);
+  refused.push_back(false);
   if (respond) respond(line);
+  const bool taken = !refused.back();
+  refused.pop_back();
+  return taken;
 }
 inline void SetClient(const ShellClient& c) { installed = c; }
 // A shell run that only does what the shell does first: the handshake.
