@@ -481,8 +481,8 @@ def test_refusals_quote_what_was_typed(binary):
              "Warning: -h value -99999999999999999999 is out of range (1 to 2097151);"),
             (None, ["-h", "0x10"], "",
              "Warning: -h value 0x10 is out of range (1 to 2097151);"),
-            (None, [], "load g.pgn 99999999999\n", "No moves in game 99999999999 of g.pgn"),
-            (None, [], "load g.pgn 2\n", "No moves in game 2 of g.pgn"),
+            (None, [], "load g.pgn 99999999999\n", "No game 99999999999 in g.pgn"),
+            (None, [], "load g.pgn 2\n", "No game 2 in g.pgn"),
         )
         for settings, switches, text, expected in cases:
             with open(os.path.join(d, "velmorx.ini"), "w") as f:

@@ -22,7 +22,7 @@ using namespace guitest;
 
 namespace {
 
-void SendToShell(const char* line) { ShellProcessCommand(line); }
+bool SendToShell(const char* line) { return ShellProcessCommand(line); }
 
 bool RunShell(const char* dir, std::string* error) {
   bool ok = ShellMain(dir);
