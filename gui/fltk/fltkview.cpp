@@ -10,6 +10,7 @@
 
 #include "gui/core/board.h"
 #include "gui/core/guistate.h"
+#include "gui/core/places.h"
 #include "gui/core/seams.h"
 #include "gui/core/settings.h"
 #include "gui/core/view.h"
@@ -77,6 +78,13 @@ static Fl_Window* ToolWindow(int which) {
   return nullptr;
 }
 
+// The room for windows on the main window's screen.
+static GuiRect WindowRoom() {
+  GuiRect r;
+  Fl::screen_work_area(r.x, r.y, r.w, r.h, main_window->x(), main_window->y());
+  return r;
+}
+
 // A tool window whose left edge lies this close right of the main window
 // counts as beside it.
 constexpr int TOOL_FOLLOW_GAP = 40;
@@ -96,11 +104,10 @@ static void ShowToolWindow(int which, int show, int x, int y) {
   }
   if (!w->shown()) {
     if (!tool_shown[which]) {
-      int sx, sy, sw, sh;
-      Fl::screen_work_area(sx, sy, sw, sh, main_window->x(), main_window->y());
+      UI_KeepInRoom(WindowRoom(), w->w(), w->h(), &x, &y);
       // (Made with a place, the window keeps FLTK's mark that its place is
       // the program's: a window manager puts it there.)
-      w->position(std::max(sx, std::min(x, sx + sw - w->w())), std::max(sy, std::min(y, sy + sh - w->h())));
+      w->position(x, y);
     }
     // FLTK makes a window it shows transient for its first window.
     if (main_window->shown()) Fl::first_window(main_window);
@@ -112,9 +119,9 @@ static void ShowToolWindow(int which, int show, int x, int y) {
 void View_MainWindowGrew(int old_right, int new_right) {
   for (Fl_Window* w : {static_cast<Fl_Window*>(book_window), static_cast<Fl_Window*>(eval_window)}) {
     if (!w || !w->shown() || w->x() < old_right || w->x() >= new_right + TOOL_FOLLOW_GAP) continue;
-    int sx, sy, sw, sh;
-    Fl::screen_work_area(sx, sy, sw, sh, main_window->x(), main_window->y());
-    w->position(std::max(sx, std::min(w->x() + new_right - old_right, sx + sw - w->w())), w->y());
+    int x = w->x() + new_right - old_right, y = w->y();
+    UI_KeepInRoom(WindowRoom(), w->w(), w->h(), &x, &y);
+    w->position(x, w->y());
   }
 }
 
@@ -155,16 +162,11 @@ static void MeasureFont() {
 }
 
 // The places and sizes of the settings file onto the screen (none of the
-// windows shows yet): the panes get the room of a main window that fills
-// the screen, less the board left of them and the menu bar, the search pane
-// and the status bar above and below them.
+// windows shows yet).
 static void FitToScreen() {
   GuiRect screen;
   Fl::screen_work_area(screen.x, screen.y, screen.w, screen.h, prefs.MainWindowX, prefs.MainWindowY);
-  const int left = BOARD_MARGIN + BoardWndWidth + PANE_GAP;
-  const GuiRect panes = {left, 0, screen.w - BOARD_MARGIN - left,
-                         screen.h - MENU_H - PANE_GAP - SearchWndHeight - main_window->status->h()};
-  UI_FitWindowsToScreen(screen, panes);
+  UI_FitWindowsToWorkArea(screen, NO_FRAME, main_window->Measures());
   main_window->resize(prefs.MainWindowX, prefs.MainWindowY, prefs.MainWindowWidth, prefs.MainWindowHeight);
   main_window->FitContents();
   book_window->position(prefs.BookWindowX, prefs.BookWindowY);

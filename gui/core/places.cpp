@@ -1,0 +1,62 @@
+#include "gui/core/places.h"
+
+#include <algorithm>
+
+#include "gui/core/guistate.h"
+
+GuiRect UI_ClientRoom(const GuiRect& a, const GuiFrame& f) {
+  return {a.x + f.left, a.y + f.top, std::max(1, a.w - f.left - f.right), std::max(1, a.h - f.top - f.bottom)};
+}
+
+void UI_KeepInRoom(const GuiRect& room, int w, int h, int* x, int* y) {
+  *x = std::max(room.x, std::min(*x, room.x + room.w - w));
+  *y = std::max(room.y, std::min(*y, room.y + room.h - h));
+}
+
+static bool Overlap(const GuiRect& a, const GuiRect& b) {
+  return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+// The panes at their saved places, in the client area: right of the board,
+// below the menu bar, never smaller than the least size; the annotation
+// pane below the game pane when they would overlap.
+static void PanePlaces(const GuiMainMeasures& m, GuiRect* g, GuiRect* a) {
+  const tGUIPREFS& p = prefs;
+  const int left = m.margin + BoardWndWidth + m.gap;
+  *g = {std::max(p.GameWindowX, left), m.menu_h + std::max(p.GameWindowY, 1), std::max(p.GameWindowWidth, PANE_MIN_W),
+        std::max(p.GameWindowHeight, PANE_MIN_H)};
+  *a = {std::max(p.AnnotateWindowX, left), m.menu_h + std::max(p.AnnotateWindowY, 1),
+        std::max(p.AnnotateWindowWidth, PANE_MIN_W), std::max(p.AnnotateWindowHeight, PANE_MIN_H)};
+  if (Overlap(*g, *a)) a->y = g->y + g->h + m.gap;
+}
+
+static void Minimum(const GuiMainMeasures& m, const GuiRect& g, const GuiRect& a, int* w, int* h) {
+  const int right = std::max({m.margin + BoardWndWidth, g.x + g.w, a.x + a.w});
+  const int bottom = std::max({m.menu_h + m.margin + BoardWndHeight, g.y + g.h, a.y + a.h});
+  *w = right + m.margin;
+  *h = bottom + m.gap + SearchWndHeight + m.status_h;
+}
+
+void UI_MainWindowMinimum(const GuiMainMeasures& m, int* w, int* h) {
+  GuiRect g, a;
+  PanePlaces(m, &g, &a);
+  Minimum(m, g, a, w, h);
+}
+
+GuiMainLayout UI_MainWindowLayout(const GuiMainMeasures& m, int w, int h) {
+  GuiMainLayout l;
+  l.board = {m.margin, m.menu_h + m.margin, BoardWndWidth, BoardWndHeight};
+  PanePlaces(m, &l.game, &l.annotation);
+  l.status = {0, h - m.status_h, w, m.status_h};
+  l.search = {0, h - m.status_h - SearchWndHeight, w, SearchWndHeight};
+  return l;
+}
+
+void UI_FitWindowsToWorkArea(const GuiRect& work_area, const GuiFrame& frame, const GuiMainMeasures& m) {
+  const GuiRect room = UI_ClientRoom(work_area, frame);
+  // The panes get what a main window that fills the room leaves them: right
+  // of the board, under the menu bar, over the search pane and status bar.
+  const int left = m.margin + BoardWndWidth + m.gap;
+  const GuiRect panes = {left, 0, room.w - m.margin - left, room.h - m.menu_h - m.gap - SearchWndHeight - m.status_h};
+  UI_FitWindowsToScreen(room, panes);
+}
