@@ -47,6 +47,17 @@ GuiMainLayout UI_MainWindowLayout(const GuiMainMeasures& m, int w, int h) {
   GuiMainLayout l;
   l.board = {m.margin, m.menu_h + m.margin, BoardWndWidth, BoardWndHeight};
   PanePlaces(m, &l.game, &l.annotation);
+  int min_w, min_h;
+  Minimum(m, l.game, l.annotation, &min_w, &min_h);
+  const int extra = h - min_h;
+  if (extra > 0) {
+    // The annotation pane under the game pane (their columns overlap) moves
+    // down as the game pane grows; one beside or above it stays.
+    const bool under = l.annotation.x < l.game.x + l.game.w && l.game.x < l.annotation.x + l.annotation.w &&
+                       l.annotation.y >= l.game.y + l.game.h;
+    l.game.h += extra;
+    if (under) l.annotation.y += extra;
+  }
   l.status = {0, h - m.status_h, w, m.status_h};
   l.search = {0, h - m.status_h - SearchWndHeight, w, SearchWndHeight};
   return l;

@@ -43,7 +43,9 @@ void UI_MainWindowMinimum(const GuiMainMeasures& m, int* w, int* h);
 // menu bar; the game and annotation panes at their saved places right of the
 // board (at least PANE_MIN_W by PANE_MIN_H; the annotation pane below the
 // game pane when they would overlap); the search pane above the status bar,
-// both the whole width.
+// both the whole width. Height beyond the smallest goes to the game pane,
+// whose move list shows more of the game: the annotation pane under it
+// moves down by as much.
 GuiMainLayout UI_MainWindowLayout(const GuiMainMeasures& m, int w, int h);
 constexpr int PANE_MIN_W = 80;
 constexpr int PANE_MIN_H = 60;

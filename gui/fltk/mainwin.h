@@ -33,7 +33,8 @@ class MainWindow : public Fl_Double_Window {
 
   // Places every part as the core lays them out (UI_MainWindowLayout): the
   // board at (5, 5) of the client area, the panes at their saved places right
-  // of the board, the search pane above the status bar.
+  // of the board, the search pane above the status bar; height beyond the
+  // smallest goes to the game pane.
   void Layout();
   // The board's size changed: the window grows when it no longer holds
   // everything, then every part is placed again; the window may not be made

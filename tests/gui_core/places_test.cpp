@@ -1,0 +1,126 @@
+// Where the windows go: the main window's parts at every board size and
+// window height, the windows beside the main window, and the settings'
+// places fitted onto a screen where a window manager frames the windows.
+#include "gui/core/places.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iterator>
+#include <string>
+
+#include "gui/core/guistate.h"
+#include "gui/core/settings.h"
+
+namespace {
+
+// The view's measures: menu bar, status bar, board margin, pane gap.
+constexpr GuiMainMeasures MEASURES = {25, 23, 5, 5};
+constexpr int SEARCH_H = 27;
+
+struct BoardSize {
+  const char* name;
+  int w, h;
+};
+// The board window at the three sizes of the View menu.
+const BoardSize BOARDS[] = {{"small", 340, 350}, {"medium", 436, 446}, {"large", 532, 542}};
+
+std::string Show(const GuiRect& r) {
+  return std::to_string(r.x) + "," + std::to_string(r.y) + " " + std::to_string(r.w) + "x" + std::to_string(r.h);
+}
+
+bool Overlap(const GuiRect& a, const GuiRect& b) {
+  return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+class PlacesTest : public ::testing::Test {
+ protected:
+  void SetUp() override { Board(BOARDS[0]); }
+  void TearDown() override { UI_ResetState(); }
+  // The settings file's defaults, with the board of that size.
+  static void Board(const BoardSize& b) {
+    UI_ResetState();
+    UI_DefaultSettings(&prefs);
+    BoardWndWidth = b.w;
+    BoardWndHeight = b.h;
+    SearchWndHeight = SEARCH_H;
+  }
+  // Every part lies in the client area below the menu bar, and no two
+  // overlap.
+  static void ExpectWhole(const GuiMainLayout& l, int w, int h, const std::string& what) {
+    const struct {
+      const char* name;
+      GuiRect r;
+    } parts[] = {{"board", l.board}, {"game", l.game}, {"annotation", l.annotation}, {"search", l.search},
+                 {"status", l.status}};
+    for (size_t i = 0; i < std::size(parts); i++) {
+      const GuiRect& r = parts[i].r;
+      EXPECT_TRUE(r.x >= 0 && r.y >= MEASURES.menu_h && r.x + r.w <= w && r.y + r.h <= h)
+          << what << ": " << parts[i].name << " at " << Show(r) << " is not inside " << w << "x" << h;
+      for (size_t j = i + 1; j < std::size(parts); j++)
+        EXPECT_FALSE(Overlap(r, parts[j].r)) << what << ": " << parts[i].name << " " << Show(r) << " overlaps "
+                                             << parts[j].name << " " << Show(parts[j].r);
+    }
+  }
+};
+
+// At the smallest size the panes are at their saved places, as ever; a
+// taller window (1100x850, as a user makes it) gives its extra height to
+// the game pane, and the annotation pane under it moves down by as much,
+// at each board size.
+TEST_F(PlacesTest, ExtraHeightGoesToTheGamePane) {
+  for (const BoardSize& b : BOARDS) {
+    Board(b);
+    int w0, h0;
+    UI_MainWindowMinimum(MEASURES, &w0, &h0);
+    const int left = MEASURES.margin + b.w + MEASURES.gap;
+    const int pane_x = left > 361 ? left : 361;
+    const int bottom = std::max(MEASURES.menu_h + MEASURES.margin + b.h, MEASURES.menu_h + 350 + 100);
+    EXPECT_EQ(w0, pane_x + 200 + MEASURES.margin) << b.name;
+    EXPECT_EQ(h0, bottom + MEASURES.gap + SEARCH_H + MEASURES.status_h) << b.name;
+
+    const GuiMainLayout at_least = UI_MainWindowLayout(MEASURES, w0, h0);
+    EXPECT_EQ(Show(at_least.board), Show({5, 30, b.w, b.h})) << b.name;
+    EXPECT_EQ(Show(at_least.game), Show({pane_x, 29, 200, 200})) << b.name;
+    EXPECT_EQ(Show(at_least.annotation), Show({pane_x, 375, 200, 100})) << b.name;
+    EXPECT_EQ(Show(at_least.search), Show({0, h0 - 23 - SEARCH_H, w0, SEARCH_H})) << b.name;
+    EXPECT_EQ(Show(at_least.status), Show({0, h0 - 23, w0, 23})) << b.name;
+    ExpectWhole(at_least, w0, h0, std::string(b.name) + " at the smallest size");
+
+    const int W = 1100, H = 850, extra = H - h0;
+    const GuiMainLayout tall = UI_MainWindowLayout(MEASURES, W, H);
+    EXPECT_EQ(Show(tall.board), Show(at_least.board)) << b.name;
+    EXPECT_EQ(Show(tall.game), Show({pane_x, 29, 200, 200 + extra})) << b.name;
+    EXPECT_EQ(Show(tall.annotation), Show({pane_x, 375 + extra, 200, 100})) << b.name;
+    EXPECT_EQ(Show(tall.search), Show({0, H - 23 - SEARCH_H, W, SEARCH_H})) << b.name;
+    ExpectWhole(tall, W, H, std::string(b.name) + " at 1100x850");
+  }
+}
+
+// The game pane grows under the panes' other arrangements too: an
+// annotation pane beside it or above it stays where it is.
+TEST_F(PlacesTest, ExtraHeightWithTheAnnotationBesideOrAbove) {
+  const struct Case {
+    const char* what;
+    int game_y, note_x, note_y;
+    GuiRect game, note;  // in a window 200 taller than the smallest
+  } cases[] = {
+      {"annotation below", 4, 361, 350, {361, 29, 200, 400}, {361, 575, 200, 100}},
+      {"annotation beside", 4, 600, 4, {361, 29, 200, 400}, {600, 29, 200, 100}},
+      {"annotation above", 200, 361, 4, {361, 225, 200, 400}, {361, 29, 200, 100}},
+  };
+  for (const Case& c : cases) {
+    Board(BOARDS[0]);
+    prefs.GameWindowY = c.game_y;
+    prefs.AnnotateWindowX = c.note_x;
+    prefs.AnnotateWindowY = c.note_y;
+    int w0, h0;
+    UI_MainWindowMinimum(MEASURES, &w0, &h0);
+    const GuiMainLayout l = UI_MainWindowLayout(MEASURES, w0, h0 + 200);
+    EXPECT_EQ(Show(l.game), Show(c.game)) << c.what;
+    EXPECT_EQ(Show(l.annotation), Show(c.note)) << c.what;
+    ExpectWhole(l, w0, h0 + 200, c.what);
+  }
+}
+
+}  // namespace
