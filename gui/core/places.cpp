@@ -13,6 +13,12 @@ void UI_KeepInRoom(const GuiRect& room, int w, int h, int* x, int* y) {
   *y = std::max(room.y, std::min(*y, room.y + room.h - h));
 }
 
+void UI_PlaceBeside(const GuiRect& main, int w, int h, const GuiRect& room, int* x, int* y) {
+  *x = main.x + main.w + BESIDE_GAP;
+  *y = main.y;
+  UI_KeepInRoom(room, w, h, x, y);
+}
+
 static bool Overlap(const GuiRect& a, const GuiRect& b) {
   return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
 }

@@ -22,6 +22,15 @@ GuiRect UI_ClientRoom(const GuiRect& work_area, const GuiFrame& frame);
 // larger than room keeps its left or top edge at room's.
 void UI_KeepInRoom(const GuiRect& room, int w, int h, int* x, int* y);
 
+// Gap between the main window and a window beside it: room for the frames
+// of both.
+constexpr int BESIDE_GAP = 10;
+
+// The first place of a window of w by h that opens beside the main window
+// (its client area `main`): right of it, level with its top, kept whole in
+// room.
+void UI_PlaceBeside(const GuiRect& main, int w, int h, const GuiRect& room, int* x, int* y);
+
 // Measures of the main window's client area that the view gives.
 struct GuiMainMeasures {
   int menu_h;    // menu bar: the panes' saved places count from below it

@@ -4,9 +4,11 @@
 #include <FL/fl_ask.H>
 #include <FL/Fl_Window.H>
 #include <FL/fl_draw.H>
+#include <FL/x.H>
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "gui/core/board.h"
 #include "gui/core/guistate.h"
@@ -116,9 +118,39 @@ static void ShowToolWindow(int which, int show, int x, int y) {
   tool_shown[which] = true;
 }
 
+// The help window (FLTK's viewer), once it has shown: it stays above the
+// main window and follows it as the tool windows do.
+static Fl_Window* help_window = nullptr;
+
+// The windows kept above the main window.
+static std::vector<Fl_Window*> AboveMain() {
+  std::vector<Fl_Window*> all;
+  for (Fl_Window* w : {static_cast<Fl_Window*>(book_window), static_cast<Fl_Window*>(eval_window), help_window})
+    if (w) all.push_back(w);
+  return all;
+}
+
+void View_PlaceBesideMain(int w, int h, int* x, int* y) {
+  UI_PlaceBeside({main_window->x(), main_window->y(), main_window->w(), main_window->h()}, w, h, WindowRoom(), x, y);
+}
+
+void View_KeepAboveMain(Fl_Window* w) {
+  help_window = w;
+  // From now on FLTK makes it transient whenever it shows it (as it does
+  // the tool windows): it is non-modal.
+  w->set_non_modal();
+  if (w->shown() && main_window->shown()) XSetTransientForHint(fl_display, fl_xid(w), fl_xid(main_window));
+}
+
+void View_ShowAboveMain(Fl_Window* w) {
+  // FLTK makes a window it shows transient for its first window.
+  if (!w->shown() && main_window->shown()) Fl::first_window(main_window);
+  w->show();
+}
+
 void View_MainWindowGrew(int old_right, int new_right) {
-  for (Fl_Window* w : {static_cast<Fl_Window*>(book_window), static_cast<Fl_Window*>(eval_window)}) {
-    if (!w || !w->shown() || w->x() < old_right || w->x() >= new_right + TOOL_FOLLOW_GAP) continue;
+  for (Fl_Window* w : AboveMain()) {
+    if (!w->shown() || w->x() < old_right || w->x() >= new_right + TOOL_FOLLOW_GAP) continue;
     int x = w->x() + new_right - old_right, y = w->y();
     UI_KeepInRoom(WindowRoom(), w->w(), w->h(), &x, &y);
     w->position(x, w->y());
@@ -126,8 +158,8 @@ void View_MainWindowGrew(int old_right, int new_right) {
 }
 
 void View_RaiseToolWindows() {
-  for (Fl_Window* w : {static_cast<Fl_Window*>(book_window), static_cast<Fl_Window*>(eval_window)})
-    if (w && w->shown()) w->show();
+  for (Fl_Window* w : AboveMain())
+    if (w->shown()) w->show();
 }
 
 // The main window's place, and a tool window's once it has been shown.

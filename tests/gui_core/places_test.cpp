@@ -123,4 +123,27 @@ TEST_F(PlacesTest, ExtraHeightWithTheAnnotationBesideOrAbove) {
   }
 }
 
+// A window that opens beside the main window (the help window, 530 by
+// 385): right of it, level with its top, moved back onto the room where it
+// would stick out, its left and top edges kept when the room is too small.
+TEST_F(PlacesTest, BesideTheMainWindow) {
+  const struct Case {
+    const char* what;
+    GuiRect main, room;
+    int x, y;
+  } cases[] = {
+      {"room right of it", {0, 0, 640, 530}, {0, 0, 1280, 1024}, 650, 0},
+      {"room right of it, framed", {2, 29, 640, 530}, {2, 29, 1276, 993}, 652, 29},
+      {"too wide to have it beside", {0, 0, 1100, 850}, {0, 0, 1280, 1024}, 750, 0},
+      {"low on the screen", {100, 800, 640, 200}, {0, 0, 1280, 1024}, 750, 639},
+      {"screen that does not start at 0", {1280, 30, 400, 300}, {1280, 30, 1024, 738}, 1690, 30},
+      {"room smaller than the window", {0, 0, 200, 200}, {0, 0, 400, 300}, 0, 0},
+  };
+  for (const Case& c : cases) {
+    int x = -1, y = -1;
+    UI_PlaceBeside(c.main, 530, 385, c.room, &x, &y);
+    EXPECT_EQ(std::to_string(x) + "," + std::to_string(y), std::to_string(c.x) + "," + std::to_string(c.y)) << c.what;
+  }
+}
+
 }  // namespace
