@@ -8,6 +8,11 @@ GuiRect UI_ClientRoom(const GuiRect& a, const GuiFrame& f) {
   return {a.x + f.left, a.y + f.top, std::max(1, a.w - f.left - f.right), std::max(1, a.h - f.top - f.bottom)};
 }
 
+GuiFrame UI_FrameAround(const GuiRect& c, const GuiRect& f) {
+  return {std::max(0, c.x - f.x), std::max(0, c.y - f.y), std::max(0, f.x + f.w - (c.x + c.w)),
+          std::max(0, f.y + f.h - (c.y + c.h))};
+}
+
 void UI_KeepInRoom(const GuiRect& room, int w, int h, int* x, int* y) {
   *x = std::max(room.x, std::min(*x, room.x + room.w - w));
   *y = std::max(room.y, std::min(*y, room.y + room.h - h));
@@ -75,5 +80,12 @@ void UI_FitWindowsToWorkArea(const GuiRect& work_area, const GuiFrame& frame, co
   // of the board, under the menu bar, over the search pane and status bar.
   const int left = m.margin + BoardWndWidth + m.gap;
   const GuiRect panes = {left, 0, room.w - m.margin - left, room.h - m.menu_h - m.gap - SearchWndHeight - m.status_h};
+  UI_FitWindowsToScreen(room, panes);
+  // The main window is never smaller than what holds the board and the
+  // panes so fitted: it is fitted at that size.
+  int min_w, min_h;
+  UI_MainWindowMinimum(m, &min_w, &min_h);
+  prefs.MainWindowWidth = std::max(prefs.MainWindowWidth, min_w);
+  prefs.MainWindowHeight = std::max(prefs.MainWindowHeight, min_h);
   UI_FitWindowsToScreen(room, panes);
 }

@@ -13,6 +13,15 @@ struct GuiFrame {
 };
 // No window manager: a window is its client area.
 constexpr GuiFrame NO_FRAME = {0, 0, 0, 0};
+// A window manager that does not (or not yet) tell its frame: room for a
+// title bar and thin borders.
+constexpr GuiFrame ASSUMED_FRAME = {8, 32, 8, 8};
+
+// The frame around a client area, from the window manager's frame window
+// that holds it: both rectangles on the screen, the frame window's with its
+// border. A side where the frame window does not reach past the client area
+// counts 0.
+GuiFrame UI_FrameAround(const GuiRect& client, const GuiRect& frame_window);
 
 // The room for the client area of a framed window on a work area: the work
 // area less the frame on each side (at least 1 by 1).
@@ -61,6 +70,7 @@ constexpr int PANE_MIN_H = 60;
 
 // Brings the window places of the settings onto a work area where every
 // window gets this frame (UI_FitWindowsToScreen on the room for client
-// areas): the main window's client area and the tool windows within it,
-// the panes within what a main window filling it leaves them.
+// areas): the panes within what a main window filling it leaves them, the
+// main window's client area, at least as large as the board and the panes
+// so fitted need, and the tool windows within it.
 void UI_FitWindowsToWorkArea(const GuiRect& work_area, const GuiFrame& frame, const GuiMainMeasures& m);

@@ -7,6 +7,8 @@
 #include <FL/x.H>
 
 #include <algorithm>
+#include <cstdint>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,7 @@
 #include "gui/fltk/msgbox.h"
 #include "gui/fltk/panes.h"
 #include "gui/fltk/toolwins.h"
+#include "gui/fltk/wmframe.h"
 #include "platform/clock.h"
 
 MainWindow* main_window = nullptr;
@@ -80,11 +83,15 @@ static Fl_Window* ToolWindow(int which) {
   return nullptr;
 }
 
-// The room for windows on the main window's screen.
+// The frame a window manager puts around each window: none without one,
+// the one it tells once the main window is in it, else room for one.
+static GuiFrame window_frame = NO_FRAME;
+
+// The room for the client areas of windows on the main window's screen.
 static GuiRect WindowRoom() {
   GuiRect r;
   Fl::screen_work_area(r.x, r.y, r.w, r.h, main_window->x(), main_window->y());
-  return r;
+  return UI_ClientRoom(r, window_frame);
 }
 
 // A tool window whose left edge lies this close right of the main window
@@ -193,16 +200,53 @@ static void MeasureFont() {
   txtw = static_cast<int>(fl_width(ALPHABET) / (sizeof ALPHABET - 1) + 0.5);
 }
 
-// The places and sizes of the settings file onto the screen (none of the
-// windows shows yet).
+// The places and sizes of the settings file, and their values as read: they
+// are fitted again when the window manager tells its frame.
+static int tGUIPREFS::*const PLACES[] = {
+    &tGUIPREFS::MainWindowX,      &tGUIPREFS::MainWindowY,         &tGUIPREFS::MainWindowWidth,
+    &tGUIPREFS::MainWindowHeight, &tGUIPREFS::GameWindowX,         &tGUIPREFS::GameWindowY,
+    &tGUIPREFS::GameWindowWidth,  &tGUIPREFS::GameWindowHeight,    &tGUIPREFS::AnnotateWindowX,
+    &tGUIPREFS::AnnotateWindowY,  &tGUIPREFS::AnnotateWindowWidth, &tGUIPREFS::AnnotateWindowHeight,
+    &tGUIPREFS::BookWindowX,      &tGUIPREFS::BookWindowY,         &tGUIPREFS::EvalWindowX,
+    &tGUIPREFS::EvalWindowY,
+};
+static int read_places[std::size(PLACES)];
+
+// The places and sizes of the settings file onto the screen, each window's
+// frame (window_frame) included, while no tool window shows yet.
 static void FitToScreen() {
   GuiRect screen;
   Fl::screen_work_area(screen.x, screen.y, screen.w, screen.h, prefs.MainWindowX, prefs.MainWindowY);
-  UI_FitWindowsToWorkArea(screen, NO_FRAME, main_window->Measures());
+  UI_FitWindowsToWorkArea(screen, window_frame, main_window->Measures());
   main_window->resize(prefs.MainWindowX, prefs.MainWindowY, prefs.MainWindowWidth, prefs.MainWindowHeight);
   main_window->FitContents();
   book_window->position(prefs.BookWindowX, prefs.BookWindowY);
   eval_window->position(prefs.EvalWindowX, prefs.EvalWindowY);
+}
+
+// How long the window manager may take to put the main window in a frame.
+constexpr int64_t FRAME_WAIT_MS = 1000;
+
+void View_FitFrame() {
+  if (!Wm_Running()) {
+    UI_Trace('=', "frame none");
+    return;
+  }
+  GuiFrame f;
+  bool told = false;
+  const int64_t deadline = plat::NowMs() + FRAME_WAIT_MS;
+  while (main_window->shown() && !(told = Wm_FrameOf(main_window, &f)) && plat::NowMs() < deadline) Fl::wait(0.02);
+  if (!told) f = window_frame;
+  UI_Trace('=', std::string("frame ") + (told ? "told " : "assumed ") + std::to_string(f.left) + " " +
+                    std::to_string(f.top) + " " + std::to_string(f.right) + " " + std::to_string(f.bottom));
+  const GuiFrame& w = window_frame;
+  if (!told || !main_window->shown() ||
+      (f.left == w.left && f.top == w.top && f.right == w.right && f.bottom == w.bottom))
+    return;
+  // Fitted again from the places read, with the frame that is there.
+  window_frame = f;
+  for (size_t i = 0; i < std::size(PLACES); i++) prefs.*PLACES[i] = read_places[i];
+  FitToScreen();
 }
 
 void View_Create() {
@@ -213,6 +257,9 @@ void View_Create() {
   main_window = new MainWindow(prefs.MainWindowX, prefs.MainWindowY, prefs.MainWindowWidth, prefs.MainWindowHeight);
   book_window = new BookWindow(prefs.BookWindowX, prefs.BookWindowY);
   eval_window = new EvalWindow(prefs.EvalWindowX, prefs.EvalWindowY);
+  // Under a window manager room is left for a frame until it tells its own.
+  window_frame = Wm_Running() ? ASSUMED_FRAME : NO_FRAME;
+  for (size_t i = 0; i < std::size(PLACES); i++) read_places[i] = prefs.*PLACES[i];
   FitToScreen();
   UI_SetView(&FLTK_VIEW);
   UI_BoardLayout();

@@ -23,6 +23,12 @@ extern EvalWindow* eval_window;
 // not shown yet) and installs the view table.
 void View_Create();
 
+// Once the main window shows: waits (a little) until a window manager has
+// put it in a frame, and fits the windows' places again when the frame it
+// tells is not the one room was left for. Without a window manager nothing
+// changes.
+void View_FitFrame();
+
 // The keyboard goes to the main window's entry again (after a board click,
 // a pane button, a double click in a list).
 void View_FocusMain();

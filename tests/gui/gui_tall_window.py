@@ -139,7 +139,8 @@ def test(env):
         # down to the last row with the selected line there.
         top, bar, row, bottom = list_on_screen(app, "tall-" + size.lower())
         rows = (bottom - top + 1) // row
-        check(rows >= rows_default + 10, "%s: the list shows %d rows, %d at the default size" % (size, rows, rows_default))
+        check(rows >= rows_default + 10,
+              "%s: the list shows %d rows, %d at the default size" % (size, rows, rows_default))
         check(bar - top == (min(rows, selected) - 1) * row,
               "%s: the selected line %d is %d px below the top of a list of %d rows of %d px"
               % (size, selected, bar - top, rows, row))

@@ -12,7 +12,7 @@ if(TARGET velmor)
   endforeach()
   # Where the windows go and how they use their room: the help window, the
   # frames of a window manager, a taller main window.
-  foreach(name help_window tall_window)
+  foreach(name help_window frame_fit tall_window)
     add_test(NAME gui_${name}
       COMMAND python3 ${CMAKE_CURRENT_SOURCE_DIR}/gui/gui_${name}.py
               --bin $<TARGET_FILE_DIR:velmor> --src ${CMAKE_SOURCE_DIR})

@@ -146,4 +146,85 @@ TEST_F(PlacesTest, BesideTheMainWindow) {
   }
 }
 
+// The frame around a window from the window manager's frame window: twm's
+// (a title bar of 27 and a border of 2 around both), one that only adds a
+// title bar, and a frame window no larger than the client area.
+TEST_F(PlacesTest, FrameFromTheFrameWindow) {
+  const struct Case {
+    const char* what;
+    GuiRect client, frame_window;
+    GuiFrame frame;
+  } cases[] = {
+      {"twm", {1, 20, 640, 530}, {-1, -9, 644, 561}, {2, 29, 2, 2}},
+      {"title bar only", {100, 130, 300, 200}, {100, 100, 300, 230}, {0, 30, 0, 0}},
+      {"no larger than the client", {5, 5, 10, 10}, {5, 5, 10, 10}, {0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    const GuiFrame f = UI_FrameAround(c.client, c.frame_window);
+    EXPECT_EQ(std::vector<int>({f.left, f.top, f.right, f.bottom}),
+              std::vector<int>({c.frame.left, c.frame.top, c.frame.right, c.frame.bottom}))
+        << c.what;
+  }
+}
+
+// The settings' places fitted onto a screen of 1280 by 1024 where each
+// window gets a frame: the main window's frame, title bar included, and the
+// tool windows' frames lie on the screen; a window that fills the screen's
+// height (AnnotateWindowHeight=100000 makes the main window as tall as it
+// may be) has its title bar at the top of the screen and its frame's lower
+// edge at the bottom. Without a frame the places are those fitted to the
+// screen itself.
+TEST_F(PlacesTest, PlacesFittedWithTheFrame) {
+  const GuiRect screen = {0, 0, 1280, 1024};
+  const GuiFrame TWM = {2, 29, 2, 2};
+  const struct Case {
+    const char* what;
+    GuiFrame frame;
+    GuiRect main_in, main_out;
+    int note_h_in, note_h_out;
+    int book_x_in, book_y_in, book_x_out, book_y_out;
+  } cases[] = {
+      {"default place, twm", TWM, {0, 0, 640, 480}, {2, 29, 640, 530}, 100, 100, 100, 100, 100, 100},
+      {"default place, no frame", NO_FRAME, {0, 0, 640, 480}, {0, 0, 640, 530}, 100, 100, 100, 100, 100, 100},
+      {"tallest pane, twm", TWM, {0, 0, 640, 480}, {2, 29, 640, 993}, 100000, 563, 100, 100, 100, 100},
+      {"tallest pane, no frame", NO_FRAME, {0, 0, 640, 480}, {0, 0, 640, 1024}, 100000, 594, 100, 100, 100, 100},
+      {"tallest pane, frame assumed", ASSUMED_FRAME, {0, 0, 640, 480}, {8, 32, 640, 984}, 100000, 554, 100, 100, 100,
+       100},
+      {"bottom right corner, twm", TWM, {900, 900, 640, 480}, {638, 492, 640, 530}, 100, 100, 1270, 1020, 1108, 802},
+      {"larger than the screen, twm", TWM, {-50, -50, 3000, 3000}, {2, 29, 1276, 993}, 100, 100, -9, -9, 2, 29},
+  };
+  for (const Case& c : cases) {
+    Board(BOARDS[0]);
+    BookWndWidth = 170;
+    BookWndHeight = 220;
+    prefs.MainWindowX = c.main_in.x;
+    prefs.MainWindowY = c.main_in.y;
+    prefs.MainWindowWidth = c.main_in.w;
+    prefs.MainWindowHeight = c.main_in.h;
+    prefs.AnnotateWindowHeight = c.note_h_in;
+    prefs.BookWindowX = c.book_x_in;
+    prefs.BookWindowY = c.book_y_in;
+    UI_FitWindowsToWorkArea(screen, c.frame, MEASURES);
+    const GuiRect main = {prefs.MainWindowX, prefs.MainWindowY, prefs.MainWindowWidth, prefs.MainWindowHeight};
+    EXPECT_EQ(Show(main), Show(c.main_out)) << c.what;
+    EXPECT_EQ(prefs.AnnotateWindowHeight, c.note_h_out) << c.what;
+    EXPECT_EQ(std::vector<int>({prefs.BookWindowX, prefs.BookWindowY}), std::vector<int>({c.book_x_out, c.book_y_out}))
+        << c.what;
+    // The main window holds the panes so fitted, and its frame lies on the
+    // screen.
+    int min_w, min_h;
+    UI_MainWindowMinimum(MEASURES, &min_w, &min_h);
+    EXPECT_TRUE(main.w >= min_w && main.h >= min_h) << c.what << ": the main window is smaller than " << min_w << "x"
+                                                     << min_h;
+    const GuiRect& shown = main;
+    const GuiFrame& f = c.frame;
+    EXPECT_TRUE(shown.x - f.left >= 0 && shown.y - f.top >= 0 && shown.x + shown.w + f.right <= screen.w &&
+                shown.y + shown.h + f.bottom <= screen.h)
+        << c.what << ": the main window's frame is not on the screen: " << Show(shown);
+    if (c.note_h_in == 100000) {
+      EXPECT_EQ(shown.y + shown.h + f.bottom, screen.h) << c.what << ": the main window does not reach the bottom";
+    }
+  }
+}
+
 }  // namespace
