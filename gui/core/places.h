@@ -53,6 +53,10 @@ struct GuiMainLayout {
   GuiRect board, game, annotation, search, status;
 };
 
+// The least size of a pane, whatever the settings say.
+constexpr int PANE_MIN_W = 80;
+constexpr int PANE_MIN_H = 60;
+
 // The smallest client area that holds the board and the panes at their
 // saved places.
 void UI_MainWindowMinimum(const GuiMainMeasures& m, int* w, int* h);
@@ -65,8 +69,6 @@ void UI_MainWindowMinimum(const GuiMainMeasures& m, int* w, int* h);
 // whose move list shows more of the game: the annotation pane under it
 // moves down by as much.
 GuiMainLayout UI_MainWindowLayout(const GuiMainMeasures& m, int w, int h);
-constexpr int PANE_MIN_W = 80;
-constexpr int PANE_MIN_H = 60;
 
 // Brings the window places of the settings onto a work area where every
 // window gets this frame (UI_FitWindowsToScreen on the room for client
