@@ -11,6 +11,7 @@
 #include "gui/core/guistate.h"
 #include "gui/core/menuids.h"
 #include "gui/core/notify.h"
+#include "gui/core/places.h"
 #include "gui/core/rating.h"
 #include "gui/core/refresh.h"
 #include "gui/core/seams.h"
@@ -387,11 +388,10 @@ static void BoardSize(int style) {
   UI_ReportUnreadImages();
 }
 
-// Gaps between the main window and the tool windows beside it, and between
-// the two tool windows: room for a window manager's frame and title bar
-// (and for the 20 pixels that FLTK keeps free above a window at the top of
-// the screen, which push the book window down).
-constexpr int TOOL_GAP_X = 10;
+// Gap between the two tool windows: room for a window manager's frame and
+// title bar (and for the 20 pixels that FLTK keeps free above a window at
+// the top of the screen, which push the book window down). The gap beside
+// the main window is BESIDE_GAP.
 constexpr int TOOL_GAP_Y = 54;
 
 // Shows or hides a tool window. One shown for the first time without a
@@ -405,7 +405,7 @@ static void ShowToolWindow(int which, bool show) {
   int& placed = book ? prefs.book_placed : prefs.eval_placed;
   int mx, my, mw, mh;
   if (show && !placed && gui_view.window_rect(WIN_MAIN, &mx, &my, &mw, &mh)) {
-    x = mx + mw + TOOL_GAP_X;
+    x = mx + mw + BESIDE_GAP;
     y = book ? my : my + BookWndHeight + TOOL_GAP_Y;
     placed = 1;
   }

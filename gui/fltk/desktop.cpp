@@ -5,6 +5,8 @@
 #include <FL/Fl_Help_Dialog.H>
 #include <FL/Fl_Native_File_Chooser.H>
 #include <FL/Fl_Widget.H>
+#include <FL/Fl_Window.H>
+#include <FL/x.H>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,6 +18,7 @@
 #include "gui/core/cliptext.h"
 #include "gui/core/seams.h"
 #include "gui/core/view.h"
+#include "gui/fltk/fltkview.h"
 #include "gui/fltk/forms.h"
 #include "platform/help.h"
 #include "platform/process.h"
@@ -157,12 +160,30 @@ void Forms_OpenHelp(const char* path) {
   }
   std::string why;
   if (plat::OpenDocument(path, &why)) return;
-  // No desktop viewer: FLTK's own.
+  // No desktop viewer: FLTK's own, whose window is ours once it has shown
+  // (the viewer gives no other way to it).
   static Fl_Help_Dialog* viewer = nullptr;
+  static Fl_Window* window = nullptr;
   if (!viewer) {
     Fl_Group::current(nullptr);
     viewer = new Fl_Help_Dialog;
   }
   viewer->load(path);
+  if (window) {
+    View_ShowAboveMain(window);
+    return;
+  }
+  // The first time it opens beside the main window. It is made transient
+  // for the main window before a window manager, held off meanwhile, can
+  // take it on.
+  int x, y;
+  View_PlaceBesideMain(viewer->w(), viewer->h(), &x, &y);
+  viewer->position(x, y);
+  XGrabServer(fl_display);
   viewer->show();
+  for (Fl_Window* w = Fl::first_window(); w; w = Fl::next_window(w))
+    if (w->user_data() == viewer) window = w;
+  if (window) View_KeepAboveMain(window);
+  XUngrabServer(fl_display);
+  XFlush(fl_display);
 }

@@ -4,12 +4,17 @@
 #include <FL/fl_ask.H>
 #include <FL/Fl_Window.H>
 #include <FL/fl_draw.H>
+#include <FL/x.H>
 
 #include <algorithm>
+#include <cstdint>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "gui/core/board.h"
 #include "gui/core/guistate.h"
+#include "gui/core/places.h"
 #include "gui/core/seams.h"
 #include "gui/core/settings.h"
 #include "gui/core/view.h"
@@ -20,6 +25,7 @@
 #include "gui/fltk/msgbox.h"
 #include "gui/fltk/panes.h"
 #include "gui/fltk/toolwins.h"
+#include "gui/fltk/wmframe.h"
 #include "platform/clock.h"
 
 MainWindow* main_window = nullptr;
@@ -77,6 +83,17 @@ static Fl_Window* ToolWindow(int which) {
   return nullptr;
 }
 
+// The frame a window manager puts around each window: none without one,
+// the one it tells once the main window is in it, else room for one.
+static GuiFrame window_frame = NO_FRAME;
+
+// The room for the client areas of windows on the main window's screen.
+static GuiRect WindowRoom() {
+  GuiRect r;
+  Fl::screen_work_area(r.x, r.y, r.w, r.h, main_window->x(), main_window->y());
+  return UI_ClientRoom(r, window_frame);
+}
+
 // A tool window whose left edge lies this close right of the main window
 // counts as beside it.
 constexpr int TOOL_FOLLOW_GAP = 40;
@@ -96,11 +113,10 @@ static void ShowToolWindow(int which, int show, int x, int y) {
   }
   if (!w->shown()) {
     if (!tool_shown[which]) {
-      int sx, sy, sw, sh;
-      Fl::screen_work_area(sx, sy, sw, sh, main_window->x(), main_window->y());
+      UI_KeepInRoom(WindowRoom(), w->w(), w->h(), &x, &y);
       // (Made with a place, the window keeps FLTK's mark that its place is
       // the program's: a window manager puts it there.)
-      w->position(std::max(sx, std::min(x, sx + sw - w->w())), std::max(sy, std::min(y, sy + sh - w->h())));
+      w->position(x, y);
     }
     // FLTK makes a window it shows transient for its first window.
     if (main_window->shown()) Fl::first_window(main_window);
@@ -109,18 +125,48 @@ static void ShowToolWindow(int which, int show, int x, int y) {
   tool_shown[which] = true;
 }
 
+// The help window (FLTK's viewer), once it has shown: it stays above the
+// main window and follows it as the tool windows do.
+static Fl_Window* help_window = nullptr;
+
+// The windows kept above the main window.
+static std::vector<Fl_Window*> AboveMain() {
+  std::vector<Fl_Window*> all;
+  for (Fl_Window* w : {static_cast<Fl_Window*>(book_window), static_cast<Fl_Window*>(eval_window), help_window})
+    if (w) all.push_back(w);
+  return all;
+}
+
+void View_PlaceBesideMain(int w, int h, int* x, int* y) {
+  UI_PlaceBeside({main_window->x(), main_window->y(), main_window->w(), main_window->h()}, w, h, WindowRoom(), x, y);
+}
+
+void View_KeepAboveMain(Fl_Window* w) {
+  help_window = w;
+  // From now on FLTK makes it transient whenever it shows it (as it does
+  // the tool windows): it is non-modal.
+  w->set_non_modal();
+  if (w->shown() && main_window->shown()) XSetTransientForHint(fl_display, fl_xid(w), fl_xid(main_window));
+}
+
+void View_ShowAboveMain(Fl_Window* w) {
+  // FLTK makes a window it shows transient for its first window.
+  if (!w->shown() && main_window->shown()) Fl::first_window(main_window);
+  w->show();
+}
+
 void View_MainWindowGrew(int old_right, int new_right) {
-  for (Fl_Window* w : {static_cast<Fl_Window*>(book_window), static_cast<Fl_Window*>(eval_window)}) {
-    if (!w || !w->shown() || w->x() < old_right || w->x() >= new_right + TOOL_FOLLOW_GAP) continue;
-    int sx, sy, sw, sh;
-    Fl::screen_work_area(sx, sy, sw, sh, main_window->x(), main_window->y());
-    w->position(std::max(sx, std::min(w->x() + new_right - old_right, sx + sw - w->w())), w->y());
+  for (Fl_Window* w : AboveMain()) {
+    if (!w->shown() || w->x() < old_right || w->x() >= new_right + TOOL_FOLLOW_GAP) continue;
+    int x = w->x() + new_right - old_right, y = w->y();
+    UI_KeepInRoom(WindowRoom(), w->w(), w->h(), &x, &y);
+    w->position(x, w->y());
   }
 }
 
 void View_RaiseToolWindows() {
-  for (Fl_Window* w : {static_cast<Fl_Window*>(book_window), static_cast<Fl_Window*>(eval_window)})
-    if (w && w->shown()) w->show();
+  for (Fl_Window* w : AboveMain())
+    if (w->shown()) w->show();
 }
 
 // The main window's place, and a tool window's once it has been shown.
@@ -154,21 +200,53 @@ static void MeasureFont() {
   txtw = static_cast<int>(fl_width(ALPHABET) / (sizeof ALPHABET - 1) + 0.5);
 }
 
-// The places and sizes of the settings file onto the screen (none of the
-// windows shows yet): the panes get the room of a main window that fills
-// the screen, less the board left of them and the menu bar, the search pane
-// and the status bar above and below them.
+// The places and sizes of the settings file, and their values as read: they
+// are fitted again when the window manager tells its frame.
+static int tGUIPREFS::*const PLACES[] = {
+    &tGUIPREFS::MainWindowX,      &tGUIPREFS::MainWindowY,         &tGUIPREFS::MainWindowWidth,
+    &tGUIPREFS::MainWindowHeight, &tGUIPREFS::GameWindowX,         &tGUIPREFS::GameWindowY,
+    &tGUIPREFS::GameWindowWidth,  &tGUIPREFS::GameWindowHeight,    &tGUIPREFS::AnnotateWindowX,
+    &tGUIPREFS::AnnotateWindowY,  &tGUIPREFS::AnnotateWindowWidth, &tGUIPREFS::AnnotateWindowHeight,
+    &tGUIPREFS::BookWindowX,      &tGUIPREFS::BookWindowY,         &tGUIPREFS::EvalWindowX,
+    &tGUIPREFS::EvalWindowY,
+};
+static int read_places[std::size(PLACES)];
+
+// The places and sizes of the settings file onto the screen, each window's
+// frame (window_frame) included, while no tool window shows yet.
 static void FitToScreen() {
   GuiRect screen;
   Fl::screen_work_area(screen.x, screen.y, screen.w, screen.h, prefs.MainWindowX, prefs.MainWindowY);
-  const int left = BOARD_MARGIN + BoardWndWidth + PANE_GAP;
-  const GuiRect panes = {left, 0, screen.w - BOARD_MARGIN - left,
-                         screen.h - MENU_H - PANE_GAP - SearchWndHeight - main_window->status->h()};
-  UI_FitWindowsToScreen(screen, panes);
+  UI_FitWindowsToWorkArea(screen, window_frame, main_window->Measures());
   main_window->resize(prefs.MainWindowX, prefs.MainWindowY, prefs.MainWindowWidth, prefs.MainWindowHeight);
   main_window->FitContents();
   book_window->position(prefs.BookWindowX, prefs.BookWindowY);
   eval_window->position(prefs.EvalWindowX, prefs.EvalWindowY);
+}
+
+// How long the window manager may take to put the main window in a frame.
+constexpr int64_t FRAME_WAIT_MS = 1000;
+
+void View_FitFrame() {
+  if (!Wm_Running()) {
+    UI_Trace('=', "frame none");
+    return;
+  }
+  GuiFrame f;
+  bool told = false;
+  const int64_t deadline = plat::NowMs() + FRAME_WAIT_MS;
+  while (main_window->shown() && !(told = Wm_FrameOf(main_window, &f)) && plat::NowMs() < deadline) Fl::wait(0.02);
+  if (!told) f = window_frame;
+  UI_Trace('=', std::string("frame ") + (told ? "told " : "assumed ") + std::to_string(f.left) + " " +
+                    std::to_string(f.top) + " " + std::to_string(f.right) + " " + std::to_string(f.bottom));
+  const GuiFrame& w = window_frame;
+  if (!told || !main_window->shown() ||
+      (f.left == w.left && f.top == w.top && f.right == w.right && f.bottom == w.bottom))
+    return;
+  // Fitted again from the places read, with the frame that is there.
+  window_frame = f;
+  for (size_t i = 0; i < std::size(PLACES); i++) prefs.*PLACES[i] = read_places[i];
+  FitToScreen();
 }
 
 void View_Create() {
@@ -179,6 +257,9 @@ void View_Create() {
   main_window = new MainWindow(prefs.MainWindowX, prefs.MainWindowY, prefs.MainWindowWidth, prefs.MainWindowHeight);
   book_window = new BookWindow(prefs.BookWindowX, prefs.BookWindowY);
   eval_window = new EvalWindow(prefs.EvalWindowX, prefs.EvalWindowY);
+  // Under a window manager room is left for a frame until it tells its own.
+  window_frame = Wm_Running() ? ASSUMED_FRAME : NO_FRAME;
+  for (size_t i = 0; i < std::size(PLACES); i++) read_places[i] = prefs.*PLACES[i];
   FitToScreen();
   UI_SetView(&FLTK_VIEW);
   UI_BoardLayout();

@@ -3,6 +3,7 @@
 #pragma once
 #include <FL/Enumerations.H>
 
+class Fl_Window;
 class MainWindow;
 class BookWindow;
 class EvalWindow;
@@ -22,6 +23,12 @@ extern EvalWindow* eval_window;
 // not shown yet) and installs the view table.
 void View_Create();
 
+// Once the main window shows: waits (a little) until a window manager has
+// put it in a frame, and fits the windows' places again when the frame it
+// tells is not the one room was left for. Without a window manager nothing
+// changes.
+void View_FitFrame();
+
 // The keyboard goes to the main window's entry again (after a board click,
 // a pane button, a double click in a list).
 void View_FocusMain();
@@ -30,6 +37,17 @@ void View_FocusMain();
 // x): a shown tool window that stood beside it, and would now be covered,
 // moves right by as much (staying on the screen).
 void View_MainWindowGrew(int old_right, int new_right);
+
+// Where a window of w by h opens beside the main window: right of it,
+// level with its top, whole on the screen (as the tool windows do).
+void View_PlaceBesideMain(int w, int h, int* x, int* y);
+
+// A window of ours other than the tool windows (the help window) that has
+// just shown: from now on it is transient for the main window, raised with
+// the tool windows and moved along when the main window grows, as they are.
+void View_KeepAboveMain(Fl_Window* w);
+// Shows such a window again, or raises it.
+void View_ShowAboveMain(Fl_Window* w);
 
 // Raises the tool windows that are shown above the main window again (after
 // the main window was raised: without a window manager nothing else keeps

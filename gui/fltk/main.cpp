@@ -74,6 +74,7 @@ int main(int argc, char** argv) {
   UI_SetRun(RunShell);
 
   main_window->show();
+  View_FitFrame();
   View_FocusMain();
   Fl::add_timeout(0.0, EngineRun);
   Fl::run();

@@ -9,18 +9,16 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "gui/core/guistate.h"
 #include "gui/core/keys.h"
+#include "gui/core/places.h"
 #include "gui/core/seams.h"
 #include "gui/fltk/boardview.h"
 #include "gui/fltk/fltkview.h"
 #include "gui/fltk/menubar.h"
 #include "gui/fltk/panes.h"
-
-// Smallest pane a settings file may ask for.
-constexpr int PANE_MIN_W = 80;
-constexpr int PANE_MIN_H = 60;
 
 // The close box and File/Exit end the engine run; Escape, which FLTK sends
 // to a window's callback too, does nothing here.
@@ -46,38 +44,19 @@ MainWindow::MainWindow(int x, int y, int w, int h) : Fl_Double_Window(x, y, w, h
   FitContents();
 }
 
-void MainWindow::PanePlaces(Rect* g, Rect* a) const {
-  const int left = BOARD_MARGIN + BoardWndWidth + PANE_GAP;
-  *g = {std::max(prefs.GameWindowX, left), MENU_H + std::max(prefs.GameWindowY, 1),
-        std::max(prefs.GameWindowWidth, PANE_MIN_W), std::max(prefs.GameWindowHeight, PANE_MIN_H)};
-  *a = {std::max(prefs.AnnotateWindowX, left), MENU_H + std::max(prefs.AnnotateWindowY, 1),
-        std::max(prefs.AnnotateWindowWidth, PANE_MIN_W), std::max(prefs.AnnotateWindowHeight, PANE_MIN_H)};
-  const bool overlap = a->x < g->x + g->w && g->x < a->x + a->w && a->y < g->y + g->h && g->y < a->y + a->h;
-  if (overlap) a->y = g->y + g->h + PANE_GAP;
-}
+GuiMainMeasures MainWindow::Measures() const { return {MENU_H, status->h(), BOARD_MARGIN, PANE_GAP}; }
 
-void MainWindow::MinimumSize(int* w, int* h) const {
-  Rect g, a;
-  PanePlaces(&g, &a);
-  const int right = std::max({BOARD_MARGIN + BoardWndWidth, g.x + g.w, a.x + a.w});
-  const int bottom = std::max({MENU_H + BOARD_MARGIN + BoardWndHeight, g.y + g.h, a.y + a.h});
-  *w = right + BOARD_MARGIN;
-  *h = bottom + PANE_GAP + SearchWndHeight + status->h();
-}
+void MainWindow::MinimumSize(int* w, int* h) const { UI_MainWindowMinimum(Measures(), w, h); }
 
 void MainWindow::Layout() {
   if (!built_) return;
   const int W = w(), H = h();
   menubar->resize(0, 0, W, MENU_H);
   menu_line_->resize(0, MENU_H, W, 1);
-  board->resize(BOARD_MARGIN, MENU_H + BOARD_MARGIN, BoardWndWidth, BoardWndHeight);
-  Rect g, a;
-  PanePlaces(&g, &a);
-  game->resize(g.x, g.y, g.w, g.h);
-  annotation->resize(a.x, a.y, a.w, a.h);
-  const int status_h = status->h();
-  status->resize(0, H - status_h, W, status_h);
-  search->resize(0, H - status_h - SearchWndHeight, W, SearchWndHeight);
+  const GuiMainLayout l = UI_MainWindowLayout(Measures(), W, H);
+  for (const auto& [part, r] : {std::pair<Fl_Widget*, GuiRect>{board, l.board}, {game, l.game},
+                                {annotation, l.annotation}, {search, l.search}, {status, l.status}})
+    part->resize(r.x, r.y, r.w, r.h);
   TraceLayout();
   redraw();
 }

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "gui/core/places.h"
+
 class Fl_Box;
 class MenuBar;
 class BoardView;
@@ -29,14 +31,17 @@ class MainWindow : public Fl_Double_Window {
   // Shows or raises the window; the shown tool windows stay above it.
   void show() override;
 
-  // Places every part: the board at (5, 5) of the client area, the panes at
-  // their saved places right of the board (the annotation below the game
-  // pane when they would overlap), the search pane above the status bar.
+  // Places every part as the core lays them out (UI_MainWindowLayout): the
+  // board at (5, 5) of the client area, the panes at their saved places right
+  // of the board, the search pane above the status bar; height beyond the
+  // smallest goes to the game pane.
   void Layout();
   // The board's size changed: the window grows when it no longer holds
   // everything, then every part is placed again; the window may not be made
   // smaller than that.
   void FitContents();
+  // The measures of the client area that the core's layout takes.
+  GuiMainMeasures Measures() const;
 
   MenuBar* menubar = nullptr;
   BoardView* board = nullptr;
@@ -46,11 +51,6 @@ class MainWindow : public Fl_Double_Window {
   StatusBar* status = nullptr;
 
  private:
-  struct Rect {
-    int x, y, w, h;
-  };
-  // The places of the game and annotation panes in the window.
-  void PanePlaces(Rect* game_rect, Rect* annotation_rect) const;
   // The smallest window that holds the board and the panes.
   void MinimumSize(int* w, int* h) const;
   // A key that no text field took: the keyboard entry of the core.

@@ -74,13 +74,26 @@ void ListBox::SetLines(const char* const* texts, int count) {
   for (int n = 0; n < count; n++) add(texts[n]);
 }
 
+int ListBox::Rows() { return std::max(1, (h() - Fl::box_dh(box())) / RowHeight()); }
+
 void ListBox::SelectShown(int line) {
   select(line);
   // The selected line becomes the last line shown, unless it is shown
   // already.
-  const int rows = std::max(1, (h() - Fl::box_dh(box())) / RowHeight());
+  const int rows = Rows();
   const int top = topline();
   if (line < top || line >= top + rows) topline(std::max(1, line - rows + 1));
+}
+
+void ListBox::FillRows() {
+  const int rows = Rows();
+  int top = topline();
+  // No empty rows under the last line while lines above are out of view.
+  if (top > 1 && size() - top + 1 < rows) top = std::max(1, size() - rows + 1);
+  const int line = value();
+  if (line > 0 && line >= top + rows) top = line - rows + 1;
+  if (line > 0 && line < top) top = line;
+  if (top != topline()) topline(top);
 }
 
 // ---- Game pane ----
@@ -136,6 +149,7 @@ void GamePane::resize(int X, int Y, int W, int H) {
   const int inner = list_h - Fl::box_dh(list->box()), row = list->RowHeight();
   if (inner > row) list_h -= inner % row;
   list->resize(X + 5, Y + 2 * ch, W - 10, list_h);
+  list->FillRows();
   for (int i = 0; i < 4; i++) buttons[i]->resize(X + bh + 2 + i * (bh + 4), Y + H - bh - bh / 3, bh + 2, bh);
 }
 

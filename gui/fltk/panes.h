@@ -34,6 +34,11 @@ class ListBox : public Fl_Hold_Browser {
   void SelectShown(int line);
   // Height of one line.
   int RowHeight();
+  // The number of whole lines the list shows.
+  int Rows();
+  // After a change of height: the list scrolls back so that it shows as
+  // many lines as it can, the selected one among them.
+  void FillRows();
 
  private:
   int row_height_ = 0;

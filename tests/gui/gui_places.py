@@ -96,6 +96,8 @@ def one_run(env, managed):
     app = env.start()
     if managed:
         wait_framed(app.win)
+        # Fitted to the frame the window manager told.
+        app.wait("= frame ")
     mx, my, mw, mh = app.geometry()
     tools = {}
     for title in ("Opening Moves", "Evaluation"):

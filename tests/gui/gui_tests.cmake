@@ -10,6 +10,14 @@ if(TARGET velmor)
               --bin $<TARGET_FILE_DIR:velmor> --src ${CMAKE_SOURCE_DIR})
     set_tests_properties(gui_${name} PROPERTIES LABELS gui TIMEOUT 300)
   endforeach()
+  # Where the windows go and how they use their room: the help window, the
+  # frames of a window manager, a taller main window.
+  foreach(name help_window frame_fit tall_window)
+    add_test(NAME gui_${name}
+      COMMAND python3 ${CMAKE_CURRENT_SOURCE_DIR}/gui/gui_${name}.py
+              --bin $<TARGET_FILE_DIR:velmor> --src ${CMAKE_SOURCE_DIR})
+    set_tests_properties(gui_${name} PROPERTIES LABELS gui TIMEOUT 300)
+  endforeach()
   # Without a window manager to run under, the geometry test skips.
   set_tests_properties(gui_geometry PROPERTIES SKIP_RETURN_CODE 77)
   # A limit on the address space, which the sanitizers' shadow memory cannot live with.

@@ -55,3 +55,8 @@ velmor_test(gui_menu_tests gui_core
   SOURCES gui_core/menus_test.cpp gui_core/keys_test.cpp gui_core/commands_test.cpp gui_core/setup_test.cpp
           gui_core/player_test.cpp
   LIBS velmor_gui_testkit)
+# Where the windows go: the main window's parts, the windows beside it, the
+# places fitted onto a screen with window frames.
+velmor_test(gui_places_tests gui_core
+  SOURCES gui_core/places_test.cpp
+  LIBS velmor_gui_core)
