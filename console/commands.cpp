@@ -700,7 +700,7 @@ static void OnJump(const char*, const CommandWords& w) {
   computer = PLAYS_NONE;
   DiscardSearch();
   PB->ui_command = 0;
-  CL_JumpToPly(static_cast<int>(ParseInteger(w.w[1], 0, MAX_GAME_PLY - 2)));
+  CL_JumpToPly(static_cast<int>(ParseInteger(w.w[1], 0, MAX_GAME_PLY - 1)));
   UI_NewPosition(1);
 }
 

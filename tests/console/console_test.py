@@ -204,6 +204,25 @@ def test_edit_navigation_and_get(binary):
         shutil.rmtree(cwd)
 
 
+def test_jump_reaches_the_end_of_a_full_record(binary):
+    """"jump" reaches every position of a full record (599 half-moves), its
+    last one too."""
+    cwd = tempfile.mkdtemp()
+    try:
+        shuffle = ("Nf3", "Nf6", "Ng1", "Ng8")
+        moves = [shuffle[i % 4] for i in range(599)]
+        text = " ".join("%d. %s" % (i // 2 + 1, " ".join(moves[i:i + 2])) for i in range(0, 599, 2))
+        with open(os.path.join(cwd, "long.pgn"), "w") as f:
+            f.write('[Event "long"]\n\n' + text + " *\n")
+        code, out = run([binary], "load long.pgn\njump 0\njump 599\nbd\nquit\n", cwd)
+        check(code == 0, "exit status %d" % code)
+        fens = [l[4:] for l in out.splitlines() if l.startswith("fen ")]
+        check(fens and fens[-1] == "rnbqkb1r/pppppppp/5n2/8/8/8/PPPPPPPP/RNBQKBNR b KQkq -",
+              "position after jump 599: %r" % fens[-1:])
+    finally:
+        shutil.rmtree(cwd)
+
+
 def test_move_count_benchmark(binary):
     cwd = tempfile.mkdtemp()
     try:
@@ -527,6 +546,7 @@ TESTS = [
     test_save_that_cannot_be_written,
     test_board,
     test_edit_navigation_and_get,
+    test_jump_reaches_the_end_of_a_full_record,
     test_move_count_benchmark,
     test_epd_suite,
     test_autoplay,
