@@ -662,9 +662,10 @@ TEST_F(CommandsTest, SettingsMenu) {
       {"High", Nothing, IDM_VARIETY_HIGH, 0, {}, [] { EXPECT_EQ(prefs.book_variety, 3); }},
       {"Maximum", Nothing, IDM_VARIETY_MAXIMUM, 0, {}, [] { EXPECT_EQ(prefs.book_variety, 4); }},
       {"Set Engine Parameters", Nothing, IDM_ENGINE_PARAMETERS, 0, {}, Nothing, {"dialog 120"}},
-      // The dialog has no Cancel: closing it takes the name into the tags.
-      {"Set Player Name", Nothing, IDM_PLAYER_NAME, 0, Header("Human", "Human"), Nothing,
-       {"dialog 125"}},
+      // OK takes the name into the tags; closing the dialog leaves it.
+      {"Set Player Name", [] { view.dialog_answers.push_back(1); }, IDM_PLAYER_NAME, 0, Header("Human", "Human"),
+       Nothing, {"dialog 125"}},
+      {"Set Player Name closed", Nothing, IDM_PLAYER_NAME, 0, {}, Nothing, {"dialog 125"}},
       {"Sound", Nothing, IDM_SOUND, 0, {}, [] { EXPECT_EQ(prefs.sound, 1); }},
   };
   RunCases(cases, [this] { Restart(); });
