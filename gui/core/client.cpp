@@ -135,6 +135,12 @@ void UI_SendTimeControl() {
     default: UI_SendF("set_level average_time %d", tc.seconds); break;
   }
   UI_SendF("set_options operator_time %d", tc.operator_time);
+  // In a timed game the clock of the side to move runs from the position
+  // on, whatever searches start and stop meanwhile (a change of players, a
+  // search started by hand): the time shown is the time charged at the
+  // move, and the shown clock never goes back up. The untimed levels count
+  // each search's own time, as they always did.
+  UI_SendF("set_options autoclock %d", tc.kind == TCK_TOURNAMENT || tc.kind == TCK_GAME ? 1 : 0);
 }
 
 std::string UI_Quoted(const std::string& name) { return "\"" + name + "\""; }

@@ -157,6 +157,9 @@ void GamePane::SetList(const char* const* lines, int count, int selected) {
 }
 
 void GamePane::SetClocks(const char* white, const char* black) {
+  // What the clocks show, for the tests, when it changes.
+  if (white_clock->Text() != white || black_clock->Text() != black)
+    UI_Trace('=', std::string("clocks ") + white + "|" + black);
   white_clock->Text(white);
   black_clock->Text(black);
 }

@@ -49,10 +49,12 @@ def test(env):
     f.click(1)
     check(f.wait_closed() == 1, "OK did not close the form")
     sent = [l[len("> set_options "):] for l in app.sent("set_options ", f.start)]
-    check(len(sent) == 24, "%d set_options lines, not 22 and the time control's two: %r" % (len(sent), sent))
+    check(len(sent) == 25, "%d set_options lines, not 22, the time control's two and eval_info: %r" % (len(sent), sent))
     for want, got in zip(SETTINGS, sent):
         check(got.startswith(want), "sent %r where %r was due" % (got, want))
-    check(sent[22:] == ["operator_time 0", "eval_info 0"], "the time control's options: %r" % sent[22:])
+    # A tournament level: the clock of the side to move runs from the
+    # position on (autoclock).
+    check(sent[22:] == ["operator_time 0", "autoclock 1", "eval_info 0"], "the time control's options: %r" % sent[22:])
     check(app.sent("set_level", f.start) == ["> set_level tournament 40 300"], "the new file's time control")
 
     # Player Name: no Cancel button; Escape leaves the name as it was, also

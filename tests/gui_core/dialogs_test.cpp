@@ -65,7 +65,7 @@ TEST_F(DialogsTest, TimeControl) {
          EXPECT_EQ(d->moves + " " + d->seconds + " " + d->increment, "40 7200 0");
          UI_DialogAct(d, IDOK);
        },
-       {"set_level tournament 40 7200", "set_options operator_time 3", "get_clock"},
+       {"set_level tournament 40 7200", "set_options operator_time 3", "set_options autoclock 1", "get_clock"},
        {TCK_TOURNAMENT, 40, 7200, 0, 3}, 0},
       {"Sudden Death then Cancel keeps the radio's change and sends nothing",
        {TCK_TOURNAMENT, 40, 7200, 0, 0},
@@ -83,7 +83,7 @@ TEST_F(DialogsTest, TimeControl) {
          d->seconds = "5";
          UI_DialogAct(d, IDOK);
        },
-       {"set_level average_time 5", "set_options operator_time 0", "get_clock"},
+       {"set_level average_time 5", "set_options operator_time 0", "set_options autoclock 0", "get_clock"},
        {TCK_AVERAGE, 1, 5, 0, 0}, 0},
       {"Sudden Death with an increment", {TCK_AVERAGE, 1, 5, 0, 0},
        [](TimeControlDlg* d) {
@@ -93,7 +93,7 @@ TEST_F(DialogsTest, TimeControl) {
          d->moves = "30";  // typed after the click: the kind fixes it
          UI_DialogAct(d, IDOK);
        },
-       {"set_level game 600 5", "set_options operator_time 0", "get_clock"},
+       {"set_level game 600 5", "set_options operator_time 0", "set_options autoclock 1", "get_clock"},
        {TCK_GAME, 0, 600, 5, 0}, 0},
       {"Tournament with 0 moves is refused, then mended", {TCK_GAME, 0, 300, 0, 0},
        [](TimeControlDlg* d) {
@@ -106,7 +106,7 @@ TEST_F(DialogsTest, TimeControl) {
          d->moves = "2";
          UI_DialogAct(d, IDOK);
        },
-       {"set_level tournament 2 300", "set_options operator_time 0", "get_clock"},
+       {"set_level tournament 2 300", "set_options operator_time 0", "set_options autoclock 1", "get_clock"},
        {TCK_TOURNAMENT, 2, 300, 0, 0}, 2},
       {"0 seconds are refused for every kind", {TCK_AVERAGE, 1, 5, 0, 0},
        [](TimeControlDlg* d) {
@@ -493,7 +493,7 @@ TEST_F(EngineParamsTest, AChosenFileIsAppliedWholeByOkAndForgottenByCancel) {
   std::vector<std::string> expected = ApplyLines();
   EXPECT_EQ(prefs.ttable_size, 2048);
   expected.insert(expected.end(), {"set_level tournament 40 7200", "set_options operator_time 2",
-                                   "set_options eval_info 1", "get_clock"});
+                                   "set_options autoclock 1", "set_options eval_info 1", "get_clock"});
   EXPECT_EQ(shell.sent, expected);
   EXPECT_EQ(ini_file, folder + "fast.ini");
 
