@@ -14,11 +14,13 @@ enum {
   BOX_INFORMATION = 2,
 };
 
-// Parts of the status bar.
+// Parts of the status bar: the running search's three, and the batch job's
+// (which job runs, or where the last one's work went).
 enum {
   STATUS_ITERATION = 0,
   STATUS_TIME = 1,
   STATUS_NODES = 2,
+  STATUS_JOB = 3,
 };
 
 // Windows whose place the core asks for or sets.
