@@ -210,8 +210,8 @@ void UI_Init() {
   UI_ApplyParams();
   UI_SendTimeControl();
   UI_RefreshClocks();
-  UI_Send("load_book " + UI_Quoted(book_file));
-  UI_Send("get_book_moves");
+  UI_LoadBook(book_file, false);
+  UI_RefreshBook();
   UI_Send("get_position");
   UI_PostOrRun(PostedCommand, IDM_EVAL_WINDOW, CMD_FROM_PROGRAM);
   UI_PostOrRun(PostedCommand, IDM_BOOK_WINDOW, CMD_FROM_PROGRAM);

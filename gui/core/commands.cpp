@@ -457,7 +457,7 @@ static void AnalyzeEpd(int lparam) {
 static void SelectBook() {
   std::string file;
   if (!ChooseFile(0, "VBK Files (*.vbk)", "*.vbk", "Load Opening Book", prog_path, &file, SHELL_BOOK_NAME_MAX)) return;
-  UI_SendForPlayer("load_book " + UI_Quoted(file));
+  UI_LoadBook(file, true);
   UI_RefreshBook();
 }
 

@@ -338,6 +338,7 @@ void UI_Notify(const char* raw) {
     case REPLY_DRAW: GameEnd(line); break;
     case REPLY_ERROR:
       UI_ShellError(text);
+      UI_BookRefused(text);
       UI_JobError(text);
       break;
     case REPLY_BATCH_END:

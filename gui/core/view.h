@@ -92,6 +92,11 @@ struct GuiView {
   // ---- events ----
   // Handles the window events that are waiting, without blocking.
   void (*pump)();
+
+  // ---- book window ----
+  // A note shown in the book window in place of its list (why no book is
+  // open), or "" for the list.
+  void (*set_book_note)(const char* text);
 };
 
 // The view in use; every entry is callable (null entries were replaced by
