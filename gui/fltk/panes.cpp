@@ -253,6 +253,9 @@ void StatusBar::Set(int part, const char* text) {
   // What the bar shows, for the tests, when it changes.
   if (parts[part]->Text() != text) UI_Trace('=', "status " + std::to_string(part) + " " + text);
   parts[part]->Text(text);
+  // The job's part may be cut at the bar's edge: its whole text is the
+  // part's tooltip.
+  if (part == 3) parts[part]->copy_tooltip(*text ? text : nullptr);
 }
 
 void Panes_Measure() {
