@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""The clock shown is the clock charged, in a game of 5 minutes: while the
+"""The clock shown is the clock charged, in a game of 2 minutes: while the
 engine analyses for White (the human plays both, then the engine takes
 Black), White's clock counts down on the screen and White's move is charged
 what it showed; while the engine ponders on White's time after its answer
@@ -11,7 +11,7 @@ import time
 
 from velmorgui import check, main, run
 
-LEVEL = {"Preferences": {"show_search": 1}, "TimeControl": {"moves": 0, "seconds": 300}}
+LEVEL = {"Preferences": {"show_search": 1}, "TimeControl": {"moves": 0, "seconds": 120}}
 # Seconds each phase is watched: whole seconds must pass on the clock.
 WATCH_S = 3.2
 
