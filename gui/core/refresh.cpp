@@ -121,9 +121,9 @@ void UI_LoadBook(const std::string& file, bool for_player) {
   const size_t slash = file.rfind('/');
   const std::string name = slash == std::string::npos ? file : file.substr(slash + 1);
   const std::string folder = slash == std::string::npos ? std::string() : file.substr(0, slash + 1);
-  std::string where = folder == prog_path ? "the program folder " + folder
-                      : folder.empty()    ? std::string("the current folder")
-                                          : folder;
+  const std::string where = folder == prog_path ? "the program folder " + folder
+                            : folder.empty()    ? std::string("the current folder")
+                                                : folder;
   if (!book_refusal.empty()) {
     book_note = "No opening book: " + name + " is not used: " + RefusalReason(book_refusal) + ".";
   } else if (access(file.c_str(), R_OK) != 0) {
