@@ -35,10 +35,17 @@ void UpdateClock() {
 void SendClockLine() {
   const tTIMECONTROL& tc = *TimeControl;
   double shown[2] = {tc.clock[0], tc.clock[1]};
-  if (searchstatus != SEARCH_ANALYZING && Game->ply > 0) {
+  const bool timed = tc.mode == TC_TOURNAMENT || tc.mode == TC_GAME;
+  // The clock shown is the clock the move will be charged: in a timed game
+  // the side to move's runs while the engine analyses for a player as while
+  // it searches. An analysis of a game or of a file is no game: its clocks
+  // stand, as do the untimed levels' while analysing.
+  const bool batch = analyze_game || analyze_pgn || score_epd;
+  const bool runs = searchstatus != SEARCH_ANALYZING || (timed && !batch);
+  if (runs && Game->ply > 0) {
     const double d = PB->elapsed - pause_time;
     const int side = Game->side & 1;
-    if (tc.mode == TC_TOURNAMENT || tc.mode == TC_GAME)
+    if (timed)
       shown[side] -= d;
     else
       shown[side] += d;

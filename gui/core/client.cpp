@@ -136,6 +136,12 @@ void UI_SendTimeControl() {
     default: UI_SendF("set_level average_time %d", tc.seconds); break;
   }
   UI_SendF("set_options operator_time %d", tc.operator_time);
+  // In a timed game the clock of the side to move runs from the position
+  // on, whatever searches start and stop meanwhile (a change of players, a
+  // search started by hand): the time shown is the time charged at the
+  // move, and the shown clock never goes back up. The untimed levels count
+  // each search's own time, as they always did.
+  UI_SendF("set_options autoclock %d", tc.kind == TCK_TOURNAMENT || tc.kind == TCK_GAME ? 1 : 0);
 }
 
 std::string UI_Quoted(const std::string& name) { return "\"" + name + "\""; }
@@ -205,8 +211,8 @@ void UI_Init() {
   UI_ApplyParams();
   UI_SendTimeControl();
   UI_RefreshClocks();
-  UI_Send("load_book " + UI_Quoted(book_file));
-  UI_Send("get_book_moves");
+  UI_LoadBook(book_file, false);
+  UI_RefreshBook();
   UI_Send("get_position");
   UI_PostOrRun(PostedCommand, IDM_EVAL_WINDOW, CMD_FROM_PROGRAM);
   UI_PostOrRun(PostedCommand, IDM_BOOK_WINDOW, CMD_FROM_PROGRAM);

@@ -137,6 +137,14 @@ void UI_PasteText(int kind, const char* text) {
   else UI_PastePosition(text);
 }
 
+// The shell's refusal of the pasted game names the work file, which the
+// player never saw: the refusal is told in terms of what the player did.
+static std::string PasteRefusal(const std::string& error) {
+  if (error.find(": no game ") != std::string::npos)
+    return "The pasted text holds no game that can be loaded: the game is kept.";
+  return "The game cannot be pasted (the game is kept):\n" + error;
+}
+
 void UI_PasteGame(const std::string& text) {
   if (text.empty()) return;
   computer = HUMAN_PLAYS_BOTH;
@@ -149,7 +157,7 @@ void UI_PasteGame(const std::string& text) {
   }
   const std::string body = PastedTextFile(text);
   if (plat::WriteAndClose(fd, name, body.data(), body.size(), error)) {
-    if (UI_SendForPlayer("load_game " + UI_Quoted(name))) {
+    if (UI_SendForPlayer("load_game " + UI_Quoted(name), PasteRefusal)) {
       UI_Send("set_ply 0");
       UI_GameReplaced();
     }

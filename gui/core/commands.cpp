@@ -1,6 +1,9 @@
 #include "gui/core/commands.h"
 
+#include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "gui/core/board.h"
 #include "gui/core/client.h"
@@ -36,7 +39,81 @@ static bool Analysing() { return analyze_game || analyze_pgn || analyze_epd; }
 
 bool UI_MayChangeGame() { return !setup && !Analysing(); }
 
-void UI_AnalysesEnded() { analyze_game = analyze_pgn = analyze_epd = 0; }
+// ---- The analyses in the status bar ----
+
+// The analysis the status bar names as running.
+enum {
+  JOB_NONE,
+  JOB_GAME,
+  JOB_PGN,
+  JOB_EPD,
+};
+static int job_shown = JOB_NONE;
+static std::string job_name;    // such as "Analysis of games.pgn"
+static std::string job_output;  // the file that gets its work, with its folder
+static std::string job_error;   // the first error the shell gave during it
+
+// The shell writes the analyses into the current folder.
+static std::string InCurrentFolder(const char* file) {
+  std::error_code ec;
+  const std::filesystem::path here = std::filesystem::current_path(ec);
+  return ec ? std::string(file) : std::string(file) + " (in " + here.string() + ")";
+}
+
+static std::string BaseName(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+static void JobRuns(int job, const std::string& name, const std::string& doing, const char* output) {
+  job_shown = job;
+  job_name = name;
+  job_output = InCurrentFolder(output);
+  job_error.clear();
+  const std::string text = doing + " into " + job_output;
+  gui_view.set_status(STATUS_JOB, text.c_str());
+}
+
+// The analysis shown as running has ended: by itself, or stopped by the
+// player. Where its work went stays in the status bar, and goes into the
+// search log.
+static void JobEnds(bool stopped) {
+  if (job_shown == JOB_NONE) return;
+  job_shown = JOB_NONE;
+  std::string text = job_name + (stopped ? " stopped" : " done") + ": see " + job_output;
+  if (!job_error.empty()) text += "; " + job_error;
+  gui_view.set_status(STATUS_JOB, text.c_str());
+  UI_Log(text);
+}
+
+void UI_AnalysesEnded() {
+  analyze_game = analyze_pgn = analyze_epd = 0;
+  JobEnds(true);
+}
+
+void UI_BatchEnded(const std::string& job) {
+  // Each job clears its own flag: the end of one that a command stopped may
+  // be told while that command starts another.
+  int ended = JOB_NONE;
+  if (job == "game") {
+    analyze_game = 0;
+    ended = JOB_GAME;
+  } else if (job == "pgn") {
+    analyze_pgn = 0;
+    ended = JOB_PGN;
+  } else if (job == "epd") {
+    analyze_epd = 0;
+    ended = JOB_EPD;
+  }
+  if (ended != JOB_NONE && ended == job_shown) JobEnds(false);
+}
+
+void UI_JobError(const std::string& error) {
+  if (job_shown == JOB_NONE || !job_error.empty()) return;
+  // The analyses' own lines, and the analysis log's.
+  for (const char* word : {"analyze_", "log_analysis:"})
+    if (error.compare(0, std::strlen(word), word) == 0) job_error = error;
+}
 
 // ---- Small shared steps ----
 
@@ -321,6 +398,7 @@ static void BeginAnalysis() {
 static void AnalyzeGame() {
   if (analyze_game) {
     analyze_game = 0;
+    JobEnds(true);
     UI_Send("abort_search");
     return;
   }
@@ -328,11 +406,13 @@ static void AnalyzeGame() {
   analyze_game = 1;
   UI_SendF("set_options analysis_moves %d", prefs.analysis_variations);
   UI_Send("analyze_game");
+  if (analyze_game) JobRuns(JOB_GAME, "Game analysis", "Analysing the game", "analysis.pgn");
 }
 
 static void AnalyzePgn() {
   if (analyze_pgn) {
     analyze_pgn = 0;
+    JobEnds(true);
     UI_Send("abort_search");
     return;
   }
@@ -341,12 +421,19 @@ static void AnalyzePgn() {
   BeginAnalysis();
   pgnfile = file;
   analyze_pgn = 1;
+  // Each search's line goes into the analysis log, as with Analyze Game;
+  // without it the log would hold only the games' tags.
+  UI_Send("log_analysis 1");
   UI_SendForPlayer("analyze_pgn " + UI_Quoted(pgnfile));
+  if (analyze_pgn)
+    JobRuns(JOB_PGN, "Analysis of " + BaseName(pgnfile), "Analysing the games of " + BaseName(pgnfile),
+            "analysis.pgn");
 }
 
 static void AnalyzeEpd(int lparam) {
   if (analyze_epd) {
     analyze_epd = 0;
+    JobEnds(true);
     UI_Send("abort_search");
     return;
   }
@@ -361,6 +448,10 @@ static void AnalyzeEpd(int lparam) {
   epdfile = file;
   analyze_epd = 1;
   UI_SendForPlayer("analyze_epd " + UI_Quoted(epdfile) + " 2");
+  // Once it has run through the file, the shell ends the program.
+  if (analyze_epd)
+    JobRuns(JOB_EPD, "Scoring of " + BaseName(epdfile), "Scoring the positions of " + BaseName(epdfile),
+            "analysis.epd");
 }
 
 // ---- Settings ----
@@ -368,7 +459,7 @@ static void AnalyzeEpd(int lparam) {
 static void SelectBook() {
   std::string file;
   if (!ChooseFile(0, "VBK Files (*.vbk)", "*.vbk", "Load Opening Book", prog_path, &file, SHELL_BOOK_NAME_MAX)) return;
-  UI_SendForPlayer("load_book " + UI_Quoted(file));
+  UI_LoadBook(file, true);
   UI_RefreshBook();
 }
 

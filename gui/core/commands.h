@@ -1,5 +1,6 @@
 // The menu commands.
 #pragma once
+#include <string>
 
 // Runs the menu command id; lparam is CMD_FROM_PROGRAM when the program
 // itself runs it (the start-up), 0 from the menu.
@@ -18,8 +19,19 @@ bool UI_MayChangeGame();
 // The analyses of the game, of a PGN file and of an EPD file end: their
 // flags are cleared and the menu offers the game's commands again. Called
 // where the GUI ends them; an analysis that ends by itself is seen only
-// through the shell's word for it.
+// through the shell's word for it (UI_BatchEnded).
+//
+// While such an analysis runs, the status bar's job part says which one
+// runs and into which file; when it ends, there (and in the search log)
+// where its work went.
 void UI_AnalysesEnded();
+// The reply handler's part: the shell's "batch_end <job>" line, for a job
+// that ended by itself or by a command (which may be the one that starts
+// another job).
+void UI_BatchEnded(const std::string& job);
+// The reply handler's part: an "error" line of the shell, which may say
+// what went wrong in a running analysis.
+void UI_JobError(const std::string& error);
 
 // Stops a replay that runs: the shell would go on replaying whatever game
 // comes next.

@@ -57,19 +57,6 @@ bool UI_ReadUnsigned(const std::string& text, unsigned* value) {
 
 static std::string Unsigned(int v) { return std::to_string(static_cast<unsigned>(v)); }
 
-// A whole number as typed, of any size: blanks around it, an optional
-// minus sign, then decimal digits only.
-static bool IsWholeNumber(const std::string& text) {
-  size_t b = text.find_first_not_of(' ');
-  if (b == std::string::npos) return false;
-  size_t e = text.find_last_not_of(' ') + 1;
-  if (text[b] == '-') b++;
-  if (b == e) return false;
-  for (size_t i = b; i < e; i++)
-    if (text[i] < '0' || text[i] > '9') return false;
-  return true;
-}
-
 // ---- Set Time Control ----
 
 static int RadioOfKind(int kind) {
@@ -150,22 +137,33 @@ void UI_TimeControlDialog() {
 
 // ---- Adjust Clocks ----
 
+// A clock as typed: a whole number of seconds that the clocks can show, or
+// false.
+static bool ReadClock(const std::string& text, unsigned* seconds) {
+  return UI_ReadUnsigned(text, seconds) && *seconds <= CLOCK_SECONDS_MAX;
+}
+
+bool UI_StepClock(std::string* text, int delta) {
+  unsigned v;
+  if (!ReadClock(*text, &v)) return false;
+  const long long next = static_cast<long long>(v) + delta;
+  if (next < 0 || next > static_cast<long long>(CLOCK_SECONDS_MAX)) return false;
+  *text = std::to_string(next);
+  return true;
+}
+
 static void AdjustClocksAct(AdjustClocksDlg* d, int control) {
   if (control == IDCANCEL) {
     UI_CloseDialog(d, 0);
     return;
   }
   if (control != IDOK) return;
+  // Whatever is not a clock the game pane can show whole is refused with
+  // the one message: nothing is changed in its place.
   unsigned w, b;
-  const bool whole = IsWholeNumber(d->white) && IsWholeNumber(d->black);
-  if (!whole) {
-    Refuse("The clocks must be whole numbers of seconds.");
-    return;
-  }
-  if (!UI_ReadUnsigned(d->white, &w) || !UI_ReadUnsigned(d->black, &b) || w > CLOCK_SECONDS_MAX ||
-      b > CLOCK_SECONDS_MAX) {
-    const std::string text = "The clocks must be 0 to " + std::to_string(CLOCK_SECONDS_MAX) +
-                             " seconds (99:59:59), the most the clocks can show.";
+  if (!ReadClock(d->white, &w) || !ReadClock(d->black, &b)) {
+    const std::string text = "The clocks must be whole numbers of seconds from 0 to " +
+                             std::to_string(CLOCK_SECONDS_MAX) + " (99:59:59), the most the clocks can show.";
     Refuse(text.c_str());
     return;
   }
@@ -187,7 +185,12 @@ void UI_AdjustClocksDialog() {
 // ---- Player Name ----
 
 static void PlayerNameAct(PlayerNameDlg* d, int control) {
-  if (control != IDOK && control != IDCANCEL) return;
+  // Escape and the close box leave the name as it was.
+  if (control == IDCANCEL) {
+    UI_CloseDialog(d, 0);
+    return;
+  }
+  if (control != IDOK) return;
   // The name becomes a PGN tag, whose value the shell's tag list ends at a
   // double quote or a semicolon.
   if (d->name.find_first_of(TAG_UNFIT_CHARS) != std::string::npos) {

@@ -112,8 +112,13 @@ struct AdjustClocksDlg : GuiDialog {
 // hours, minutes and seconds of two digits each (99:59:59).
 constexpr unsigned CLOCK_SECONDS_MAX = 359999;
 void UI_AdjustClocksDialog();
+// A clock field's arrow (delta +1 or -1): the seconds typed, when they are a
+// clock, one more or one fewer within 0 to CLOCK_SECONDS_MAX. False, with
+// the text as it was, when the text is no clock or the step leaves the range.
+bool UI_StepClock(std::string* text, int delta);
 
-// ---- Player Name (125): no Cancel; closing it takes the name ----
+// ---- Player Name (125): OK takes the name; Escape and the close box (the
+// dialog has no Cancel button) leave it as it was ----
 struct PlayerNameDlg : GuiDialog {
   std::string name;  // IDC_PLAYER_NAME
 };

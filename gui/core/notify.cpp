@@ -57,13 +57,16 @@ void UI_Log(const std::string& text) {
 
 static int old_ce = 0, old_acd = 0, old_it = 0;
 static std::string pane_score, pane_pv;  // the texts shown
-// The game was replaced: reports are passed over until a search starts.
+// The status bar's search parts show a report.
+static bool status_shown = false;
+// The position changed: reports are passed over until a search starts.
 static bool pane_waits_for_search = false;
 
 void UI_ResetSearchPane() {
   old_ce = old_acd = old_it = 0;
   pane_score.clear();
   pane_pv.clear();
+  status_shown = false;
   pane_waits_for_search = false;
 }
 
@@ -73,6 +76,17 @@ void UI_ClearSearchPane() {
   pvstr.clear();
   pane_waits_for_search = true;
   gui_view.set_search_pane("", "");
+  if (status_shown) {
+    for (int part : {STATUS_ITERATION, STATUS_TIME, STATUS_NODES}) gui_view.set_status(part, "");
+    status_shown = false;
+  }
+}
+
+// A new position: the search pane and the status bar showed a search of
+// another one (the one before a move, a take-back or a jump), which goes.
+static void SearchOfOtherPosition() {
+  if (status_shown || !pane_score.empty() || !pane_pv.empty() || !pvstr.empty()) UI_ClearSearchPane();
+  pane_waits_for_search = true;
 }
 
 void UI_SearchReport(const std::string& text) {
@@ -118,6 +132,7 @@ void UI_SearchReport(const std::string& text) {
   gui_view.set_status(STATUS_TIME, status);
   std::snprintf(status, sizeof status, "Nodes: %lld", static_cast<long long>(acn));
   gui_view.set_status(STATUS_NODES, status);
+  status_shown = true;
 
   if (!prefs.show_search) {
     pane_score.clear();
@@ -223,6 +238,7 @@ static void NewPosition(const std::string& text) {
     UI_BoardRedraw();
     return;
   }
+  SearchOfOtherPosition();
   UI_UpdateBoard(0);
   if (prefs.sound) gui_view.play_sound((prog_path + "move.wav").c_str());
   UI_Log("position");
@@ -320,18 +336,16 @@ void UI_Notify(const char* raw) {
     case REPLY_CHECKMATE:
     case REPLY_STALEMATE:
     case REPLY_DRAW: GameEnd(line); break;
-    case REPLY_ERROR: UI_ShellError(text); break;
-    case REPLY_BATCH_END: {
-      // An analysis of the game or of a file ended (by itself, or by a
-      // command): its menu commands are no longer greyed. Only the job
-      // named ends: the start of an analysis ends the job under way first,
-      // and that one's end leaves the new analysis alone.
-      const std::string_view job = ShellReplyWord(text, 0);
-      if (job == "game") analyze_game = 0;
-      else if (job == "pgn") analyze_pgn = 0;
-      else if (job == "epd") analyze_epd = 0;
+    case REPLY_ERROR:
+      UI_ShellError(text);
+      UI_BookRefused(text);
+      UI_JobError(text);
       break;
-    }
+    case REPLY_BATCH_END:
+      // An analysis of the game or of a file ended: its menu commands are
+      // no longer greyed.
+      UI_BatchEnded(std::string(ShellReplyWord(text, 0)));
+      break;
     default: break;
   }
 }

@@ -14,9 +14,11 @@ void UI_RecordPV();
 // Forgets the previous report (the start of a run).
 void UI_ResetSearchPane();
 // The game was replaced (a new game, a game loaded): the search pane's score
-// and variation, which belong to the old one, go, and the pane shows no
-// report until the shell starts its next search (the final report of a
-// search stopped by the change comes after it).
+// and variation and the status bar's search parts, which belong to the old
+// one, go, and the pane shows no report until the shell starts its next
+// search (the final report of a search stopped by the change comes after
+// it). Every new position the shell announces does the same: what the pane
+// and the status bar show belongs to the position on the board, or is empty.
 void UI_ClearSearchPane();
 
 // Appends a line to the search log "log" while log_search is on; the exact

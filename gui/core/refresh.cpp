@@ -1,9 +1,14 @@
 #include "gui/core/refresh.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "gui/core/client.h"
 #include "gui/core/gamepane.h"
 #include "gui/core/guistate.h"
 #include "gui/core/seams.h"
@@ -14,7 +19,13 @@
 // The annotation pane's text was edited since it was last stored.
 static int textchanged = 0;
 
-void UI_ResetPanes() { textchanged = 0; }
+// Why no opening book is open, for the book window ("" while one is).
+static std::string book_note;
+
+void UI_ResetPanes() {
+  textchanged = 0;
+  book_note.clear();
+}
 
 static std::vector<std::string> Words(const std::string& text) {
   std::vector<std::string> words;
@@ -84,9 +95,50 @@ void UI_RefreshClocks() {
   gui_view.set_clocks(white, black);
 }
 
+// The shell's refusal of the book being loaded.
+static bool loading_book = false;
+static std::string book_refusal;
+
+void UI_BookRefused(const std::string& error) {
+  if (loading_book && book_refusal.empty()) book_refusal = error;
+}
+
+// What the shell says of a book it does not use, without its command and
+// the file's name: the text after the last ": " of its line.
+static std::string RefusalReason(const std::string& error) {
+  const size_t colon = error.rfind(": ");
+  return colon == std::string::npos ? error : error.substr(colon + 2);
+}
+
+void UI_LoadBook(const std::string& file, bool for_player) {
+  book_refusal.clear();
+  loading_book = true;
+  const std::string line = "load_book " + UI_Quoted(file);
+  if (for_player) UI_SendForPlayer(line);
+  else UI_Send(line);
+  loading_book = false;
+  // The shell opens no book from a file it cannot read, without a word.
+  const size_t slash = file.rfind('/');
+  const std::string name = slash == std::string::npos ? file : file.substr(slash + 1);
+  const std::string folder = slash == std::string::npos ? std::string() : file.substr(0, slash + 1);
+  const std::string where = folder == prog_path ? "the program folder " + folder
+                            : folder.empty()    ? std::string("the current folder")
+                                                : folder;
+  if (!book_refusal.empty()) {
+    book_note = "No opening book: " + name + " is not used: " + RefusalReason(book_refusal) + ".";
+  } else if (access(file.c_str(), R_OK) != 0) {
+    const int e = errno;
+    book_note = e == ENOENT ? "No opening book: " + name + " is not in " + where + "."
+                            : "No opening book: " + name + " cannot be read: " + std::strerror(e) + ".";
+  } else {
+    book_note.clear();
+  }
+}
+
 void UI_RefreshBook() {
   UI_Send("get_book_moves");
   ShowList(Words(book_moves), -1, false);
+  gui_view.set_book_note(book_note.c_str());
 }
 
 void UI_ShowEvaluation() {

@@ -13,7 +13,14 @@ void UI_SlideLastMove();
 void UI_RefreshGame();
 // Both clocks, with the side to move marked.
 void UI_RefreshClocks();
-// Opening-book list.
+// Opens the opening book file through the shell ("load_book"); for_player:
+// the player chose it, and the shell's refusal is shown in a box. When no
+// book could be opened (the file is missing, unreadable or refused by the
+// shell), the book window says so in place of its list until a book opens.
+void UI_LoadBook(const std::string& file, bool for_player);
+// The reply handler's part: an "error" line of the shell.
+void UI_BookRefused(const std::string& error);
+// Opening-book list, or the note of UI_LoadBook.
 void UI_RefreshBook();
 // Evaluation fields from info.
 void UI_ShowEvaluation();

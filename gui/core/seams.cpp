@@ -67,9 +67,12 @@ static void ShowPlayerErrors(int, int) {
   for (const std::string& text : texts) gui_view.message_box(text.c_str(), "Velmor", BOX_EXCLAMATION);
 }
 
-bool UI_SendForPlayer(const std::string& line) {
+bool UI_SendForPlayer(const std::string& line, GuiExplainFn explain) {
   const bool outermost = !player_command && player_errors.empty();
+  const size_t before = player_errors.size();
   const bool done = SendMarked(line, true);
+  if (explain)
+    for (size_t i = before; i < player_errors.size(); i++) player_errors[i] = explain(player_errors[i]);
   if (!outermost || player_errors.empty()) return done;
   std::string text;
   for (size_t i = 0; i < player_errors.size() && i < PLAYER_ERRORS_SHOWN; i++)

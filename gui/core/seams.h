@@ -20,7 +20,11 @@ void UI_Send(const std::string& line);
 // command has closed). The errors of the GUI's own commands, those nested
 // inside it included, stay in the trace.
 // Returns false when the shell refused or failed the command.
-bool UI_SendForPlayer(const std::string& line);
+// A command the player did not word (one on a work file of the GUI's own)
+// passes explain: each error line is shown as explain makes it, in the
+// player's terms.
+using GuiExplainFn = std::string (*)(const std::string& error);
+bool UI_SendForPlayer(const std::string& line, GuiExplainFn explain = nullptr);
 // The reply handler's part: the text of an "error" line of the shell.
 void UI_ShellError(const std::string& text);
 // The same with a printf format.

@@ -54,6 +54,7 @@ void UI_SetView(const GuiView* view) {
   Fill(v.window_rect, NoWindowRect);
   Fill(v.menu_changed, NoCall);
   Fill(v.pump, NoCall);
+  Fill(v.set_book_note, NoText);
 }
 
 // The core is usable before the program installs its view.

@@ -14,11 +14,13 @@ enum {
   BOX_INFORMATION = 2,
 };
 
-// Parts of the status bar.
+// Parts of the status bar: the running search's three, and the batch job's
+// (which job runs, or where the last one's work went).
 enum {
   STATUS_ITERATION = 0,
   STATUS_TIME = 1,
   STATUS_NODES = 2,
+  STATUS_JOB = 3,
 };
 
 // Windows whose place the core asks for or sets.
@@ -90,6 +92,11 @@ struct GuiView {
   // ---- events ----
   // Handles the window events that are waiting, without blocking.
   void (*pump)();
+
+  // ---- book window ----
+  // A note shown in the book window in place of its list (why no book is
+  // open), or "" for the list.
+  void (*set_book_note)(const char* text);
 };
 
 // The view in use; every entry is callable (null entries were replaced by

@@ -61,6 +61,7 @@ static void SetGameList(const char* const* lines, int count, int selected) {
 
 static void SetClocks(const char* white, const char* black) { main_window->game->SetClocks(white, black); }
 static void SetBookList(const char* const* lines, int count) { book_window->SetList(lines, count); }
+static void SetBookNote(const char* text) { book_window->SetNote(text); }
 static void SetEvalFields(const char* const* values) { eval_window->SetFields(values); }
 static void SetOpening(const char* name) { main_window->game->SetOpening(name); }
 static void AnnotationGet(std::string* text) { main_window->annotation->GetText(text); }
@@ -189,7 +190,7 @@ static const GuiView FLTK_VIEW = {
     SetGameList,   SetClocks,       SetBookList,     SetEvalFields,    SetOpening,
     AnnotationGet, AnnotationSet,   MessageBox,      Forms_RunDialog,  Forms_ChooseFile,
     Forms_ClipboardPut, Forms_ClipboardPaste, Forms_PlaySound, Forms_OpenHelp,
-    ShowToolWindow, WindowRect,     MenuChanged,     Pump,
+    ShowToolWindow, WindowRect,     MenuChanged,     Pump,            SetBookNote,
 };
 
 // Text height and average character width of the panes' font.

@@ -10,12 +10,12 @@
 #include <FL/Fl_Input.H>
 #include <FL/Fl_Input_Choice.H>
 #include <FL/Fl_Int_Input.H>
+#include <FL/Fl_Repeat_Button.H>
 #include <FL/Fl_Return_Button.H>
 #include <FL/Fl_Round_Button.H>
-#include <FL/Fl_Spinner.H>
 
 #include <algorithm>
-#include <cstdlib>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -36,29 +36,51 @@ constexpr int GAP = 6;
 constexpr int ROW_H = 26;
 constexpr int FIELD_H = 22;
 
-// A clock of Adjust Clocks: whole seconds, as many as an unsigned holds.
-constexpr double CLOCK_MAX = 4294967295.0;
 // Characters of a number field of Set Engine Parameters.
 constexpr int ENGINE_FIELD_MAX = 10;
 // Characters of the clock fields.
 constexpr int CLOCK_FIELD_MAX = 10;
 
-// A spin box whose typed text can be read as it stands (the core checks it).
-class ClockSpinner : public Fl_Spinner {
+// A clock of Adjust Clocks: a field that keeps the text as typed (the core
+// checks it at OK, and refuses what is no clock, rather than the field
+// turning it into another number) and two arrows that step a clock by a
+// second, as the Up and Down keys in the field do.
+class ClockField : public Fl_Group {
  public:
-  ClockSpinner(int x, int y, int w, int h, const char* label) : Fl_Spinner(x, y, w, h, label) {
-    type(FL_INT_INPUT);
-    range(0, CLOCK_MAX);
-    // Whole seconds as digits (the default "%g" writes large ones with an
-    // exponent, which is no whole number).
-    format("%.0f");
-    step(1);
-    Field()->maximum_size(CLOCK_FIELD_MAX);
-    // The spin box follows each key typed, and Enter is left to OK.
-    Field()->when(FL_WHEN_CHANGED);
+  ClockField(int x, int y, int w, int h, const char* label) : Fl_Group(x, y, w, h, label) {
+    const int bw = h / 2 + 2;
+    input_ = new Fl_Input(x, y, w - bw, h);
+    input_->maximum_size(CLOCK_FIELD_MAX);
+    up_ = new Fl_Repeat_Button(x + w - bw, y, bw, h / 2, "@-28>");
+    down_ = new Fl_Repeat_Button(x + w - bw, y + h - h / 2, bw, h / 2, "@-22>");
+    up_->callback(ArrowCb, reinterpret_cast<void*>(static_cast<intptr_t>(1)));
+    down_->callback(ArrowCb, reinterpret_cast<void*>(static_cast<intptr_t>(-1)));
+    up_->clear_visible_focus();
+    down_->clear_visible_focus();
+    end();
   }
-  // The text field is the spin box's first child.
-  Fl_Input* Field() { return static_cast<Fl_Input*>(child(0)); }
+  int handle(int event) override {
+    if ((event == FL_KEYDOWN || event == FL_SHORTCUT) && Fl::focus() == input_ &&
+        (Fl::event_key() == FL_Up || Fl::event_key() == FL_Down)) {
+      Step(Fl::event_key() == FL_Up ? 1 : -1);
+      return 1;
+    }
+    if (event == FL_FOCUS) return input_->take_focus();
+    return Fl_Group::handle(event);
+  }
+  Fl_Input* Field() { return input_; }
+
+ private:
+  void Step(int delta) {
+    std::string text = input_->value();
+    if (UI_StepClock(&text, delta)) input_->value(text.c_str());
+  }
+  static void ArrowCb(Fl_Widget* w, void* delta) {
+    static_cast<ClockField*>(w->parent())->Step(static_cast<int>(reinterpret_cast<intptr_t>(delta)));
+  }
+  Fl_Input* input_;
+  Fl_Repeat_Button* up_;
+  Fl_Repeat_Button* down_;
 };
 
 // ---- A form over a dialog record ----
@@ -76,7 +98,7 @@ class Form : public Fl_Double_Window {
   Fl_Input* Text(int id, int x, int y, int w, const char* label, std::string* field, int max);
   Fl_Input* Number(int id, int x, int y, int w, const char* label, std::string* field, int max);
   Fl_Input* Combo(int id, int x, int y, int w, const char* label, std::string* field, int max);
-  ClockSpinner* Spin(int id, int x, int y, int w, const char* label, std::string* field);
+  ClockField* Spin(int id, int x, int y, int w, const char* label, std::string* field);
   Fl_Round_Button* Radio(int id, int x, int y, int w, const char* label, int* field);
   Fl_Check_Button* Check(int id, int x, int y, int w, const char* label, int* field);
   // A list; a double click on an entry is OK when double_click_ok.
@@ -100,7 +122,7 @@ class Form : public Fl_Double_Window {
     std::string* field;
   };
   struct SpinField {
-    ClockSpinner* spin;
+    ClockField* spin;
     std::string* field;
   };
   struct RadioField {
@@ -176,8 +198,8 @@ Fl_Input* Form::Combo(int id, int x, int y, int w, const char* label, std::strin
   return c->input();
 }
 
-ClockSpinner* Form::Spin(int id, int x, int y, int w, const char* label, std::string* field) {
-  ClockSpinner* s = new ClockSpinner(x, y, w, FIELD_H, label);
+ClockField* Form::Spin(int id, int x, int y, int w, const char* label, std::string* field) {
+  ClockField* s = new ClockField(x, y, w, FIELD_H, label);
   LabelLeft(s);
   spins_.push_back({s, field});
   Trace(id, s);
@@ -239,7 +261,8 @@ Fl_Box* Form::Label(int x, int y, int w, int h, const char* text, Fl_Align align
 void Form::Show() {
   for (TextField& t : texts_)
     if (t.input->value() != *t.field) t.input->value(t.field->c_str());
-  for (SpinField& s : spins_) s.spin->value(std::strtod(s.field->c_str(), nullptr));
+  for (SpinField& s : spins_)
+    if (s.spin->Field()->value() != *s.field) s.spin->Field()->value(s.field->c_str());
   for (RadioField& r : radios_) r.button->value(*r.field == r.id);
   for (CheckField& c : checks_) c.button->value(*c.field != 0);
   for (ListField& l : lists_) {

@@ -171,6 +171,9 @@ void GamePane::SetList(const char* const* lines, int count, int selected) {
 }
 
 void GamePane::SetClocks(const char* white, const char* black) {
+  // What the clocks show, for the tests, when it changes.
+  if (white_clock->Text() != white || black_clock->Text() != black)
+    UI_Trace('=', std::string("clocks ") + white + "|" + black);
   white_clock->Text(white);
   black_clock->Text(black);
 }
@@ -227,6 +230,8 @@ void SearchPane::resize(int X, int Y, int W, int H) {
 }
 
 void SearchPane::Set(const char* s, const char* p) {
+  // What the pane shows, for the tests, when it changes.
+  if (score->Text() != s || pv->Text() != p) UI_Trace('=', std::string("pane ") + s + "|" + p);
   score->Text(s);
   pv->Text(p);
 }
@@ -242,7 +247,7 @@ StatusBar::StatusBar(int x, int y, int w, int) : Fl_Group(x, y, w, TextHeight() 
     right_[i] = right;
     parts[i] = new TextBox(FL_THIN_DOWN_BOX, x, y, 10, 10);
   }
-  rest_ = new Fl_Box(FL_FLAT_BOX, x, y, 10, 10, nullptr);
+  parts[3] = new TextBox(FL_FLAT_BOX, x, y, 10, 10);
   end();
   resize(x, y, w, h());
 }
@@ -254,11 +259,17 @@ void StatusBar::resize(int X, int Y, int W, int H) {
     parts[i]->resize(X + left, Y + 2, right_[i] - left - 2, H - 2);
     left = right_[i];
   }
-  rest_->resize(X + left, Y, W > left ? W - left : 0, H);
+  parts[3]->resize(X + left, Y + 2, W > left ? W - left : 0, H - 2);
 }
 
 void StatusBar::Set(int part, const char* text) {
-  if (part >= 0 && part < 3) parts[part]->Text(text);
+  if (part < 0 || part > 3) return;
+  // What the bar shows, for the tests, when it changes.
+  if (parts[part]->Text() != text) UI_Trace('=', "status " + std::to_string(part) + " " + text);
+  parts[part]->Text(text);
+  // The job's part may be cut at the bar's edge: its whole text is the
+  // part's tooltip.
+  if (part == 3) parts[part]->copy_tooltip(*text ? text : nullptr);
 }
 
 void Panes_Measure() {

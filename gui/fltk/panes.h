@@ -88,17 +88,18 @@ class SearchPane : public Fl_Group {
   TextBox* pv;
 };
 
+// Three parts for the running search and, in the rest of the bar, the
+// batch job's part.
 class StatusBar : public Fl_Group {
  public:
   StatusBar(int x, int y, int w, int h);
   void resize(int x, int y, int w, int h) override;
   void Set(int part, const char* text);
 
-  TextBox* parts[3];
+  TextBox* parts[4];
 
  private:
-  int right_[3];  // right edge of each part
-  Fl_Box* rest_;
+  int right_[3];  // right edge of each search part
 };
 
 // Measures of the panes from the font: SearchWndWidth, SearchWndHeight.

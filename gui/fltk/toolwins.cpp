@@ -6,8 +6,11 @@
 #include <FL/Fl_Return_Button.H>
 #include <FL/fl_draw.H>
 
+#include <string>
+
 #include "gui/core/gamepane.h"
 #include "gui/core/guistate.h"
+#include "gui/core/seams.h"
 #include "gui/fltk/fltkview.h"
 #include "gui/fltk/panes.h"
 
@@ -40,6 +43,10 @@ static void BookListCallback(Fl_Widget* w, void*) {
 BookWindow::BookWindow(int x, int y) : Fl_Double_Window(x, y, BOOK_W, BOOK_H, "Opening Moves") {
   list = new ListBox(4, 4, BOOK_W - 8, BOOK_H - 8);
   list->callback(BookListCallback);
+  // The note lies over the list, in its place, and grows with it.
+  note = new TextBox(FL_DOWN_BOX, 4, 4, BOOK_W - 8, BOOK_H - 8, FL_ALIGN_TOP_LEFT | FL_ALIGN_WRAP);
+  note->color(FL_BACKGROUND2_COLOR);
+  note->hide();
   end();
   resizable(list);
   set_non_modal();
@@ -49,6 +56,19 @@ BookWindow::BookWindow(int x, int y) : Fl_Double_Window(x, y, BOOK_W, BOOK_H, "O
 }
 
 void BookWindow::SetList(const char* const* lines, int count) { list->SetLines(lines, count); }
+
+void BookWindow::SetNote(const char* text) {
+  if (note->Text() == text && note->visible() == (*text != 0)) return;
+  note->Text(text);
+  if (*text) {
+    list->hide();
+    note->show();
+    UI_Trace('=', std::string("book note ") + text);
+  } else {
+    note->hide();
+    list->show();
+  }
+}
 
 static void EvalOkCallback(Fl_Widget* w, void*) {
   w->window()->hide();

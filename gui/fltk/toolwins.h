@@ -10,8 +10,11 @@ class BookWindow : public Fl_Double_Window {
  public:
   BookWindow(int x, int y);
   void SetList(const char* const* lines, int count);
+  // A note in place of the list (why there is no book); "" shows the list.
+  void SetNote(const char* text);
 
   ListBox* list;
+  TextBox* note;
 };
 
 class EvalWindow : public Fl_Double_Window {

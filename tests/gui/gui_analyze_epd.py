@@ -2,8 +2,11 @@
 """Analyze EPD File on a suite of two positions, chosen in the chooser
 "Score Positions": the shell searches each position, writes one result
 line per position into "analysis.epd" and ends the run itself ("exit"),
-and the program ends with it (code 0). The settings are saved anyway: the
-board rotated before the suite is in velmor.ini afterwards."""
+and the program ends with it (code 0); the status bar says what runs and,
+at the end, which file holds the results. The settings are saved anyway:
+the board rotated before the suite is in velmor.ini afterwards."""
+
+import os
 
 from formsgui import check, choose_file, main, prepare
 
@@ -28,10 +31,11 @@ def test(env):
     app.menu("Analysis", "Analyze EPD File...")
     choose_file(app, "Score Positions", "suite.epd")
     i = app.wait('> analyze_epd "%s" 2' % env.path("suite.epd"), m)
+    app.wait("= status 3 Scoring the positions of suite.epd into analysis.epd (in %s)" % os.path.realpath(env.folder), i)
     for line in SUITE:
         i = app.wait("< position " + line.split(" bm ")[0], i)
         i = app.wait("< searching", i)
-    app.wait("< batch_end", i, timeout=60)
+    app.wait("= status 3 Scoring of suite.epd done: see analysis.epd", app.wait("< batch_end", i, timeout=60))
     check(app.wait_end() == 0, "the program did not end with code 0 after the suite")
 
     with open(env.path("analysis.epd")) as f:

@@ -5,8 +5,10 @@ game from its start, one search a position, and writes the analysis log
 analysis runs the menu greys the commands that change the game and no
 search of the GUI's own starts; its end ("batch_end") makes the menu
 usable again, and the search-start rule works again: Velmor Plays White
-makes the engine move."""
+makes the engine move. The status bar says that the analysis runs, and
+when it has ended, which file holds it."""
 
+import os
 import re
 import shutil
 
@@ -28,10 +30,16 @@ def test(env):
     app.menu("Analysis", "Analyze Game...")
     start = app.wait_all(["> set_options analysis_moves 2", "> analyze_game"], m)
     app.wait("< searching", start)
+    # The status bar says what runs, and into which file.
+    log = "analysis.pgn (in %s)" % os.path.realpath(env.folder)
+    app.wait("= status 3 Analysing the game into " + log, start)
+    app.screenshot("analysing")
     greyed, checked = app.menu_state_now("Play")
     check({UNDO, FORWARD, PLAYS_WHITE} <= greyed, "Play menu during the analysis: greyed %r" % sorted(greyed))
     check(ANALYZE_GAME in checked, "Analyze Game is not checked during the analysis")
     end = app.wait("< batch_end", start, timeout=60)
+    app.wait("= status 3 Game analysis done: see " + log, end)
+    app.screenshot("analysed")
     check("> begin_search" not in app.lines(start)[:end - start],
           "the GUI started a search of its own during the analysis")
 

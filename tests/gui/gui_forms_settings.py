@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """Set Engine Parameters: another settings file chosen in the list shows
 its values, a field typed over is taken, and OK sends the 22 engine
-settings with the new file's time control. Player Name (its close box is
-OK), About, and the memory box of the "$" key. An opening book whose name
-is too long for the engine is refused."""
+settings with the new file's time control. Player Name (Escape leaves the
+name as it was, also after a refused one; Return takes it), About, and
+the memory box of the "$" key. An opening book whose name is too long for
+the engine is refused."""
 
 import os
 
@@ -48,18 +49,29 @@ def test(env):
     f.click(1)
     check(f.wait_closed() == 1, "OK did not close the form")
     sent = [l[len("> set_options "):] for l in app.sent("set_options ", f.start)]
-    check(len(sent) == 24, "%d set_options lines, not 22 and the time control's two: %r" % (len(sent), sent))
+    check(len(sent) == 25, "%d set_options lines, not 22, the time control's two and eval_info: %r" % (len(sent), sent))
     for want, got in zip(SETTINGS, sent):
         check(got.startswith(want), "sent %r where %r was due" % (got, want))
-    check(sent[22:] == ["operator_time 0", "eval_info 0"], "the time control's options: %r" % sent[22:])
+    # A tournament level: the clock of the side to move runs from the
+    # position on (autoclock).
+    check(sent[22:] == ["operator_time 0", "autoclock 1", "eval_info 0"], "the time control's options: %r" % sent[22:])
     check(app.sent("set_level", f.start) == ["> set_level tournament 40 300"], "the new file's time control")
 
-    # Player Name: no Cancel; the close box (Escape) takes the name.
+    # Player Name: no Cancel button; Escape leaves the name as it was, also
+    # after a name that was refused ...
     f = open_form(app, 125, "Settings", "Set Player Name...")
     check(sorted(f.controls) == [1, 1003], "Player Name holds more than its field and OK")
-    f.type_into(1003, "Ann")
+    f.type_into(1003, "Ann; Lee")
+    f.key("Return")
+    answer_box(app, f.start, "Velmor: A player's name may not hold a double quote or a semicolon.")
     f.key("Escape")
-    f.wait_closed()
+    check(f.wait_closed() == 0, "Escape did not leave Player Name after a refused name")
+    check(app.sent("set_pgnheader", f.start) == [], "Escape changed the player's name")
+    # ... and Return takes it.
+    f = open_form(app, 125, "Settings", "Set Player Name...")
+    f.type_into(1003, "Ann")
+    f.key("Return")
+    check(f.wait_closed() == 1, "Return did not take the name")
     app.wait('> set_pgnheader ', f.start)
     check(any('White "Ann"' in l for l in app.sent("set_pgnheader", f.start)), "the new name is not White's")
 

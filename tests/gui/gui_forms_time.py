@@ -2,7 +2,8 @@
 """Set Time Control: a kind, its numbers, OK sends the time control; a
 kind clicked and then cancelled (Escape) sends nothing but stays, as the
 dialog shows when it opens again. A number that is none is refused with the
-form kept open. Adjust Clocks with its spin boxes."""
+form kept open. Adjust Clocks with its spin boxes; a clock typed that is no
+whole number of seconds is refused as typed."""
 
 from formsgui import answer_box, check, main, open_form, prepare
 
@@ -48,6 +49,24 @@ def test(env):
     f.key("Return")
     check(f.wait_closed() == 1, "the form did not close after the number was mended")
     app.wait("> set_level game 60 5", f.start)
+
+    # Adjust Clocks: what is typed stays as typed, and what is no clock is
+    # refused with the range, the form kept open: no negative number turned
+    # into 0, no fraction into its digits.
+    f = open_form(app, 141, "Settings", "Adjust Clocks...")
+    for typed in ("-5", "1.5"):
+        m = app.mark()
+        # xdotool takes a leading "-" for an option: the minus goes in by key.
+        f.type_into(1003, typed.lstrip("-"))
+        if typed.startswith("-"):
+            f.key("Home", "minus")
+        f.key("Return")
+        answer_box(app, m, "Velmor: The clocks must be whole numbers of seconds from 0 to 359999")
+        check(f.still_open(), "Adjust Clocks closed on %r" % typed)
+    check(app.sent("set_clock", f.start) == [], "a refused clock was sent")
+    f.screenshot("clocks-refused")
+    f.key("Escape")
+    check(f.wait_closed() == 0, "Escape did not cancel Adjust Clocks")
 
     # Adjust Clocks: the spin box's arrows and typed seconds.
     f = open_form(app, 141, "Settings", "Adjust Clocks...")

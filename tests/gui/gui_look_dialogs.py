@@ -3,7 +3,7 @@
 each one): the file choosers and the forms of the File menu on a small PGN
 file and EPD file, the forms of the Settings and Help menus, Adjudicate
 Game while the engine plays a side, and the promotion piece. Each form is
-left with Escape (Cancel; Player Name has none and keeps the name), the
+left with Escape (Cancel; Player Name, which has no Cancel button, too), the
 promotion with Return (its Queen); the script checks only that each one
 opened and closed so."""
 
@@ -59,8 +59,7 @@ def chooser(app, menu_path, title, name, shot):
 def cancel(f, name):
     f.screenshot(name)
     f.key("Escape")
-    # The Player Name form has no Cancel: Escape there keeps the name.
-    check(f.wait_closed() == (1 if f.dialog == 125 else 0), "Escape did not cancel %s" % name)
+    check(f.wait_closed() == 0, "Escape did not cancel %s" % name)
 
 
 def test(env):

@@ -44,7 +44,7 @@ std::vector<std::string> InitLines(const std::string& folder) {
       "set_options knight_value 325", "set_options bishop_value 335",
       "set_options rook_value 540", "set_options queen_value 1060", "set_options draw_score 0",
       "set_options persistent_ttable 1",
-      "set_level game 600 0", "set_options operator_time 0", "get_clock",
+      "set_level game 600 0", "set_options operator_time 0", "set_options autoclock 1", "get_clock",
       "load_book \"" + folder + "velmor.vbk\"", "get_book_moves", "get_position",
   };
 }
@@ -84,7 +84,8 @@ TEST_F(ClientTest, InitWithAnAverageTimeOnTheCommandLine) {
   Restart({"-t", "7"});
   UI_Init();
   std::vector<std::string> want = InitLines(folder);
-  want.insert(want.end(), {"set_level average_time 7", "set_options operator_time 0", "get_clock"});
+  want.insert(want.end(),
+              {"set_level average_time 7", "set_options operator_time 0", "set_options autoclock 0", "get_clock"});
   EXPECT_EQ(shell.sent, want);
   EXPECT_EQ(tc.kind, TCK_AVERAGE);
   EXPECT_EQ(tc.moves, 1);
@@ -109,8 +110,8 @@ TEST_F(ClientTest, CommandLine) {
       {{"-t", "-5"}, {}, {}, ""},
       {{"game.pgn.txt", "-x", "pgn"}, {}, {}, ""},
       {{"-t", "3", "-t", "9"},
-       {"set_level average_time 3", "set_options operator_time 0", "get_clock",
-        "set_level average_time 9", "set_options operator_time 0", "get_clock"},
+       {"set_level average_time 3", "set_options operator_time 0", "set_options autoclock 0", "get_clock",
+        "set_level average_time 9", "set_options operator_time 0", "set_options autoclock 0", "get_clock"},
        {},
        ""},
   };

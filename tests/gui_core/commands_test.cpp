@@ -583,7 +583,7 @@ TEST_F(CommandsTest, AnalysisMenu) {
       {"Analyze Game off", [] { analyze_game = 1; }, IDM_ANALYZE_GAME, 0, {"abort_search"},
        [] { EXPECT_EQ(analyze_game, 0); }},
       {"Analyze PGN File", Choose("my games.pgn"), IDM_ANALYZE_PGN, 0,
-       {"analyze_pgn \"my games.pgn\""},
+       {"log_analysis 1", "analyze_pgn \"my games.pgn\""},
        [] {
          EXPECT_EQ(analyze_pgn, 1);
          EXPECT_EQ(pgnfile, "my games.pgn");
@@ -607,7 +607,7 @@ TEST_F(CommandsTest, AnalysisMenu) {
        IDM_ANALYZE_EPD, CMD_FROM_PROGRAM, {"analyze_epd \"cmd.epd\" 2"},
        [] {
          EXPECT_EQ(analyze_epd, 1);
-         EXPECT_TRUE(view.calls.empty());
+         for (const std::string& v : view.calls) EXPECT_NE(v.rfind("file ", 0), 0u) << v;
        }},
       {"Analyze EPD File off", [] { analyze_epd = 1; }, IDM_ANALYZE_EPD, 0, {"abort_search"},
        [] { EXPECT_EQ(analyze_epd, 0); }},
@@ -623,6 +623,115 @@ TEST_F(CommandsTest, AnalysisMenu) {
        }},
   };
   RunCases(cases, [this] { Restart(); });
+}
+
+// While an analysis of the game or of a file runs, the status bar's job part
+// says which one runs and into which file; when it ends, by itself or by
+// the player, the part and the search log name the file that holds its
+// work.
+TEST_F(CommandsTest, AnAnalysisSaysWhatRunsAndWhereItsWorkWent) {
+  const std::string here = folder.substr(0, folder.size() - 1);
+  const std::string pgn = "analysis.pgn (in " + here + ")", epd = "analysis.epd (in " + here + ")";
+  struct Case {
+    const char* name;
+    std::function<void()> start;
+    std::string running;
+    std::function<void()> end;
+    std::string ended;
+  };
+  auto batch_end = [](const char* job) { return [job] { Reply(std::string("batch_end ") + job); }; };
+  const std::vector<Case> cases = {
+      {"Analyze Game", [] { UI_Command(IDM_ANALYZE_GAME, 0); }, "Analysing the game into " + pgn,
+       batch_end("game"), "Game analysis done: see " + pgn},
+      {"Analyze PGN File",
+       [] {
+         view.file_answers.push_back({true, "games/club.pgn"});
+         UI_Command(IDM_ANALYZE_PGN, 0);
+       },
+       "Analysing the games of club.pgn into " + pgn, batch_end("pgn"), "Analysis of club.pgn done: see " + pgn},
+      {"Analyze EPD File",
+       [] {
+         view.file_answers.push_back({true, "suite.epd"});
+         UI_Command(IDM_ANALYZE_EPD, 0);
+       },
+       "Scoring the positions of suite.epd into " + epd, batch_end("epd"),
+       "Scoring of suite.epd done: see " + epd},
+      {"Analyze Game stopped by the player, the shell's word for it after",
+       [] { UI_Command(IDM_ANALYZE_GAME, 0); }, "Analysing the game into " + pgn,
+       [] {
+         UI_Command(IDM_ANALYZE_GAME, 0);
+         Reply("batch_end game");
+       },
+       "Game analysis stopped: see " + pgn},
+      {"Start New Game stops it", [] { UI_Command(IDM_ANALYZE_GAME, 0); }, "Analysing the game into " + pgn,
+       [] { UI_Command(IDM_NEW_GAME, 0); }, "Game analysis stopped: see " + pgn},
+      {"an error on the way is told with the file",
+       [] {
+         view.file_answers.push_back({true, "suite.epd"});
+         UI_Command(IDM_ANALYZE_EPD, 0);
+       },
+       "Scoring the positions of suite.epd into " + epd,
+       [] {
+         Reply("error analyze_epd: cannot write analysis.epd: Permission denied");
+         Reply("error analyze_epd: line 9 skipped: blank");
+         Reply("batch_end epd");
+       },
+       "Scoring of suite.epd done: see " + epd + "; analyze_epd: cannot write analysis.epd: Permission denied"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Restart();
+    prefs.log_search = 1;
+    c.start();
+    EXPECT_EQ(view.status[STATUS_JOB], c.running);
+    EXPECT_FALSE(UI_MayChangeGame());
+    c.end();
+    EXPECT_EQ(view.status[STATUS_JOB], c.ended);
+    EXPECT_TRUE(UI_MayChangeGame());
+    EXPECT_NE(ReadFile("log").find(c.ended + "\n"), std::string::npos) << ReadFile("log");
+  }
+}
+
+// The shell tells the end of a job that a command ended too, even when that
+// command starts the next job: each end clears only its own job.
+TEST_F(CommandsTest, TheEndOfAStoppedAnalysisLeavesTheNextOneRunning) {
+  const std::string here = folder.substr(0, folder.size() - 1);
+  UI_Command(IDM_ANALYZE_GAME, 0);
+  shell.handler = [](const std::string& line) {
+    if (line.rfind("analyze_pgn ", 0) == 0 || line.rfind("analyze_epd ", 0) == 0) Reply("batch_end game");
+    return false;
+  };
+  view.file_answers.push_back({true, "club.pgn"});
+  UI_Command(IDM_ANALYZE_PGN, 0);
+  EXPECT_EQ(analyze_game, 0);
+  EXPECT_EQ(analyze_pgn, 1);
+  EXPECT_FALSE(UI_MayChangeGame());
+  EXPECT_EQ(view.status[STATUS_JOB], "Analysing the games of club.pgn into analysis.pgn (in " + here + ")");
+  // The end of a multi-move analysis is no end of these.
+  Reply("batch_end moves");
+  EXPECT_EQ(analyze_pgn, 1);
+  Reply("batch_end pgn");
+  EXPECT_EQ(analyze_pgn, 0);
+  EXPECT_EQ(view.status[STATUS_JOB], "Analysis of club.pgn done: see analysis.pgn (in " + here + ")");
+}
+
+// An analysis that does not start (its file holds no game) is refused with a
+// box, and the status bar names no job.
+TEST_F(CommandsTest, AnAnalysisThatDoesNotStartNamesNoJob) {
+  shell.handler = [](const std::string& line) {
+    if (line.rfind("analyze_pgn ", 0) != 0) return false;
+    Reply("error analyze_pgn: no game 1 in empty.pgn");
+    Reply("batch_end pgn");
+    return true;
+  };
+  view.file_answers.push_back({true, "empty.pgn"});
+  UI_Command(IDM_ANALYZE_PGN, 0);
+  UI_RunDeferred();
+  EXPECT_EQ(analyze_pgn, 0);
+  EXPECT_EQ(view.status[STATUS_JOB], "");
+  for (const std::string& v : view.calls) EXPECT_NE(v.rfind("status 3", 0), 0u) << v;
+  EXPECT_NE(std::find(view.calls.begin(), view.calls.end(), "box Velmor|analyze_pgn: no game 1 in empty.pgn|1"),
+            view.calls.end());
 }
 
 TEST_F(CommandsTest, SettingsMenu) {
@@ -662,9 +771,10 @@ TEST_F(CommandsTest, SettingsMenu) {
       {"High", Nothing, IDM_VARIETY_HIGH, 0, {}, [] { EXPECT_EQ(prefs.book_variety, 3); }},
       {"Maximum", Nothing, IDM_VARIETY_MAXIMUM, 0, {}, [] { EXPECT_EQ(prefs.book_variety, 4); }},
       {"Set Engine Parameters", Nothing, IDM_ENGINE_PARAMETERS, 0, {}, Nothing, {"dialog 120"}},
-      // The dialog has no Cancel: closing it takes the name into the tags.
-      {"Set Player Name", Nothing, IDM_PLAYER_NAME, 0, Header("Human", "Human"), Nothing,
-       {"dialog 125"}},
+      // OK takes the name into the tags; closing the dialog leaves it.
+      {"Set Player Name", [] { view.dialog_answers.push_back(1); }, IDM_PLAYER_NAME, 0, Header("Human", "Human"),
+       Nothing, {"dialog 125"}},
+      {"Set Player Name closed", Nothing, IDM_PLAYER_NAME, 0, {}, Nothing, {"dialog 125"}},
       {"Sound", Nothing, IDM_SOUND, 0, {}, [] { EXPECT_EQ(prefs.sound, 1); }},
   };
   RunCases(cases, [this] { Restart(); });

@@ -65,7 +65,7 @@ TEST_F(DialogsTest, TimeControl) {
          EXPECT_EQ(d->moves + " " + d->seconds + " " + d->increment, "40 7200 0");
          UI_DialogAct(d, IDOK);
        },
-       {"set_level tournament 40 7200", "set_options operator_time 3", "get_clock"},
+       {"set_level tournament 40 7200", "set_options operator_time 3", "set_options autoclock 1", "get_clock"},
        {TCK_TOURNAMENT, 40, 7200, 0, 3}, 0},
       {"Sudden Death then Cancel keeps the radio's change and sends nothing",
        {TCK_TOURNAMENT, 40, 7200, 0, 0},
@@ -83,7 +83,7 @@ TEST_F(DialogsTest, TimeControl) {
          d->seconds = "5";
          UI_DialogAct(d, IDOK);
        },
-       {"set_level average_time 5", "set_options operator_time 0", "get_clock"},
+       {"set_level average_time 5", "set_options operator_time 0", "set_options autoclock 0", "get_clock"},
        {TCK_AVERAGE, 1, 5, 0, 0}, 0},
       {"Sudden Death with an increment", {TCK_AVERAGE, 1, 5, 0, 0},
        [](TimeControlDlg* d) {
@@ -93,7 +93,7 @@ TEST_F(DialogsTest, TimeControl) {
          d->moves = "30";  // typed after the click: the kind fixes it
          UI_DialogAct(d, IDOK);
        },
-       {"set_level game 600 5", "set_options operator_time 0", "get_clock"},
+       {"set_level game 600 5", "set_options operator_time 0", "set_options autoclock 1", "get_clock"},
        {TCK_GAME, 0, 600, 5, 0}, 0},
       {"Tournament with 0 moves is refused, then mended", {TCK_GAME, 0, 300, 0, 0},
        [](TimeControlDlg* d) {
@@ -106,7 +106,7 @@ TEST_F(DialogsTest, TimeControl) {
          d->moves = "2";
          UI_DialogAct(d, IDOK);
        },
-       {"set_level tournament 2 300", "set_options operator_time 0", "get_clock"},
+       {"set_level tournament 2 300", "set_options operator_time 0", "set_options autoclock 1", "get_clock"},
        {TCK_TOURNAMENT, 2, 300, 0, 0}, 2},
       {"0 seconds are refused for every kind", {TCK_AVERAGE, 1, 5, 0, 0},
        [](TimeControlDlg* d) {
@@ -164,21 +164,23 @@ TEST_F(DialogsTest, AdjustClocks) {
   EXPECT_EQ(bclock, 30.0);
 }
 
-// A clock the game pane cannot show whole (99:59:59 at most) is refused
-// with the range; a text that is no whole number gets that reason.
+// Whatever is not a whole number of seconds that the game pane can show
+// (99:59:59 at most) is refused with one message, and nothing is changed in
+// its place: not a negative number to 0, nor a fraction to its digits.
 TEST_F(DialogsTest, AdjustClocksRefusesWhatTheClocksCannotShow) {
-  const std::string RANGE = "box Velmor|The clocks must be 0 to 359999 seconds (99:59:59), the most the clocks can show.|1";
-  const std::string WHOLE = "box Velmor|The clocks must be whole numbers of seconds.|1";
+  const std::string RANGE =
+      "box Velmor|The clocks must be whole numbers of seconds from 0 to 359999 (99:59:59), the most the clocks "
+      "can show.|1";
   struct Case {
     const char* white;
     const char* black;
     std::string box;  // "" for taken
   };
   const Case cases[] = {
-      {"999999999", "0", RANGE},  {"360000", "0", RANGE},      {"0", "-5", RANGE},
-      {"0", "4294967296", RANGE}, {"99999999999999999999", "1", RANGE},
-      {"1.5", "0", WHOLE},        {"", "0", WHOLE},            {"12a", "0", WHOLE},
-      {"-", "0", WHOLE},          {"359999", " 0 ", ""},
+      {"999999999", "0", RANGE},  {"360000", "0", RANGE}, {"0", "-5", RANGE},  {"-0", "0", RANGE},
+      {"0", "4294967296", RANGE}, {"99999999999999999999", "1", RANGE},        {"1.5", "0", RANGE},
+      {"", "0", RANGE},           {"0", " ", RANGE},      {"12a", "0", RANGE}, {"-", "0", RANGE},
+      {"1e3", "0", RANGE},        {"+5", "0", RANGE},     {"359999", " 0 ", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.white) + "|" + c.black);
@@ -190,6 +192,8 @@ TEST_F(DialogsTest, AdjustClocksRefusesWhatTheClocksCannotShow) {
       a->black = c.black;
       UI_DialogAct(d, IDOK);
       closed = d->closed;
+      // The refused fields stay as typed.
+      EXPECT_EQ(a->white + "|" + a->black, std::string(c.white) + "|" + c.black);
     };
     UI_AdjustClocksDialog();
     EXPECT_EQ(closed, c.box.empty());
@@ -203,15 +207,38 @@ TEST_F(DialogsTest, AdjustClocksRefusesWhatTheClocksCannotShow) {
   }
 }
 
+// The arrows of a clock field step a clock it can show, within the range,
+// and leave any other text as typed.
+TEST_F(DialogsTest, ClockArrowsStepWithinTheRange) {
+  struct Case {
+    const char* text;
+    int delta;
+    bool stepped;
+    const char* after;
+  };
+  const Case cases[] = {
+      {"200", 1, true, "201"},       {"200", -1, true, "199"},     {" 7 ", 1, true, "8"},
+      {"0", -1, false, "0"},         {"359999", 1, false, "359999"}, {"359998", 1, true, "359999"},
+      {"-5", 1, false, "-5"},        {"1.5", -1, false, "1.5"},     {"", 1, false, ""},
+      {"360000", -1, false, "360000"},
+  };
+  for (const Case& c : cases) {
+    std::string text = c.text;
+    EXPECT_EQ(UI_StepClock(&text, c.delta), c.stepped) << c.text << " " << c.delta;
+    EXPECT_EQ(text, c.after) << c.text << " " << c.delta;
+  }
+}
+
 // A double quote or a semicolon would end the name's PGN tag early (the
-// game would be saved with White "Ann "): refused, as Save Game refuses it.
+// game would be saved with White "Ann "): refused, as Save Game refuses it,
+// with the dialog kept open; Escape still leaves it, the name unchanged.
 TEST_F(DialogsTest, PlayerNameRefusesWhatATagCannotHold) {
   int tries = 0;
   view.dialog_script = [&tries](GuiDialog* d) {
     auto* p = static_cast<PlayerNameDlg*>(d);
     for (const char* name : {"Ann \"the Rook\" Lee", "Ann; Lee", "\""}) {
       p->name = name;
-      UI_DialogAct(d, IDCANCEL);  // the close box takes the name too
+      UI_DialogAct(d, IDOK);
       EXPECT_FALSE(d->closed) << name;
       tries++;
     }
@@ -229,6 +256,22 @@ TEST_F(DialogsTest, PlayerNameRefusesWhatATagCannotHold) {
   EXPECT_NE(shell.sent[0].find("White \"Ann O'Lee \\ Jr.\"; Black \"Ann O'Lee \\ Jr.\""), std::string::npos)
       << shell.sent[0];
 
+  // Refused, then Escape: the dialog closes and the name stays.
+  shell.sent.clear();
+  view.calls.clear();
+  bool closed = false;
+  view.dialog_script = [&closed](GuiDialog* d) {
+    static_cast<PlayerNameDlg*>(d)->name = "Bo; Lee";
+    UI_DialogAct(d, IDOK);
+    EXPECT_FALSE(d->closed);
+    UI_DialogAct(d, IDCANCEL);
+    closed = d->closed;
+  };
+  UI_PlayerNameDialog();
+  EXPECT_TRUE(closed);
+  EXPECT_EQ(std::string(prefs.human), "Ann O'Lee \\ Jr.");
+  EXPECT_TRUE(shell.sent.empty());
+
   // A name from the settings file is sent without them.
   std::snprintf(prefs.human, sizeof prefs.human, "%s", "Bo \"B\"; C");
   shell.sent.clear();
@@ -237,16 +280,25 @@ TEST_F(DialogsTest, PlayerNameRefusesWhatATagCannotHold) {
   EXPECT_NE(shell.sent[0].find("White \"Bo B C\";"), std::string::npos) << shell.sent[0];
 }
 
-TEST_F(DialogsTest, PlayerNameIsTakenByOkAndByTheCloseBox) {
+// OK takes the name (as much of it as the setting holds); Escape and the
+// close box, which the view reports as Cancel, leave it and send nothing.
+TEST_F(DialogsTest, PlayerNameIsTakenByOkOnly) {
   for (int button : {IDOK, IDCANCEL}) {
+    SCOPED_TRACE(button);
     Restart();
     view.dialog_script = [button](GuiDialog* d) {
       auto* p = static_cast<PlayerNameDlg*>(d);
       EXPECT_EQ(p->name, "Human");
       p->name = "Ada Lovelace" + std::string(60, '!');
       UI_DialogAct(d, button);
+      EXPECT_TRUE(d->closed);
     };
     UI_PlayerNameDialog();
+    if (button == IDCANCEL) {
+      EXPECT_EQ(std::string(prefs.human), "Human");
+      EXPECT_TRUE(shell.sent.empty());
+      continue;
+    }
     const std::string name = "Ada Lovelace" + std::string(37, '!');
     EXPECT_EQ(std::string(prefs.human), name);
     ASSERT_FALSE(shell.sent.empty());
@@ -441,7 +493,7 @@ TEST_F(EngineParamsTest, AChosenFileIsAppliedWholeByOkAndForgottenByCancel) {
   std::vector<std::string> expected = ApplyLines();
   EXPECT_EQ(prefs.ttable_size, 2048);
   expected.insert(expected.end(), {"set_level tournament 40 7200", "set_options operator_time 2",
-                                   "set_options eval_info 1", "get_clock"});
+                                   "set_options autoclock 1", "set_options eval_info 1", "get_clock"});
   EXPECT_EQ(shell.sent, expected);
   EXPECT_EQ(ini_file, folder + "fast.ini");
 

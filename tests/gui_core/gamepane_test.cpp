@@ -2,10 +2,12 @@
 // annotation pane's store, the book list, and the "promote" reply.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "gui/core/client.h"
+#include "gui/core/commands.h"
 #include "gui/core/dialogs.h"
 #include "gui/core/gamepane.h"
 #include "gui/core/guistate.h"
@@ -125,6 +127,61 @@ TEST_F(GamePaneTest, NoBookMoveDuringAnAnalysisOrSetup) {
   }
   UI_BookMovePick("Nf3(120)");
   EXPECT_EQ(shell.sent, std::vector<std::string>{"make_move Nf3"});
+}
+
+// The book window says why it lists no move when no book could be opened:
+// the file missing (the shell opens none without a word), or refused by the
+// shell; a book that opens brings the list back.
+TEST_F(GamePaneTest, TheBookWindowSaysWhenThereIsNoBook) {
+  // The shell refuses the books named "bad".
+  shell.handler = [](const std::string& line) {
+    if (line.rfind("load_book ", 0) == 0 && line.find("bad") != std::string::npos) {
+      Reply("error load_book: book file " + line.substr(11, line.size() - 12) +
+            " not used: its records are out of order");
+      return true;
+    }
+    return false;
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> open;
+    std::string note;
+  };
+  const std::vector<Case> cases = {
+      {"the program's book missing at start-up", [] { UI_Init(); },
+       "No opening book: velmor.vbk is not in the program folder " + folder + "."},
+      {"a book chosen that the shell refuses",
+       [this] {
+         WriteFile("bad.vbk", std::string(20, '\0'));
+         view.file_answers.push_back({true, folder + "bad.vbk"});
+         UI_Command(IDM_SELECT_BOOK, 0);
+       },
+       "No opening book: bad.vbk is not used: its records are out of order."},
+      {"a book chosen that is gone",
+       [] {
+         view.file_answers.push_back({true, "/nonexistent/velmor/other.vbk"});
+         UI_Command(IDM_SELECT_BOOK, 0);
+       },
+       "No opening book: other.vbk is not in /nonexistent/velmor/."},
+      {"a book chosen that opens",
+       [this] {
+         UI_Init();
+         WriteFile("good.vbk", std::string(20, '\0'));
+         view.file_answers.push_back({true, folder + "good.vbk"});
+         UI_Command(IDM_SELECT_BOOK, 0);
+       },
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    view.book_note = "(unset)";
+    c.open();
+    UI_RunDeferred();
+    EXPECT_EQ(view.book_note, c.note);
+    // The note stays for every position until a book opens.
+    Reply(std::string("position ") + START_EPD);
+    EXPECT_EQ(view.book_note, c.note);
+  }
 }
 
 TEST_F(GamePaneTest, StoringTheAnnotation) {

@@ -202,6 +202,12 @@ static GuiView MakeView() {
   v.pump = [] {
     if (view.pump) view.pump();
   };
+  v.set_book_note = [](const char* text) {
+    // Recorded when it changes: every refresh of the book list passes it.
+    if (view.book_note == text) return;
+    view.book_note = text;
+    Record(std::string("book note ") + text);
+  };
   return v;
 }
 

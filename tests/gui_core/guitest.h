@@ -53,7 +53,7 @@ struct RecordingView {
   std::vector<std::string> game_lines;
   int game_selected = -1;
   std::vector<std::string> book_lines;
-  std::string title, score, pv, status[3], white_clock, black_clock, opening;
+  std::string title, score, pv, status[4], white_clock, black_clock, opening, book_note;
   // A dialog record (gui/core/dialogs.h) is driven by the script when there
   // is one, else by the next answer: 1 presses OK, 0 (the default) Cancel.
   // A dialog still open afterwards is cancelled.

@@ -4,6 +4,8 @@
 // the user plays e2e4 on the board, the engine answers, the user exits.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -80,11 +82,14 @@ class IntegrationTest : public GuiCoreTest {
   // One engine run with the real shell: a quiet engine (no analysis for the
   // human, a small table), the real clock, the trace in folder + "trace",
   // and the user acting from the view's pump until the deadline.
-  bool RunWithUser(void (*user)()) {
-    WriteFile(folder + "velmor.ini", "[Engine]\nttable_size=1024\n[Preferences]\nshow_search=0\n");
+  bool RunWithUser(void (*user)(), const std::string& ini = "[Engine]\nttable_size=1024\n[Preferences]\nshow_search=0\n",
+                   bool real_clock = true) {
+    WriteFile(folder + "velmor.ini", ini);
     Restart();
-    plat::SetClockSource(nullptr);
-    plat::SetSleepFunction(nullptr);
+    if (real_clock) {
+      plat::SetClockSource(nullptr);
+      plat::SetSleepFunction(nullptr);
+    }
     UI_OpenTrace((folder + "trace").c_str());
     timed_out = false;
     deadline = plat::NowMs() + 60000;
@@ -312,6 +317,111 @@ TEST_F(IntegrationTest, APlayersNameComesBackFromASavedGameAndAFailedSaveIsTold)
   for (const char* c = NAME; *c; c++) escaped += *c == '\\' ? std::string("\\\\") : std::string(1, *c);
   EXPECT_NE(out.find("[White \"" + escaped + "\"]"), std::string::npos) << out;
   EXPECT_NE(out.find("[Black \"" + escaped + "\"]"), std::string::npos) << out;
+}
+
+// ---- The clock of the side to move in a timed game ----
+
+// Seconds a clock label shows ("* 00:04:50" or "00:04:50 *").
+int LabelSeconds(const std::string& label) {
+  int h = 0, m = 0, sec = 0;
+  const size_t colon = label.find(':');
+  if (colon == std::string::npos || colon < 2 || std::sscanf(label.c_str() + colon - 2, "%d:%d:%d", &h, &m, &sec) != 3)
+    return -1;
+  return h * 3600 + m * 60 + sec;
+}
+
+struct ClockRun {
+  int step = 0;
+  int after_analysis = -1;  // Black's clock shown after 10 s of analysis for Black
+  int after_players = -1;   // ... after 10 s more, with the engine taking White
+  int after_switch = -1;    // ... once the engine took Black instead and thinks
+  int before_move = -1;     // Black's clock shown last while the engine thought
+  int after_move = -1;      // Black's clock once the engine has moved
+  size_t first_event = 0;   // the view's calls from the first move on
+  std::chrono::steady_clock::time_point deadline;
+} clocks;
+
+int BlackShown() {
+  UI_RefreshClocks();
+  return LabelSeconds(view.black_clock);
+}
+
+// A session on a fake clock: the human plays both, e4 is played and the
+// engine analyses for Black; the engine then takes White (the analysis for
+// Black goes on), and then Black instead, so that it thinks until it moves.
+void ClockUser() {
+  if (std::chrono::steady_clock::now() > clocks.deadline) {
+    if (clocks.step < 9) {
+      clocks.step = 9;
+      timed_out = true;
+      UI_Close();
+    }
+    return;
+  }
+  switch (clocks.step) {
+    case 0:
+      clocks.step = 1;
+      clocks.first_event = events.size();
+      TypeKeys("e2e4\r");
+      break;
+    case 1:
+      if (ply != 1 || searching != 1) break;
+      clocks.step = 2;
+      Advance(10000);
+      clocks.after_analysis = BlackShown();
+      UI_MenuCommand(IDM_PLAYS_WHITE);
+      break;
+    case 2:
+      clocks.step = 3;
+      Advance(10000);
+      clocks.after_players = BlackShown();
+      UI_MenuCommand(IDM_PLAYS_BLACK);
+      break;
+    case 3:
+      if (searching != 1 || computer != 'b') break;
+      clocks.step = 4;
+      clocks.after_switch = BlackShown();
+      break;
+    case 4:
+      if (ply < 2) {
+        clocks.before_move = LabelSeconds(view.black_clock);
+        Advance(500);
+        break;
+      }
+      clocks.step = 5;
+      clocks.after_move = BlackShown();
+      UI_Close();
+      break;
+    default:
+      break;
+  }
+}
+
+TEST_F(IntegrationTest, TheClockShownIsTheClockCharged) {
+  clocks = ClockRun();
+  clocks.deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  bool ok = RunWithUser(ClockUser,
+                        "[Engine]\nttable_size=1024\n[Preferences]\nshow_search=1\n"
+                        "[TimeControl]\nmoves=0\nseconds=300\n",
+                        false);
+  ASSERT_TRUE(ok) << ShellFailure();
+  ASSERT_FALSE(timed_out) << "step " << clocks.step;
+  // Black's clock runs during the analysis for Black, with either players.
+  EXPECT_EQ(clocks.after_analysis, 290);
+  EXPECT_EQ(clocks.after_players, 280);
+  // The engine taking Black does not give the time back.
+  EXPECT_LE(clocks.after_switch, 280);
+  EXPECT_GE(clocks.after_switch, 270);
+  // The move is charged what the clock showed (give or take the last step).
+  EXPECT_LE(clocks.after_move, clocks.before_move);
+  EXPECT_GE(clocks.after_move, clocks.before_move - 1);
+  // Black's clock as shown from the first move on never went up.
+  std::vector<int> shown;
+  for (size_t i = clocks.first_event; i < events.size(); i++)
+    if (events[i].rfind("= clocks ", 0) == 0) shown.push_back(LabelSeconds(events[i].substr(events[i].find('|') + 1)));
+  ASSERT_GE(shown.size(), 4u);
+  for (size_t i = 1; i < shown.size(); i++) EXPECT_LE(shown[i], shown[i - 1]) << "label " << i;
+  EXPECT_EQ(shown.back(), clocks.after_move);
 }
 
 }  // namespace

@@ -9,9 +9,11 @@
 #include "gui/core/client.h"
 #include "gui/core/commands.h"
 #include "gui/core/guistate.h"
+#include "gui/core/menuids.h"
 #include "gui/core/notify.h"
 #include "gui/core/refresh.h"
 #include "gui/core/seams.h"
+#include "gui/core/view.h"
 #include "guitest.h"
 
 using namespace guitest;
@@ -51,29 +53,32 @@ TEST_F(NotifyTest, StateKeywords) {
   }
 }
 
-// The end of an analysis ungreys its menu commands; the end of another job
-// (one that the start of this analysis ended) leaves the analysis running.
-TEST_F(NotifyTest, BatchEndUngreysTheAnalysisItNames) {
+// The end of each job ungreys the commands its analysis greyed, and only its
+// own: another job may have started meanwhile.
+TEST_F(NotifyTest, BatchEndUngreysItsAnalysis) {
   struct Case {
     const char* line;
-    int* running;  // the analysis under way, null for none
-    bool ends;     // the line ends it
+    int game, pgn, epd;  // the flags left
   };
   const Case cases[] = {
-      {"batch_end game", &analyze_game, true},   {"batch_end pgn", &analyze_pgn, true},
-      {"batch_end epd", &analyze_epd, true},     {"batch_end epd", &analyze_game, false},
-      {"batch_end game", &analyze_epd, false},   {"batch_end moves", &analyze_pgn, false},
-      {"batch_end self_play", &analyze_game, false}, {"batch_end moves", nullptr, true},
+      {"batch_end game", 0, 1, 1},
+      {"batch_end pgn", 1, 0, 1},
+      {"batch_end epd", 1, 1, 0},
+      {"batch_end moves", 1, 1, 1},
+      {"batch_end self_play", 1, 1, 1},
   };
   for (const Case& c : cases) {
-    analyze_game = analyze_pgn = analyze_epd = 0;
-    if (c.running) *c.running = 1;
+    analyze_game = analyze_pgn = analyze_epd = 1;
     Reply(c.line);
-    EXPECT_EQ(UI_MayChangeGame(), c.ends) << c.line;
-    if (c.running) {
-      EXPECT_EQ(*c.running, c.ends ? 0 : 1) << c.line;
-    }
+    EXPECT_EQ(analyze_game, c.game) << c.line;
+    EXPECT_EQ(analyze_pgn, c.pgn) << c.line;
+    EXPECT_EQ(analyze_epd, c.epd) << c.line;
   }
+  analyze_game = analyze_pgn = analyze_epd = 0;
+  analyze_pgn = 1;
+  ASSERT_FALSE(UI_MayChangeGame());
+  Reply("batch_end pgn");
+  EXPECT_TRUE(UI_MayChangeGame());
 }
 
 TEST_F(NotifyTest, SearchStateKeywordsSetTheTitle) {
@@ -191,6 +196,7 @@ TEST_F(NotifyTest, OutOfRangeNumbersInRepliesAreHeldToTheirRange) {
       {"-1e300", "Time: 00:00:00"},    {"-nan", "Time: 00:00:00"},    {"3725.9", "Time: 01:02:05"},
   };
   prefs.log_search = 1;  // the log line cuts the time into minutes too
+  Reply("searching");     // the reports of a search of the position
   int it = 2;
   for (const ReportCase& r : reports) {
     it++;
@@ -420,6 +426,100 @@ TEST_F(NotifyTest, SearchLogDiagramMovesAndGameEnds) {
             "Move 1... Kg1\n"
             "\n"
             "checkmate\n");
+}
+
+// What the search pane and the status bar show belongs to the position on
+// the board, or is empty: every position the shell announces empties them,
+// and a report of the search it stopped that comes after it is passed over
+// until a search of the new position starts.
+TEST_F(NotifyTest, ANewPositionEmptiesTheSearchPaneAndTheStatusBar) {
+  const char* const AFTER_E4 = "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3";
+  const char* const MATE = "rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq -";
+  // The shell's answer to a command that changes the position.
+  auto answers = [](const std::string& command, const std::string& epd, int new_ply) {
+    shell.handler = [command, epd, new_ply](const std::string& line) {
+      if (line != command) return false;
+      shell.game.epd = epd;
+      shell.game.ply = new_ply;
+      Reply("position " + epd);
+      Reply("ply " + std::to_string(new_ply));
+      return true;
+    };
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> before;  // a search shown, and the shell's answers
+    std::function<void()> change;
+  };
+  const std::vector<Case> cases = {
+      {"Undo while the engine ponders",
+       [&] {
+         computer = 'b';
+         Reply("pondering e3");
+         Reply(Report(-80, 6, 6, 4.0, 50000, "Qxa3 bxa3 Nf6"));
+         answers("back", AFTER_E4, 1);
+       },
+       [] { UI_Command(IDM_UNDO, 0); }},
+      {"Fast Forward to a mate",
+       [&] {
+         Reply("searching");
+         Reply(Report(20, 8, 8, 6.0, 90000, "e2e4 e7e5 g1f3"));
+         answers("set_ply 399", MATE, 4);
+       },
+       [] { UI_Command(IDM_FAST_FORWARD, 0); }},
+      {"Start New Game while the engine plays",
+       [&] {
+         computer = 'w';
+         prefs.show_search = 0;
+         Reply("searching");
+         Reply(Report(20, 8, 8, 6.0, 90000, "d7d5"));
+         answers("new_game", START_EPD, 0);
+       },
+       [] { UI_Command(IDM_NEW_GAME, 0); }},
+      {"the engine's own move",
+       [&] {
+         computer = 'b';
+         oktomove = 0;
+         Reply("searching");
+         Reply(Report(20, 8, 8, 6.0, 90000, "e7e5 g1f3"));
+       },
+       [&] {
+         Reply(Report(20, -1, 8, 6.2, 91000, "e7e5 g1f3"));
+         Reply("idle");
+         Reply("move 1... e5");
+         Reply(std::string("position ") + "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e6");
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Restart();
+    c.before();
+    ASSERT_NE(view.status[STATUS_ITERATION], "");
+    c.change();
+    UI_RunDeferred();
+    EXPECT_EQ(view.score, "");
+    EXPECT_EQ(view.pv, "");
+    EXPECT_EQ(pvstr, "");
+    for (int part : {STATUS_ITERATION, STATUS_TIME, STATUS_NODES}) EXPECT_EQ(view.status[part], "") << part;
+    // The final report of the search the change stopped is passed over ...
+    Reply(Report(30, -1, 9, 7.0, 99000, "a7a6"));
+    EXPECT_EQ(view.pv, "");
+    EXPECT_EQ(view.status[STATUS_ITERATION], "");
+    // ... and a search of the new position is shown.
+    Reply("pondering Nf3");
+    Reply(Report(-15, 3, 3, 0.3, 800, "Nc6"));
+    EXPECT_EQ(view.status[STATUS_ITERATION], "Iteration 3  (3/20)");
+  }
+}
+
+// The answer to the GUI's own "get_position" is no new position: the pane
+// stays.
+TEST_F(NotifyTest, TheGuisOwnGetPositionKeepsTheSearchPane) {
+  Reply("searching");
+  Reply(Report(20, 8, 8, 6.0, 90000, "e2e4 e7e5"));
+  UI_Send("get_position");
+  EXPECT_EQ(view.pv, " PV: e2e4 e7e5");
+  EXPECT_EQ(view.status[STATUS_ITERATION], "Iteration 8  (3/20)");
 }
 
 TEST_F(NotifyTest, RecordPvAppendsTheShownVariationAndStoresIt) {

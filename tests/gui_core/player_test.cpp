@@ -66,6 +66,7 @@ TEST_F(PlayerTest, TheShellsErrorsForThePlayersFileCommandsAreShown) {
     const char* word;  // the command the shell refuses
     const char* error;
     std::function<void()> run;
+    const char* shown = nullptr;  // the box's text, when not the error's
   };
   const std::vector<Case> cases = {
       {"Save Game", "save_game", "save_game: game not saved in ro/g.pgn",
@@ -108,7 +109,13 @@ TEST_F(PlayerTest, TheShellsErrorsForThePlayersFileCommandsAreShown) {
        }},
       {"Start Variation", "start_variation", "start_variation: game not saved: cannot write tmp000",
        [] { UI_Command(IDM_START_VARIATION, 0); }},
-      {"Paste Game", "load_game", "load_game: no game in the text", [] { UI_PasteGame("1. e4 *"); }},
+      // The shell names the work file; the player hears of the pasted text.
+      {"Paste Game", "load_game", "load_game: no game 1 in tmp.1663.0.tmp: game kept",
+       [] { UI_PasteGame("1. e4 *"); }, "The pasted text holds no game that can be loaded: the game is kept."},
+      {"Paste Game, unreadable", "load_game", "load_game: cannot open tmp.1663.0.tmp: Input/output error: game kept",
+       [] { UI_PasteGame("1. e4 *"); },
+       "The game cannot be pasted (the game is kept):\nload_game: cannot open tmp.1663.0.tmp: Input/output error: "
+       "game kept"},
       {"Copy Game", "save_game", "save_game: game not saved in tmp.1.tmp", [] { UI_CopyGame(); }},
   };
   for (const Case& c : cases) {
@@ -117,7 +124,7 @@ TEST_F(PlayerTest, TheShellsErrorsForThePlayersFileCommandsAreShown) {
     FailWith(c.word, c.error);
     c.run();
     UI_RunDeferred();
-    EXPECT_EQ(Boxes(), (std::vector<std::string>{std::string("box Velmor|") + c.error + "|1"}));
+    EXPECT_EQ(Boxes(), (std::vector<std::string>{std::string("box Velmor|") + (c.shown ? c.shown : c.error) + "|1"}));
   }
 }
 

@@ -153,14 +153,53 @@ TEST_F(ShellClock, RunningClockCountsForTheSideToMove) {
   EXPECT_LT(b, 290.0);
 }
 
-TEST_F(ShellClock, ClockWhileAnalysingShowsTheStoredClocks) {
-  ScriptClient c;
-  c.ms_per_poll = 100;
-  c.handshake = {"set_level game 300", "new_game", "make_move e2e4", "set_options analysis_mode 2",
-                 "set_options analysis_time 3"};
-  c.script = {Idle("begin_search"), After("report ce", "get_clock"), After("idle", "get_ply")};
-  c.Run();
-  EXPECT_EQ(RepliesAfter(c, "get_clock").at(0), "clock 300.000000 300.000000") << c.Dump();
+// While the engine analyses, the clock line shows the clock the next move
+// will be charged: in a timed game the side to move's runs (the analysis
+// for a player costs that player's time); in an untimed level and in an
+// analysis of a game both clocks stand.
+TEST_F(ShellClock, ClockWhileAnalysing) {
+  struct Case {
+    const char* name;
+    Lines handshake;
+    std::vector<Step> script;
+    bool black_runs;  // else both clocks show what they hold
+    double held;      // what each clock holds
+  };
+  const Lines at_ply_1 = {"new_game", "make_move e2e4", "set_options analysis_mode 2", "set_options analysis_time 3"};
+  auto with = [](Lines level, const Lines& rest) {
+    level.insert(level.end(), rest.begin(), rest.end());
+    return level;
+  };
+  const std::vector<Case> cases = {
+      {"game level", with({"set_level game 300"}, at_ply_1),
+       {Idle("begin_search"), After("report ce", "get_clock"), After("idle", "get_ply")}, true, 300.0},
+      {"tournament level", with({"set_level tournament 40 300"}, at_ply_1),
+       {Idle("begin_search"), After("report ce", "get_clock"), After("idle", "get_ply")}, true, 300.0},
+      {"average time", with({"set_level average_time 5"}, at_ply_1),
+       {Idle("begin_search"), After("report ce", "get_clock"), After("idle", "get_ply")}, false, 0.0},
+      {"analysis of the game", {"set_level game 300", "new_game", "make_move e2e4", "make_move e7e5"},
+       {Idle("analyze_game"), After("ply 1", "get_ply"), After("report ce", "get_clock"), Idle("abort_search")},
+       false, 300.0},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    ScriptClient c;
+    c.ms_per_poll = 100;
+    c.handshake = k.handshake;
+    c.script = k.script;
+    c.Run();
+    const Lines clock = RepliesAfter(c, "get_clock");
+    ASSERT_FALSE(clock.empty()) << c.Dump();
+    double w = -1, b = -1;
+    ASSERT_EQ(std::sscanf(clock[0].c_str(), "clock %lf %lf", &w, &b), 2) << clock[0];
+    EXPECT_EQ(w, k.held);
+    if (k.black_runs) {
+      EXPECT_LT(b, k.held - 0.05) << c.Dump();
+      EXPECT_GT(b, k.held - 60.0);
+    } else {
+      EXPECT_EQ(b, k.held) << c.Dump();
+    }
+  }
 }
 
 TEST_F(ShellClock, AutoclockSendsAClockLineEverySecond) {
