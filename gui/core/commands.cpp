@@ -79,6 +79,9 @@ static void JobRuns(int job, const std::string& name, const std::string& doing, 
 // search log.
 static void JobEnds(bool stopped) {
   if (job_shown == JOB_NONE) return;
+  // The analyses of the game and of a PGN file turn the analysis log on;
+  // once they end, the searches that follow write no more into it.
+  if (job_shown == JOB_GAME || job_shown == JOB_PGN) UI_Send("log_analysis 0");
   job_shown = JOB_NONE;
   std::string text = job_name + (stopped ? " stopped" : " done") + ": see " + job_output;
   if (!job_error.empty()) text += "; " + job_error;

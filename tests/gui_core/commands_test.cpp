@@ -580,7 +580,14 @@ TEST_F(CommandsTest, AnalysisMenu) {
       {"Analyze Game on", [] { prefs.analysis_variations = 3; }, IDM_ANALYZE_GAME, 0,
        {"set_options analysis_moves 3", "analyze_game"},
        [] { EXPECT_EQ(analyze_game, 1); }},
-      {"Analyze Game off", [] { analyze_game = 1; }, IDM_ANALYZE_GAME, 0, {"abort_search"},
+      // The player stops a running analysis; the searches after it write no
+      // analysis log.
+      {"Analyze Game off",
+       [] {
+         UI_Command(IDM_ANALYZE_GAME, 0);
+         shell.sent.clear();
+       },
+       IDM_ANALYZE_GAME, 0, {"log_analysis 0", "abort_search"},
        [] { EXPECT_EQ(analyze_game, 0); }},
       {"Analyze PGN File", Choose("my games.pgn"), IDM_ANALYZE_PGN, 0,
        {"log_analysis 1", "analyze_pgn \"my games.pgn\""},
@@ -594,7 +601,13 @@ TEST_F(CommandsTest, AnalysisMenu) {
          EXPECT_EQ(analyze_pgn, 0);
          MenuCheck(IDM_ANALYZE_PGN, false);
        }},
-      {"Analyze PGN File off", [] { analyze_pgn = 1; }, IDM_ANALYZE_PGN, 0, {"abort_search"},
+      {"Analyze PGN File off",
+       [] {
+         view.file_answers.push_back({true, "my games.pgn"});
+         UI_Command(IDM_ANALYZE_PGN, 0);
+         shell.sent.clear();
+       },
+       IDM_ANALYZE_PGN, 0, {"log_analysis 0", "abort_search"},
        [] { EXPECT_EQ(analyze_pgn, 0); }},
       {"Analyze EPD File", Choose("suite.epd"), IDM_ANALYZE_EPD, 0,
        {"analyze_epd \"suite.epd\" 2"},
@@ -689,6 +702,14 @@ TEST_F(CommandsTest, AnAnalysisSaysWhatRunsAndWhereItsWorkWent) {
     EXPECT_EQ(view.status[STATUS_JOB], c.ended);
     EXPECT_TRUE(UI_MayChangeGame());
     EXPECT_NE(ReadFile("log").find(c.ended + "\n"), std::string::npos) << ReadFile("log");
+    // The analysis log (analysis.pgn) is written no more once its analysis
+    // has ended: the searches of the game that follows add nothing to it.
+    std::string last_log;
+    for (const std::string& line : shell.sent)
+      if (line.rfind("log_analysis ", 0) == 0) last_log = line;
+    if (c.running.find("analysis.pgn") != std::string::npos) {
+      EXPECT_EQ(last_log, "log_analysis 0");
+    }
   }
 }
 
