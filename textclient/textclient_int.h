@@ -1,7 +1,6 @@
 // Internals of the text client shared by its start-up, input and output
 // files; not for other modules.
 #pragma once
-#include <csignal>
 #include <cstdint>
 #include <string>
 
@@ -37,10 +36,6 @@ extern int idle_replies;
 // Sends a command line the shell may refuse: true when no "error" reply
 // came while the shell handled it.
 bool SendAccepted(const char* line);
-
-// Set by a signal that ends the program (SIGINT, SIGTERM, SIGHUP): the
-// next poll ends it as "quit" does.
-extern volatile sig_atomic_t quit_signal;
 
 // Thinking lines are shown ("post", the start value) or not ("nopost").
 extern int post;
