@@ -17,7 +17,8 @@ static volatile std::sig_atomic_t quit_signalled = 0;
 // its read end wakes even when the signal came just before the poll began.
 static int wake_pipe[2] = {-1, -1};
 static struct sigaction saved[kSignalCount];
-static bool installed = false;
+// Installs nest: only the outermost one saves and restores.
+static int install_depth = 0;
 
 static void OnQuitSignal(int) {
   const int saved_errno = errno;
@@ -39,6 +40,7 @@ static void Ignore(int sig, struct sigaction* old) {
 }
 
 void InstallQuitSignals() {
+  if (install_depth++ > 0) return;
   if (wake_pipe[0] < 0 && pipe2(wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0) wake_pipe[0] = wake_pipe[1] = -1;
   struct sigaction sa {};
   sa.sa_handler = OnQuitSignal;
@@ -47,17 +49,15 @@ void InstallQuitSignals() {
   // One handler at a time: a second signal waits until the first is noted.
   for (int sig : kQuitSignals) sigaddset(&sa.sa_mask, sig);
   int k = 0;
-  for (int sig : kQuitSignals) sigaction(sig, &sa, installed ? nullptr : &saved[k++]);
-  for (int sig : kWriteSignals) Ignore(sig, installed ? nullptr : &saved[k++]);
-  installed = true;
+  for (int sig : kQuitSignals) sigaction(sig, &sa, &saved[k++]);
+  for (int sig : kWriteSignals) Ignore(sig, &saved[k++]);
 }
 
 void RestoreSignals() {
-  if (!installed) return;
+  if (install_depth == 0 || --install_depth > 0) return;
   int k = 0;
   for (int sig : kQuitSignals) sigaction(sig, &saved[k++], nullptr);
   for (int sig : kWriteSignals) sigaction(sig, &saved[k++], nullptr);
-  installed = false;
 }
 
 void IgnoreWriteSignals() {

@@ -15,10 +15,12 @@ namespace plat {
 // Installs the handlers of the quit signals and ignores SIGPIPE and
 // SIGXFSZ, keeping what they replace for RestoreSignals. Handlers restart
 // interrupted system calls (SA_RESTART); the waits above use poll(), which
-// is interrupted all the same.
+// is interrupted all the same. Installs nest: within an install, another
+// one changes nothing.
 void InstallQuitSignals();
 
-// Puts back the actions that InstallQuitSignals replaced.
+// Puts back the actions that the outermost InstallQuitSignals replaced,
+// once every install has been matched by a restore.
 void RestoreSignals();
 
 // Ignores SIGPIPE and SIGXFSZ only (a program that ends through its own

@@ -196,6 +196,11 @@ TEST(QuitSignals, HandlersAreInstalledAndPutBack) {
       EXPECT_EQ(during.sa_handler, SIG_IGN) << sigs[i];
     }
   }
+  // Installs nest: the inner restore leaves the handlers in place.
+  plat::InstallQuitSignals();
+  plat::RestoreSignals();
+  sigaction(SIGTERM, nullptr, &during);
+  EXPECT_NE(during.sa_handler, before[1].sa_handler);
   plat::RestoreSignals();
   for (int i = 0; i < 5; i++) {
     sigaction(sigs[i], nullptr, &after);
