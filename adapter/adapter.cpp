@@ -1,7 +1,10 @@
 #include "adapter/adapter.h"
 
+#include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <string>
 
 #include "adapter/config.h"
@@ -14,6 +17,8 @@
 #include "adapter/xboard.h"
 #include "platform/priority.h"
 #include "platform/process.h"
+#include "platform/signals.h"
+#include "platform/thread.h"
 
 namespace tolvex {
 
@@ -24,8 +29,57 @@ static constexpr int kMirrorPeriodMs = 5000;
 
 static InputThread gui_reader;
 
+// The quit signals (Ctrl-C, a kill, a closed terminal) end the adapter as
+// "quit" does: the engine is told to quit, and the main loop ends once it
+// has. A thread of its own waits for them, so that no wait of the others
+// (a reader's, the main loop's) holds them back.
+class QuitSignalWatch {
+ public:
+  QuitSignalWatch() {
+    if (pipe2(stop_, O_CLOEXEC | O_NONBLOCK) != 0) stop_[0] = stop_[1] = -1;
+  }
+  ~QuitSignalWatch() {
+    Stop();
+    for (int fd : stop_)
+      if (fd >= 0) close(fd);
+  }
+  void Start() {
+    if (stop_[0] < 0 || plat::QuitSignalFd() < 0) return;
+    thread_.Start([this] { Run(); });
+  }
+  void Stop() {
+    if (!thread_.Attached()) return;
+    const char byte = 1;
+    if (write(stop_[1], &byte, 1) < 0) {
+    }
+    thread_.Join(-1);
+  }
+
+ private:
+  void Run() {
+    for (;;) {
+      pollfd p[2] = {{plat::QuitSignalFd(), POLLIN, 0}, {stop_[0], POLLIN, 0}};
+      if (poll(p, 2, -1) < 0 && errno != EINTR) return;
+      if (p[1].revents) return;
+      if (p[0].revents && plat::QuitSignalled()) break;
+    }
+    StateGuard lk(g_state_lock);
+    LogLine("Quit signal: quitting.", "--");
+    // Once the engine has ended, and the start is over, the main loop is
+    // on its way out already.
+    if (EngineRuns() || StartEventHeld()) QuitEngine(lk);
+  }
+  int stop_[2];
+  plat::Thread thread_;
+};
+
+static QuitSignalWatch quit_signal_watch;
+
 int TolvexMain(int argc, char **argv) {
-  plat::IgnoreBrokenPipes();
+  // The quit signals are taken note of (the watch below acts on them); a GUI
+  // or engine that went away, and a log write beyond the file-size limit,
+  // make the write fail instead of ending the adapter.
+  plat::InstallQuitSignals();
 
   // 1.-4. Log buffering, the log clock and the version line.
   LogStart();
@@ -55,6 +109,7 @@ int TolvexMain(int argc, char **argv) {
   gui_reader.Setup(0, HandleGuiLine, 0);
   gui_reader.Start(plat::THREAD_PRIORITY_NORMAL);
   SetWaitSlot1(&gui_reader.Done());
+  quit_signal_watch.Start();
 
   std::string message;
   // Ending because the engine could not be started, or because the wait
@@ -92,6 +147,7 @@ int TolvexMain(int argc, char **argv) {
 
   // Shut-down.
   LogLine(message, "--");
+  quit_signal_watch.Stop();
   gui_reader.Stop();
   if (StartEventHeld()) {
     CloseStartEvent(nullptr);

@@ -80,8 +80,9 @@ extern std::atomic<bool> g_priority_mirror;
 bool EngineRuns();
 // Writes a line (or several, separated by line feeds) to the engine.
 void SendToEngine(const std::string &line);
-// Both run on the GUI-input thread with the state lock held in lk; their
-// waits release it.
+// Both run on the GUI-input thread (QuitEngine also on the thread that
+// acts on a quit signal) with the state lock held in lk; their waits
+// release it.
 // SetCpuPower of the engine process.
 void SetEngineCpuPower(double percent);
 bool StartEngine(std::unique_lock<std::mutex> &lk);

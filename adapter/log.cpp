@@ -11,6 +11,7 @@
 
 #include "adapter/text.h"
 #include "adapter/timers.h"
+#include "platform/files.h"
 
 namespace tolvex {
 
@@ -25,28 +26,27 @@ static size_t log_buffer_bytes = 0;
 static size_t log_buffer_dropped = 0;
 static TextFile log_file;
 static StopWatch log_clock;
+// Set while log lines cannot be written (said once on standard error).
+static bool log_failing = false;
 
 TextFile::~TextFile() { Close(); }
 
 bool TextFile::Open(const std::string &name, int access, bool append, Creation creation, bool random_access) {
   Close();
   std::string n = Trim(name);
-  if (n.empty()) return false;
+  if (n.empty()) {
+    error_ = "no file name";
+    return false;
+  }
   if (access & kWrite) access |= kRead;
   int flags = (access & kWrite) ? O_RDWR : O_RDONLY;
   if (creation == kOpenAlways) flags |= O_CREAT;
   if (creation == kCreateAlways) flags |= O_CREAT | O_TRUNC;
-  // A file to read must be a regular file: a folder, a device or a pipe
-  // is no text to read (and opening a pipe must not wait for its writer).
-  bool read_only = !(access & kWrite);
-  int fd = open(n.c_str(), flags | O_CLOEXEC | (read_only ? O_NONBLOCK : 0), 0644);
+  // Only a regular file: a folder, a device or a pipe is no text to read,
+  // and a pipe written to would hold the writer once it is full (opening
+  // one does not wait either).
+  int fd = plat::OpenRegularFile(n.c_str(), flags, error_);
   if (fd < 0) return false;
-  struct stat st;
-  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) || (read_only && !S_ISREG(st.st_mode))) {
-    close(fd);
-    return false;
-  }
-  if (read_only) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   posix_fadvise(fd, 0, 0, random_access ? POSIX_FADV_RANDOM : POSIX_FADV_SEQUENTIAL);
   fd_ = fd;
   read_failed_ = false;
@@ -99,10 +99,19 @@ bool TextFile::Seek(int64_t offset) {
 
 bool TextFile::Write(const char *bytes, size_t count) {
   if (fd_ < 0 || !(access_ & kWrite)) return false;
+  // A write at the end that fails half-way (a full disk, the file-size
+  // limit) is taken out again: the file keeps whole lines only.
+  const int64_t start = position_;
+  struct stat st;
+  const bool at_end = fstat(fd_, &st) == 0 && start >= static_cast<int64_t>(st.st_size);
   while (count > 0) {
     ssize_t n = pwrite(fd_, bytes, count, position_);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
+    if (n <= 0) {
+      error_ = "cannot write " + name_ + ": " + std::strerror(n < 0 ? errno : EIO);
+      if (at_end && position_ > start && ftruncate(fd_, static_cast<off_t>(start)) == 0) position_ = start;
+      return false;
+    }
     position_ += n;
     bytes += n;
     count -= static_cast<size_t>(n);
@@ -161,8 +170,15 @@ void LogLine(const std::string &text, const char *prefix) {
     log_buffer_bytes += size;
     return;
   }
-  log_file.Write(stamp, strlen(stamp));
-  log_file.WriteLine(text);
+  // One write per line, so that a line that cannot be written whole is not
+  // written at all. A log that cannot be written costs its lines, never the
+  // adapter's work: the failure is said once on standard error.
+  if (log_file.WriteLine(stamp + text)) {
+    log_failing = false;
+  } else if (!log_failing) {
+    log_failing = true;
+    std::fprintf(stderr, "tolvex: %s (the log loses its lines)\n", log_file.Error().c_str());
+  }
 }
 
 void LogSetFile(bool on) {
@@ -174,7 +190,12 @@ void LogSetFile(bool on) {
   }
   if (log_file.IsOpen()) return;
   log_buffering = false;
-  if (log_file.Open(kLogFileName, TextFile::kWrite, true, TextFile::kOpenAlways, false)) {
+  log_failing = false;
+  if (!log_file.Open(kLogFileName, TextFile::kWrite, true, TextFile::kOpenAlways, false)) {
+    // A name that is no regular file (a FIFO would hold every thread that
+    // logs) is refused; the adapter goes on without its log.
+    std::fprintf(stderr, "tolvex: %s (no log is kept)\n", log_file.Error().c_str());
+  } else {
     for (const std::string &line : log_buffer) log_file.WriteLine(line);
     if (log_buffer_dropped > 0) {
       char note[96];

@@ -36,9 +36,13 @@ class TextFile {
   // Writes text with CR LF line ends and a final CR LF.
   bool WriteLine(const std::string &text);
   const std::string &Name() const { return name_; }
+  // Why the last Open or Write failed ("cannot open NAME: not a regular
+  // file", "cannot write NAME: File too large"); empty before any failure.
+  const std::string &Error() const { return error_; }
 
  private:
   int fd_ = -1;
+  std::string error_;
   int access_ = 0;
   bool read_failed_ = false;
   int64_t position_ = 0;

@@ -19,7 +19,9 @@
 #include "engine/velmor.h"
 #include "platform/clipboard.h"
 #include "platform/clock.h"
+#include "platform/console.h"
 #include "platform/files.h"
+#include "platform/signals.h"
 
 char epd_string[256];
 char epd_id[CL_EPD_VALUE_SIZE];
@@ -201,8 +203,22 @@ static bool QuitAtEndOfInput(std::string& line) {
   return true;
 }
 
+// A quit signal (Ctrl-C, a kill, a closed terminal) ends the program as
+// "quit" does, once, whatever runs: a search, a batch run, or lines that
+// wait to be read.
+static bool quit_signal_taken = false;
+
+static bool QuitOnSignal(std::string& line) {
+  if (quit_signal_taken || !plat::QuitSignalled()) return false;
+  quit_signal_taken = true;
+  split_parts.clear();
+  line = "quit";
+  return true;
+}
+
 // The next command line: a waiting part of the last line, or a new line.
 static bool NextLine(std::string& line) {
+  if (QuitOnSignal(line)) return true;
   if (split_parts.empty()) {
     std::string raw;
     int rc = InputPollLine(raw);
@@ -480,8 +496,7 @@ static void CmdPaste() {
     UI_NewPosition(0);
     return;
   }
-  printf("tmpfile=%s\n\n", name.c_str());
-  fflush(stdout);
+  plat::ConsolePrintf("tmpfile=%s\n\n", name.c_str());
   const std::string out = PastedTextFile(text);
   if (plat::WriteAndClose(fd, name, out.data(), out.size(), error)) CL_LoadPGN(name.c_str(), 1);
   unlink(name.c_str());
@@ -803,10 +818,11 @@ static void OnPaste(const char*, const CommandWords&) {
 static void OnSave(const char*, const CommandWords& w) {
   UI_ShowMessage("saving game...\n");
   if (!w.w[1][0]) return;
-  errno = 0;
-  if (CL_SavePGN(w.w[1], 0)) return;
-  // The file keeps what it held: a game that could not be written whole is taken out again.
-  ReportGameNotSaved(w.w[1], errno ? std::strerror(errno) : "cannot be written");
+  std::string why;
+  if (CL_SavePGN(w.w[1], 0, why)) return;
+  // The file keeps what it held: a game that could not be written whole is
+  // taken out again, and a name that is no regular file is not opened.
+  ReportGameNotSaved(w.w[1], why.empty() ? "cannot be written" : why.c_str());
 }
 
 static void OnAnalyzeGame(const char*, const CommandWords&) {

@@ -18,7 +18,10 @@
 #include "engine/chesslib.h"
 #include "engine/engine.h"
 #include "engine/velmor.h"
+#include "platform/console.h"
+#include "platform/files.h"
 #include "platform/progdir.h"
+#include "platform/signals.h"
 
 tCONSOLEPREFS prefs;
 int computer = PLAYS_NONE;
@@ -45,8 +48,16 @@ static void WriteLine(FILE* f, const char* text) {
   fflush(f);
 }
 
+// Standard output goes through the console writer, which a quit signal lets
+// go of a reader that takes nothing.
+static void WriteConsoleLine(const char* text) {
+  std::string line = text;
+  line += '\n';
+  plat::ConsoleWrite(line.c_str());
+}
+
 void UI_ShowMessage(const char* text) {
-  WriteLine(stdout, text);
+  WriteConsoleLine(text);
   if (prefs.log && fdlog) WriteLine(fdlog, text);
 }
 
@@ -73,10 +84,7 @@ void UI_LogOnly(const char* fmt, ...) {
 // book builder's progress): shown at the console, kept from a GUI, which
 // could take a bare "?" for a command.
 static void LibraryOutput(const char* text) {
-  if (!xboard) {
-    fputs(text, stdout);
-    fflush(stdout);
-  }
+  if (!xboard) plat::ConsoleWrite(text);
   if (prefs.log && fdlog) {
     fputs(text, fdlog);
     fflush(fdlog);
@@ -369,11 +377,12 @@ int VelmorxMain(int argc, char** argv) {
     return -1;
   }
   CL_Output = LibraryOutput;
-  // 4. Interrupts from the keyboard or a GUI do not end the program; a GUI
-  // that goes away ends it through the end of its input, not through SIGPIPE.
-  signal(SIGINT, SIG_IGN);
-  signal(SIGTERM, SIG_IGN);
-  signal(SIGPIPE, SIG_IGN);
+  // 4. Ctrl-C, a kill or a closed terminal ends the program as "quit" does,
+  // at the next poll, with the game quick-saved (a second one does the
+  // same). A GUI that goes away ends it through the end of its input, not
+  // through SIGPIPE, and a write beyond the file-size limit fails with an
+  // error line instead of ending the program.
+  plat::InstallQuitSignals();
 
   // 5. Defaults.
   if (!SetDefaults()) {
@@ -412,11 +421,12 @@ int VelmorxMain(int argc, char** argv) {
 
   // 11. The log.
   if (prefs.log) {
-    fdlog = fopen(kLogName, "w");
+    std::string error;
+    fdlog = plat::OpenWriteFile(kLogName, false, error);
     if (!fdlog) {
       prefs.log = 0;
-      UI_Print("Warning: cannot create the log file \"%s\" (%s); going on without a log",
-               kLogName, strerror(errno));
+      UI_Print("Warning: cannot create the log file \"%s\" (%s); going on without a log", kLogName,
+               error.c_str());
     }
   }
 

@@ -15,8 +15,6 @@
 // numbers every advised line. SIGTERM, SIGINT and SIGHUP end the run as a
 // poked "exit" does. Exit code 0 at the end of the run; 1, with one line on
 // standard error, when the server cannot start.
-#include <signal.h>
-
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -24,6 +22,8 @@
 
 #include "dde/dde_names.h"
 #include "platform/channel.h"
+#include "platform/files.h"
+#include "platform/signals.h"
 #include "shell/replies.h"
 #include "shell/shell.h"
 
@@ -69,20 +69,23 @@ char outbound[OUTBOUND_MAX + 1];
 // goes out only if the connection that poked is still the same one.
 unsigned conn_generation[plat::CHANNEL_MAX_CONNS];
 
-// Set by the signal handlers; the next yield ends the run through "exit".
-volatile sig_atomic_t close_requested = 0;
+// Set once a quit signal (platform/signals.h) has ended the run through "exit".
 bool exit_sent = false;
 
 // ---- Traffic log ----
 
 // Appends one line, opening and closing the file each time so that a client
-// can read it at any moment; a file that cannot be opened loses the line.
+// can read it at any moment. A file that cannot be opened or written loses
+// the line and nothing else: a name that is no regular file (a FIFO would
+// hold the server) is not opened, and a line cut by the file-size limit is
+// taken out again.
 void LogLine(const char *arrow, const char *text) {
   if (!log_on) return;
-  FILE *f = std::fopen(DDE_LOG_NAME, "a");
-  if (!f) return;
-  std::fprintf(f, "%s %s\n", arrow, text);
-  std::fclose(f);
+  plat::AppendFile file;
+  std::string error;
+  if (!plat::OpenForAppend(DDE_LOG_NAME, file, error)) return;
+  std::fprintf(file.f, "%s %s\n", arrow, text);
+  plat::CloseAppend(file);
 }
 
 // ---- Frames ----
@@ -234,7 +237,7 @@ void UI_Init() {}
 
 void UI_Yield() {
   ServeChannel();
-  if (close_requested && !exit_sent) {
+  if (plat::QuitSignalled() && !exit_sent) {
     exit_sent = true;
     ShellProcessCommand("exit");
   }
@@ -265,20 +268,6 @@ void UI_Notify(const char *reply) {
   outbound[0] = '\0';
 }
 
-void OnSignal(int) { close_requested = 1; }
-
-// Each handler only sets the flag; SA_RESTART keeps the shell's file and
-// socket calls from failing with EINTR.
-void InstallSignalHandlers() {
-  struct sigaction sa{};
-  sa.sa_handler = OnSignal;
-  sa.sa_flags = SA_RESTART;
-  sigemptyset(&sa.sa_mask);
-  sigaction(SIGTERM, &sa, nullptr);
-  sigaction(SIGINT, &sa, nullptr);
-  sigaction(SIGHUP, &sa, nullptr);
-}
-
 // "log" and "serial" anywhere in the arguments joined by blanks.
 void ReadSwitches(int argc, char **argv) {
   char text[SWITCH_TEXT_MAX + 1];
@@ -300,8 +289,9 @@ int main(int argc, char **argv) {
   shutting_down = false;
   serial_count = 0;
   outbound[0] = '\0';
-  // A vanished reader of standard error must not end the server.
-  signal(SIGPIPE, SIG_IGN);
+  // A vanished reader of standard error must not end the server, nor a
+  // write beyond the file-size limit (it fails with an error line).
+  plat::IgnoreWriteSignals();
 
   // The lock comes first: a second server must not touch the first one's log.
   char err[plat::CHANNEL_ERROR_MAX];
@@ -315,7 +305,10 @@ int main(int argc, char **argv) {
     plat::ChannelServerClose(&server, 0);
     return 1;
   }
-  InstallSignalHandlers();
+  // Each quit signal handler only takes note (SA_RESTART keeps the shell's
+  // file and socket calls from failing with EINTR); the next yield ends the
+  // run through "exit".
+  plat::InstallQuitSignals();
 
   ShellSetClient(ShellClient{UI_Init, UI_Yield, UI_Notify, ServeChannel, false, WaitForChannel});
   const bool ok = ShellMain("");

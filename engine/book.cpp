@@ -16,6 +16,7 @@
 
 #include "engine/chesslib.h"
 #include "platform/crt_rand.h"
+#include "platform/files.h"
 
 // ---- Constants ----
 
@@ -470,7 +471,8 @@ struct Run {
 // and the merged file is renamed over target, which it replaces in one step.
 // False when the output could not be written or renamed (it is then removed).
 static bool MergeRuns(Run& newer, Run& older, const char* target) {
-  FILE* out = std::fopen(BUILD_MERGE, "wb");
+  std::string error;
+  FILE* out = plat::OpenWriteFile(BUILD_MERGE, false, error);
   bool ok = out != nullptr;
   if (ok) {
     newer.Advance();
@@ -495,7 +497,7 @@ static bool MergeRuns(Run& newer, Run& older, const char* target) {
   if (older.file) std::fclose(older.file);
   if (!out) return false;
   if (std::fclose(out) != 0) ok = false;
-  if (ok && std::rename(BUILD_MERGE, target) == 0) return true;
+  if (ok && plat::WritableName(target, error) && std::rename(BUILD_MERGE, target) == 0) return true;
   std::remove(BUILD_MERGE);
   return false;
 }
@@ -560,8 +562,9 @@ static void StorePosition(uint16_t increment) {
 }
 
 static void PruneBook() {
+  std::string error;
   FILE* in = std::fopen(BUILD_BOOK, "rb");
-  FILE* out = std::fopen(BUILD_RUN, "wb");
+  FILE* out = plat::OpenWriteFile(BUILD_RUN, false, error);
   if (!in || !out) {
     if (in) std::fclose(in);
     if (out) std::fclose(out);
@@ -579,11 +582,30 @@ static void PruneBook() {
   Print("\n");
 }
 
+// True when every work file of the build is a regular file or not there:
+// a folder, a FIFO or a device under one of their names would make the
+// build wait, fail half-way or lose the book; otherwise it is said and
+// false returned.
+static bool WorkFilesWritable() {
+  for (const char* name : {BUILD_BOOK, BUILD_RUN, BUILD_MERGE}) {
+    std::string error;
+    if (!plat::WritableName(name, error)) {
+      Print(("\n" + error + ": book building stopped\n").c_str());
+      return false;
+    }
+  }
+  return true;
+}
+
 void CreateBook() {
   if (!Game || !build_records) return;
   // 1. The games.
   FILE* f = CL_OpenTextFile(BUILD_PGN);
   if (!f) return;
+  if (!WorkFilesWritable()) {
+    std::fclose(f);
+    return;
+  }
   winner = 2;
   int games = 0, comment_depth = 0, variation_depth = 0;
   bool end = false;

@@ -168,8 +168,12 @@ enum {
 // to CL_Output.
 int CL_LoadPGN(const char* file, int n, std::string* why = nullptr);
 // Appends the game record to the file; the record is the same afterwards.
-// False when the file cannot be opened or a write to it failed.
+// False when the file cannot be opened (a name that is there and is not a
+// regular file is refused before anything waits on it) or a write to it
+// failed; the file then holds what it held before. why: the reason, without
+// the file name ("not a regular file", "File too large").
 bool CL_SavePGN(const char* file, int flags);
+bool CL_SavePGN(const char* file, int flags, std::string& why);
 // Appends the lines of games from..to (counted from 1) of src to dst:
 // 1 done, 0 src cannot be opened (nothing copied), -1 dst cannot be opened,
 // or reading src or writing dst failed.

@@ -411,10 +411,21 @@ static const char* TerminationMarker(const char* result) {
   return "*";
 }
 
-bool CL_SavePGN(const char* file, int /*flags*/) {
+bool CL_SavePGN(const char* file, int flags) {
+  std::string why;
+  return CL_SavePGN(file, flags, why);
+}
+
+bool CL_SavePGN(const char* file, int /*flags*/, std::string& why) {
+  why.clear();
   if (!Game || !file) return false;
   plat::AppendFile out;
-  if (!plat::OpenForAppend(file, out)) return false;
+  std::string error;
+  if (!plat::OpenForAppend(file, out, error)) {
+    // The reason alone: the callers name the file themselves.
+    why = plat::OpenFailureReason(error, file);
+    return false;
+  }
   FILE* f = out.f;
 
   // 1. A position (Event beginning with "*") is written as it stands; a game from its start.
@@ -476,6 +487,7 @@ bool CL_SavePGN(const char* file, int /*flags*/) {
   std::fputs("\n\n\n", f);
   // A game that could not be written whole is taken out of the file again.
   const bool saved = plat::CloseAppend(out);
+  const int write_error = errno;
 
   // 6. The record as it was.
   // A full record (599 moves) comes back whole: the record takes every one.
@@ -483,6 +495,8 @@ bool CL_SavePGN(const char* file, int /*flags*/) {
   for (int i = 0; i < saved_ply; i++)
     if (CL_PerformMove(Game->moves[i]) != 0) break;
   CL_GenerateMoveList(Game->side);
+  if (!saved) why = std::strerror(write_error ? write_error : EIO);
+  errno = write_error;
   return saved;
 }
 
@@ -490,7 +504,8 @@ int CL_CopyPGN(const char* src, const char* dst, unsigned from, unsigned to) {
   if (!src || !dst) return -1;
   FILE* in = CL_OpenTextFile(src);
   if (!in) return 0;
-  FILE* out = std::fopen(dst, "a");
+  std::string error;
+  FILE* out = plat::OpenWriteFile(dst, true, error);
   if (!out) {
     std::fclose(in);
     return -1;

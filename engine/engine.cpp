@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <string>
 
 #include "engine/ataks.h"
 #include "engine/book.h"
@@ -17,6 +18,8 @@
 #include "engine/timectl.h"
 #include "engine/ttable.h"
 #include "platform/console.h"
+#include "platform/files.h"
+#include "platform/signals.h"
 
 // Moves of the variation copied into PB->pv.
 constexpr int PV_MAX_MOVES = 27;
@@ -265,8 +268,10 @@ static int trace_ply;        // ply of the last move written
 void TraceMove(int move, int ply, int val) {
   if (ply == -1) {
     if (trace_file) std::fclose(trace_file);
-    // A trace that cannot be created is simply not written; the search goes on.
-    trace_file = std::fopen("trace", "w");
+    // A trace that cannot be created (or is there as no regular file) is
+    // simply not written; the search goes on.
+    std::string error;
+    trace_file = plat::OpenWriteFile("trace", false, error);
     trace_iteration = trace_ply = 0;
     return;
   }
@@ -420,12 +425,18 @@ static void DoCaptureList() {
   PB->engine_command = ENGCMD_NONE;
 }
 
+// The plies up to which the benchmark looks for a quit signal before each
+// move: often enough to stop within moments, too seldom to cost anything.
+constexpr int PERFT_QUIT_CHECK_PLY = 3;
+
 // Adds to PB->nodes the legal move sequences of d plies (d >= 1) from the
-// position with side to move, its move list made at ply.
+// position with side to move, its move list made at ply. A quit signal
+// stops the count (the program is to end as its quit command does).
 static void Enumerate(int side, int ply, int d) {
   GenerateAll(side, ply);
   const int in_check = SqAtakd(side ^ 1, KingSq[side]);
   for (tNODE* p = INFO[ply].list; p->move != END_OF_LIST; p++) {
+    if (ply <= PERFT_QUIT_CHECK_PLY && plat::QuitSignalled()) return;
     if (!MoveIsLegal(side, in_check, p->move)) continue;
     if (d == 1) {
       PB->nodes++;
@@ -438,6 +449,7 @@ static void Enumerate(int side, int ply, int d) {
 }
 
 // Reads the benchmark depth: 1 .. PERFT_MAX_DEPTH, else 0 after a message.
+// The end of input and a quit signal end the wait for the depth.
 static int ReadPerftDepth() {
   plat::ConsoleWrite("Enter depth: ");
   char line[64];
@@ -470,7 +482,10 @@ static void DoPerft() {
     const std::clock_t t0 = std::clock();
     Enumerate(GameList[GameCnt].side, 1, d);
     const double secs = static_cast<double>(std::clock() - t0) / CLOCKS_PER_SEC;
-    plat::ConsolePrintf("\n%lld moves in %5.2f seconds.\n\n", static_cast<long long>(PB->nodes), secs);
+    if (plat::QuitSignalled())
+      plat::ConsoleWrite("\nMove-count benchmark stopped.\n\n");
+    else
+      plat::ConsolePrintf("\n%lld moves in %5.2f seconds.\n\n", static_cast<long long>(PB->nodes), secs);
   }
   enginestatus = ENGSTAT_READY;
   PB->engine_command = ENGCMD_NONE;

@@ -340,9 +340,16 @@ int StoreLearnTable() {
 }
 
 static int LoadRawLearnFile() {
-  std::FILE* f = std::fopen(LEARN_FILE_NAME, "rb");
-  if (!f)
+  // A FIFO or a device of that name is refused, not waited on or read.
+  std::string error;
+  const int fd = plat::OpenRegularFile(LEARN_FILE_NAME, O_RDONLY, error);
+  if (fd < 0)
     return errno == ENOENT ? 0 : -1;
+  std::FILE* f = fdopen(fd, "rb");
+  if (!f) {
+    close(fd);
+    return -1;
+  }
   // One byte more than a learn file holds, so an over-long file shows.
   size_t n = std::fread(learn_buffer, 1, sizeof learn_buffer, f);
   bool failed = std::ferror(f) != 0;
@@ -552,16 +559,19 @@ void LearnPosition() {
   // Without a path or a position there is nothing to write.
   if (path[0] == '\0' || fen_len == 0)
     return;
-  std::FILE* f = std::fopen(path, "a");
-  if (!f)
+  // A file there that is not a regular one is not written; a line that
+  // cannot be written whole is taken out again.
+  plat::AppendFile file;
+  std::string error;
+  if (!plat::OpenForAppend(path, file, error))
     return;
   int from = (move >> 8) & 0x77;
   int to = move & 0x77;
   char mv[5] = {char((from & 7) + 'a'), char((from >> 4) + '1'), char((to & 7) + 'a'),
                 char((to >> 4) + '1'), '\0'};
-  std::fprintf(f, "%.*s acd %d; acs %ld; ce %d; bm %s;\n", int(fen_len), PB->fen, depth,
+  std::fprintf(file.f, "%.*s acd %d; acs %ld; ce %d; bm %s;\n", int(fen_len), PB->fen, depth,
                long(PB->search_time), score, mv);
-  std::fclose(f);
+  plat::CloseAppend(file);
 }
 
 void ResetTables() {

@@ -1,5 +1,6 @@
 #include "platform/console.h"
 
+#include <limits.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <cstring>
 
 #include "platform/clock.h"
+#include "platform/signals.h"
 
 namespace plat {
 
@@ -26,15 +28,20 @@ static std::size_t held_total;  // its full length so far
 static bool discarding;         // reading the rest of an over-long line
 static bool eof_seen;
 
-// Reads what is available (waiting up to timeout_ms, -1 for ever) into raw.
+// Waits at most timeout_ms (-1 for ever) for the input to become readable,
+// or for a quit signal (platform/signals.h); true when the input is.
+static bool WaitInput(int timeout_ms) {
+  pollfd p[2] = {{in_fd, POLLIN, 0}, {QuitSignalFd(), POLLIN, 0}};
+  int r = poll(p, p[1].fd >= 0 ? 2 : 1, timeout_ms);
+  if (r < 0 && errno != EINTR && errno != EAGAIN) eof_seen = true;
+  return r > 0 && p[0].revents != 0;
+}
+
+// Reads what is available (waiting up to timeout_ms, -1 for ever, but not
+// beyond a quit signal) into raw.
 static void Fill(int timeout_ms) {
   if (eof_seen || raw_len == kBufSize) return;
-  pollfd p{in_fd, POLLIN, 0};
-  int r = poll(&p, 1, timeout_ms);
-  if (r <= 0) {
-    if (r < 0 && errno != EINTR && errno != EAGAIN) eof_seen = true;
-    return;
-  }
+  if (!WaitInput(timeout_ms)) return;
   ssize_t n = read(in_fd, raw + raw_len, kBufSize - raw_len);
   if (n > 0)
     raw_len += static_cast<std::size_t>(n);
@@ -111,6 +118,7 @@ int ConsoleReadLine(char* buf, std::size_t size, std::size_t* len) {
   for (;;) {
     if (Extract(buf, size, len)) return CONSOLE_LINE;
     if (eof_seen) return CONSOLE_EOF;
+    if (QuitSignalled()) return CONSOLE_QUIT;
     Fill(-1);
   }
 }
@@ -122,8 +130,7 @@ bool ConsoleInputWaiting() {
 }
 
 void ConsoleWaitReadable(int timeout_ms) {
-  pollfd p{in_fd, POLLIN, 0};
-  poll(&p, 1, timeout_ms);
+  if (!QuitSignalled()) WaitInput(timeout_ms);
 }
 
 bool ConsoleAtEof() { return eof_seen && raw_len == 0 && !discarding; }
@@ -139,11 +146,27 @@ void ConsoleWaitForLine(int timeout_ms) {
   ConsoleWaitReadable(timeout_ms);
 }
 
+// Waits until the output takes more text; false when a quit signal came
+// first. A reader that takes nothing (a GUI that hangs) then holds the
+// program no longer: what it did not take is dropped.
+static bool WaitWritable() {
+  pollfd p[2] = {{out_fd, POLLOUT, 0}, {QuitSignalFd(), POLLIN, 0}};
+  for (;;) {
+    const int r = poll(p, p[1].fd >= 0 ? 2 : 1, -1);
+    if (r < 0 && errno == EINTR) continue;
+    // Writable, or an error that the write itself says.
+    if (r < 0 || p[0].revents != 0) return true;
+    if (p[1].revents != 0) return false;
+  }
+}
+
 void ConsoleWrite(const char* text) {
   std::fflush(stdout);
   std::size_t n = std::strlen(text);
   while (n > 0) {
-    ssize_t w = write(out_fd, text, n);
+    if (!WaitWritable()) return;
+    // Once a pipe is writable it takes PIPE_BUF bytes without waiting.
+    ssize_t w = write(out_fd, text, n < PIPE_BUF ? n : PIPE_BUF);
     if (w < 0) {
       if (errno == EINTR) continue;
       return;  // output closed: nothing more can be shown

@@ -10,6 +10,7 @@
 namespace plat {
 
 enum {
+  CONSOLE_QUIT = -2,  // a quit signal came while waiting (platform/signals.h)
   CONSOLE_EOF = -1,   // end of input, and no line left
   CONSOLE_NONE = 0,   // no complete line yet (polling only)
   CONSOLE_LINE = 1,   // a line was taken
@@ -21,14 +22,16 @@ enum {
 // for a line that was cut.
 int ConsolePollLine(char* buf, std::size_t size, std::size_t* len = nullptr);
 
-// Waits for one line; CONSOLE_LINE or CONSOLE_EOF.
+// Waits for one line; CONSOLE_LINE or CONSOLE_EOF, or CONSOLE_QUIT when a
+// quit signal came before a line (at once when one came already).
 int ConsoleReadLine(char* buf, std::size_t size, std::size_t* len = nullptr);
 
 // True when a complete line (or the end of input) is waiting; does not wait.
 bool ConsoleInputWaiting();
 
 // Waits at most timeout_ms for the input to become readable, without reading:
-// a line that arrives meanwhile is taken at once by the next poll.
+// a line that arrives meanwhile is taken at once by the next poll. A quit
+// signal ends the wait too.
 void ConsoleWaitReadable(int timeout_ms);
 
 // True once the end of input has been seen and every line has been taken.
@@ -40,7 +43,9 @@ bool ConsoleAtEof();
 void ConsoleWaitForLine(int timeout_ms);
 
 // Writes text to standard output at once (stdio's stdout is flushed first,
-// so output written either way keeps its order).
+// so output written either way keeps its order). While the output takes
+// nothing the write waits, until a quit signal comes: from then on what the
+// output does not take at once is dropped, so that the program can end.
 void ConsoleWrite(const char* text);
 // printf-style ConsoleWrite; longer results than 4095 characters are cut.
 void ConsolePrintf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));

@@ -27,11 +27,81 @@ bool WriteAll(int fd, const void* bytes, size_t size) {
 
 static std::string Failure(const std::string& step, int err) { return "cannot " + step + ": " + std::strerror(err); }
 
-bool OpenForAppend(const char* path, AppendFile& file) {
+// The refusal of a name that is there and is no regular file; errno says
+// which (EISDIR for a folder, EINVAL for a FIFO, a device or a socket).
+static void RefuseNotRegular(const std::string& name, const struct stat& st, std::string& error) {
+  const bool folder = S_ISDIR(st.st_mode);
+  error = "cannot open " + name + ": " + (folder ? "it is a folder" : "not a regular file");
+  errno = folder ? EISDIR : EINVAL;
+}
+
+bool WritableName(const char* path, std::string& error) {
+  struct stat st;
+  if (stat(path ? path : "", &st) != 0 || S_ISREG(st.st_mode)) return true;
+  RefuseNotRegular(path, st, error);
+  return false;
+}
+
+int OpenRegularFile(const char* path, int flags, std::string& error) {
+  const std::string name = path ? path : "";
+  struct stat st;
+  if (stat(name.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    RefuseNotRegular(name, st, error);
+    return -1;
+  }
+  const bool empty_it = (flags & O_TRUNC) != 0;
+  const int fd = open(name.c_str(), (flags & ~O_TRUNC) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+  if (fd < 0) {
+    const int err = errno;
+    // A FIFO made under the name since it was looked at, without its other
+    // end (ENXIO), is refused as one.
+    if (stat(name.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) RefuseNotRegular(name, st, error);
+    else error = Failure("open " + name, errno = err);
+    return -1;
+  }
+  if (fstat(fd, &st) != 0) {
+    const int err = errno;
+    close(fd);
+    error = Failure("open " + name, errno = err);
+    return -1;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    close(fd);
+    RefuseNotRegular(name, st, error);
+    return -1;
+  }
+  const int mode = fcntl(fd, F_GETFL);
+  if ((mode >= 0 && fcntl(fd, F_SETFL, mode & ~O_NONBLOCK) != 0) || (empty_it && ftruncate(fd, 0) != 0)) {
+    const int err = errno;
+    close(fd);
+    error = Failure("open " + name, errno = err);
+    return -1;
+  }
+  return fd;
+}
+
+FILE* OpenWriteFile(const char* path, bool append, std::string& error) {
+  const int fd = OpenRegularFile(path, O_WRONLY | O_CREAT | (append ? O_APPEND : O_TRUNC), error);
+  if (fd < 0) return nullptr;
+  FILE* f = fdopen(fd, append ? "a" : "w");
+  if (!f) {
+    const int err = errno;
+    close(fd);
+    error = Failure(std::string("open ") + path, errno = err);
+  }
+  return f;
+}
+
+std::string OpenFailureReason(const std::string& error, const std::string& path) {
+  const std::string head = "cannot open " + path + ": ";
+  return error.compare(0, head.size(), head) == 0 ? error.substr(head.size()) : error;
+}
+
+bool OpenForAppend(const char* path, AppendFile& file, std::string& error) {
   file = AppendFile{};
   struct stat st;
   const bool existed = stat(path, &st) == 0;
-  file.f = std::fopen(path, "a");
+  file.f = OpenWriteFile(path, true, error);
   if (!file.f) return false;
   file.path = path;
   file.created = !existed;
@@ -67,6 +137,13 @@ int CreateTempFile(const std::string& stem, std::string& path, std::string& erro
 }
 
 bool CommitTempFile(const std::string& tmp, const char* target, std::string& error) {
+  // A folder, a FIFO or a device under the target's name is not replaced.
+  if (!WritableName(target, error)) {
+    const int err = errno;
+    unlink(tmp.c_str());
+    errno = err;
+    return false;
+  }
   std::string step;
   int err = 0;
   const int fd = open(tmp.c_str(), O_RDONLY | O_CLOEXEC);
@@ -96,6 +173,7 @@ bool WriteAndClose(int fd, const std::string& name, const void* data, size_t siz
 }
 
 bool ReplaceFile(const char* path, const void* data, size_t size, std::string& error) {
+  if (!WritableName(path, error)) return false;
   std::string tmp;
   const int fd = CreateTempFile(path, tmp, error);
   if (fd < 0) return false;
@@ -123,9 +201,7 @@ FILE* OpenTextFile(const char* path, std::string& error) {
   }
   if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     if (fd >= 0) close(fd);
-    const bool folder = S_ISDIR(st.st_mode);
-    error = "cannot open " + name + ": " + (folder ? "it is a folder" : "not a regular file");
-    errno = folder ? EISDIR : EINVAL;
+    RefuseNotRegular(name, st, error);
     return nullptr;
   }
   const int flags = fcntl(fd, F_GETFL);

@@ -19,8 +19,10 @@ int CreateTempFile(const std::string& stem, std::string& path, std::string& erro
 
 // Makes the temporary at tmp the file at target: its data synced to the
 // disk, the permission bits of the file it replaces (when there is one), and
-// renamed over target. On failure the temporary is removed, the file at
-// target is left as it was, false is returned and error says why.
+// renamed over target. A target that is there and is not a regular file
+// (a folder, a FIFO, a device) is refused (WritableName). On failure the
+// temporary is removed, the file at target is left as it was, false is
+// returned and error says why.
 bool CommitTempFile(const std::string& tmp, const char* target, std::string& error);
 
 // Writes size bytes of data to fd, going on after short and interrupted
@@ -33,9 +35,44 @@ bool WriteAndClose(int fd, const std::string& name, const void* data, size_t siz
 
 // Replaces the file at path with size bytes of data: written into a
 // temporary beside it (CreateTempFile with path as stem), every write
-// checked, then committed (CommitTempFile). On failure the file at path is
-// left as it was, false is returned and error says why.
+// checked, then committed (CommitTempFile). A path that is there and is not
+// a regular file is refused before anything is written (WritableName). On
+// failure the file at path is left as it was, false is returned and error
+// says why.
 bool ReplaceFile(const char* path, const void* data, size_t size, std::string& error);
+
+// ---- Files written ----
+
+// True when a file may be written under path: there is no file of that
+// name, or it is a regular file. A folder, a FIFO or a device there is
+// refused: false, with error saying why ("cannot open NAME: not a regular
+// file", "cannot open NAME: it is a folder") and errno EINVAL or EISDIR.
+bool WritableName(const char* path, std::string& error);
+
+// Opens path with the open flags given (O_RDONLY, O_WRONLY or O_RDWR, with
+// O_CREAT, O_APPEND, O_TRUNC as wanted; close-on-exec is added): only a
+// regular file, or with O_CREAT a new one (mode 0666 less the umask) under
+// a name that is not there. A folder, a FIFO or a device is refused before
+// anything waits on it: it is looked at before it is opened (a device is
+// never opened), the open does not wait (a FIFO put in the file's place
+// meanwhile would wait for its other end) and the open file is looked at
+// again. O_TRUNC empties the file only once it is known to be a regular
+// file. Returns the descriptor, in blocking mode; -1 on failure, with error
+// saying why (as WritableName, or "cannot open NAME: <system error>") and
+// errno set.
+int OpenRegularFile(const char* path, int flags, std::string& error);
+
+// A file that the programs write (games, positions, logs, books, settings),
+// opened as a stream through OpenRegularFile: appended to, or emptied and
+// written anew, created when it is not there. Null on failure, with error
+// saying why.
+FILE* OpenWriteFile(const char* path, bool append, std::string& error);
+
+// The reason in an error of the openers above, without its head "cannot
+// open PATH: ", for a caller that names the file itself ("not a regular
+// file", "it is a folder", "Permission denied"); the whole error when it
+// has no such head.
+std::string OpenFailureReason(const std::string& error, const std::string& path);
 
 // ---- Files appended to ----
 
@@ -51,8 +88,9 @@ struct AppendFile {
   bool created = false;
 };
 
-// Opens path for appending; false (errno set) when it cannot be opened.
-bool OpenForAppend(const char* path, AppendFile& file);
+// Opens path for appending (OpenWriteFile); false, with error saying why
+// and errno set, when it cannot be opened or is not a regular file.
+bool OpenForAppend(const char* path, AppendFile& file, std::string& error);
 
 // Closes the file. True when every write and the close succeeded; otherwise
 // the file is put back as it was before OpenForAppend and false is returned.

@@ -128,9 +128,9 @@ static int PrepareSpawn(posix_spawn_file_actions_t *fa, posix_spawnattr_t *attr,
 
   sigset_t defaults, none;
   sigemptyset(&defaults);
-  sigaddset(&defaults, SIGPIPE);
-  sigaddset(&defaults, SIGINT);
-  sigaddset(&defaults, SIGTERM);
+  // The child starts with the default action of every signal that its
+  // parent ignores or handles.
+  for (int sig : {SIGPIPE, SIGINT, SIGTERM, SIGHUP, SIGXFSZ}) sigaddset(&defaults, sig);
   sigemptyset(&none);
   check("its signals", posix_spawnattr_setsigdefault(attr, &defaults));
   check("its signal mask", posix_spawnattr_setsigmask(attr, &none));

@@ -78,37 +78,39 @@ static int HalfMove(int index) { return index + (Game->start_side & 1); }
 // The analysis log and the autoplay files are appended to a line at a time.
 // One that cannot be opened or written loses the line and the job goes on;
 // the client is told once, and again only after the log has taken a line.
+// A name that is no regular file is not opened (a FIFO would hold the
+// shell), and a line that could not be written whole is taken out again.
 struct JobLog {
   const char* job;  // the word of its error line
   bool failing;
+  plat::AppendFile file;  // open from OpenLog to CloseLog
 };
-static JobLog analysis_log = {"log_analysis", false};
-static JobLog autoplay_log = {"autoplay", false};
-static JobLog autoplay_results = {"autoplay", false};
+static JobLog analysis_log = {"log_analysis", false, {}};
+static JobLog autoplay_log = {"autoplay", false, {}};
+static JobLog autoplay_results = {"autoplay", false, {}};
 
 void ResetJobLogs() { analysis_log.failing = autoplay_log.failing = autoplay_results.failing = false; }
 
-static void LogFailed(JobLog& log, const char* what, const char* name, int error) {
-  if (!log.failing)
-    ReplyError("%s: cannot %s %s: %s (the line is lost; the job goes on)", log.job, what, name, std::strerror(error));
+static void LogFailed(JobLog& log, const std::string& error) {
+  if (!log.failing) ReplyError("%s: %s (the line is lost; the job goes on)", log.job, error.c_str());
   log.failing = true;
 }
 
 static FILE* OpenLog(JobLog& log, const char* name) {
-  FILE* f = std::fopen(name, "a");
-  if (!f) LogFailed(log, "open", name, errno);
-  return f;
+  std::string error;
+  if (plat::OpenForAppend(name, log.file, error)) return log.file.f;
+  LogFailed(log, error);
+  return nullptr;
 }
 
 static void CloseLog(JobLog& log, const char* name, FILE* f) {
+  if (f != log.file.f) return;
   // A line is mostly written out by the close, which then says why it failed.
-  const bool lost = std::ferror(f) != 0;
   errno = 0;
-  const bool closed = std::fclose(f) == 0;
-  if (lost || !closed)
-    LogFailed(log, "write", name, errno ? errno : EIO);
-  else
+  if (plat::CloseAppend(log.file))
     log.failing = false;
+  else
+    LogFailed(log, std::string("cannot write ") + name + ": " + std::strerror(errno ? errno : EIO));
 }
 
 // ---- The analysis log ----

@@ -86,10 +86,10 @@ static void CmdLoadGame(const CommandLine& c) {
 static void CmdSaveGame(const CommandLine& c) {
   char file[TEXT_CHARS];
   if (!FileArgument(c, 0, file, sizeof file)) return;
-  errno = 0;
-  if (CL_SavePGN(file, 0)) return;
-  if (errno)
-    ReplyError("save_game: game not saved in %s: %s", file, std::strerror(errno));
+  std::string why;
+  if (CL_SavePGN(file, 0, why)) return;
+  if (!why.empty())
+    ReplyError("save_game: game not saved in %s: %s", file, why.c_str());
   else
     ReplyError("save_game: game not saved in %s", file);
 }
@@ -130,7 +130,8 @@ static void CmdReplaceGame(const CommandLine& c) {
   int n;
   if (!FileArgument(c, 0, file, sizeof file) || !GameNumber(c, 1, &n) || n <= 0) return;
   std::string tmp, error;
-  const int fd = plat::CreateTempFile(file, tmp, error);
+  // A folder, a FIFO or a device of that name is neither read nor replaced.
+  const int fd = plat::WritableName(file, error) ? plat::CreateTempFile(file, tmp, error) : -1;
   if (fd < 0) {
     ReplyError("replace_game: %s not changed: %s", file, error.c_str());
     return;

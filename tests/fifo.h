@@ -1,7 +1,13 @@
-// A FIFO for the tests of readers that must refuse one. A reader that opens
-// it and waits for a writer is let go after a while (it then reads an empty
-// file) instead of hanging the test: a writer comes as soon as a reader
-// waits, for up to three seconds.
+// FIFOs for the tests of readers and writers that must refuse one.
+//
+// TestFifo: for readers. A reader that opens it and waits for a writer is
+// let go after a while (it then reads an empty file) instead of hanging the
+// test: a writer comes as soon as a reader waits, for up to three seconds.
+//
+// ReadFifo: for writers. Its read end is held open from the start, so that
+// a writer that opens it does not wait and one that writes a little is not
+// held either: a writer that should have refused it shows by what it wrote
+// (Drain) rather than by hanging the test.
 #pragma once
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -42,4 +48,31 @@ class TestFifo {
   bool made_ = false;
   std::atomic<bool> stop_{false};
   std::thread writer_;
+};
+
+class ReadFifo {
+ public:
+  explicit ReadFifo(const std::string& path) : path_(path) {
+    if (mkfifo(path.c_str(), 0600) == 0) fd_ = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  }
+  ~ReadFifo() {
+    if (fd_ >= 0) close(fd_);
+    unlink(path_.c_str());
+  }
+  ReadFifo(const ReadFifo&) = delete;
+  ReadFifo& operator=(const ReadFifo&) = delete;
+  bool made() const { return fd_ >= 0; }
+  const std::string& path() const { return path_; }
+  // What was written into it since the last call.
+  std::string Drain() {
+    std::string text;
+    char buf[4096];
+    ssize_t n;
+    while (fd_ >= 0 && (n = read(fd_, buf, sizeof buf)) > 0) text.append(buf, static_cast<size_t>(n));
+    return text;
+  }
+
+ private:
+  std::string path_;
+  int fd_ = -1;
 };

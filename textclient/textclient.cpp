@@ -7,14 +7,15 @@
 #include <unistd.h>
 
 #include <climits>
-#include <csignal>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "platform/console.h"
+#include "platform/files.h"
 #include "platform/progdir.h"
+#include "platform/signals.h"
 
 namespace textclient {
 
@@ -37,7 +38,6 @@ int player = 0;
 FILE* fdlog = nullptr;
 int init = 0;
 int post = 1;
-volatile sig_atomic_t quit_signal = 0;
 ShellLink shell = {nullptr, nullptr, nullptr, nullptr};
 
 static const char kLogName[] = "log";
@@ -200,7 +200,7 @@ void ResetClient() {
   player = 0;
   init = 0;
   post = 1;
-  quit_signal = 0;
+  plat::ClearQuitSignal();
   ResetInput();
   ResetOutput();
 }
@@ -487,40 +487,6 @@ void XboardSetUp() {
   tc.seconds = 2.0;
 }
 
-// --- Signals -------------------------------------------------------------------------
-
-static void OnQuitSignal(int) { quit_signal = 1; }
-
-// The signals that end the program, and those it ignores, with what they
-// did before (put back at the end of the run).
-static const int kQuitSignals[] = {SIGINT, SIGTERM, SIGHUP};
-static const int kIgnoredSignals[] = {SIGPIPE, SIGXFSZ};
-static struct sigaction saved_actions[6];
-
-// A quit signal (Ctrl-C, a closed terminal, a kill) ends the program as
-// "quit" does, at the next poll, so that the game is quick-saved; a second
-// one ends it at once. A GUI that goes away ends the program through the end
-// of its input, not through a signal at the next write, and a write beyond
-// the file-size limit fails with an error instead of ending the program.
-static void InstallSignalHandlers() {
-  struct sigaction sa {};
-  sa.sa_handler = OnQuitSignal;
-  sa.sa_flags = SA_RESTART | SA_RESETHAND;
-  sigemptyset(&sa.sa_mask);
-  int k = 0;
-  for (int sig : kQuitSignals) sigaction(sig, &sa, &saved_actions[k++]);
-  struct sigaction ignore {};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  for (int sig : kIgnoredSignals) sigaction(sig, &ignore, &saved_actions[k++]);
-}
-
-static void RestoreSignalHandlers() {
-  int k = 0;
-  for (int sig : kQuitSignals) sigaction(sig, &saved_actions[k++], nullptr);
-  for (int sig : kIgnoredSignals) sigaction(sig, &saved_actions[k++], nullptr);
-}
-
 // Start-up steps 2 to 10.
 static int TextClientRun(int argc, char** argv, const char* folder) {
   // 2, 3. Program folder and start values.
@@ -543,10 +509,11 @@ static int TextClientRun(int argc, char** argv, const char* folder) {
   // that cannot be created costs the log, not the program.
   fdlog = nullptr;
   if (prefs.log) {
-    fdlog = fopen(kLogName, xboard ? "a" : "w");
+    std::string error;
+    fdlog = plat::OpenWriteFile(kLogName, xboard != 0, error);
     if (!fdlog) {
       prefs.log = 0;
-      Notef("Warning: cannot create the log file \"%s\"; going on without a log", kLogName);
+      Notef("Warning: cannot create the log file \"%s\" (%s); going on without a log", kLogName, error.c_str());
     }
   }
 
@@ -577,9 +544,15 @@ int TextClientMain(int argc, char** argv, const ShellLink& link, const char* fol
   shell = link;
   // 1. Standard input: a terminal, or a pipe from a GUI.
   xpipe = isatty(0) ? 0 : 1;
-  InstallSignalHandlers();
+  // A quit signal (Ctrl-C, a closed terminal, a kill) ends the program as
+  // "quit" does, at the next poll, so that the game is quick-saved; a second
+  // one does the same. A GUI that goes away ends the program through the
+  // end of its input, not through a signal at the next write, and a write
+  // beyond the file-size limit fails with an error instead of ending the
+  // program. The handlers are the program's only while it runs.
+  plat::InstallQuitSignals();
   int status = TextClientRun(argc, argv, folder);
-  RestoreSignalHandlers();
+  plat::RestoreSignals();
   return status;
 }
 

@@ -20,6 +20,7 @@
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/process.h"
+#include "platform/signals.h"
 #include "textclient/textclient.h"
 #include "textclient/textclient_int.h"
 
@@ -387,7 +388,7 @@ static void XboardEditLine(const char* line) {
 // quit signal came, which give the edit up.
 static bool EditorLine(char* buf, size_t size) {
   for (;;) {
-    if (quit_signal) return false;
+    if (plat::QuitSignalled()) return false;
     int rc = plat::ConsolePollLine(buf, size);
     if (rc == plat::CONSOLE_LINE) return true;
     if (rc == plat::CONSOLE_EOF) return false;
@@ -454,18 +455,21 @@ static void GetPosition(const char* id) {
   Sendf("set_position %s", epdstr);
 }
 
-// Appends the game position to the store; says so when it could not.
+// Appends the game position to the store; says so when it could not. A
+// store that is not a regular file is refused before anything waits on it,
+// and a line that could not be written whole is taken out again.
 static void PutPosition() {
   Send("get_position");
-  FILE* f = fopen(kStoreName, "a");
-  if (!f) {
-    Notef("Position not stored: cannot open %s: %s", kStoreName, strerror(errno));
+  plat::AppendFile store;
+  std::string error;
+  if (!plat::OpenForAppend(kStoreName, store, error)) {
+    Notef("Position not stored: %s", error.c_str());
     return;
   }
-  int err = 0;
-  if (fprintf(f, "%s\n", epdstr) < 0 || fflush(f) != 0) err = errno ? errno : EIO;
-  if (fclose(f) != 0 && !err) err = errno ? errno : EIO;
-  if (err) Notef("Position not stored: cannot write %s: %s", kStoreName, strerror(err));
+  fprintf(store.f, "%s\n", epdstr);
+  errno = 0;
+  if (!plat::CloseAppend(store))
+    Notef("Position not stored: cannot write %s: %s", kStoreName, strerror(errno ? errno : EIO));
 }
 
 static void Paste() {
@@ -1140,8 +1144,8 @@ static void StartGameAnalysis(const std::string& name) {
 }
 
 void UI_Yield() {
-  // A quit signal ends the program as "quit" does.
-  if (quit_signal) {
+  // A quit signal (platform/signals.h) ends the program as "quit" does.
+  if (plat::QuitSignalled()) {
     if (!quit_sent) Quit();
     return;
   }

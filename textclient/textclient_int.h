@@ -1,7 +1,6 @@
 // Internals of the text client shared by its start-up, input and output
 // files; not for other modules.
 #pragma once
-#include <csignal>
 #include <cstdint>
 #include <string>
 
@@ -40,10 +39,6 @@ extern int idle_replies;
 // Sends a command line as Send does: false when the shell refused it or it
 // failed (the shell's "error" line has said why).
 bool SendAccepted(const char* line);
-
-// Set by a signal that ends the program (SIGINT, SIGTERM, SIGHUP): the
-// next poll ends it as "quit" does.
-extern volatile sig_atomic_t quit_signal;
 
 // Thinking lines are shown ("post", the start value) or not ("nopost").
 extern int post;

@@ -16,6 +16,7 @@
 #include "gui/core/seams.h"
 #include "gui/core/textfile.h"
 #include "gui/core/view.h"
+#include "platform/files.h"
 #include "shell/shell.h"
 
 static const char TITLE[] = "Velmor";
@@ -386,16 +387,20 @@ void SavePositionAct(SavePositionDlg* d, int control) {
   std::string bm = Fit(d->best_move, SAVE_POSITION_FIELD_MAX);
   UI_Send("get_position");
   // The line is buffered: a write that fails may show only when the file
-  // is closed.
-  FILE* f = std::fopen(epdfile.c_str(), "a");
-  int error = f ? 0 : errno;
-  if (f) {
-    if (std::fprintf(f, "%s id \"%s\"; bm %s;\n", epdstr.c_str(), id.c_str(), bm.c_str()) < 0) error = errno;
-    if (std::fclose(f) != 0 && !error) error = errno;
+  // is closed, and is then taken out again. A name that is no regular file
+  // is not opened.
+  plat::AppendFile file;
+  std::string why;
+  if (plat::OpenForAppend(epdfile.c_str(), file, why)) {
+    std::fprintf(file.f, "%s id \"%s\"; bm %s;\n", epdstr.c_str(), id.c_str(), bm.c_str());
+    errno = 0;
+    if (!plat::CloseAppend(file)) why = std::strerror(errno ? errno : EIO);
+  } else {
+    why = plat::OpenFailureReason(why, epdfile);
   }
-  if (error) {
+  if (!why.empty()) {
     // The dialog stays open: the player may choose Cancel, or try again.
-    const std::string text = "The position was not saved in " + epdfile + ": " + std::strerror(error);
+    const std::string text = "The position was not saved in " + epdfile + ": " + why;
     gui_view.message_box(text.c_str(), TITLE, BOX_EXCLAMATION);
     return;
   }

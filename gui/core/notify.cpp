@@ -17,6 +17,7 @@
 #include "gui/core/refresh.h"
 #include "gui/core/seams.h"
 #include "gui/core/view.h"
+#include "platform/files.h"
 #include "shell/replies.h"
 
 // The Record Principal Variation command takes this much of the pane's text.
@@ -33,7 +34,9 @@ static bool log_started = false;  // the log has been created in this run
 
 void UI_Log(const std::string& text) {
   if (!prefs.log_search) return;
-  FILE* f = std::fopen("log", log_started ? "a" : "w");
+  // A "log" that is no regular file is not opened (a FIFO would hold the GUI).
+  std::string error;
+  FILE* f = plat::OpenWriteFile("log", log_started, error);
   if (!f) return;
   log_started = true;
   if (text != "position") {

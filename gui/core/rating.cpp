@@ -7,6 +7,7 @@
 #include "gui/core/guistate.h"
 #include "gui/core/textfile.h"
 #include "gui/core/view.h"
+#include "platform/files.h"
 
 // A win adds this much to the opponent's rating, a loss takes it off.
 constexpr int RATING_WIN_BONUS = 400;
@@ -66,15 +67,19 @@ bool UI_ParseRatingLine(const std::string& raw, RatingLine* out) {
 }
 
 void UI_StoreResult(const char* result) {
-  FILE* f = std::fopen(RatingFile().c_str(), "a");
-  if (!f) return;
+  // A rating file that is no regular file is not opened; a line that cannot
+  // be written whole is taken out again.
+  plat::AppendFile file;
+  std::string error;
+  if (!plat::OpenForAppend(RatingFile().c_str(), file, error)) return;
+  FILE* f = file.f;
   if (computer == ENGINE_PLAYS_WHITE)
     std::fprintf(f, "%s(%d) - %s(%d) %s\n", prefs.name, prefs.computer_rating, prefs.human,
                  prefs.human_rating, result);
   else
     std::fprintf(f, "%s(%d) - %s(%d) %s\n", prefs.human, prefs.human_rating, prefs.name,
                  prefs.computer_rating, result);
-  std::fclose(f);
+  plat::CloseAppend(file);
   UI_ShowRating();
 }
 

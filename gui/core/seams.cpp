@@ -3,9 +3,11 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "gui/core/view.h"
+#include "platform/files.h"
 #include "shell/commandwords.h"
 
 // Without a shell nothing is refused.
@@ -170,7 +172,8 @@ static FILE* trace_file = nullptr;
 void UI_OpenTrace(const char* path) {
   if (trace_file) std::fclose(trace_file);
   trace_file = nullptr;
-  if (path && *path) trace_file = std::fopen(path, "a");
+  std::string error;
+  if (path && *path) trace_file = plat::OpenWriteFile(path, true, error);
 }
 
 void UI_Trace(char mark, const std::string& line) {

@@ -7,6 +7,7 @@
 #include <FL/fl_ask.H>
 #include <FL/x.H>
 
+#include <csignal>
 #include <string>
 
 #include "gui/core/board.h"
@@ -65,6 +66,9 @@ void App_Close() {
 }
 
 int main(int argc, char** argv) {
+  // A write beyond the file-size limit fails with its error message instead
+  // of ending the program.
+  std::signal(SIGXFSZ, SIG_IGN);
   Fl_Window::default_xclass("velmor");
   fl_open_display();
   UI_StartUp(plat::ProgramFolder(), argc, argv);

@@ -12,6 +12,12 @@ add_test(NAME adapter_uci_startup
 # Also run by `make tsan`: the start-up threads (GUI reader, ticker) meet there.
 set_tests_properties(adapter_uci_startup PROPERTIES LABELS "adapter;tsan" TIMEOUT 60)
 
+# A FIFO in the place of the log, the log at the file-size limit, and the
+# quit signals.
+add_test(NAME adapter_writes
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/adapter/tolvex_writes_test.py $<TARGET_FILE:tolvex>)
+set_tests_properties(adapter_writes PROPERTIES LABELS adapter TIMEOUT 300)
+
 # The adapter with a scripted xboard engine; the slow cases run on their own.
 function(adapter_engine_test short cases)
   add_test(NAME adapter_engine_${short}

@@ -44,7 +44,7 @@ velmor_test(gui_board_state_tests gui_core
 # The dialogs, the panes' actions, the rating and the clipboard texts.
 velmor_test(gui_dialogs_tests gui_core
   SOURCES gui_core/dialogs_test.cpp gui_core/gamefiles_test.cpp gui_core/gamepane_test.cpp
-          gui_core/rating_test.cpp gui_core/cliptext_test.cpp
+          gui_core/rating_test.cpp gui_core/cliptext_test.cpp gui_core/writes_test.cpp
   LIBS velmor_gui_testkit)
 # The PGN scanner and the clipboard's game texts against the game library.
 velmor_test(gui_gamelib_tests gui_core

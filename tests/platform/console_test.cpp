@@ -1,10 +1,17 @@
 #include "platform/console.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstring>
 #include <string>
+#include <thread>
+
+#include "platform/clock.h"
+#include "platform/signals.h"
 
 namespace {
 
@@ -106,6 +113,99 @@ TEST(ConsoleOutput, WritesGoToTheOutputDescriptorInOrder) {
   close(fds[0]);
   ASSERT_GT(n, 0);
   EXPECT_STREQ(got, "Enter depth: 8902 moves\n");
+}
+
+// A quit signal lets go of every wait on the console: a line read (the
+// benchmark's depth, an edit line) and a write to a reader that takes
+// nothing. A second signal is taken like the first.
+class QuitSignalTest : public ConsoleTest {
+ protected:
+  void SetUp() override {
+    ConsoleTest::SetUp();
+    plat::InstallQuitSignals();
+    plat::ClearQuitSignal();
+  }
+  void TearDown() override {
+    plat::ClearQuitSignal();
+    plat::RestoreSignals();
+    ConsoleTest::TearDown();
+  }
+  // Raises sig on another thread once the test waits.
+  static std::thread RaiseLater(int sig) {
+    return std::thread([sig] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      raise(sig);
+    });
+  }
+};
+
+TEST_F(QuitSignalTest, AQuitSignalEndsTheWaitForALine) {
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(sig);
+    plat::ClearQuitSignal();
+    char buf[64];
+    std::thread t = RaiseLater(sig);
+    const int64_t start = plat::NowMs();
+    EXPECT_EQ(plat::ConsoleReadLine(buf, sizeof buf), plat::CONSOLE_QUIT);
+    t.join();
+    EXPECT_LT(plat::NowMs() - start, 5000);
+    EXPECT_TRUE(plat::QuitSignalled());
+    // A second one changes nothing: the program is on its way out, and no
+    // read waits any more.
+    raise(sig);
+    EXPECT_EQ(plat::ConsoleReadLine(buf, sizeof buf), plat::CONSOLE_QUIT);
+  }
+}
+
+TEST_F(QuitSignalTest, AQuitSignalLetsGoOfAnOutputThatTakesNothing) {
+  int out[2];
+  ASSERT_EQ(pipe(out), 0);
+  // Fill the pipe: nobody reads it.
+  fcntl(out[1], F_SETFL, O_NONBLOCK);
+  const std::string block(4096, 'x');
+  while (write(out[1], block.data(), block.size()) > 0) {
+  }
+  fcntl(out[1], F_SETFL, 0);
+  plat::ConsoleSetOutputFd(out[1]);
+  std::thread t = RaiseLater(SIGTERM);
+  const int64_t start = plat::NowMs();
+  plat::ConsoleWrite("lost\n");
+  t.join();
+  EXPECT_LT(plat::NowMs() - start, 5000);
+  // Once the signal has come, a full output holds nothing either.
+  plat::ConsoleWrite("lost too\n");
+  plat::ConsoleSetOutputFd(-1);
+  close(out[0]);
+  close(out[1]);
+}
+
+// The file-size and broken-pipe signals are ignored while the handlers are
+// installed, and every action is put back afterwards.
+TEST(QuitSignals, HandlersAreInstalledAndPutBack) {
+  struct sigaction before[5], during, after;
+  const int sigs[5] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ};
+  for (int i = 0; i < 5; i++) sigaction(sigs[i], nullptr, &before[i]);
+  plat::InstallQuitSignals();
+  for (int i = 0; i < 5; i++) {
+    sigaction(sigs[i], nullptr, &during);
+    if (i < 3) {
+      EXPECT_NE(during.sa_handler, SIG_DFL) << sigs[i];
+      EXPECT_NE(during.sa_handler, SIG_IGN) << sigs[i];
+      EXPECT_FALSE(during.sa_flags & SA_RESETHAND) << "a second signal would end the program";
+    } else {
+      EXPECT_EQ(during.sa_handler, SIG_IGN) << sigs[i];
+    }
+  }
+  // Installs nest: the inner restore leaves the handlers in place.
+  plat::InstallQuitSignals();
+  plat::RestoreSignals();
+  sigaction(SIGTERM, nullptr, &during);
+  EXPECT_NE(during.sa_handler, before[1].sa_handler);
+  plat::RestoreSignals();
+  for (int i = 0; i < 5; i++) {
+    sigaction(sigs[i], nullptr, &after);
+    EXPECT_EQ(after.sa_handler, before[i].sa_handler) << sigs[i];
+  }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "tests/fifo.h"
+#include "tests/platform/file_size_limit.h"
 #include "tests/testfiles.h"
 
 namespace {
@@ -94,7 +95,7 @@ TEST_F(TempFiles, CommitTakesThePlaceOfTheTargetOrLeavesIt) {
   ASSERT_GE(fd, 0);
   close(fd);
   EXPECT_FALSE(plat::CommitTempFile(tmp, "folder", error));
-  EXPECT_EQ(error.rfind("cannot rename folder." + pid_ + ".0.tmp to folder: ", 0), 0u) << error;
+  EXPECT_EQ(error, "cannot open folder: it is a folder");
   EXPECT_FALSE(std::filesystem::exists(tmp));
   EXPECT_EQ(ReadFile("folder/inside"), "kept");
 
@@ -185,6 +186,94 @@ TEST_F(TempFiles, OnlyARegularFileIsOpenedAsText) {
     EXPECT_EQ(error, c.error);
   }
   EXPECT_EQ(Lines("link"), std::vector<std::string>{"text"});
+}
+
+// Every writer takes a regular file, or a name that is not there (made
+// anew), and refuses a folder, a FIFO or a device before anything waits on
+// it: nothing is written into the FIFO, whose read end the test holds open
+// (so that a writer that took it would show here instead of hanging), and
+// the file that a FIFO or folder stands for is not replaced.
+TEST_F(TempFiles, WritersRefuseANameThatIsNoRegularFile) {
+  ReadFifo fifo("fifo");
+  ASSERT_TRUE(fifo.made());
+  std::filesystem::create_directory("folder");
+  WriteFile("t.txt", "old\n");
+  std::filesystem::create_symlink("t.txt", "link");
+  const struct {
+    const char* path;
+    std::string error;  // "" when the name is taken
+    int err;
+  } cases[] = {
+      {"fifo", "cannot open fifo: not a regular file", EINVAL},
+      {"folder", "cannot open folder: it is a folder", EISDIR},
+      {"/dev/null", "cannot open /dev/null: not a regular file", EINVAL},
+      {"none/t", "cannot open none/t: No such file or directory", ENOENT},
+      {"t.txt", "", 0},
+      {"link", "", 0},
+      {"new.txt", "", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    for (bool append : {false, true}) {
+      std::string error;
+      errno = 0;
+      FILE* f = plat::OpenWriteFile(c.path, append, error);
+      if (!c.error.empty()) {
+        EXPECT_EQ(f, nullptr);
+        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(errno, c.err);
+        continue;
+      }
+      ASSERT_NE(f, nullptr) << error;
+      EXPECT_EQ(FD_CLOEXEC, fcntl(fileno(f), F_GETFD) & FD_CLOEXEC);
+      EXPECT_EQ(0, fcntl(fileno(f), F_GETFL) & O_NONBLOCK) << "writes must not fail for want of room";
+      std::fputs("new\n", f);
+      EXPECT_EQ(std::fclose(f), 0);
+    }
+    plat::AppendFile file;
+    std::string error;
+    EXPECT_EQ(plat::OpenForAppend(c.path, file, error), c.error.empty()) << error;
+    EXPECT_EQ(error, c.error);
+    if (file.f) plat::CloseAppend(file);
+    if (c.err == EINVAL || c.err == EISDIR) {
+      EXPECT_EQ(plat::OpenRegularFile(c.path, O_RDONLY, error), -1);
+      EXPECT_EQ(error, c.error);
+      if (std::string(c.path) != "/dev/null") {
+        EXPECT_FALSE(plat::WritableName(c.path, error));
+        EXPECT_FALSE(plat::ReplaceFile(c.path, "x", 1, error));
+        EXPECT_EQ(error, c.error);
+      }
+    }
+  }
+  // Emptied, then appended to; the link's file is the one written.
+  EXPECT_EQ(ReadFile("t.txt"), "new\nnew\n");
+  EXPECT_EQ(ReadFile("new.txt"), "new\nnew\n");
+  EXPECT_EQ(fifo.Drain(), "");
+  struct stat st;
+  EXPECT_TRUE(stat("fifo", &st) == 0 && S_ISFIFO(st.st_mode));
+  EXPECT_TRUE(std::filesystem::is_directory("folder"));
+  EXPECT_TRUE(std::filesystem::is_symlink("link"));
+  for (const std::string& name : std::vector<std::string>{"folder", "fifo"})
+    EXPECT_FALSE(std::filesystem::exists(name + "." + pid_ + ".0.tmp"));
+}
+
+// An append that fails half-way (the file-size limit stands for a full
+// disk) leaves the file as it was, or removes the file it made.
+TEST_F(TempFiles, AFailedAppendIsTakenOutAgain) {
+  WriteFile("old.txt", std::string(100, 'o'));
+  for (const char* name : {"old.txt", "made.txt"}) {
+    SCOPED_TRACE(name);
+    FileSizeLimit limit(150);
+    plat::AppendFile file;
+    std::string error;
+    ASSERT_TRUE(plat::OpenForAppend(name, file, error)) << error;
+    std::fputs(std::string(200, 'n').c_str(), file.f);
+    errno = 0;
+    EXPECT_FALSE(plat::CloseAppend(file));
+    EXPECT_EQ(errno, EFBIG);
+  }
+  EXPECT_EQ(ReadFile("old.txt"), std::string(100, 'o'));
+  EXPECT_FALSE(std::filesystem::exists("made.txt"));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -16,6 +17,7 @@
 #include "engine/chesslib.h"
 #include "engine/velmor.h"
 #include "shell/shellint.h"
+#include "tests/platform/file_size_limit.h"
 #include "tests/shell/shell_harness.h"
 
 using namespace shelltest;
@@ -682,21 +684,27 @@ TEST_F(ShellBatch, AutoplayKeepsAQuickSaveThatDoesNotLoadWhole) {
 }
 
 // A log that cannot be opened or written loses its lines, but the job runs
-// to its end, and the client is told once.
+// to its end, and the client is told once. A line that could not be
+// written whole is taken out again: the log keeps what it held.
 TEST_F(ShellBatch, JobLogsThatCannotBeWrittenAreSaidOnce) {
   std::filesystem::create_directory("a folder");
+  const std::string full(4000, '#');
+  WriteFile("full.pgn", full);
   struct Case {
     const char* name;
     const char* log;    // the analysis log, or nullptr for an autoplay run
     std::string error;  // the one error line
+    rlim_t size_limit;  // on the files written meanwhile; 0 none
   };
   const std::vector<Case> cases = {
       {"analysis log is a folder", "\"a folder\"",
-       "error log_analysis: cannot open a folder: Is a directory (the line is lost; the job goes on)"},
-      {"analysis log on a full device", "/dev/full",
-       "error log_analysis: cannot write /dev/full: No space left on device (the line is lost; the job goes on)"},
+       "error log_analysis: cannot open a folder: it is a folder (the line is lost; the job goes on)", 0},
+      {"analysis log is a device", "/dev/full",
+       "error log_analysis: cannot open /dev/full: not a regular file (the line is lost; the job goes on)", 0},
+      {"analysis log at the file-size limit", "full.pgn",
+       "error log_analysis: cannot write full.pgn: File too large (the line is lost; the job goes on)", 4000},
       {"autoplay log is a folder", nullptr,
-       "error autoplay: cannot open velmor.log: Is a directory (the line is lost; the job goes on)"},
+       "error autoplay: cannot open velmor.log: it is a folder (the line is lost; the job goes on)", 0},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
@@ -709,7 +717,14 @@ TEST_F(ShellBatch, JobLogsThatCannotBeWrittenAreSaidOnce) {
       std::filesystem::create_directory("velmor.log");
       c = AutoplayClient();
     }
-    c.Run();
+    {
+      std::unique_ptr<FileSizeLimit> limit;
+      if (k.size_limit) limit = std::make_unique<FileSizeLimit>(k.size_limit);
+      c.Run();
+    }
+    if (k.size_limit) {
+      EXPECT_EQ(ReadFile(k.log), full);
+    }
     ASSERT_TRUE(c.ok) << c.error;
     ASSERT_FALSE(c.gave_up) << c.Dump();
     EXPECT_EQ(c.Count("error"), 1) << c.Dump();

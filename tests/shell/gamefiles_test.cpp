@@ -164,7 +164,7 @@ TEST_F(ShellGameFiles, SaveGameAppendsTheWholeGameAndKeepsThePosition) {
        "save_game \"a folder/saved game.pgn\"\nsave_game \"a folder/saved game.pgn\"\nget_position", 
        {std::string("position ") + AFTER_E4, "ply 1"}},
       {"a file that cannot be written", {}, "save_game \"a folder\"\nget_ply",
-       {"error save_game: game not saved in a folder: Is a directory", "ply 0"}},
+       {"error save_game: game not saved in a folder: it is a folder", "ply 0"}},
       {"no file", {}, "save_game\nget_ply", {"ply 0"}},
   });
   EXPECT_EQ(ReadFile("a folder/saved game.pgn"), std::string(SAVED_E4_E5) + SAVED_E4_E5);

@@ -15,6 +15,7 @@ target_link_options(shell_failure_tests PRIVATE -Wl,--wrap=calloc)
 # The commands of the game record, game files and books.
 velmor_test(shell_file_tests shell
   SOURCES shell/shell_harness.cpp shell/record_test.cpp shell/gamefiles_test.cpp shell/pgn_oracle_test.cpp
+    shell/writes_test.cpp
   LIBS velmor_shell)
 # "make_book" is checked against velmorx's build of the same games.
 target_compile_definitions(shell_file_tests PRIVATE VELMORX_BIN="$<TARGET_FILE:velmorx>")

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 
 #include "engine/ttable.h"
 #include "tables_fixture.h"
+#include "tests/fifo.h"
 #include "tests/testfiles.h"
 
 namespace {
@@ -110,6 +112,32 @@ TEST_F(LearnFile, FilesOfTheWrongSizeAreRefused) {
   EXPECT_EQ(ltable[3].score, 42);
   EXPECT_EQ(ltable[3].flags, 9);
   EXPECT_EQ(ltable[0].score, 0);  // the file's own records, not empty ones
+}
+
+// A FIFO in the place of the learn file is neither read (a FIFO without a
+// writer would hold the start) nor replaced by the save.
+TEST_F(LearnFile, AFifoIsNeitherReadNorReplaced) {
+  PB->learn_table = LEARN_FILE;
+  TestFifo fifo("velmor.lrn");
+  ASSERT_TRUE(fifo.made());
+  ASSERT_EQ(InitTTable(), 1);
+  EXPECT_EQ(LoadLearnTable(), -1);
+  EXPECT_TRUE(LearnFileRefused());
+  hashbd1 = 3;
+  hashbd2 = 4;
+  StoreInLTable(1, 5, 5, -9999, 9999, 0);
+  EXPECT_EQ(StoreLearnTable(), -1);
+  struct stat st;
+  EXPECT_TRUE(stat("velmor.lrn", &st) == 0 && S_ISFIFO(st.st_mode)) << "the FIFO was replaced";
+  // Made after the load, it is not replaced either.
+  KillTTable();
+  ASSERT_EQ(unlink("velmor.lrn"), 0);
+  ASSERT_EQ(InitTTable(), 1);
+  ASSERT_EQ(mkfifo("velmor.lrn", 0600), 0);
+  StoreInLTable(1, 5, 5, -9999, 9999, 0);
+  EXPECT_EQ(StoreLearnTable(), -1);
+  EXPECT_TRUE(stat("velmor.lrn", &st) == 0 && S_ISFIFO(st.st_mode)) << "the FIFO was replaced";
+  KillTTable();
 }
 
 TEST_F(LearnFile, MissingFileLeavesTheTableEmpty) {

@@ -494,7 +494,7 @@ TEST_F(Commands, PositionStoreFailuresAreSaid) {
   };
   ASSERT_EQ(mkdir("test.epd", 0700), 0);  // a folder where the store should be
   Command("put");
-  EXPECT_EQ(last_line(), "Position not stored: cannot open test.epd: Is a directory\n");
+  EXPECT_EQ(last_line(), "Position not stored: cannot open test.epd: it is a folder\n");
   ASSERT_EQ(rmdir("test.epd"), 0);
   // A store at the file-size limit (the output file of the test stays
   // below it).

@@ -16,6 +16,11 @@ if(TARGET velmor-shell)
     COMMAND python3 ${CMAKE_CURRENT_SOURCE_DIR}/textclient/textclient_record_names_test.py $<TARGET_FILE:velmor-shell>)
   set_tests_properties(velmor_shell_xboard_protocol velmor_shell_console velmor_shell_record_and_names
     PROPERTIES LABELS shell TIMEOUT 300)
+  # The files it writes (FIFOs in their place, the file-size limit) and the
+  # quit signals in every wait.
+  add_test(NAME velmor_shell_writes
+    COMMAND python3 ${CMAKE_CURRENT_SOURCE_DIR}/textclient/textclient_writes_test.py $<TARGET_FILE:velmor-shell>)
+  set_tests_properties(velmor_shell_writes PROPERTIES LABELS shell TIMEOUT 300)
   if(VELMOR_SANITIZE)
     set_tests_properties(velmor_shell_xboard_protocol PROPERTIES ENVIRONMENT "VELMORX_TIME_SLACK=2.0")
   endif()

@@ -1,0 +1,79 @@
+#include "platform/signals.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+
+namespace plat {
+
+static const int kQuitSignals[] = {SIGINT, SIGTERM, SIGHUP};
+static const int kWriteSignals[] = {SIGPIPE, SIGXFSZ};
+constexpr int kSignalCount = 5;
+
+static volatile std::sig_atomic_t quit_signalled = 0;
+// The self-pipe: the handler writes a byte, so that a poll() that waits on
+// its read end wakes even when the signal came just before the poll began.
+static int wake_pipe[2] = {-1, -1};
+static struct sigaction saved[kSignalCount];
+// Installs nest: only the outermost one saves and restores.
+static int install_depth = 0;
+
+static void OnQuitSignal(int) {
+  const int saved_errno = errno;
+  quit_signalled = 1;
+  if (wake_pipe[1] >= 0) {
+    const char byte = 1;
+    // A full pipe is readable already; the byte is not needed then.
+    if (write(wake_pipe[1], &byte, 1) < 0) {
+    }
+  }
+  errno = saved_errno;
+}
+
+static void Ignore(int sig, struct sigaction* old) {
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(sig, &ignore, old);
+}
+
+void InstallQuitSignals() {
+  if (install_depth++ > 0) return;
+  if (wake_pipe[0] < 0 && pipe2(wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0) wake_pipe[0] = wake_pipe[1] = -1;
+  struct sigaction sa {};
+  sa.sa_handler = OnQuitSignal;
+  sa.sa_flags = SA_RESTART;
+  sigemptyset(&sa.sa_mask);
+  // One handler at a time: a second signal waits until the first is noted.
+  for (int sig : kQuitSignals) sigaddset(&sa.sa_mask, sig);
+  int k = 0;
+  for (int sig : kQuitSignals) sigaction(sig, &sa, &saved[k++]);
+  for (int sig : kWriteSignals) Ignore(sig, &saved[k++]);
+}
+
+void RestoreSignals() {
+  if (install_depth == 0 || --install_depth > 0) return;
+  int k = 0;
+  for (int sig : kQuitSignals) sigaction(sig, &saved[k++], nullptr);
+  for (int sig : kWriteSignals) sigaction(sig, &saved[k++], nullptr);
+}
+
+void IgnoreWriteSignals() {
+  for (int sig : kWriteSignals) Ignore(sig, nullptr);
+}
+
+bool QuitSignalled() { return quit_signalled != 0; }
+
+int QuitSignalFd() { return wake_pipe[0]; }
+
+void ClearQuitSignal() {
+  char junk[64];
+  if (wake_pipe[0] >= 0)
+    while (read(wake_pipe[0], junk, sizeof junk) > 0) {
+    }
+  quit_signalled = 0;
+}
+
+}  // namespace plat

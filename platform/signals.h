@@ -1,0 +1,41 @@
+// The signals that end a program. Ctrl-C (SIGINT), a kill (SIGTERM) and a
+// closed terminal (SIGHUP) ask the program to end as its own quit command
+// does, with its files saved; the handler only takes note, and the program
+// acts on the note at its next poll. Every wait that a program may be in
+// for long (console input, output to a reader that takes nothing, an idle
+// pause) also waits on QuitSignalFd(), so that no wait holds the end back.
+// A second signal is taken like the first: it never ends the program
+// before its files are saved. A reader that went away (SIGPIPE) and a write
+// beyond the file-size limit (SIGXFSZ) do not end the program either: the
+// write fails with an error (EPIPE, EFBIG) that the writer reports.
+#pragma once
+
+namespace plat {
+
+// Installs the handlers of the quit signals and ignores SIGPIPE and
+// SIGXFSZ, keeping what they replace for RestoreSignals. Handlers restart
+// interrupted system calls (SA_RESTART); the waits above use poll(), which
+// is interrupted all the same. Installs nest: within an install, another
+// one changes nothing.
+void InstallQuitSignals();
+
+// Puts back the actions that the outermost InstallQuitSignals replaced,
+// once every install has been matched by a restore.
+void RestoreSignals();
+
+// Ignores SIGPIPE and SIGXFSZ only (a program that ends through its own
+// window, not through these signals).
+void IgnoreWriteSignals();
+
+// True once a quit signal came (since the install, or since the last
+// ClearQuitSignal).
+bool QuitSignalled();
+
+// A descriptor that poll() finds readable from the first quit signal on; -1
+// before InstallQuitSignals.
+int QuitSignalFd();
+
+// Forgets the quit signals that came (tests run a program more than once).
+void ClearQuitSignal();
+
+}  // namespace plat

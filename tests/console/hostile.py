@@ -1,0 +1,114 @@
+"""What the console programs (velmorx, velmor-shell) meet in the tests of
+their writes and signals: a FIFO under the name of a file they write, a
+limit on the size of the files they write (as a full disk sets one, with
+the signal of that limit at its default action, so that a program that does
+not ignore it dies), a reader of their output that takes nothing, and the
+signals that end them."""
+
+import os
+import resource
+import signal
+import subprocess
+import threading
+import time
+
+from enginepipe import Engine, check
+
+QUIT_SIGNALS = (signal.SIGINT, signal.SIGTERM, signal.SIGHUP)
+# How long a program may take to answer once nothing holds it.
+ANSWER_S = 10
+
+
+def each_case(cases, run):
+    """Runs every case (run(case) raises on a failure) and fails once at the
+    end with what failed, so that one case that fails hides no other."""
+    failures = []
+    for case in cases:
+        try:
+            run(case)
+        except Exception as e:  # a failed check, a hang, a broken program
+            failures.append(str(e))
+    check(not failures, "; ".join(failures))
+
+
+def make_fifo(folder, name):
+    path = os.path.join(folder, name)
+    os.mkfifo(path)
+    return path
+
+
+def is_fifo(path):
+    import stat
+    try:
+        return stat.S_ISFIFO(os.stat(path).st_mode)
+    except FileNotFoundError:
+        return False
+
+
+def run_limited(args, lines, cwd, file_size, timeout=60):
+    """Runs the program with the lines as its whole input under a limit on
+    the size of the files it writes; SIGXFSZ keeps its default action (the
+    program must ignore it itself). Returns its status and output."""
+    def limit():
+        signal.signal(signal.SIGXFSZ, signal.SIG_DFL)
+        resource.setrlimit(resource.RLIMIT_FSIZE, (file_size, file_size))
+
+    p = subprocess.run(args, input="".join(l + "\n" for l in lines).encode("latin-1"), stdout=subprocess.PIPE,
+                       stderr=subprocess.STDOUT, cwd=cwd, timeout=timeout, preexec_fn=limit)
+    return p.returncode, p.stdout.decode("latin-1")
+
+
+def whole_games(path):
+    """The text of a PGN file written by "save" taken apart into its games;
+    fails when its end is no whole game."""
+    with open(path, encoding="latin-1") as f:
+        text = f.read()
+    games = [g for g in text.split("\n\n\n\n") if g]
+    check(text.endswith("\n\n\n\n"), "%s ends in a cut game: %r" % (path, text[-80:]))
+    for g in games:
+        check(g.startswith("[Event ") and g.rstrip().endswith("*"), "%s holds a cut game: %r" % (path, g[-80:]))
+    return games
+
+
+def end_by_signal(engine, sig, timeout=ANSWER_S):
+    """Sends the signal twice (the second must not end the program before
+    its files are saved) and waits for the end; returns the exit status."""
+    engine.proc.send_signal(sig)
+    time.sleep(0.05)
+    if engine.proc.poll() is None:
+        engine.proc.send_signal(sig)
+    try:
+        return engine.proc.wait(timeout)
+    except subprocess.TimeoutExpired:
+        raise AssertionError("%s did not end the program within %d s" % (sig.name, timeout)) from None
+
+
+def blocked_output_then_signal(binary, args, cwd, lines, sig):
+    """Runs the program with an output that nobody reads, feeds it the lines
+    (enough output to fill the pipe), and sends the signal once its output is
+    full; returns the exit status (None when it did not end)."""
+    p = subprocess.Popen([binary] + list(args), stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                         stderr=subprocess.STDOUT, cwd=cwd)
+    try:
+        def feed():
+            try:
+                p.stdin.write("".join(l + "\n" for l in lines).encode("latin-1"))
+                p.stdin.flush()
+            except (BrokenPipeError, OSError):
+                pass
+        writer = threading.Thread(target=feed, daemon=True)
+        writer.start()
+        time.sleep(2)  # the output fills and the program waits on it
+        p.send_signal(sig)
+        try:
+            return p.wait(ANSWER_S)
+        except subprocess.TimeoutExpired:
+            return None
+    finally:
+        if p.poll() is None:
+            p.kill()
+            p.wait()
+
+
+__all__ = ["Engine", "each_case", "QUIT_SIGNALS", "ANSWER_S", "make_fifo", "is_fifo", "run_limited", "whole_games",
+           "end_by_signal", "blocked_output_then_signal"]

@@ -1,0 +1,175 @@
+#!/usr/bin/env python3
+"""velmor-shell and the files it writes, under conditions that used to hang
+or kill it: a FIFO under the name of each file it writes (refused at once
+with an error line; the program answers later commands and still ends on
+SIGTERM with its game quick-saved), the file-size limit (a save past it
+fails with its error line and leaves the file whole), and the quit signals
+in every wait (idle, a search, the benchmark's depth prompt, the console
+editor, an output that nobody reads).
+
+usage: textclient_writes_test.py BINARY [TEST NAMES...]"""
+
+import os
+import re
+import shutil
+import signal
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.join(HERE, "..", "console"))
+from enginepipe import Failure, check, main  # noqa: E402
+from hostile import (ANSWER_S, QUIT_SIGNALS, Engine, blocked_output_then_signal, each_case,  # noqa: E402
+                     end_by_signal, is_fifo, make_fifo, run_limited, whole_games)
+
+BOOK = '[Event "b"]\n[Result "1-0"]\n\n1. e4 e5 2. Nf3 Nc6 1-0\n\n'
+
+
+def settings(folder, text="ttable_size=4096\n"):
+    path = os.path.join(folder, "test.ini")
+    with open(path, "w") as f:
+        f.write(text)
+    return path
+
+
+def quick_save_moves(cwd):
+    """The moves of the quick-save game (its tag lines left out)."""
+    with open(os.path.join(cwd, "chess.000")) as f:
+        lines = f.read().splitlines()
+    check(lines and lines[0] == "$ Velmor quick-save format", "no quick-save: %r" % lines)
+    return " ".join(l.strip() for l in lines[1:] if l.strip() and not l.startswith("["))
+
+
+def test_fifo_targets(binary):
+    # name made a FIFO, settings, switches, commands, a line that the
+    # commands wait for (None: none), the error line (None: the file is
+    # dropped without a word).
+    engine_moved = re.compile(r"1\.\.\. \S+")
+    cases = [
+        ("out.pgn", "", [], ["force", "e4", "save out.pgn", "bd"], None,
+         "save_game: game not saved in out.pgn: not a regular file"),
+        ("test.epd", "", [], ["force", "e4", "put"], None, "Position not stored: cannot open test.epd: not a regular file"),
+        ("log", "log=1\n", [], ["force", "e4"], None,
+         'Warning: cannot create the log file "log" (cannot open log: not a regular file); going on without a log'),
+        ("analysis.pgn", "", ["-log", "2"], ["e4", "sd 2", "go"], engine_moved,
+         "log_analysis: cannot open analysis.pgn: not a regular file (the line is lost; the job goes on)"),
+        ("tmp.vbk", "", [], ["force", "e4", "makebook"], None,
+         "cannot open tmp.vbk: not a regular file: book building stopped"),
+        ("trace", "", [], ["e4", "trace 2", "sd 2", "go"], engine_moved, None),
+        ("chess.000", "", [], ["force", "e4"], None, None),
+    ]
+
+    def run(case):
+        name, ini, switches, commands, moved, error = case
+        cwd = tempfile.mkdtemp(prefix="velmor-shell-fifo-")
+        with open(os.path.join(cwd, "book.pgn"), "w") as f:
+            f.write(BOOK)
+        fifo = make_fifo(cwd, name)
+        e = Engine(binary, ["-i", settings(cwd, ini + "ttable_size=4096\n")] + switches, cwd=cwd)
+        try:
+            for line in commands:
+                e.send(line)
+            if moved:
+                e.expect(moved.fullmatch, ANSWER_S, "the engine's move")
+            before = e.sync(ANSWER_S)
+            if error:
+                check(error in e.seen, "no error line: %r" % before[-8:])
+            e.sync(ANSWER_S)  # and it goes on answering
+            check(end_by_signal(e, signal.SIGTERM) == 0, "exit status %r" % e.proc.returncode)
+            while e.next_line(ANSWER_S) not in (None, False):
+                pass
+            check(is_fifo(fifo), "the FIFO was replaced")
+            if name == "chess.000":
+                check("Game not saved in chess.000: cannot open chess.000: not a regular file" in e.seen,
+                      "no error line: %r" % e.seen[-8:])
+            else:
+                check(quick_save_moves(cwd).startswith("e2e4"), "quick-save %r" % quick_save_moves(cwd))
+        except Exception as x:
+            raise Failure("%s: %s" % (name, x)) from None
+        finally:
+            e.cleanup()
+            shutil.rmtree(cwd, ignore_errors=True)
+    each_case(cases, run)
+
+
+def test_saves_past_the_file_size_limit(binary):
+    """40 saves into a file that may grow to 3 KB: those that do not fit fail
+    with their error line and leave the file with whole games only; the
+    program goes on, and its quick-save is written at the end."""
+    cwd = tempfile.mkdtemp(prefix="velmor-shell-limit-")
+    try:
+        lines = ["force", "e4"] + ["save big.pgn"] * 40 + ["ping 1", "quit"]
+        code, out = run_limited([binary, "-i", settings(cwd)], lines, cwd, 3 * 1024)
+        check(code == 0, "exit status %d: %r" % (code, out[-300:]))
+        refused = out.count("save_game: game not saved in big.pgn: File too large")
+        games = whole_games(os.path.join(cwd, "big.pgn"))
+        check(refused > 0 and len(games) + refused == 40, "%d games saved, %d refused" % (len(games), refused))
+        check(len(set(games)) == 1, "the games differ")
+        check("pong 1" in out.splitlines(), "no pong: %r" % out[-300:])
+        check(quick_save_moves(cwd) == "e2e4", "quick-save %r" % quick_save_moves(cwd))
+    finally:
+        shutil.rmtree(cwd)
+
+
+def test_quit_signals_in_every_wait(binary):
+    """SIGINT, SIGTERM and SIGHUP (each sent twice) end the program as "quit"
+    does, whatever it waits for, with the game quick-saved."""
+    # The commands that bring the wait about, and a line that shows it has
+    # begun (None: a short pause).
+    waits = [
+        ("idle", [], None),
+        ("search", ["an"], None),
+        ("depth prompt", ["perft"], None),
+        ("console editor", ["edit"], "b  Pa7 Pb7 Kc7       black, pieces"),
+    ]
+
+    def run(case):
+        sig, (what, commands, shown) = case
+        cwd = tempfile.mkdtemp(prefix="velmor-shell-signal-")
+        e = Engine(binary, ["-i", settings(cwd)], cwd=cwd)
+        try:
+            e.send("force")
+            e.send("e4")
+            e.sync(ANSWER_S)
+            for line in commands:
+                e.send(line)
+            if shown:
+                e.expect(lambda l: l == shown, ANSWER_S, shown)
+            else:
+                time.sleep(0.5)
+            code = end_by_signal(e, sig)
+            check(code == 0, "exit status %d" % code)
+            check(quick_save_moves(cwd) == "e2e4", "quick-save %r" % quick_save_moves(cwd))
+        except Exception as x:
+            raise Failure("%s, %s: %s" % (sig.name, what, x)) from None
+        finally:
+            e.cleanup()
+            shutil.rmtree(cwd, ignore_errors=True)
+    each_case([(sig, w) for sig in QUIT_SIGNALS for w in waits], run)
+
+
+def test_quit_signal_with_an_output_nobody_reads(binary):
+    """A GUI that hangs and reads nothing more holds the program's output; a
+    quit signal still ends it, with the game quick-saved."""
+    def run(sig):
+        cwd = tempfile.mkdtemp(prefix="velmor-shell-blocked-")
+        try:
+            code = blocked_output_then_signal(binary, ["-i", settings(cwd)], cwd, ["force", "e4"] + ["bd"] * 3000, sig)
+            check(code == 0, "%s: exit status %r" % (sig.name, code))
+            check(quick_save_moves(cwd) == "e2e4", "%s: quick-save %r" % (sig.name, quick_save_moves(cwd)))
+        finally:
+            shutil.rmtree(cwd)
+    each_case((signal.SIGTERM, signal.SIGHUP), run)
+
+
+TESTS = [
+    test_fifo_targets,
+    test_saves_past_the_file_size_limit,
+    test_quit_signals_in_every_wait,
+    test_quit_signal_with_an_output_nobody_reads,
+]
+
+if __name__ == "__main__":
+    main(TESTS, __doc__)
