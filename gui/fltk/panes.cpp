@@ -38,7 +38,19 @@ void TextBox::draw() {
   fl_push_clip(X, Y, W, H);
   fl_font(UI_FONT, UI_TEXT_SIZE);
   fl_color(FL_FOREGROUND_COLOR);
-  fl_draw(text_.c_str(), X, Y, W, H, text_align_ | FL_ALIGN_INSIDE | FL_ALIGN_CLIP, nullptr, 0);
+  std::string shown = text_;
+  if (elide_ && fl_width(shown.c_str()) > W) {
+    // The longest start of the text, cut between characters, that fits
+    // with the mark of the cut.
+    static const char MARK[] = "...";
+    size_t n = text_.size();
+    do {
+      do n--;
+      while (n > 0 && (static_cast<unsigned char>(text_[n]) & 0xC0) == 0x80);
+      shown = text_.substr(0, n) + MARK;
+    } while (n > 0 && fl_width(shown.c_str()) > W);
+  }
+  fl_draw(shown.c_str(), X, Y, W, H, text_align_ | FL_ALIGN_INSIDE | FL_ALIGN_CLIP, nullptr, 0);
   fl_pop_clip();
 }
 
@@ -248,6 +260,7 @@ StatusBar::StatusBar(int x, int y, int w, int) : Fl_Group(x, y, w, TextHeight() 
     parts[i] = new TextBox(FL_THIN_DOWN_BOX, x, y, 10, 10);
   }
   parts[3] = new TextBox(FL_FLAT_BOX, x, y, 10, 10);
+  parts[3]->Elide(true);
   end();
   resize(x, y, w, h());
 }
@@ -267,8 +280,8 @@ void StatusBar::Set(int part, const char* text) {
   // What the bar shows, for the tests, when it changes.
   if (parts[part]->Text() != text) UI_Trace('=', "status " + std::to_string(part) + " " + text);
   parts[part]->Text(text);
-  // The job's part may be cut at the bar's edge: its whole text is the
-  // part's tooltip.
+  // The job's part may be cut at the bar's edge (where "..." shows): its
+  // whole text is the part's tooltip.
   if (part == 3) parts[part]->copy_tooltip(*text ? text : nullptr);
 }
 

@@ -19,10 +19,13 @@ class TextBox : public Fl_Box {
   void draw() override;
   void Text(const char* text);
   const std::string& Text() const { return text_; }
+  // A text wider than the box ends in "..." where it is cut.
+  void Elide(bool on) { elide_ = on; }
 
  private:
   std::string text_;
   Fl_Align text_align_;
+  bool elide_ = false;
 };
 
 // A list of lines (no format characters) with one selected.
