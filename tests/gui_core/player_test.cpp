@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -42,12 +43,21 @@ bool StartsWith(const std::string& s, const std::string& prefix) { return s.rfin
 // A scripted shell that answers the command starting with `word` by an
 // error line, and the GUI's own queries (those it sends while it handles
 // the player's command included) by errors too, which must not be shown.
+// "$FILE" in error stands for the file the command names (the work file of
+// Copy Game, whose name the test cannot know).
 void FailWith(const std::string& word, const std::string& error) {
   shell.handler = [word, error](const std::string& line) {
     if (StartsWith(line, word)) {
       // A position change first: the GUI's own commands run nested inside.
       Reply(std::string("position ") + START_EPD);
-      Reply("error " + error);
+      std::string text = error;
+      const size_t at = text.find("$FILE");
+      if (at != std::string::npos) {
+        std::string file = line.substr(std::min(line.size(), word.size() + 1));
+        if (file.size() >= 2 && file.front() == '"' && file.back() == '"') file = file.substr(1, file.size() - 2);
+        text.replace(at, 5, file);
+      }
+      Reply("error " + text);
       return true;
     }
     if (line == "get_pgnheader" || line == "get_clock") {
@@ -116,7 +126,13 @@ TEST_F(PlayerTest, TheShellsErrorsForThePlayersFileCommandsAreShown) {
        [] { UI_PasteGame("1. e4 *"); },
        "The game cannot be pasted (the game is kept):\nload_game: cannot open tmp.1663.0.tmp: Input/output error: "
        "game kept"},
-      {"Copy Game", "save_game", "save_game: game not saved in tmp.1.tmp", [] { UI_CopyGame(); }},
+      // The same for Copy Game's work file.
+      {"Copy Game", "save_game", "save_game: game not saved in $FILE: No space left on device",
+       [] { UI_CopyGame(); },
+       "The game cannot be copied: its work file in the current folder cannot be written (No space left on "
+       "device)."},
+      {"Copy Game, another refusal", "save_game", "save_game: line too long", [] { UI_CopyGame(); },
+       "The game cannot be copied: save_game: line too long"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
