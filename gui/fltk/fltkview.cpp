@@ -238,16 +238,18 @@ void View_FitFrame() {
   const int64_t deadline = plat::NowMs() + FRAME_WAIT_MS;
   while (main_window->shown() && !(told = Wm_FrameOf(main_window, &f)) && plat::NowMs() < deadline) Fl::wait(0.02);
   if (!told) f = window_frame;
+  const GuiFrame& w = window_frame;
+  if (told && main_window->shown() &&
+      (f.left != w.left || f.top != w.top || f.right != w.right || f.bottom != w.bottom)) {
+    // Fitted again from the places read, with the frame that is there.
+    window_frame = f;
+    for (size_t i = 0; i < std::size(PLACES); i++) prefs.*PLACES[i] = read_places[i];
+    FitToScreen();
+    Fl::flush();
+  }
+  // Told once the main window has its place for good.
   UI_Trace('=', std::string("frame ") + (told ? "told " : "assumed ") + std::to_string(f.left) + " " +
                     std::to_string(f.top) + " " + std::to_string(f.right) + " " + std::to_string(f.bottom));
-  const GuiFrame& w = window_frame;
-  if (!told || !main_window->shown() ||
-      (f.left == w.left && f.top == w.top && f.right == w.right && f.bottom == w.bottom))
-    return;
-  // Fitted again from the places read, with the frame that is there.
-  window_frame = f;
-  for (size_t i = 0; i < std::size(PLACES); i++) prefs.*PLACES[i] = read_places[i];
-  FitToScreen();
 }
 
 void View_Create() {

@@ -52,6 +52,8 @@ def one_run(env, managed):
     app = env.start(wrapper=("env", "PATH=" + env.path("tools")))
     if managed:
         wait_framed(app.win)
+        # Fitted to the frame the window manager told.
+        app.wait("= frame ")
     app.wait("> get_position")
     mx, my, mw, mh = settled(app, app.win)
 

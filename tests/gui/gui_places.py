@@ -98,7 +98,7 @@ def one_run(env, managed):
         wait_framed(app.win)
         # Fitted to the frame the window manager told.
         app.wait("= frame ")
-    mx, my, mw, mh = app.geometry()
+    mx, my, mw, mh = settled(app, app.win)
     tools = {}
     for title in ("Opening Moves", "Evaluation"):
         w = app.window_named(title)
