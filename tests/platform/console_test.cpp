@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -98,6 +99,10 @@ TEST_F(ConsoleTest, LineBeyondTheInternalBufferIsSkippedWhole) {
   ASSERT_EQ(plat::ConsoleReadLine(buf, sizeof buf, &len), plat::CONSOLE_LINE);
   EXPECT_STREQ(buf, "after");
   EXPECT_EQ(plat::ConsoleReadLine(buf, sizeof buf, &len), plat::CONSOLE_EOF);
+  // The writer is reaped: a later test that waits for children finds none of it.
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 TEST(ConsoleOutput, WritesGoToTheOutputDescriptorInOrder) {
