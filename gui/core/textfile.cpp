@@ -57,3 +57,16 @@ std::string UI_FitText(const std::string& text, size_t max) {
   while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) n--;
   return text.substr(0, n);
 }
+
+std::string UI_ElideText(const std::string& text, int width, const std::function<int(const std::string&)>& measure) {
+  if (measure(text) <= width) return text;
+  static const char MARK[] = "...";
+  size_t n = text.size();
+  std::string shown;
+  do {
+    do n--;
+    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80);
+    shown = text.substr(0, n) + MARK;
+  } while (n > 0 && measure(shown) > width);
+  return shown;
+}

@@ -20,3 +20,9 @@ bool UI_ReadText(const std::string& path, std::string* text, size_t max);
 
 // At most max bytes of a text, not cutting a UTF-8 character in two.
 std::string UI_FitText(const std::string& text, size_t max);
+
+// The text as a box of the given width shows it: the text itself when it
+// fits (measure gives a text's width), else its longest start, cut between
+// UTF-8 characters, that fits with "..." after it ("..." alone when no
+// start does).
+std::string UI_ElideText(const std::string& text, int width, const std::function<int(const std::string&)>& measure);

@@ -13,6 +13,7 @@
 #include "gui/core/guistate.h"
 #include "gui/core/refresh.h"
 #include "gui/core/seams.h"
+#include "gui/core/textfile.h"
 #include "gui/fltk/fltkview.h"
 
 // Room inside a text box left and right of its text.
@@ -38,18 +39,9 @@ void TextBox::draw() {
   fl_push_clip(X, Y, W, H);
   fl_font(UI_FONT, UI_TEXT_SIZE);
   fl_color(FL_FOREGROUND_COLOR);
-  std::string shown = text_;
-  if (elide_ && fl_width(shown.c_str()) > W) {
-    // The longest start of the text, cut between characters, that fits
-    // with the mark of the cut.
-    static const char MARK[] = "...";
-    size_t n = text_.size();
-    do {
-      do n--;
-      while (n > 0 && (static_cast<unsigned char>(text_[n]) & 0xC0) == 0x80);
-      shown = text_.substr(0, n) + MARK;
-    } while (n > 0 && fl_width(shown.c_str()) > W);
-  }
+  const std::string shown =
+      elide_ ? UI_ElideText(text_, W, [](const std::string& t) { return static_cast<int>(fl_width(t.c_str())); })
+             : text_;
   fl_draw(shown.c_str(), X, Y, W, H, text_align_ | FL_ALIGN_INSIDE | FL_ALIGN_CLIP, nullptr, 0);
   fl_pop_clip();
 }
@@ -57,6 +49,7 @@ void TextBox::draw() {
 void TextBox::Text(const char* text) {
   if (text_ == text) return;
   text_ = text;
+  if (elide_) copy_tooltip(*text ? text : nullptr);
   redraw();
 }
 
@@ -135,6 +128,8 @@ GamePane::GamePane(int x, int y, int w, int h) : Fl_Group(x, y, w, h) {
   white_clock = new TextBox(FL_FLAT_BOX, x, y, 10, 10, FL_ALIGN_LEFT);
   black_clock = new TextBox(FL_FLAT_BOX, x, y, 10, 10, FL_ALIGN_RIGHT);
   opening = new TextBox(FL_FLAT_BOX, x, y, 10, 10, FL_ALIGN_LEFT);
+  // A long opening name is cut at the pane's edge.
+  opening->Elide(true);
   list = new ListBox(x, y, 10, 10);
   list->clear_visible_focus();
   list->callback(GameListCallback);
@@ -260,6 +255,7 @@ StatusBar::StatusBar(int x, int y, int w, int) : Fl_Group(x, y, w, TextHeight() 
     parts[i] = new TextBox(FL_THIN_DOWN_BOX, x, y, 10, 10);
   }
   parts[3] = new TextBox(FL_FLAT_BOX, x, y, 10, 10);
+  // The job's text may be cut at the bar's edge.
   parts[3]->Elide(true);
   end();
   resize(x, y, w, h());
@@ -280,9 +276,6 @@ void StatusBar::Set(int part, const char* text) {
   // What the bar shows, for the tests, when it changes.
   if (parts[part]->Text() != text) UI_Trace('=', "status " + std::to_string(part) + " " + text);
   parts[part]->Text(text);
-  // The job's part may be cut at the bar's edge (where "..." shows): its
-  // whole text is the part's tooltip.
-  if (part == 3) parts[part]->copy_tooltip(*text ? text : nullptr);
 }
 
 void Panes_Measure() {

@@ -19,7 +19,8 @@ class TextBox : public Fl_Box {
   void draw() override;
   void Text(const char* text);
   const std::string& Text() const { return text_; }
-  // A text wider than the box ends in "..." where it is cut.
+  // A text wider than the box ends in "..." where it is cut, and the whole
+  // text is the box's tooltip.
   void Elide(bool on) { elide_ = on; }
 
  private:

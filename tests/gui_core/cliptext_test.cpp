@@ -13,6 +13,7 @@
 #include "gui/core/guistate.h"
 #include "gui/core/poscheck.h"
 #include "gui/core/seams.h"
+#include "gui/core/textfile.h"
 #include "guitest.h"
 #include "tests/platform/file_size_limit.h"
 #include "text/textutil.h"
@@ -269,4 +270,33 @@ TEST_F(ClipTextTest, PasteRequestGoesToTheView) {
   EXPECT_EQ(view.calls.back(), "paste 2");
 }
 
+// A text too wide for its box (a long opening name, the status bar's job)
+// is shown cut between characters with "..." after it.
+TEST(ElideText, TheLongestStartThatFitsWithItsMark) {
+  // Ten pixels a character.
+  const auto measure = [](const std::string& t) {
+    int n = 0;
+    for (unsigned char c : t) n += (c & 0xC0) != 0x80;
+    return 10 * n;
+  };
+  struct Case {
+    const char* text;
+    int width;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"Ruy Lopez", 90, "Ruy Lopez"},
+      {"Ruy Lopez", 200, "Ruy Lopez"},
+      {"Ruy Lopez: Closed", 90, "Ruy Lo..."},
+      {"Ruy Lopez: Closed", 89, "Ruy L..."},
+      {"Réti Opening", 70, "Réti..."},
+      {"Réti Opening", 50, "Ré..."},
+      {"", 0, ""},
+      {"abc", 20, "..."},
+      {"abcd", 0, "..."},
+  };
+  for (const Case& c : cases) EXPECT_EQ(UI_ElideText(c.text, c.width, measure), c.shown) << c.text << " " << c.width;
+}
+
 }  // namespace
+
