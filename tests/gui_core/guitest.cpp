@@ -17,6 +17,7 @@
 #include "gui/core/view.h"
 #include "platform/clock.h"
 #include "shell/commandwords.h"
+#include "tests/shellwords.h"
 
 namespace guitest {
 
@@ -32,20 +33,6 @@ static void FakeSleep(int ms) { now_ms += ms; }
 
 void SetNow(int64_t ms) { now_ms = ms; }
 void Advance(int64_t ms) { now_ms += ms; }
-
-// Every line the GUI sends is a command of the shell's vocabulary, with an
-// option or a level kind of it where the command takes one.
-static void ExpectShellWords(const std::string& line) {
-  const ShellCommand c = ShellSplitCommand(line);
-  EXPECT_NE(c.kind, COMMAND_OTHER) << line;
-  const std::string_view word = ShellSplitCommand(c.text).keyword;
-  if (c.kind == COMMAND_SET_OPTIONS) {
-    EXPECT_NE(ShellOptionOf(word), OPTION_OTHER) << line;
-  }
-  if (c.kind == COMMAND_SET_LEVEL) {
-    EXPECT_NE(ShellLevelKindOf(word), LEVEL_OTHER) << line;
-  }
-}
 
 // The refusal marks of the commands the scripted shell is carrying out, the
 // innermost last: an "error" line refuses the innermost one, as the shell's
@@ -251,7 +238,6 @@ std::string TempFolder() {
   if (!mkdtemp(templ.data())) std::abort();
   return templ + "/";
 }
-
 
 static void DoNothing(int, int) {}
 

@@ -16,6 +16,7 @@
 #include "platform/console.h"
 #include "textclient/textclient.h"
 #include "textclient/textclient_int.h"
+#include "tests/shellwords.h"
 #include "tests/testfiles.h"
 
 namespace clienttest {
@@ -35,19 +36,6 @@ inline std::vector<bool> refused;
 inline void ShellReply(const std::string& line) {
   if (!refused.empty() && line.rfind("error ", 0) == 0) refused.back() = true;
   textclient::UI_Notify(line.c_str());
-}
-// Every line the client sends is a command of the shell's vocabulary, with
-// an option or a level kind of it where the command takes one.
-inline void ExpectShellWords(const std::string& line) {
-  const ShellCommand c = ShellSplitCommand(line);
-  EXPECT_NE(c.kind, COMMAND_OTHER) << line;
-  const std::string_view word = ShellSplitCommand(c.text).keyword;
-  if (c.kind == COMMAND_SET_OPTIONS) {
-    EXPECT_NE(ShellOptionOf(word), OPTION_OTHER) << line;
-  }
-  if (c.kind == COMMAND_SET_LEVEL) {
-    EXPECT_NE(ShellLevelKindOf(word), LEVEL_OTHER) << line;
-  }
 }
 inline bool Record(const char* line) {
   ExpectShellWords(line);
