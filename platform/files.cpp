@@ -44,52 +44,49 @@ bool WritableName(const char* path, std::string& error) {
 
 int OpenRegularFile(const char* path, int flags, std::string& error) {
   const std::string name = path ? path : "";
-  struct stat st;
-  if (stat(name.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-    RefuseNotRegular(name, st, error);
-    return -1;
-  }
+  if (!WritableName(name.c_str(), error)) return -1;
   const bool empty_it = (flags & O_TRUNC) != 0;
   const int fd = open(name.c_str(), (flags & ~O_TRUNC) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
   if (fd < 0) {
     const int err = errno;
     // A FIFO made under the name since it was looked at, without its other
     // end (ENXIO), is refused as one.
-    if (stat(name.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) RefuseNotRegular(name, st, error);
-    else error = Failure("open " + name, errno = err);
+    if (WritableName(name.c_str(), error)) error = Failure("open " + name, errno = err);
     return -1;
   }
-  if (fstat(fd, &st) != 0) {
+  const auto fail = [&] {
     const int err = errno;
     close(fd);
     error = Failure("open " + name, errno = err);
     return -1;
-  }
+  };
+  struct stat st;
+  if (fstat(fd, &st) != 0) return fail();
   if (!S_ISREG(st.st_mode)) {
     close(fd);
     RefuseNotRegular(name, st, error);
     return -1;
   }
   const int mode = fcntl(fd, F_GETFL);
-  if ((mode >= 0 && fcntl(fd, F_SETFL, mode & ~O_NONBLOCK) != 0) || (empty_it && ftruncate(fd, 0) != 0)) {
-    const int err = errno;
-    close(fd);
-    error = Failure("open " + name, errno = err);
-    return -1;
-  }
+  if ((mode >= 0 && fcntl(fd, F_SETFL, mode & ~O_NONBLOCK) != 0) || (empty_it && ftruncate(fd, 0) != 0)) return fail();
   return fd;
 }
 
-FILE* OpenWriteFile(const char* path, bool append, std::string& error) {
-  const int fd = OpenRegularFile(path, O_WRONLY | O_CREAT | (append ? O_APPEND : O_TRUNC), error);
-  if (fd < 0) return nullptr;
-  FILE* f = fdopen(fd, append ? "a" : "w");
+// The open descriptor fd of the file path as a stream of the mode given;
+// null, with fd closed and error saying why, when it cannot be one.
+static FILE* StreamOf(int fd, const char* mode, const char* path, std::string& error) {
+  FILE* f = fdopen(fd, mode);
   if (!f) {
     const int err = errno;
     close(fd);
     error = Failure(std::string("open ") + path, errno = err);
   }
   return f;
+}
+
+FILE* OpenWriteFile(const char* path, bool append, std::string& error) {
+  const int fd = OpenRegularFile(path, O_WRONLY | O_CREAT | (append ? O_APPEND : O_TRUNC), error);
+  return fd < 0 ? nullptr : StreamOf(fd, append ? "a" : "w", path, error);
 }
 
 std::string OpenFailureReason(const std::string& error, const std::string& path) {
@@ -185,35 +182,9 @@ bool ReplaceFile(const char* path, const void* data, size_t size, std::string& e
 }
 
 FILE* OpenTextFile(const char* path, std::string& error) {
-  const std::string name = path ? path : "";
-  // Looked at before it is opened (a device is never opened), and again
-  // once it is open (it may have been replaced in between). A FIFO opened
-  // without O_NONBLOCK would wait for a writer.
-  struct stat st;
-  if (stat(name.c_str(), &st) != 0) {
-    error = Failure("open " + name, errno);
-    return nullptr;
-  }
-  const int fd = S_ISREG(st.st_mode) ? open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK) : -1;
-  if (S_ISREG(st.st_mode) && fd < 0) {
-    error = Failure("open " + name, errno);
-    return nullptr;
-  }
-  if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    if (fd >= 0) close(fd);
-    RefuseNotRegular(name, st, error);
-    return nullptr;
-  }
-  const int flags = fcntl(fd, F_GETFL);
-  if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-  FILE* f = fdopen(fd, "r");
-  if (!f) {
-    const int err = errno;
-    error = Failure("open " + name, err);
-    close(fd);
-    errno = err;
-    return nullptr;
-  }
+  const int fd = OpenRegularFile(path, O_RDONLY, error);
+  FILE* f = fd < 0 ? nullptr : StreamOf(fd, "r", path, error);
+  if (!f) return nullptr;
   static const unsigned char BOM[3] = {0xEF, 0xBB, 0xBF};
   unsigned char head[3];
   if (std::fread(head, 1, sizeof head, f) != sizeof head || std::memcmp(head, BOM, sizeof BOM) != 0) std::rewind(f);

@@ -104,11 +104,12 @@ bool CloseAppend(AppendFile& file);
 constexpr size_t TEXT_LINE_MAX = size_t{1} << 20;
 
 // Opens a file that a user named for reading as text. Only a regular file
-// is opened: a folder, a FIFO or a device such as /dev/zero is refused at
-// once, without reading from it and without waiting for a FIFO's writer. A
-// UTF-8 byte-order mark at the start of the file is passed over. Null on
-// failure, with error saying why ("cannot open NAME: not a regular file");
-// errno is then ENOENT only when there is no file of that name.
+// is opened (OpenRegularFile): a folder, a FIFO or a device such as
+// /dev/zero is refused at once, without reading from it and without waiting
+// for a FIFO's writer. A UTF-8 byte-order mark at the start of the file is
+// passed over. Null on failure, with error saying why ("cannot open NAME:
+// not a regular file"); errno is then ENOENT only when there is no file of
+// that name.
 FILE* OpenTextFile(const char* path, std::string& error);
 
 // Results of ReadTextLine.
