@@ -20,6 +20,7 @@
 #include <thread>
 
 #include "platform/files.h"
+#include "platform/signals.h"
 
 extern char **environ;
 
@@ -130,7 +131,7 @@ static int PrepareSpawn(posix_spawn_file_actions_t *fa, posix_spawnattr_t *attr,
   sigemptyset(&defaults);
   // The child starts with the default action of every signal that its
   // parent ignores or handles.
-  for (int sig : {SIGPIPE, SIGINT, SIGTERM, SIGHUP, SIGXFSZ}) sigaddset(&defaults, sig);
+  AddProgramSignals(&defaults);
   sigemptyset(&none);
   check("its signals", posix_spawnattr_setsigdefault(attr, &defaults));
   check("its signal mask", posix_spawnattr_setsigmask(attr, &none));

@@ -5,12 +5,13 @@
 
 #include <cerrno>
 #include <csignal>
+#include <iterator>
 
 namespace plat {
 
-static const int kQuitSignals[] = {SIGINT, SIGTERM, SIGHUP};
-static const int kWriteSignals[] = {SIGPIPE, SIGXFSZ};
-constexpr int kSignalCount = 5;
+constexpr int kQuitSignals[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr int kWriteSignals[] = {SIGPIPE, SIGXFSZ};
+constexpr std::size_t kSignalCount = std::size(kQuitSignals) + std::size(kWriteSignals);
 
 static volatile std::sig_atomic_t quit_signalled = 0;
 // The self-pipe: the handler writes a byte, so that a poll() that waits on
@@ -62,6 +63,11 @@ void RestoreSignals() {
 
 void IgnoreWriteSignals() {
   for (int sig : kWriteSignals) Ignore(sig, nullptr);
+}
+
+void AddProgramSignals(sigset_t* set) {
+  for (int sig : kQuitSignals) sigaddset(set, sig);
+  for (int sig : kWriteSignals) sigaddset(set, sig);
 }
 
 bool QuitSignalled() { return quit_signalled != 0; }

@@ -10,6 +10,8 @@
 // write fails with an error (EPIPE, EFBIG) that the writer reports.
 #pragma once
 
+#include <signal.h>
+
 namespace plat {
 
 // Installs the handlers of the quit signals and ignores SIGPIPE and
@@ -26,6 +28,11 @@ void RestoreSignals();
 // Ignores SIGPIPE and SIGXFSZ only (a program that ends through its own
 // window, not through these signals).
 void IgnoreWriteSignals();
+
+// Adds to set every signal whose action InstallQuitSignals or
+// IgnoreWriteSignals changes: a program started from here gets their
+// default actions back.
+void AddProgramSignals(sigset_t* set);
 
 // True once a quit signal came (since the install, or since the last
 // ClearQuitSignal).
