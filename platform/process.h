@@ -4,7 +4,8 @@
 // output on pipes that the parent holds or on /dev/null; its standard error
 // joins its output or goes to /dev/null. The parent's pipe ends are
 // close-on-exec and the child inherits no other descriptor; it starts with
-// the default action for SIGPIPE, SIGINT and SIGTERM and no signal blocked.
+// the default action of every signal that the programs handle or ignore
+// (platform/signals.h) and no signal blocked.
 // Suspend and Resume stop and continue the whole group.
 // The ChildProcess that started a child owns it: its destructor ends a child
 // still running (SIGTERM to the group, SIGKILL after a bound) and reaps it,
