@@ -103,14 +103,14 @@ static FILE* OpenLog(JobLog& log, const char* name) {
   return nullptr;
 }
 
-static void CloseLog(JobLog& log, const char* name, FILE* f) {
-  if (f != log.file.f) return;
+// Closes the file that OpenLog opened.
+static void CloseLog(JobLog& log) {
   // A line is mostly written out by the close, which then says why it failed.
   errno = 0;
   if (plat::CloseAppend(log.file))
     log.failing = false;
   else
-    LogFailed(log, std::string("cannot write ") + name + ": " + std::strerror(errno ? errno : EIO));
+    LogFailed(log, "cannot write " + log.file.path + ": " + std::strerror(errno ? errno : EIO));
 }
 
 // ---- The analysis log ----
@@ -165,7 +165,7 @@ void ShellLogAnalysis(int kind, const SearchResult* r) {
                  "[Result \"%s\"]\n\n",
                  pgn_header.Event, pgn_header.Site, pgn_header.Date, pgn_header.Round, pgn_header.White,
                  pgn_header.Black, pgn_header.Result);
-    CloseLog(analysis_log, analysis_file, f);
+    CloseLog(analysis_log);
     ResetAnalysisLog();
     return;
   }
@@ -198,7 +198,7 @@ void ShellLogAnalysis(int kind, const SearchResult* r) {
     std::fprintf(f, "{%c%02d.%02d %02d%c  %s}\n", w >= 0 ? '+' : '-', a / 100, a % 100, r->depth,
                  r->learn_hits ? 'L' : ' ', r->pv_text);
   }
-  CloseLog(analysis_log, analysis_file, f);
+  CloseLog(analysis_log);
 }
 
 // The end of a game in the log: its result, so that a PGN reader takes the
@@ -209,7 +209,7 @@ static void EndLoggedGame() {
   const char* result = pgn_header.Result;
   const bool known = !std::strcmp(result, "1-0") || !std::strcmp(result, "0-1") || !std::strcmp(result, "1/2-1/2");
   std::fprintf(f, "%s\n", known ? result : "*");
-  CloseLog(analysis_log, analysis_file, f);
+  CloseLog(analysis_log);
 }
 
 // ---- The EPD suite ----
@@ -442,7 +442,7 @@ static void WriteAutoplayResult(int score, unsigned flags, int state) {
     std::fprintf(f, "%s WIN (%5d)\n", auto_name, score);
   else
     std::fprintf(f, "%s RESIGN (%5d)\n", auto_name, score);
-  CloseLog(autoplay_results, AUTOPLAY_RESULTS, f);
+  CloseLog(autoplay_results);
 }
 
 static void WriteAutoplayMove(const SearchResult& r) {
@@ -464,7 +464,7 @@ static void WriteAutoplayMove(const SearchResult& r) {
   } else {
     std::fputs("{Book}\n", f);
   }
-  CloseLog(autoplay_log, AUTOPLAY_LOG, f);
+  CloseLog(autoplay_log);
 }
 
 static void EndRun() {

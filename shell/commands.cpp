@@ -119,18 +119,15 @@ void MarkCommandRefused() {
 
 // ---- Commands of the run and of the search ----
 
-// "init" and the search commands end the batch jobs, each announced with its
-// "batch_end" line, by the rule the clients read too
+// "init" and the search commands end the batch jobs (EndBatchJobs), each
+// announced with its "batch_end" line, as the rule the clients read says
 // (ShellCommandEndsBatchJob); every other command that ends them does so
 // through the "abort_search" it runs when it is carried out.
-static void EndBatchWork(const CommandLine& c) {
-  if (ShellCommandEndsBatchJob(c.line)) EndBatchJobs();
-}
 
 // A new game, without stopping a search first: the position change drops
 // it. The batch jobs end with the game they worked on.
-static void CmdInit(const CommandLine& c) {
-  EndBatchWork(c);
+static void CmdInit(const CommandLine&) {
+  EndBatchJobs();
   ShellStartNewGame();
   ShellNewPosition(0);
 }
@@ -142,15 +139,15 @@ static void CmdExit(const CommandLine&) {
   QueueRequest(ENGCMD_QUIT);
 }
 
-static void CmdBeginSearch(const CommandLine& c) {
+static void CmdBeginSearch(const CommandLine&) {
   StopSearch(STOP_ABORT);
   if (analysis_mode == ANALYSIS_PLAY && Game->ply < MAX_GAME_PLY && Game->moves[Game->ply]) CL_ClearBeyond();
-  EndBatchWork(c);
+  EndBatchJobs();
   if (initialized) QueueRequest(ENGCMD_THINK);
 }
 
-static void CmdEndSearch(const CommandLine& c) {
-  EndBatchWork(c);
+static void CmdEndSearch(const CommandLine&) {
+  EndBatchJobs();
   // A game search or analysis answers with its finish lines; a stopped
   // ponder search makes no finish call, so its "idle" comes now.
   const bool finish_follows = SearchRuns() && searchstatus != SEARCH_PONDERING;
@@ -158,8 +155,8 @@ static void CmdEndSearch(const CommandLine& c) {
   if (!finish_follows) Reply("idle");
 }
 
-void CmdAbortSearch(const CommandLine& c) {
-  EndBatchWork(c);
+void CmdAbortSearch(const CommandLine&) {
+  EndBatchJobs();
   StopSearch(STOP_ABORT);
   Reply("idle");
 }
