@@ -483,8 +483,8 @@ static void BoardSize(int style) {
 
 // Gap between the two tool windows: room for a window manager's frame and
 // title bar (and for the 20 pixels that FLTK keeps free above a window at
-// the top of the screen, which push the book window down). The gap beside
-// the main window is BESIDE_GAP.
+// the top of the screen, which push the book window down). The place beside
+// the main window is UI_BesideMain's.
 constexpr int TOOL_GAP_Y = 54;
 
 // Shows or hides a tool window. One shown for the first time without a
@@ -498,8 +498,7 @@ static void ShowToolWindow(int which, bool show) {
   int& placed = book ? prefs.book_placed : prefs.eval_placed;
   int mx, my, mw, mh;
   if (show && !placed && gui_view.window_rect(WIN_MAIN, &mx, &my, &mw, &mh)) {
-    x = mx + mw + BESIDE_GAP;
-    y = book ? my : my + BookWndHeight + TOOL_GAP_Y;
+    UI_BesideMain({mx, my, mw, mh}, book ? 0 : BookWndHeight + TOOL_GAP_Y, &x, &y);
     placed = 1;
   }
   gui_view.show_tool_window(which, show ? 1 : 0, x, y);
