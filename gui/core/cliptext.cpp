@@ -76,15 +76,12 @@ static std::string TempFile(const char* what) {
   return name;
 }
 
-// The work file of the Copy Game under way.
-static std::string copy_file;
-
 // The shell's refusal of the copied game names the work file, which the
 // player never saw: the refusal is told in terms of what the player did.
-static std::string CopyRefusal(const std::string& error) {
+static std::string CopyRefusal(const std::string& work_file, const std::string& error) {
   static const char WHAT[] = "The game cannot be copied: ";
-  const std::string named = copy_file + ": ";
-  const size_t at = copy_file.empty() ? std::string::npos : error.find(named);
+  const std::string named = work_file + ": ";
+  const size_t at = error.find(named);
   if (at == std::string::npos) return WHAT + error;
   return WHAT + std::string("its work file in the current folder cannot be written (") +
          error.substr(at + named.size()) + ").";
@@ -94,9 +91,8 @@ void UI_CopyGame() {
   std::string name = TempFile("The game cannot be copied");
   if (name.empty()) return;
   UI_Set_PGN_Header(0);
-  copy_file = name;
-  UI_SendForPlayer("save_game " + UI_Quoted(name), CopyRefusal);
-  copy_file.clear();
+  UI_SendForPlayer("save_game " + UI_Quoted(name),
+                   [&name](const std::string& error) { return CopyRefusal(name, error); });
   std::string text;
   // One byte more than the clipboard takes, for UI_FitText to see where the cut falls.
   UI_ReadText(name, &text, CLIP_GAME_MAX + 1);

@@ -74,14 +74,14 @@ static void JobRuns(int job, const std::string& name, const std::string& doing, 
   gui_view.set_status(STATUS_JOB, text.c_str());
 }
 
-// The analysis shown as running has ended: by itself, or stopped by the
-// player. Where its work went stays in the status bar, and goes into the
-// search log.
-static void JobEnds(bool stopped) {
-  if (job_shown == JOB_NONE) return;
-  // The analyses of the game and of a PGN file turn the analysis log on;
-  // once they end, the searches that follow write no more into it.
-  if (job_shown == JOB_GAME || job_shown == JOB_PGN) UI_Send("log_analysis 0");
+// A running analysis has ended: by itself, or stopped by the player; also
+// one that ended while it started. The analyses of the game and of a PGN
+// file turn the analysis log on; once they end, the searches that follow
+// write no more into it. For the one shown as running, where its work went
+// stays in the status bar, and goes into the search log.
+static void JobEnds(int job, bool stopped) {
+  if (job == JOB_GAME || job == JOB_PGN) UI_Send("log_analysis 0");
+  if (job == JOB_NONE || job != job_shown) return;
   job_shown = JOB_NONE;
   std::string text = job_name + (stopped ? " stopped" : " done") + ": see " + job_output;
   if (!job_error.empty()) text += "; " + job_error;
@@ -91,24 +91,23 @@ static void JobEnds(bool stopped) {
 
 void UI_AnalysesEnded() {
   analyze_game = analyze_pgn = analyze_epd = 0;
-  JobEnds(true);
+  JobEnds(job_shown, true);
 }
 
 void UI_BatchEnded(const std::string& job) {
   // Each job clears its own flag: the end of one that a command stopped may
-  // be told while that command starts another.
-  int ended = JOB_NONE;
-  if (job == "game") {
-    analyze_game = 0;
-    ended = JOB_GAME;
-  } else if (job == "pgn") {
-    analyze_pgn = 0;
-    ended = JOB_PGN;
-  } else if (job == "epd") {
-    analyze_epd = 0;
-    ended = JOB_EPD;
-  }
-  if (ended != JOB_NONE && ended == job_shown) JobEnds(false);
+  // be told while that command starts another. Only a job still running
+  // ends here.
+  const struct {
+    const char* word;
+    int* flag;
+    int job;
+  } JOBS[] = {{"game", &analyze_game, JOB_GAME}, {"pgn", &analyze_pgn, JOB_PGN}, {"epd", &analyze_epd, JOB_EPD}};
+  for (const auto& j : JOBS)
+    if (job == j.word && *j.flag) {
+      *j.flag = 0;
+      JobEnds(j.job, false);
+    }
 }
 
 void UI_JobError(const std::string& error) {
@@ -401,7 +400,7 @@ static void BeginAnalysis() {
 static void AnalyzeGame() {
   if (analyze_game) {
     analyze_game = 0;
-    JobEnds(true);
+    JobEnds(JOB_GAME, true);
     UI_Send("abort_search");
     return;
   }
@@ -415,7 +414,7 @@ static void AnalyzeGame() {
 static void AnalyzePgn() {
   if (analyze_pgn) {
     analyze_pgn = 0;
-    JobEnds(true);
+    JobEnds(JOB_PGN, true);
     UI_Send("abort_search");
     return;
   }
@@ -436,7 +435,7 @@ static void AnalyzePgn() {
 static void AnalyzeEpd(int lparam) {
   if (analyze_epd) {
     analyze_epd = 0;
-    JobEnds(true);
+    JobEnds(JOB_EPD, true);
     UI_Send("abort_search");
     return;
   }
@@ -484,8 +483,8 @@ static void BoardSize(int style) {
 
 // Gap between the two tool windows: room for a window manager's frame and
 // title bar (and for the 20 pixels that FLTK keeps free above a window at
-// the top of the screen, which push the book window down). The gap beside
-// the main window is BESIDE_GAP.
+// the top of the screen, which push the book window down). The place beside
+// the main window is UI_BesideMain's.
 constexpr int TOOL_GAP_Y = 54;
 
 // Shows or hides a tool window. One shown for the first time without a
@@ -499,8 +498,7 @@ static void ShowToolWindow(int which, bool show) {
   int& placed = book ? prefs.book_placed : prefs.eval_placed;
   int mx, my, mw, mh;
   if (show && !placed && gui_view.window_rect(WIN_MAIN, &mx, &my, &mw, &mh)) {
-    x = mx + mw + BESIDE_GAP;
-    y = book ? my : my + BookWndHeight + TOOL_GAP_Y;
+    UI_BesideMain({mx, my, mw, mh}, book ? 0 : BookWndHeight + TOOL_GAP_Y, &x, &y);
     placed = 1;
   }
   gui_view.show_tool_window(which, show ? 1 : 0, x, y);

@@ -18,9 +18,13 @@ void UI_KeepInRoom(const GuiRect& room, int w, int h, int* x, int* y) {
   *y = std::max(room.y, std::min(*y, room.y + room.h - h));
 }
 
-void UI_PlaceBeside(const GuiRect& main, int w, int h, const GuiRect& room, int* x, int* y) {
+void UI_BesideMain(const GuiRect& main, int below, int* x, int* y) {
   *x = main.x + main.w + BESIDE_GAP;
-  *y = main.y;
+  *y = main.y + below;
+}
+
+void UI_PlaceBeside(const GuiRect& main, int w, int h, const GuiRect& room, int* x, int* y) {
+  UI_BesideMain(main, 0, x, y);
   UI_KeepInRoom(room, w, h, x, y);
 }
 

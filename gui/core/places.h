@@ -35,9 +35,13 @@ void UI_KeepInRoom(const GuiRect& room, int w, int h, int* x, int* y);
 // of both.
 constexpr int BESIDE_GAP = 10;
 
-// The first place of a window of w by h that opens beside the main window
-// (its client area `main`): right of it, level with its top, kept whole in
-// room.
+// The first place of a window that opens beside the main window (its client
+// area `main`): right of it, `below` pixels under its top (the tool windows
+// and the help window alike).
+void UI_BesideMain(const GuiRect& main, int below, int* x, int* y);
+
+// The same for a window of w by h level with the main window's top, kept
+// whole in room.
 void UI_PlaceBeside(const GuiRect& main, int w, int h, const GuiRect& room, int* x, int* y);
 
 // Measures of the main window's client area that the view gives.

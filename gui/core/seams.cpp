@@ -69,7 +69,7 @@ static void ShowPlayerErrors(int, int) {
   for (const std::string& text : texts) gui_view.message_box(text.c_str(), "Velmor", BOX_EXCLAMATION);
 }
 
-bool UI_SendForPlayer(const std::string& line, GuiExplainFn explain) {
+bool UI_SendForPlayer(const std::string& line, const GuiExplainFn& explain) {
   const bool outermost = !player_command && player_errors.empty();
   const size_t before = player_errors.size();
   const bool done = SendMarked(line, true);

@@ -1,6 +1,7 @@
 // The core's other seams: the way commands reach the shell, the engine run,
 // the deferred-call queue, and the trace file.
 #pragma once
+#include <functional>
 #include <string>
 
 // ---- Commands to the shell ----
@@ -23,8 +24,8 @@ void UI_Send(const std::string& line);
 // A command the player did not word (one on a work file of the GUI's own)
 // passes explain: each error line is shown as explain makes it, in the
 // player's terms.
-using GuiExplainFn = std::string (*)(const std::string& error);
-bool UI_SendForPlayer(const std::string& line, GuiExplainFn explain = nullptr);
+using GuiExplainFn = std::function<std::string(const std::string& error)>;
+bool UI_SendForPlayer(const std::string& line, const GuiExplainFn& explain = nullptr);
 // The reply handler's part: the text of an "error" line of the shell.
 void UI_ShellError(const std::string& text);
 // The same with a printf format.

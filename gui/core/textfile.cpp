@@ -61,12 +61,11 @@ std::string UI_FitText(const std::string& text, size_t max) {
 std::string UI_ElideText(const std::string& text, int width, const std::function<int(const std::string&)>& measure) {
   if (measure(text) <= width) return text;
   static const char MARK[] = "...";
-  size_t n = text.size();
-  std::string shown;
+  // One character off the end at a time.
+  std::string start = text, shown;
   do {
-    do n--;
-    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80);
-    shown = text.substr(0, n) + MARK;
-  } while (n > 0 && measure(shown) > width);
+    start = UI_FitText(start, start.size() - 1);
+    shown = start + MARK;
+  } while (!start.empty() && measure(shown) > width);
   return shown;
 }

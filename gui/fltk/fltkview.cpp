@@ -112,17 +112,13 @@ static void ShowToolWindow(int which, int show, int x, int y) {
     w->hide();
     return;
   }
-  if (!w->shown()) {
-    if (!tool_shown[which]) {
-      UI_KeepInRoom(WindowRoom(), w->w(), w->h(), &x, &y);
-      // (Made with a place, the window keeps FLTK's mark that its place is
-      // the program's: a window manager puts it there.)
-      w->position(x, y);
-    }
-    // FLTK makes a window it shows transient for its first window.
-    if (main_window->shown()) Fl::first_window(main_window);
+  if (!w->shown() && !tool_shown[which]) {
+    UI_KeepInRoom(WindowRoom(), w->w(), w->h(), &x, &y);
+    // (Made with a place, the window keeps FLTK's mark that its place is
+    // the program's: a window manager puts it there.)
+    w->position(x, y);
   }
-  w->show();
+  View_ShowAboveMain(w);
   tool_shown[which] = true;
 }
 

@@ -46,7 +46,8 @@ void View_PlaceBesideMain(int w, int h, int* x, int* y);
 // just shown: from now on it is transient for the main window, raised with
 // the tool windows and moved along when the main window grows, as they are.
 void View_KeepAboveMain(Fl_Window* w);
-// Shows such a window again, or raises it.
+// Shows such a window or a tool window, transient for the main window, or
+// raises it.
 void View_ShowAboveMain(Fl_Window* w);
 
 // Raises the tool windows that are shown above the main window again (after

@@ -121,10 +121,6 @@ class Form : public Fl_Double_Window {
     Fl_Input* input;
     std::string* field;
   };
-  struct SpinField {
-    ClockField* spin;
-    std::string* field;
-  };
   struct RadioField {
     Fl_Button* button;
     int id;
@@ -153,7 +149,6 @@ class Form : public Fl_Double_Window {
 
   GuiDialog* dlg_;
   std::vector<TextField> texts_;
-  std::vector<SpinField> spins_;
   std::vector<RadioField> radios_;
   std::vector<CheckField> checks_;
   std::vector<ListField> lists_;
@@ -201,7 +196,8 @@ Fl_Input* Form::Combo(int id, int x, int y, int w, const char* label, std::strin
 ClockField* Form::Spin(int id, int x, int y, int w, const char* label, std::string* field) {
   ClockField* s = new ClockField(x, y, w, FIELD_H, label);
   LabelLeft(s);
-  spins_.push_back({s, field});
+  // Its text is read and set as a text field's.
+  texts_.push_back({s->Field(), field});
   Trace(id, s);
   return s;
 }
@@ -261,8 +257,6 @@ Fl_Box* Form::Label(int x, int y, int w, int h, const char* text, Fl_Align align
 void Form::Show() {
   for (TextField& t : texts_)
     if (t.input->value() != *t.field) t.input->value(t.field->c_str());
-  for (SpinField& s : spins_)
-    if (s.spin->Field()->value() != *s.field) s.spin->Field()->value(s.field->c_str());
   for (RadioField& r : radios_) r.button->value(*r.field == r.id);
   for (CheckField& c : checks_) c.button->value(*c.field != 0);
   for (ListField& l : lists_) {
@@ -285,7 +279,6 @@ void Form::Show() {
 
 void Form::Store() {
   for (TextField& t : texts_) *t.field = t.input->value();
-  for (SpinField& s : spins_) *s.field = s.spin->Field()->value();
   for (RadioField& r : radios_)
     if (r.button->value()) *r.field = r.id;
   for (CheckField& c : checks_) *c.field = c.button->value() ? 1 : 0;

@@ -86,6 +86,15 @@ std::function<void()> Choose(const std::string& path) {
   return [path] { view.file_answers.push_back({true, path}); };
 }
 
+// The last "log_analysis" command sent: whether the shell writes the
+// searches into the analysis log now.
+std::string LastLogAnalysis() {
+  std::string last;
+  for (const std::string& line : shell.sent)
+    if (line.rfind("log_analysis ", 0) == 0) last = line;
+  return last;
+}
+
 TEST_F(CommandsTest, FileMenu) {
   const std::vector<CommandCase> cases = {
       {"Load Game: a file chosen",
@@ -704,11 +713,8 @@ TEST_F(CommandsTest, AnAnalysisSaysWhatRunsAndWhereItsWorkWent) {
     EXPECT_NE(ReadFile("log").find(c.ended + "\n"), std::string::npos) << ReadFile("log");
     // The analysis log (analysis.pgn) is written no more once its analysis
     // has ended: the searches of the game that follows add nothing to it.
-    std::string last_log;
-    for (const std::string& line : shell.sent)
-      if (line.rfind("log_analysis ", 0) == 0) last_log = line;
     if (c.running.find("analysis.pgn") != std::string::npos) {
-      EXPECT_EQ(last_log, "log_analysis 0");
+      EXPECT_EQ(LastLogAnalysis(), "log_analysis 0");
     }
   }
 }
@@ -728,6 +734,8 @@ TEST_F(CommandsTest, TheEndOfAStoppedAnalysisLeavesTheNextOneRunning) {
   EXPECT_EQ(analyze_pgn, 1);
   EXPECT_FALSE(UI_MayChangeGame());
   EXPECT_EQ(view.status[STATUS_JOB], "Analysing the games of club.pgn into analysis.pgn (in " + here + ")");
+  // The game analysis' end leaves the analysis log on for the new one.
+  EXPECT_EQ(LastLogAnalysis(), "log_analysis 1");
   // The end of a multi-move analysis is no end of these.
   Reply("batch_end moves");
   EXPECT_EQ(analyze_pgn, 1);
@@ -737,7 +745,8 @@ TEST_F(CommandsTest, TheEndOfAStoppedAnalysisLeavesTheNextOneRunning) {
 }
 
 // An analysis that does not start (its file holds no game) is refused with a
-// box, and the status bar names no job.
+// box, the status bar names no job, and the analysis log turned on for it is
+// off again.
 TEST_F(CommandsTest, AnAnalysisThatDoesNotStartNamesNoJob) {
   shell.handler = [](const std::string& line) {
     if (line.rfind("analyze_pgn ", 0) != 0) return false;
@@ -753,6 +762,7 @@ TEST_F(CommandsTest, AnAnalysisThatDoesNotStartNamesNoJob) {
   for (const std::string& v : view.calls) EXPECT_NE(v.rfind("status 3", 0), 0u) << v;
   EXPECT_NE(std::find(view.calls.begin(), view.calls.end(), "box Velmor|analyze_pgn: no game 1 in empty.pgn|1"),
             view.calls.end());
+  EXPECT_EQ(LastLogAnalysis(), "log_analysis 0");
 }
 
 TEST_F(CommandsTest, SettingsMenu) {
