@@ -1,9 +1,9 @@
-"""What the console programs (velmorx, velmor-shell) meet in the tests of
-their writes and signals: a FIFO under the name of a file they write, a
-limit on the size of the files they write (as a full disk sets one, with
-the signal of that limit at its default action, so that a program that does
-not ignore it dies), a reader of their output that takes nothing, and the
-signals that end them."""
+"""What the programs that write files (velmorx, velmor-shell, velmor-dde)
+meet in the tests of their writes and signals: a FIFO under the name of a
+file they write, a limit on the size of the files they write (as a full
+disk sets one, with the signal of that limit at its default action, so that
+a program that does not ignore it dies), a reader of their output that
+takes nothing, and the signals that end them."""
 
 import os
 import resource

@@ -8,7 +8,7 @@ Usage: dde_ends_test.py VELMOR_DDE"""
 import os
 import sys
 
-from ddepeers import Client, Dde, Failure, check
+from ddepeers import Client, Dde, check, run_tests
 
 DDE = os.path.abspath(sys.argv[1])
 
@@ -112,18 +112,5 @@ def test_the_last_move_of_a_full_record_stays():
 TESTS = [test_a_suite_ended_by_another_client, test_a_comment_before_the_game_ends_with_it,
          test_a_long_file_name_is_refused, test_the_last_move_of_a_full_record_stays]
 
-
-def main():
-    failed = 0
-    for test in TESTS:
-        try:
-            test()
-            print("ok   %s" % test.__name__)
-        except (Failure, OSError) as e:
-            print("FAIL %s: %s" % (test.__name__, e))
-            failed += 1
-    return 1 if failed else 0
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run_tests(TESTS))
