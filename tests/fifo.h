@@ -8,6 +8,9 @@
 // a writer that opens it does not wait and one that writes a little is not
 // held either: a writer that should have refused it shows by what it wrote
 // (Drain) rather than by hanging the test.
+//
+// IsFifo: whether the name is a FIFO still, that is, the writer did not
+// replace it.
 #pragma once
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -16,6 +19,11 @@
 #include <atomic>
 #include <string>
 #include <thread>
+
+inline bool IsFifo(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISFIFO(st.st_mode);
+}
 
 class TestFifo {
  public:

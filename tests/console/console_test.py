@@ -16,7 +16,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from enginepipe import Engine, check, main  # noqa: E402
+from enginepipe import Engine, check, knight_game, main  # noqa: E402
 
 QUICKSAVE_HEADER = "$ Velmor quick-save format\n"
 
@@ -209,11 +209,8 @@ def test_jump_reaches_the_end_of_a_full_record(binary):
     last one too."""
     cwd = tempfile.mkdtemp()
     try:
-        shuffle = ("Nf3", "Nf6", "Ng1", "Ng8")
-        moves = [shuffle[i % 4] for i in range(599)]
-        text = " ".join("%d. %s" % (i // 2 + 1, " ".join(moves[i:i + 2])) for i in range(0, 599, 2))
         with open(os.path.join(cwd, "long.pgn"), "w") as f:
-            f.write('[Event "long"]\n\n' + text + " *\n")
+            f.write(knight_game(599))
         code, out = run([binary], "load long.pgn\njump 0\njump 599\nbd\nquit\n", cwd)
         check(code == 0, "exit status %d" % code)
         fens = [l[4:] for l in out.splitlines() if l.startswith("fen ")]

@@ -14,16 +14,14 @@ import shutil
 import signal
 import sys
 import tempfile
-import time
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from enginepipe import Failure, check, main  # noqa: E402
-from hostile import (ANSWER_S, QUIT_SIGNALS, Engine, blocked_output_then_signal, each_case,  # noqa: E402
-                     end_by_signal, is_fifo, make_fifo, run_limited, whole_games)
+from hostile import (QUIT_SIGNALS, Engine, blocked_output_then_signal, each_case, fifo_folder,  # noqa: E402
+                     past_the_fifo, quit_signal_in_a_wait, run_limited, whole_games)
 
 QUICKSAVE_AFTER_E4 = "$ Velmor quick-save format\ne2e4 \n\n"
-BOOK = '[Event "b"]\n[Result "1-0"]\n\n1. e4 e5 2. Nf3 Nc6 1-0\n\n'
 
 
 def quick_save(cwd):
@@ -45,23 +43,11 @@ def test_fifo_targets(binary):
 
     def run(case):
         name, commands, error = case
-        cwd = tempfile.mkdtemp(prefix="velmorx-fifo-")
-        with open(os.path.join(cwd, "book.pgn"), "w") as f:
-            f.write(BOOK)
-        fifo = make_fifo(cwd, name)
+        cwd, fifo = fifo_folder("velmorx-fifo-", name)
         e = Engine(binary, (), cwd=cwd)
         try:
-            for line in commands:
-                e.send(line)
-            before = e.sync(ANSWER_S)
-            if error:
-                check(error in before, "no error line: %r" % before[-8:])
-            e.sync(ANSWER_S)  # and it goes on answering
-            check(end_by_signal(e, signal.SIGTERM) == 0, "exit status %r" % e.proc.returncode)
-            while e.next_line(ANSWER_S) not in (None, False):
-                pass
+            past_the_fifo(e, fifo, commands, error)
             out = "\n".join(e.seen)
-            check(is_fifo(fifo), "the FIFO was replaced")
             if name == "chess.000":
                 check("Game not saved in chess.000: cannot open chess.000: not a regular file" in out,
                       "no error line: %r" % out[-300:])
@@ -97,13 +83,13 @@ def test_saves_past_the_file_size_limit(binary):
 def test_quit_signals_in_every_wait(binary):
     """SIGINT, SIGTERM and SIGHUP (each sent twice) end the program as "quit"
     does, whatever it waits for, with the game quick-saved."""
-    # The commands that bring the wait about, and a line that shows it has
-    # begun (None: a ping answered before it).
+    # The commands that bring the wait about (after "e4"), and a line that
+    # shows it has begun (None: a short pause).
     waits = [
-        ("idle", ["e4"], None),
-        ("search", ["e4", "analyze"], None),
-        ("depth prompt", ["e4", "perft"], None),
-        ("edit mode", ["e4", "edit"], "b  Pa7 Pb7 Kc7       black, pieces"),
+        ("idle", [], None),
+        ("search", ["analyze"], None),
+        ("depth prompt", ["perft"], None),
+        ("edit mode", ["edit"], "b  Pa7 Pb7 Kc7       black, pieces"),
     ]
 
     def run(case):
@@ -111,16 +97,7 @@ def test_quit_signals_in_every_wait(binary):
         cwd = tempfile.mkdtemp(prefix="velmorx-signal-")
         e = Engine(binary, (), cwd=cwd)
         try:
-            e.send(commands[0])
-            e.sync(ANSWER_S)
-            for line in commands[1:]:
-                e.send(line)
-            if shown:
-                e.expect(lambda l: l == shown, ANSWER_S, shown)
-            else:
-                time.sleep(0.5)
-            code = end_by_signal(e, sig)
-            check(code == 0, "exit status %d" % code)
+            quit_signal_in_a_wait(e, ["e4"], commands, shown, sig)
             check(quick_save(cwd) == QUICKSAVE_AFTER_E4, "quick-save %r" % quick_save(cwd))
         except Exception as x:
             raise Failure("%s, %s: %s" % (sig.name, what, x)) from None

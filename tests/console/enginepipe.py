@@ -21,6 +21,15 @@ def check(cond, text):
         raise Failure(text)
 
 
+def knight_game(n):
+    """A PGN game of n half-moves of the knights going out and back
+    (Nf3 Nf6 Ng1 Ng8 ...), without a result: a record as long as wanted."""
+    shuffle = ("Nf3", "Nf6", "Ng1", "Ng8")
+    moves = [shuffle[i % 4] for i in range(n)]
+    text = " ".join("%d. %s" % (i // 2 + 1, " ".join(moves[i:i + 2])) for i in range(0, n, 2))
+    return '[Event "long"]\n\n' + text + " *\n"
+
+
 class Engine:
     def __init__(self, binary, args=("-x",), cwd=None, stdin=subprocess.PIPE):
         self.dir = cwd or tempfile.mkdtemp(prefix="velmorx-")

@@ -1,14 +1,15 @@
-"""What the console programs (velmorx, velmor-shell) meet in the tests of
-their writes and signals: a FIFO under the name of a file they write, a
-limit on the size of the files they write (as a full disk sets one, with
-the signal of that limit at its default action, so that a program that does
-not ignore it dies), a reader of their output that takes nothing, and the
-signals that end them."""
+"""What the programs that write files (velmorx, velmor-shell, velmor-dde)
+meet in the tests of their writes and signals: a FIFO under the name of a
+file they write, a limit on the size of the files they write (as a full
+disk sets one, with the signal of that limit at its default action, so that
+a program that does not ignore it dies), a reader of their output that
+takes nothing, and the signals that end them."""
 
 import os
 import resource
 import signal
 import subprocess
+import tempfile
 import threading
 import time
 
@@ -35,6 +36,39 @@ def make_fifo(folder, name):
     path = os.path.join(folder, name)
     os.mkfifo(path)
     return path
+
+
+# The book that "book.pgn" holds for the book building that a FIFO stops.
+BOOK = '[Event "b"]\n[Result "1-0"]\n\n1. e4 e5 2. Nf3 Nc6 1-0\n\n'
+
+
+def fifo_folder(prefix, name):
+    """A fresh folder with the book "book.pgn" and a FIFO under the name;
+    returns the folder and the FIFO's path."""
+    cwd = tempfile.mkdtemp(prefix=prefix)
+    with open(os.path.join(cwd, "book.pgn"), "w") as f:
+        f.write(BOOK)
+    return cwd, make_fifo(cwd, name)
+
+
+def past_the_fifo(engine, fifo, commands, error, moved=None):
+    """Sends the commands that meet the FIFO (and waits for the line that
+    moved matches, if any); checks that the error line came (None: the file
+    is dropped without a word), that the program goes on answering and ends
+    on SIGTERM with status 0, and that the FIFO is still there. The rest of
+    the output is read into engine.seen."""
+    for line in commands:
+        engine.send(line)
+    if moved:
+        engine.expect(moved.fullmatch, ANSWER_S, "the engine's move")
+    before = engine.sync(ANSWER_S)
+    if error:
+        check(error in engine.seen, "no error line: %r" % before[-8:])
+    engine.sync(ANSWER_S)  # and it goes on answering
+    check(end_by_signal(engine, signal.SIGTERM) == 0, "exit status %r" % engine.proc.returncode)
+    while engine.next_line(ANSWER_S) not in (None, False):
+        pass
+    check(is_fifo(fifo), "the FIFO was replaced")
 
 
 def is_fifo(path):
@@ -83,6 +117,24 @@ def end_by_signal(engine, sig, timeout=ANSWER_S):
         raise AssertionError("%s did not end the program within %d s" % (sig.name, timeout)) from None
 
 
+def quit_signal_in_a_wait(engine, setup, commands, shown, sig):
+    """Sends the setup lines and waits for their answer, then the commands
+    that bring the wait about; once the line shown has come (None: after a
+    short pause) ends the program by the signal and checks that it ends
+    with status 0."""
+    for line in setup:
+        engine.send(line)
+    engine.sync(ANSWER_S)
+    for line in commands:
+        engine.send(line)
+    if shown:
+        engine.expect(lambda l: l == shown, ANSWER_S, shown)
+    else:
+        time.sleep(0.5)
+    code = end_by_signal(engine, sig)
+    check(code == 0, "exit status %d" % code)
+
+
 def blocked_output_then_signal(binary, args, cwd, lines, sig):
     """Runs the program with an output that nobody reads, feeds it the lines
     (enough output to fill the pipe), and sends the signal once its output is
@@ -110,5 +162,5 @@ def blocked_output_then_signal(binary, args, cwd, lines, sig):
             p.wait()
 
 
-__all__ = ["Engine", "each_case", "QUIT_SIGNALS", "ANSWER_S", "make_fifo", "is_fifo", "run_limited", "whole_games",
-           "end_by_signal", "blocked_output_then_signal"]
+__all__ = ["Engine", "each_case", "QUIT_SIGNALS", "ANSWER_S", "make_fifo", "is_fifo", "fifo_folder", "past_the_fifo",
+           "run_limited", "whole_games", "end_by_signal", "quit_signal_in_a_wait", "blocked_output_then_signal"]

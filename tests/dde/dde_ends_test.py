@@ -8,7 +8,10 @@ Usage: dde_ends_test.py VELMOR_DDE"""
 import os
 import sys
 
-from ddepeers import Client, Dde, Failure, check
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "console"))
+from ddepeers import Client, Dde, check, run_tests  # noqa: E402
+from enginepipe import knight_game  # noqa: E402
 
 DDE = os.path.abspath(sys.argv[1])
 
@@ -94,12 +97,9 @@ def test_a_long_file_name_is_refused():
 
 
 def test_the_last_move_of_a_full_record_stays():
-    moves = ("Nf3", "Nf6", "Ng1", "Ng8")
-    text = " ".join("%d. %s %s" % (i // 2 + 1, moves[i % 4], moves[(i + 1) % 4]) for i in range(0, 598, 2))
-
     def body(server):
         with open(server.path("long.pgn"), "w") as f:
-            f.write('[Event "long"]\n\n' + text + " *\n")
+            f.write(knight_game(598))
         c = Client(server).open()
         for line in ("init x", "set_options ponder 0", "load_game long.pgn", "make_move e2e4"):
             c.poke(line)
@@ -112,18 +112,5 @@ def test_the_last_move_of_a_full_record_stays():
 TESTS = [test_a_suite_ended_by_another_client, test_a_comment_before_the_game_ends_with_it,
          test_a_long_file_name_is_refused, test_the_last_move_of_a_full_record_stays]
 
-
-def main():
-    failed = 0
-    for test in TESTS:
-        try:
-            test()
-            print("ok   %s" % test.__name__)
-        except (Failure, OSError) as e:
-            print("FAIL %s: %s" % (test.__name__, e))
-            failed += 1
-    return 1 if failed else 0
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run_tests(TESTS))

@@ -9,33 +9,15 @@ Usage: dde_writes_test.py VELMOR_DDE"""
 
 import os
 import signal
-import stat
 import sys
 
 sys.dont_write_bytecode = True
-from ddepeers import Client, Dde, check, runtime_dir  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "console"))
+from ddepeers import Client, Dde, Failure, check, run_tests, runtime_dir  # noqa: E402
+from hostile import ANSWER_S, each_case, is_fifo, whole_games  # noqa: E402
 
 DDE = os.path.abspath(sys.argv[1])
 VERSION = "version Velmor 1.0 shell protocol, Linux build"
-# How long a poke may take once nothing holds the server.
-ANSWER_S = 10
-
-
-def is_fifo(path):
-    try:
-        return stat.S_ISFIFO(os.stat(path).st_mode)
-    except FileNotFoundError:
-        return False
-
-
-def each_case(cases, run):
-    failures = []
-    for case in cases:
-        try:
-            run(case)
-        except Exception as e:  # a failed check, a hang, a broken server
-            failures.append("%s: %s" % (case[0], e))
-    check(not failures, "; ".join(failures))
 
 
 def test_fifo_targets():
@@ -79,6 +61,8 @@ def test_fifo_targets():
             check(code == 0, "exit code %d: %s" % (code, server.stderr()))
             check(is_fifo(fifo), "the FIFO was replaced")
             check(name == "chess.000" or os.path.exists(server.path("chess.000")), "no quick-save")
+        except Exception as x:
+            raise Failure("%s: %s" % (name, x)) from None
         finally:
             server.cleanup()
     each_case(cases, run)
@@ -98,10 +82,7 @@ def test_saves_past_the_file_size_limit():
             lines = c.poke("save_game big.pgn")
             refused += lines == ["error save_game: game not saved in big.pgn: File too large"]
         check(c.poke("get_version") == [VERSION], "not served after the saves")
-        with open(server.path("big.pgn")) as f:
-            text = f.read()
-        games = [g for g in text.split("\n\n\n\n") if g]
-        check(text.endswith("*\n\n\n\n") and all(g.startswith("[Event ") for g in games), "a cut game: %r" % text[-80:])
+        games = whole_games(server.path("big.pgn"))
         check(refused > 0 and refused + len(games) == 40, "%d games saved, %d refused" % (len(games), refused))
         c.poke("exit")
         code = server.wait(ANSWER_S)
@@ -114,18 +95,5 @@ def test_saves_past_the_file_size_limit():
 
 TESTS = [test_fifo_targets, test_saves_past_the_file_size_limit]
 
-
-def main():
-    failed = 0
-    for test in TESTS:
-        try:
-            test()
-            print("ok   %s" % test.__name__)
-        except Exception as e:  # a failed check, a hang, a server gone
-            print("FAIL %s: %s %s" % (test.__name__, type(e).__name__, e))
-            failed += 1
-    return 1 if failed else 0
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run_tests(TESTS))

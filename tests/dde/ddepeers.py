@@ -222,6 +222,20 @@ class LinePeer:
             raise Failure("%s did not end" % self.proc.args[0])
 
 
+def run_tests(tests):
+    """Runs each test function, prints a line for each, and returns the
+    exit status of the test program: 1 when one failed."""
+    failed = 0
+    for test in tests:
+        try:
+            test()
+            print("ok   %s" % test.__name__)
+        except Exception as e:  # a failed check, a hang, a server gone
+            print("FAIL %s: %s %s" % (test.__name__, type(e).__name__, e))
+            failed += 1
+    return 1 if failed else 0
+
+
 def unnumbered(text):
     """A serial-numbered text without its " {n}"; returns (text, n)."""
     head, _, number = text.rpartition(" {")
@@ -229,4 +243,5 @@ def unnumbered(text):
     return head, int(number[:-1])
 
 
-__all__ = ["Client", "Closed", "Dde", "Failure", "LinePeer", "WAIT_S", "check", "runtime_dir", "unnumbered"]
+__all__ = ["Client", "Closed", "Dde", "Failure", "LinePeer", "WAIT_S", "check", "run_tests", "runtime_dir",
+           "unnumbered"]

@@ -10,11 +10,10 @@ the same place. At the default place (0, 0) too the title bar is on the
 screen."""
 
 import shutil
-import subprocess
 import time
 
 from gui_places import top_level, wait_framed
-from velmorgui import QUIET, WAIT_S, check, main, run
+from velmorgui import QUIET, WAIT_S, check, main, run, twm
 
 SCREEN_W, SCREEN_H = 1280, 1024
 TALL = {"Preferences": dict(QUIET["Preferences"], AnnotateWindowHeight=100000), "TimeControl": QUIET["TimeControl"]}
@@ -104,17 +103,13 @@ def test(env):
     if not shutil.which("twm"):
         print("twm is not installed: the runs under a window manager are skipped")
         return
-    wm = subprocess.Popen(["twm"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    try:
+    with twm():
         *client, written = managed(env, TALL, "twm-tall", tall=True)
         check(tuple(client) == written, "the places written %s are not the window's %s" % (written, tuple(client)))
         # Started again with the places written: the same place.
         *again, _ = managed(env, env_settings_as_written(env), "twm-tall-again", tall=True)
         check(again == client, "started again the window is at %s, not %s" % (again, client))
         managed(env, QUIET, "twm-default", tall=False)
-    finally:
-        wm.terminate()
-        wm.wait()
 
 
 def env_settings_as_written(env):

@@ -7,11 +7,10 @@ frame's size from run to run."""
 
 import re
 import shutil
-import subprocess
 import sys
 import time
 
-from velmorgui import WAIT_S, TestFailure, check, main, run
+from velmorgui import WAIT_S, TestFailure, check, main, run, twm
 
 SKIPPED = 77
 PLACE = {"MainWindowX": 100, "MainWindowY": 80, "EvalWindowX": 760, "EvalWindowY": 300}
@@ -71,8 +70,7 @@ def one_run(env, size, resize=None):
 def test(env):
     env.write_ini({"Preferences": {"show_search": 0, "show_eval": 1, **PLACE},
                    "TimeControl": {"moves": 1, "seconds": 1}})
-    wm = subprocess.Popen(["twm"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    try:
+    with twm():
         # The smallest window that holds the board and the panes at first.
         first = one_run(env, (640, 530), resize=RESIZED)
         expected = dict(PLACE, MainWindowWidth=RESIZED[0], MainWindowHeight=RESIZED[1])
@@ -80,9 +78,6 @@ def test(env):
         for _ in range(2):
             again = one_run(env, RESIZED)
             check(again == expected, "settings written %s after a restart, not %s" % (again, expected))
-    finally:
-        wm.terminate()
-        wm.wait()
 
 
 if __name__ == "__main__":

@@ -11,11 +11,10 @@ marks of its buttons)."""
 
 import os
 import shutil
-import subprocess
 import time
 
 from gui_places import above, settled, transient_for, wait_framed
-from velmorgui import QUIET, WAIT_S, check, main, run, xdo
+from velmorgui import QUIET, WAIT_S, check, main, run, twm, xdo
 
 TITLE = "Velmor Help"
 WIDE = 1100
@@ -100,12 +99,8 @@ def test(env):
     if not shutil.which("twm"):
         print("twm is not installed: the run under a window manager is skipped")
         return
-    wm = subprocess.Popen(["twm"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    try:
+    with twm():
         one_run(env, managed=True)
-    finally:
-        wm.terminate()
-        wm.wait()
 
 
 if __name__ == "__main__":

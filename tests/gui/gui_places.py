@@ -13,10 +13,9 @@ images that could not be read, and the program goes on."""
 
 import re
 import shutil
-import subprocess
 import time
 
-from velmorgui import QUIET, WAIT_S, TestFailure, check, main, run, xdo
+from velmorgui import QUIET, WAIT_S, TestFailure, check, main, run, twm, xdo
 
 SCREEN_W, SCREEN_H = 1280, 1024
 # The book window at a place of its own, over the board; the evaluation
@@ -204,12 +203,8 @@ def test(env):
         print("twm is not installed: the run under a window manager is skipped")
         return
     env.install()
-    wm = subprocess.Popen(["twm"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    try:
+    with twm():
         one_run(env, managed=True)
-    finally:
-        wm.terminate()
-        wm.wait()
 
 
 if __name__ == "__main__":

@@ -10,6 +10,7 @@ which is removed unless the test fails (or --keep is given).
 """
 
 import argparse
+import contextlib
 import os
 import re
 import select
@@ -98,6 +99,18 @@ def start_display():
         data += chunk
     os.close(rfd)
     return proc, ":" + data.decode().strip()
+
+
+@contextlib.contextmanager
+def twm():
+    """twm on the display for the length of the block: a window manager
+    that frames the windows."""
+    wm = subprocess.Popen(["twm"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        yield wm
+    finally:
+        wm.terminate()
+        wm.wait()
 
 
 # ---- The menu model ----

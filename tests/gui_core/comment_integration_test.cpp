@@ -16,19 +16,12 @@
 #include "gui/core/seams.h"
 #include "guitest.h"
 #include "platform/clock.h"
+#include "realshell.h"
 #include "shell/shell.h"
 
 using namespace guitest;
 
 namespace {
-
-bool SendToShell(const char* line) { return ShellProcessCommand(line); }
-
-bool RunShell(const char* dir, std::string* error) {
-  bool ok = ShellMain(dir);
-  *error = ShellFailure();
-  return ok;
-}
 
 const char* const RECORD_TEXT = "id \"kpk\"; c0 \"the record's text\";";
 
@@ -70,11 +63,7 @@ TEST_F(CommentIntegrationTest, ANewGameStartsWithoutTheRecordsText) {
   plat::SetSleepFunction(nullptr);
   seen = Seen{};
   view.pump = User;
-  UI_SetSend(SendToShell);
-  ShellSetClient(UI_ShellClient());
-  UI_SetRun(RunShell);
-  const bool ok = UI_RunEngine();
-  UI_SetRun(nullptr);
+  const bool ok = RunWithRealShell();
   ASSERT_TRUE(ok) << ShellFailure();
   ASSERT_TRUE(seen.done);
 

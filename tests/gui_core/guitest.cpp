@@ -16,7 +16,6 @@
 #include "gui/core/settings.h"
 #include "gui/core/view.h"
 #include "platform/clock.h"
-#include "shell/commandwords.h"
 #include "tests/shellwords.h"
 
 namespace guitest {
@@ -34,13 +33,12 @@ static void FakeSleep(int ms) { now_ms += ms; }
 void SetNow(int64_t ms) { now_ms = ms; }
 void Advance(int64_t ms) { now_ms += ms; }
 
-// The refusal marks of the commands the scripted shell is carrying out, the
-// innermost last: an "error" line refuses the innermost one, as the shell's
-// does.
-static std::vector<bool> refused;
+// The commands the scripted shell is carrying out: an "error" line refuses
+// the innermost one, as the shell's does.
+static RefusalMarks refusals;
 
 void Reply(const std::string& line) {
-  if (!refused.empty() && line.rfind("error ", 0) == 0) refused.back() = true;
+  refusals.Reply(line);
   UI_Notify(line.c_str());
 }
 
@@ -85,11 +83,9 @@ static bool FakeSend(const char* line) {
   ExpectShellWords(l);
   shell.sent.push_back(l);
   events.push_back("> " + l);
-  refused.push_back(false);
+  refusals.Begin();
   if (!shell.handler || !shell.handler(l)) DefaultAnswer(l);
-  const bool taken = !refused.back();
-  refused.pop_back();
-  return taken;
+  return refusals.End();
 }
 
 // ---- The recording view ----

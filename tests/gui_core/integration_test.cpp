@@ -23,20 +23,13 @@
 #include "gui/core/seams.h"
 #include "guitest.h"
 #include "platform/clock.h"
+#include "realshell.h"
 #include "shell/shell.h"
 #include "tests/gamelib/pgn_extract.h"
 
 using namespace guitest;
 
 namespace {
-
-bool SendToShell(const char* line) { return ShellProcessCommand(line); }
-
-bool RunShell(const char* dir, std::string* error) {
-  bool ok = ShellMain(dir);
-  *error = ShellFailure();
-  return ok;
-}
 
 // The board's move request, as the board module posts it: from * 64 + to.
 void BoardMove(int move, int) {
@@ -94,11 +87,7 @@ class IntegrationTest : public GuiCoreTest {
     timed_out = false;
     deadline = plat::NowMs() + 60000;
     view.pump = user;
-    UI_SetSend(SendToShell);
-    ShellSetClient(UI_ShellClient());
-    UI_SetRun(RunShell);
-    bool ok = UI_RunEngine();
-    UI_SetRun(nullptr);
+    bool ok = RunWithRealShell();
     UI_OpenTrace(nullptr);
     return ok;
   }

@@ -4,7 +4,6 @@
 // test, so that a writer that takes it anyway writes into it (and shows)
 // instead of hanging the test.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <functional>
 #include <string>
@@ -65,8 +64,7 @@ TEST_F(GuiWrites, ANameThatIsNoRegularFileIsRefused) {
       if (call.rfind("box ", 0) == 0) boxes.push_back(call);
     EXPECT_EQ(boxes, k.box.empty() ? std::vector<std::string>{} : std::vector<std::string>{k.box});
     EXPECT_EQ(fifo.Drain(), "");
-    struct stat st;
-    EXPECT_TRUE(stat(k.path().c_str(), &st) == 0 && S_ISFIFO(st.st_mode));
+    EXPECT_TRUE(IsFifo(k.path()));
   }
   UI_OpenTrace(nullptr);
 }

@@ -249,8 +249,7 @@ TEST_F(TempFiles, WritersRefuseANameThatIsNoRegularFile) {
   EXPECT_EQ(ReadFile("t.txt"), "new\nnew\n");
   EXPECT_EQ(ReadFile("new.txt"), "new\nnew\n");
   EXPECT_EQ(fifo.Drain(), "");
-  struct stat st;
-  EXPECT_TRUE(stat("fifo", &st) == 0 && S_ISFIFO(st.st_mode));
+  EXPECT_TRUE(IsFifo("fifo"));
   EXPECT_TRUE(std::filesystem::is_directory("folder"));
   EXPECT_TRUE(std::filesystem::is_symlink("link"));
   for (const std::string& name : std::vector<std::string>{"folder", "fifo"})

@@ -4,7 +4,6 @@
 // is held open by the test, so that a writer that takes it anyway writes
 // into it (and shows) instead of hanging the test.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <cstdio>
 #include <string>
@@ -19,11 +18,6 @@ using Lines = std::vector<std::string>;
 namespace {
 
 class ShellWrites : public ShellTest {};
-
-bool IsFifo(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0 && S_ISFIFO(st.st_mode);
-}
 
 TEST_F(ShellWrites, ANameThatIsNoRegularFileIsRefusedAndTheShellGoesOn) {
   WriteFile("book.pgn", "[Event \"b\"]\n[Result \"1-0\"]\n\n1. e4 e5 2. Nf3 Nc6 1-0\n\n");

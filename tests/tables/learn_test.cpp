@@ -127,8 +127,7 @@ TEST_F(LearnFile, AFifoIsNeitherReadNorReplaced) {
   hashbd2 = 4;
   StoreInLTable(1, 5, 5, -9999, 9999, 0);
   EXPECT_EQ(StoreLearnTable(), -1);
-  struct stat st;
-  EXPECT_TRUE(stat("velmor.lrn", &st) == 0 && S_ISFIFO(st.st_mode)) << "the FIFO was replaced";
+  EXPECT_TRUE(IsFifo("velmor.lrn")) << "the FIFO was replaced";
   // Made after the load, it is not replaced either.
   KillTTable();
   ASSERT_EQ(unlink("velmor.lrn"), 0);
@@ -136,7 +135,7 @@ TEST_F(LearnFile, AFifoIsNeitherReadNorReplaced) {
   ASSERT_EQ(mkfifo("velmor.lrn", 0600), 0);
   StoreInLTable(1, 5, 5, -9999, 9999, 0);
   EXPECT_EQ(StoreLearnTable(), -1);
-  EXPECT_TRUE(stat("velmor.lrn", &st) == 0 && S_ISFIFO(st.st_mode)) << "the FIFO was replaced";
+  EXPECT_TRUE(IsFifo("velmor.lrn")) << "the FIFO was replaced";
   KillTTable();
 }
 

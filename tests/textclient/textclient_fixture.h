@@ -29,22 +29,19 @@ inline ShellClient installed{};
 inline std::string run_dir;
 inline bool run_called = false;
 
-// The refusal marks of the commands the recorder is answering, the
-// innermost last: an "error" line that a responder sends with ShellReply
-// refuses the innermost one, as the shell's does.
-inline std::vector<bool> refused;
+// The commands the recorder is answering: an "error" line that a responder
+// sends with ShellReply refuses the innermost one, as the shell's does.
+inline RefusalMarks refusals;
 inline void ShellReply(const std::string& line) {
-  if (!refused.empty() && line.rfind("error ", 0) == 0) refused.back() = true;
+  refusals.Reply(line);
   textclient::UI_Notify(line.c_str());
 }
 inline bool Record(const char* line) {
   ExpectShellWords(line);
   sent.push_back(line);
-  refused.push_back(false);
+  refusals.Begin();
   if (respond) respond(line);
-  const bool taken = !refused.back();
-  refused.pop_back();
-  return taken;
+  return refusals.End();
 }
 inline void SetClient(const ShellClient& c) { installed = c; }
 // A shell run that only does what the shell does first: the handshake.

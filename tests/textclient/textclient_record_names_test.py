@@ -14,16 +14,7 @@ import tempfile
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(HERE, "..", "console"))
-from enginepipe import Engine, check, main  # noqa: E402
-
-SHUFFLE = ("Nf3", "Nf6", "Ng1", "Ng8")
-
-
-def knight_game(n):
-    """A game of n half-moves of the knights going out and back."""
-    moves = [SHUFFLE[i % 4] for i in range(n)]
-    text = " ".join("%d. %s" % (i // 2 + 1, " ".join(moves[i:i + 2])) for i in range(0, n, 2))
-    return '[Event "long"]\n\n' + text + " *\n"
+from enginepipe import Engine, check, knight_game, main  # noqa: E402
 
 
 def quick_save_moves(work):

@@ -15,16 +15,13 @@ import shutil
 import signal
 import sys
 import tempfile
-import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(HERE, "..", "console"))
 from enginepipe import Failure, check, main  # noqa: E402
-from hostile import (ANSWER_S, QUIT_SIGNALS, Engine, blocked_output_then_signal, each_case,  # noqa: E402
-                     end_by_signal, is_fifo, make_fifo, run_limited, whole_games)
-
-BOOK = '[Event "b"]\n[Result "1-0"]\n\n1. e4 e5 2. Nf3 Nc6 1-0\n\n'
+from hostile import (QUIT_SIGNALS, Engine, blocked_output_then_signal, each_case, fifo_folder,  # noqa: E402
+                     past_the_fifo, quit_signal_in_a_wait, run_limited, whole_games)
 
 
 def settings(folder, text="ttable_size=4096\n"):
@@ -63,24 +60,10 @@ def test_fifo_targets(binary):
 
     def run(case):
         name, ini, switches, commands, moved, error = case
-        cwd = tempfile.mkdtemp(prefix="velmor-shell-fifo-")
-        with open(os.path.join(cwd, "book.pgn"), "w") as f:
-            f.write(BOOK)
-        fifo = make_fifo(cwd, name)
+        cwd, fifo = fifo_folder("velmor-shell-fifo-", name)
         e = Engine(binary, ["-i", settings(cwd, ini + "ttable_size=4096\n")] + switches, cwd=cwd)
         try:
-            for line in commands:
-                e.send(line)
-            if moved:
-                e.expect(moved.fullmatch, ANSWER_S, "the engine's move")
-            before = e.sync(ANSWER_S)
-            if error:
-                check(error in e.seen, "no error line: %r" % before[-8:])
-            e.sync(ANSWER_S)  # and it goes on answering
-            check(end_by_signal(e, signal.SIGTERM) == 0, "exit status %r" % e.proc.returncode)
-            while e.next_line(ANSWER_S) not in (None, False):
-                pass
-            check(is_fifo(fifo), "the FIFO was replaced")
+            past_the_fifo(e, fifo, commands, error, moved)
             if name == "chess.000":
                 check("Game not saved in chess.000: cannot open chess.000: not a regular file" in e.seen,
                       "no error line: %r" % e.seen[-8:])
@@ -130,17 +113,7 @@ def test_quit_signals_in_every_wait(binary):
         cwd = tempfile.mkdtemp(prefix="velmor-shell-signal-")
         e = Engine(binary, ["-i", settings(cwd)], cwd=cwd)
         try:
-            e.send("force")
-            e.send("e4")
-            e.sync(ANSWER_S)
-            for line in commands:
-                e.send(line)
-            if shown:
-                e.expect(lambda l: l == shown, ANSWER_S, shown)
-            else:
-                time.sleep(0.5)
-            code = end_by_signal(e, sig)
-            check(code == 0, "exit status %d" % code)
+            quit_signal_in_a_wait(e, ["force", "e4"], commands, shown, sig)
             check(quick_save_moves(cwd) == "e2e4", "quick-save %r" % quick_save_moves(cwd))
         except Exception as x:
             raise Failure("%s, %s: %s" % (sig.name, what, x)) from None
