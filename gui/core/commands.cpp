@@ -49,7 +49,7 @@ enum {
   JOB_EPD,
 };
 static int job_shown = JOB_NONE;
-static std::string job_name;    // such as "Analysis of games.pgn"
+static std::string job_name;    // such as "the analysis of games.pgn"
 static std::string job_output;  // the file that gets its work, with its folder
 static std::string job_error;   // the first error the shell gave during it
 
@@ -83,7 +83,8 @@ static void JobEnds(int job, bool stopped) {
   if (job == JOB_GAME || job == JOB_PGN) UI_Send("log_analysis 0");
   if (job == JOB_NONE || job != job_shown) return;
   job_shown = JOB_NONE;
-  std::string text = job_name + (stopped ? " stopped" : " done") + ": see " + job_output;
+  // The file comes first, where the status bar shows it whole.
+  std::string text = std::string(stopped ? "Stopped" : "Done") + ": see " + job_output + " for " + job_name;
   if (!job_error.empty()) text += "; " + job_error;
   gui_view.set_status(STATUS_JOB, text.c_str());
   UI_Log(text);
@@ -408,7 +409,7 @@ static void AnalyzeGame() {
   analyze_game = 1;
   UI_SendF("set_options analysis_moves %d", prefs.analysis_variations);
   UI_Send("analyze_game");
-  if (analyze_game) JobRuns(JOB_GAME, "Game analysis", "Analysing the game", "analysis.pgn");
+  if (analyze_game) JobRuns(JOB_GAME, "the game analysis", "Analysing the game", "analysis.pgn");
 }
 
 static void AnalyzePgn() {
@@ -428,7 +429,7 @@ static void AnalyzePgn() {
   UI_Send("log_analysis 1");
   UI_SendForPlayer("analyze_pgn " + UI_Quoted(pgnfile));
   if (analyze_pgn)
-    JobRuns(JOB_PGN, "Analysis of " + BaseName(pgnfile), "Analysing the games of " + BaseName(pgnfile),
+    JobRuns(JOB_PGN, "the analysis of " + BaseName(pgnfile), "Analysing the games of " + BaseName(pgnfile),
             "analysis.pgn");
 }
 
@@ -452,8 +453,7 @@ static void AnalyzeEpd(int lparam) {
   UI_SendForPlayer("analyze_epd " + UI_Quoted(epdfile) + " 2");
   // Once it has run through the file, the shell ends the program.
   if (analyze_epd)
-    JobRuns(JOB_EPD, "Scoring of " + BaseName(epdfile), "Scoring the positions of " + BaseName(epdfile),
-            "analysis.epd");
+    JobRuns(JOB_EPD, "the scoring of " + BaseName(epdfile), "Scoring " + BaseName(epdfile), "analysis.epd");
 }
 
 // ---- Settings ----

@@ -31,11 +31,11 @@ def test(env):
     app.menu("Analysis", "Analyze EPD File...")
     choose_file(app, "Score Positions", "suite.epd")
     i = app.wait('> analyze_epd "%s" 2' % env.path("suite.epd"), m)
-    app.wait("= status 3 Scoring the positions of suite.epd into analysis.epd (in %s)" % os.path.realpath(env.folder), i)
+    app.wait("= status 3 Scoring suite.epd into analysis.epd (in %s)" % os.path.realpath(env.folder), i)
     for line in SUITE:
         i = app.wait("< position " + line.split(" bm ")[0], i)
         i = app.wait("< searching", i)
-    app.wait("= status 3 Scoring of suite.epd done: see analysis.epd", app.wait("< batch_end", i, timeout=60))
+    app.wait("= status 3 Done: see analysis.epd (in %s) for the scoring of suite.epd" % os.path.realpath(env.folder), app.wait("< batch_end", i, timeout=60))
     check(app.wait_end() == 0, "the program did not end with code 0 after the suite")
 
     with open(env.path("analysis.epd")) as f:

@@ -38,7 +38,7 @@ def test(env):
     check({UNDO, FORWARD, PLAYS_WHITE} <= greyed, "Play menu during the analysis: greyed %r" % sorted(greyed))
     check(ANALYZE_GAME in checked, "Analyze Game is not checked during the analysis")
     end = app.wait("< batch_end", start, timeout=60)
-    app.wait("= status 3 Game analysis done: see " + log, end)
+    app.wait("= status 3 Done: see %s for the game analysis" % log, end)
     app.screenshot("analysed")
     check("> begin_search" not in app.lines(start)[:end - start],
           "the GUI started a search of its own during the analysis")

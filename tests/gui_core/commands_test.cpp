@@ -664,41 +664,41 @@ TEST_F(CommandsTest, AnAnalysisSaysWhatRunsAndWhereItsWorkWent) {
   auto batch_end = [](const char* job) { return [job] { Reply(std::string("batch_end ") + job); }; };
   const std::vector<Case> cases = {
       {"Analyze Game", [] { UI_Command(IDM_ANALYZE_GAME, 0); }, "Analysing the game into " + pgn,
-       batch_end("game"), "Game analysis done: see " + pgn},
+       batch_end("game"), "Done: see " + pgn + " for the game analysis"},
       {"Analyze PGN File",
        [] {
          view.file_answers.push_back({true, "games/club.pgn"});
          UI_Command(IDM_ANALYZE_PGN, 0);
        },
-       "Analysing the games of club.pgn into " + pgn, batch_end("pgn"), "Analysis of club.pgn done: see " + pgn},
+       "Analysing the games of club.pgn into " + pgn, batch_end("pgn"), "Done: see " + pgn + " for the analysis of club.pgn"},
       {"Analyze EPD File",
        [] {
          view.file_answers.push_back({true, "suite.epd"});
          UI_Command(IDM_ANALYZE_EPD, 0);
        },
-       "Scoring the positions of suite.epd into " + epd, batch_end("epd"),
-       "Scoring of suite.epd done: see " + epd},
+       "Scoring suite.epd into " + epd, batch_end("epd"),
+       "Done: see " + epd + " for the scoring of suite.epd"},
       {"Analyze Game stopped by the player, the shell's word for it after",
        [] { UI_Command(IDM_ANALYZE_GAME, 0); }, "Analysing the game into " + pgn,
        [] {
          UI_Command(IDM_ANALYZE_GAME, 0);
          Reply("batch_end game");
        },
-       "Game analysis stopped: see " + pgn},
+       "Stopped: see " + pgn + " for the game analysis"},
       {"Start New Game stops it", [] { UI_Command(IDM_ANALYZE_GAME, 0); }, "Analysing the game into " + pgn,
-       [] { UI_Command(IDM_NEW_GAME, 0); }, "Game analysis stopped: see " + pgn},
+       [] { UI_Command(IDM_NEW_GAME, 0); }, "Stopped: see " + pgn + " for the game analysis"},
       {"an error on the way is told with the file",
        [] {
          view.file_answers.push_back({true, "suite.epd"});
          UI_Command(IDM_ANALYZE_EPD, 0);
        },
-       "Scoring the positions of suite.epd into " + epd,
+       "Scoring suite.epd into " + epd,
        [] {
          Reply("error analyze_epd: cannot write analysis.epd: Permission denied");
          Reply("error analyze_epd: line 9 skipped: blank");
          Reply("batch_end epd");
        },
-       "Scoring of suite.epd done: see " + epd + "; analyze_epd: cannot write analysis.epd: Permission denied"},
+       "Done: see " + epd + " for the scoring of suite.epd" + "; analyze_epd: cannot write analysis.epd: Permission denied"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -741,7 +741,7 @@ TEST_F(CommandsTest, TheEndOfAStoppedAnalysisLeavesTheNextOneRunning) {
   EXPECT_EQ(analyze_pgn, 1);
   Reply("batch_end pgn");
   EXPECT_EQ(analyze_pgn, 0);
-  EXPECT_EQ(view.status[STATUS_JOB], "Analysis of club.pgn done: see analysis.pgn (in " + here + ")");
+  EXPECT_EQ(view.status[STATUS_JOB], "Done: see analysis.pgn (in " + here + ") for the analysis of club.pgn");
 }
 
 // An analysis that does not start (its file holds no game) is refused with a
