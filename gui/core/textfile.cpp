@@ -69,3 +69,38 @@ std::string UI_ElideText(const std::string& text, int width, const std::function
   } while (!start.empty() && measure(shown) > width);
   return shown;
 }
+
+std::string UI_BreakLongWords(const std::string& text, int width,
+                              const std::function<int(const std::string&)>& measure) {
+  std::string out;
+  size_t p = 0;
+  while (p < text.size()) {
+    size_t end = text.find_first_of(" \n", p);
+    if (end == p) {
+      out += text[p++];
+      continue;
+    }
+    if (end == std::string::npos) end = text.size();
+    std::string word = text.substr(p, end - p);
+    p = end;
+    while (measure(word) > width) {
+      std::string piece = word;
+      do piece = UI_FitText(piece, piece.size() - 1);
+      while (!piece.empty() && measure(piece) > width);
+      if (piece.empty()) {
+        // Not even one character fits: it stands alone.
+        size_t n = 1;
+        while (n < word.size() && (static_cast<unsigned char>(word[n]) & 0xC0) == 0x80) n++;
+        piece = word.substr(0, n);
+      }
+      const size_t slash = piece.rfind('/');
+      if (slash != std::string::npos && slash > 0) piece.resize(slash + 1);
+      if (piece.size() == word.size()) break;  // one character, alone on its line
+      out += piece;
+      out += '\n';
+      word.erase(0, piece.size());
+    }
+    out += word;
+  }
+  return out;
+}

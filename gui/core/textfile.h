@@ -26,3 +26,11 @@ std::string UI_FitText(const std::string& text, size_t max);
 // UTF-8 characters, that fits with "..." after it ("..." alone when no
 // start does).
 std::string UI_ElideText(const std::string& text, int width, const std::function<int(const std::string&)>& measure);
+
+// The text with each word (a run without blanks or line ends) that is wider
+// than width (measure gives a text's width) broken into lines that fit, so
+// that a box that wraps its text at blanks shows all of it: a piece ends
+// after its last '/' (a folder name stays whole where it can), else at its
+// last character that fits, and holds one character at least.
+std::string UI_BreakLongWords(const std::string& text, int width,
+                              const std::function<int(const std::string&)>& measure);

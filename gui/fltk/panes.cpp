@@ -39,9 +39,11 @@ void TextBox::draw() {
   fl_push_clip(X, Y, W, H);
   fl_font(UI_FONT, UI_TEXT_SIZE);
   fl_color(FL_FOREGROUND_COLOR);
-  const std::string shown =
-      elide_ ? UI_ElideText(text_, W, [](const std::string& t) { return static_cast<int>(fl_width(t.c_str())); })
-             : text_;
+  const auto measure = [](const std::string& t) { return static_cast<int>(fl_width(t.c_str())); };
+  // A wrapped text breaks only at blanks: a longer word is broken first.
+  const std::string shown = elide_                          ? UI_ElideText(text_, W, measure)
+                            : (text_align_ & FL_ALIGN_WRAP) ? UI_BreakLongWords(text_, W, measure)
+                                                            : text_;
   fl_draw(shown.c_str(), X, Y, W, H, text_align_ | FL_ALIGN_INSIDE | FL_ALIGN_CLIP, nullptr, 0);
   fl_pop_clip();
 }

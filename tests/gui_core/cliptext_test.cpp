@@ -298,5 +298,35 @@ TEST(ElideText, TheLongestStartThatFitsWithItsMark) {
   for (const Case& c : cases) EXPECT_EQ(UI_ElideText(c.text, c.width, measure), c.shown) << c.text << " " << c.width;
 }
 
+// A word too wide for a box that wraps at blanks (a folder's path in the
+// book window's note) is broken into lines that fit: after a '/' where one
+// fits, else between characters; what fits, and the blanks, stay as they are.
+TEST(BreakLongWords, AWordWiderThanTheBoxGoesOnLinesThatFit) {
+  // Ten pixels a character.
+  const auto measure = [](const std::string& t) {
+    int n = 0;
+    for (unsigned char c : t) n += (c & 0xC0) != 0x80;
+    return 10 * n;
+  };
+  struct Case {
+    const char* text;
+    int width;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"No opening book: velmor.vbk", 100, "No opening book: velmor.vbk"},
+      {"in /tmp/run-folder/velmor.", 100, "in /tmp/\nrun-folder\n/velmor."},
+      {"in /home/a/bb/ccc.", 120, "in /home/a/bb/\nccc."},
+      {"abcdefghij", 40, "abcd\nefgh\nij"},
+      {"/abcdefgh", 40, "/abc\ndefg\nh"},
+      {"Réti Réti-Opening", 40, "Réti Réti\n-Ope\nning"},
+      {"a  b\nlongword", 30, "a  b\nlon\ngwo\nrd"},
+      {"wide", 0, "w\ni\nd\ne"},
+      {"", 10, ""},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(UI_BreakLongWords(c.text, c.width, measure), c.shown) << c.text << " " << c.width;
+}
+
 }  // namespace
 
