@@ -7,7 +7,6 @@
 #include <FL/fl_ask.H>
 #include <FL/x.H>
 
-#include <csignal>
 #include <string>
 
 #include "gui/core/board.h"
@@ -17,6 +16,7 @@
 #include "gui/fltk/fltkview.h"
 #include "gui/fltk/mainwin.h"
 #include "platform/progdir.h"
+#include "platform/signals.h"
 #include "shell/shell.h"
 
 // Where the engine run stands: the shell may be called only while it runs.
@@ -67,8 +67,8 @@ void App_Close() {
 
 int main(int argc, char** argv) {
   // A write beyond the file-size limit fails with its error message instead
-  // of ending the program.
-  std::signal(SIGXFSZ, SIG_IGN);
+  // of ending the program, as does one to a pipe whose reader has gone.
+  plat::IgnoreWriteSignals();
   Fl_Window::default_xclass("velmor");
   fl_open_display();
   UI_StartUp(plat::ProgramFolder(), argc, argv);
