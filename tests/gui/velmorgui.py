@@ -541,8 +541,10 @@ class Velmor:
         children = entries[labels.index(path[0])][1]
         # A popup opens under its title; a submenu beside its item.
         left, top_min, top_max = wx + tx - 3, wy + self.menu_height - 3, wy + self.menu_height + 10
+        opened = []
         for depth, label in enumerate(path[1:]):
             popup, x, y, width, height = self._new_popup(before, left, top_min, top_max)
+            opened.append(popup)
             labels = [e[0] for e in children]
             check(label in labels, "no item %r in %r" % (label, path[:depth + 1]))
             i = labels.index(label)
@@ -556,6 +558,12 @@ class Velmor:
             else:
                 move_pointer(x + width // 2, item_y)
             left, top_min, top_max = x + width, item_y - 40, item_y
+        # The pick closes every menu window of the path; a screenshot taken
+        # while one still shows would see it over the main window.
+        deadline = time.time() + WAIT_S
+        while set(opened) & self.visible_windows():
+            check(time.time() < deadline, "the menus of %r stay open after the pick" % (path,))
+            time.sleep(0.05)
 
     def menu_state_now(self, title):
         """The greyed and checked command ids worked out when the menu of
