@@ -35,7 +35,10 @@ void TextBox::draw() {
   draw_box();
   const int dx = Fl::box_dx(box()) + TEXT_PAD, dy = Fl::box_dy(box());
   const int X = x() + dx, Y = y() + dy, W = w() - 2 * dx, H = h() - 2 * dy;
-  if (W <= 0 || H <= 0 || text_.empty()) return;
+  if (W <= 0 || H <= 0 || text_.empty()) {
+    if (elide_) tooltip(nullptr);
+    return;
+  }
   fl_push_clip(X, Y, W, H);
   fl_font(UI_FONT, UI_TEXT_SIZE);
   fl_color(FL_FOREGROUND_COLOR);
@@ -46,12 +49,20 @@ void TextBox::draw() {
                                                             : text_;
   fl_draw(shown.c_str(), X, Y, W, H, text_align_ | FL_ALIGN_INSIDE | FL_ALIGN_CLIP, nullptr, 0);
   fl_pop_clip();
+  // The whole text is the tooltip only while it is cut here: a tooltip that
+  // repeats a text shown whole would only hide what lies under it. The box
+  // is drawn again whenever its text or its width changes.
+  if (elide_) {
+    if (shown == text_)
+      tooltip(nullptr);
+    else if (!tooltip() || text_ != tooltip())
+      copy_tooltip(text_.c_str());
+  }
 }
 
 void TextBox::Text(const char* text) {
   if (text_ == text) return;
   text_ = text;
-  if (elide_) copy_tooltip(*text ? text : nullptr);
   redraw();
 }
 

@@ -1,0 +1,77 @@
+#!/usr/bin/env python3
+"""The opening's name over the game list: with the pointer resting on it, a
+name the pane shows whole brings no tooltip (one would only hide the top
+of the list under it), and a name cut at the pane's edge brings the
+tooltip that shows it whole."""
+
+import subprocess
+import time
+
+from velmorgui import QUIET, check, main
+
+FITS = ("e2e4", "e7e5")  # "Open Game"
+CUT = ("f2f4", "d7d5")   # "King's Gambit Declined: Falkbeer Countergambit"
+# A tooltip comes after a second of rest; this is twice that.
+TOOLTIP_WAIT_S = 2.0
+
+
+def list_top(app):
+    """How far below the game pane's top its list's white area begins, from
+    a screenshot (the clock line and the opening's name are above it)."""
+    shot = app.screenshot("pane")
+    wx, wy, _, _ = app.geometry()
+    gx, gy, gw, gh = app.parts["game"]
+    r = subprocess.run(["convert", shot, "-crop", "1x%d+%d+%d" % (gh, wx + gx + gw // 3, wy + gy), "+repage",
+                        "-depth", "8", "txt:-"], capture_output=True, text=True)
+    check(r.returncode == 0, "convert: %s" % r.stderr)
+    for line in r.stdout.splitlines()[1:]:
+        place, colour = line.split(":", 1)
+        if "#FFFFFF" in colour:
+            return int(place.split(",")[1])
+    check(False, "no list in the game pane")
+
+
+def tooltip_after_rest(app, x, y):
+    """Rests the pointer on x, y and returns the windows that came up
+    meanwhile; the pointer then leaves the main window."""
+    before = app.visible_windows()
+    subprocess.run(["xdotool", "mousemove", "--sync", str(x), str(y)], check=True)
+    deadline = time.time() + TOOLTIP_WAIT_S
+    new = set()
+    while time.time() < deadline and not new:
+        time.sleep(0.1)
+        new = app.visible_windows() - before
+    wx, wy, ww, wh = app.geometry()
+    subprocess.run(["xdotool", "mousemove", "--sync", str(wx + ww + 20), str(wy + wh + 20)], check=True)
+    return new
+
+
+def test(env):
+    env.write_ini(QUIET)
+    app = env.start()
+    app.wait("> get_position")
+    wx, wy, _, _ = app.geometry()
+    gx, gy, gw, _ = app.parts["game"]
+    # The name's line lies between the clock line and the list, each a line
+    # high: three quarters down to the list is the middle of the name.
+    name_at = (wx + gx + gw // 2, wy + gy + list_top(app) * 3 // 4)
+
+    app.type_moves(FITS)
+    time.sleep(0.3)
+    new = tooltip_after_rest(app, *name_at)
+    check(not new, "a tooltip repeats the opening's name, which the pane shows whole")
+
+    app.type_moves(CUT)
+    time.sleep(0.3)
+    new = tooltip_after_rest(app, *name_at)
+    check(new, "no tooltip shows the opening's name cut at the pane's edge")
+    # It went with the pointer.
+    deadline = time.time() + 5
+    while new & app.visible_windows():
+        check(time.time() < deadline, "the tooltip stays after the pointer left")
+        time.sleep(0.1)
+    check(app.exit() == 0, "File/Exit did not end the program with code 0")
+
+
+if __name__ == "__main__":
+    main("opening_name", test)
