@@ -7,42 +7,49 @@ tooltip that shows it whole."""
 import subprocess
 import time
 
-from velmorgui import QUIET, check, main
+from velmorgui import QUIET, WAIT_S, check, main, move_pointer
 
 FITS = ("e2e4", "e7e5")  # "Open Game"
 CUT = ("f2f4", "d7d5")   # "King's Gambit Declined: Falkbeer Countergambit"
-# A tooltip comes after a second of rest; this is twice that.
-TOOLTIP_WAIT_S = 2.0
+# A tooltip comes after a second of rest: one that should not come is given
+# twice that; one that should, as long as a busy machine may need.
+NO_TOOLTIP_S = 2.0
+TOOLTIP_S = 10.0
 
 
 def list_top(app):
     """How far below the game pane's top its list's white area begins, from
-    a screenshot (the clock line and the opening's name are above it)."""
-    shot = app.screenshot("pane")
+    a screenshot (the clock line and the opening's name are above it); tried
+    again until the window has been drawn."""
     wx, wy, _, _ = app.geometry()
     gx, gy, gw, gh = app.parts["game"]
-    r = subprocess.run(["convert", shot, "-crop", "1x%d+%d+%d" % (gh, wx + gx + gw // 3, wy + gy), "+repage",
-                        "-depth", "8", "txt:-"], capture_output=True, text=True)
-    check(r.returncode == 0, "convert: %s" % r.stderr)
-    for line in r.stdout.splitlines()[1:]:
-        place, colour = line.split(":", 1)
-        if "#FFFFFF" in colour:
-            return int(place.split(",")[1])
-    check(False, "no list in the game pane")
+    deadline = time.time() + WAIT_S
+    while True:
+        shot = app.screenshot("pane")
+        r = subprocess.run(["convert", shot, "-crop", "1x%d+%d+%d" % (gh, wx + gx + gw // 3, wy + gy), "+repage",
+                            "-depth", "8", "txt:-"], capture_output=True, text=True)
+        check(r.returncode == 0, "convert: %s" % r.stderr)
+        for line in r.stdout.splitlines()[1:]:
+            place, colour = line.split(":", 1)
+            if "#FFFFFF" in colour:
+                return int(place.split(",")[1])
+        check(time.time() < deadline, "no list in the game pane")
+        time.sleep(0.2)
 
 
-def tooltip_after_rest(app, x, y):
-    """Rests the pointer on x, y and returns the windows that came up
-    meanwhile; the pointer then leaves the main window."""
+def tooltip_after_rest(app, x, y, wait):
+    """Rests the pointer on x, y for up to wait seconds and returns the
+    windows that came up meanwhile; the pointer then leaves the main
+    window."""
     before = app.visible_windows()
-    subprocess.run(["xdotool", "mousemove", "--sync", str(x), str(y)], check=True)
-    deadline = time.time() + TOOLTIP_WAIT_S
+    move_pointer(x, y)
+    deadline = time.time() + wait
     new = set()
     while time.time() < deadline and not new:
         time.sleep(0.1)
         new = app.visible_windows() - before
     wx, wy, ww, wh = app.geometry()
-    subprocess.run(["xdotool", "mousemove", "--sync", str(wx + ww + 20), str(wy + wh + 20)], check=True)
+    move_pointer(wx + ww + 20, wy + wh + 20)
     return new
 
 
@@ -56,14 +63,16 @@ def test(env):
     # high: three quarters down to the list is the middle of the name.
     name_at = (wx + gx + gw // 2, wy + gy + list_top(app) * 3 // 4)
 
+    # The name is drawn, and its tooltip set or taken away, once the
+    # position has come back; the pointer comes after that.
     app.type_moves(FITS)
-    time.sleep(0.3)
-    new = tooltip_after_rest(app, *name_at)
+    time.sleep(1)
+    new = tooltip_after_rest(app, *name_at, NO_TOOLTIP_S)
     check(not new, "a tooltip repeats the opening's name, which the pane shows whole")
 
     app.type_moves(CUT)
-    time.sleep(0.3)
-    new = tooltip_after_rest(app, *name_at)
+    time.sleep(1)
+    new = tooltip_after_rest(app, *name_at, TOOLTIP_S)
     check(new, "no tooltip shows the opening's name cut at the pane's edge")
     # It went with the pointer.
     deadline = time.time() + 5
