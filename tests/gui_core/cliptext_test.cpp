@@ -270,21 +270,24 @@ TEST_F(ClipTextTest, PasteRequestGoesToTheView) {
   EXPECT_EQ(view.calls.back(), "paste 2");
 }
 
+// Ten pixels a character (a UTF-8 character counts once).
+int TenPixelsAChar(const std::string& t) {
+  int n = 0;
+  for (unsigned char c : t) n += (c & 0xC0) != 0x80;
+  return 10 * n;
+}
+
+// A text fitted to a box of a width, and what the box shows of it.
+struct FitCase {
+  const char* text;
+  int width;
+  const char* shown;
+};
+
 // A text too wide for its box (a long opening name, the status bar's job)
 // is shown cut between characters with "..." after it.
 TEST(ElideText, TheLongestStartThatFitsWithItsMark) {
-  // Ten pixels a character.
-  const auto measure = [](const std::string& t) {
-    int n = 0;
-    for (unsigned char c : t) n += (c & 0xC0) != 0x80;
-    return 10 * n;
-  };
-  struct Case {
-    const char* text;
-    int width;
-    const char* shown;
-  };
-  const Case cases[] = {
+  const FitCase cases[] = {
       {"Ruy Lopez", 90, "Ruy Lopez"},
       {"Ruy Lopez", 200, "Ruy Lopez"},
       {"Ruy Lopez: Closed", 90, "Ruy Lo..."},
@@ -295,25 +298,15 @@ TEST(ElideText, TheLongestStartThatFitsWithItsMark) {
       {"abc", 20, "..."},
       {"abcd", 0, "..."},
   };
-  for (const Case& c : cases) EXPECT_EQ(UI_ElideText(c.text, c.width, measure), c.shown) << c.text << " " << c.width;
+  for (const FitCase& c : cases)
+    EXPECT_EQ(UI_ElideText(c.text, c.width, TenPixelsAChar), c.shown) << c.text << " " << c.width;
 }
 
 // A word too wide for a box that wraps at blanks (a folder's path in the
 // book window's note) is broken into lines that fit: after a '/' where one
 // fits, else between characters; what fits, and the blanks, stay as they are.
 TEST(BreakLongWords, AWordWiderThanTheBoxGoesOnLinesThatFit) {
-  // Ten pixels a character.
-  const auto measure = [](const std::string& t) {
-    int n = 0;
-    for (unsigned char c : t) n += (c & 0xC0) != 0x80;
-    return 10 * n;
-  };
-  struct Case {
-    const char* text;
-    int width;
-    const char* shown;
-  };
-  const Case cases[] = {
+  const FitCase cases[] = {
       {"No opening book: velmor.vbk", 100, "No opening book: velmor.vbk"},
       {"in /tmp/run-folder/velmor.", 100, "in /tmp/\nrun-folder\n/velmor."},
       {"in /home/a/bb/ccc.", 120, "in /home/a/bb/\nccc."},
@@ -324,8 +317,8 @@ TEST(BreakLongWords, AWordWiderThanTheBoxGoesOnLinesThatFit) {
       {"wide", 0, "w\ni\nd\ne"},
       {"", 10, ""},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(UI_BreakLongWords(c.text, c.width, measure), c.shown) << c.text << " " << c.width;
+  for (const FitCase& c : cases)
+    EXPECT_EQ(UI_BreakLongWords(c.text, c.width, TenPixelsAChar), c.shown) << c.text << " " << c.width;
 }
 
 }  // namespace
