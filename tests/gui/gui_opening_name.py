@@ -4,9 +4,9 @@ name the pane shows whole brings no tooltip (one would only hide the top
 of the list under it), and a name cut at the pane's edge brings the
 tooltip that shows it whole."""
 
-import subprocess
 import time
 
+from gui_tall_window import pixels
 from velmorgui import QUIET, WAIT_S, check, main, move_pointer
 
 FITS = ("e2e4", "e7e5")  # "Open Game"
@@ -25,14 +25,10 @@ def list_top(app):
     gx, gy, gw, gh = app.parts["game"]
     deadline = time.time() + WAIT_S
     while True:
-        shot = app.screenshot("pane")
-        r = subprocess.run(["convert", shot, "-crop", "1x%d+%d+%d" % (gh, wx + gx + gw // 3, wy + gy), "+repage",
-                            "-depth", "8", "txt:-"], capture_output=True, text=True)
-        check(r.returncode == 0, "convert: %s" % r.stderr)
-        for line in r.stdout.splitlines()[1:]:
-            place, colour = line.split(":", 1)
-            if "#FFFFFF" in colour:
-                return int(place.split(",")[1])
+        column = pixels(app, app.screenshot("pane"), (wx + gx + gw // 3, wy + gy, 1, gh))
+        white = [y for y, row in enumerate(column) if row[0] == (255, 255, 255)]
+        if white:
+            return white[0]
         check(time.time() < deadline, "no list in the game pane")
         time.sleep(0.2)
 

@@ -322,4 +322,3 @@ TEST(BreakLongWords, AWordWiderThanTheBoxGoesOnLinesThatFit) {
 }
 
 }  // namespace
-
