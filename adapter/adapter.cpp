@@ -104,12 +104,14 @@ int TolvexMain(int argc, char **argv) {
     ReadConfigFile(Trim(name), argc > 0 && argv[0] ? argv[0] : "");
   }
 
-  // 7., 9., 10. The start event, the GUI reader and the wait slots.
+  // 7., 9., 10. The start event, the GUI reader and the wait slots. The
+  // quit signal watch starts first, so that the adapter's own threads are
+  // all running before the first GUI line is handled.
   CreateStartEvent();
+  quit_signal_watch.Start();
   gui_reader.Setup(0, HandleGuiLine, 0);
   gui_reader.Start(plat::THREAD_PRIORITY_NORMAL);
   SetWaitSlot1(&gui_reader.Done());
-  quit_signal_watch.Start();
 
   std::string message;
   // Ending because the engine could not be started, or because the wait
