@@ -58,16 +58,20 @@ std::string UI_FitText(const std::string& text, size_t max) {
   return text.substr(0, n);
 }
 
+// The longest start of text, shorter than text, that fits in width with after
+// put behind it (one character off the end at a time); empty when none does.
+static std::string StartThatFits(const std::string& text, const char* after, int width,
+                                 const std::function<int(const std::string&)>& measure) {
+  std::string start = text;
+  do start = UI_FitText(start, start.size() - 1);
+  while (!start.empty() && measure(start + after) > width);
+  return start;
+}
+
 std::string UI_ElideText(const std::string& text, int width, const std::function<int(const std::string&)>& measure) {
   if (measure(text) <= width) return text;
   static const char MARK[] = "...";
-  // One character off the end at a time.
-  std::string start = text, shown;
-  do {
-    start = UI_FitText(start, start.size() - 1);
-    shown = start + MARK;
-  } while (!start.empty() && measure(shown) > width);
-  return shown;
+  return StartThatFits(text, MARK, width, measure) + MARK;
 }
 
 std::string UI_BreakLongWords(const std::string& text, int width,
@@ -84,9 +88,7 @@ std::string UI_BreakLongWords(const std::string& text, int width,
     std::string word = text.substr(p, end - p);
     p = end;
     while (measure(word) > width) {
-      std::string piece = word;
-      do piece = UI_FitText(piece, piece.size() - 1);
-      while (!piece.empty() && measure(piece) > width);
+      std::string piece = StartThatFits(word, "", width, measure);
       if (piece.empty()) {
         // Not even one character fits: it stands alone.
         size_t n = 1;
