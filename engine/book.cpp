@@ -226,9 +226,14 @@ int InitBook() {
   const int fd = open(PB->book_file, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return BOOKFILE_NONE;
   struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size == 0) {
+  if (fstat(fd, &st) != 0) {
     close(fd);
     return BOOKFILE_NONE;
+  }
+  // A name that holds nothing to play from is said, as a broken book is.
+  if (!S_ISREG(st.st_mode) || st.st_size == 0) {
+    close(fd);
+    return S_ISREG(st.st_mode) ? BOOKFILE_EMPTY : BOOKFILE_NOT_FILE;
   }
   if (st.st_size % BOOK_RECORD_BYTES != 0) {
     close(fd);
@@ -451,6 +456,29 @@ static uint16_t CombinedWeight(uint32_t w1, uint32_t w2) {
   return static_cast<uint16_t>(w > 0xFFFF ? 0xFFFF : w);
 }
 
+// Why the build stopped, once it has: a work file that could not be
+// written, closed or renamed.
+static std::string build_error;
+
+static void BuildFailure(const std::string& why) {
+  if (build_error.empty()) build_error = why;
+}
+
+static std::string SystemError(int e) { return std::strerror(e ? e : EIO); }
+
+// Renames a finished work file over target; false, with the reason kept,
+// when that failed.
+static bool RenameWorkFile(const char* from, const char* target) {
+  std::string error;
+  if (!plat::WritableName(target, error)) {
+    BuildFailure(error);
+    return false;
+  }
+  if (std::rename(from, target) == 0) return true;
+  BuildFailure(std::string("cannot rename ") + from + " to " + target + ": " + SystemError(errno));
+  return false;
+}
+
 namespace {
 // One sorted run: the builder's buffer or a book file (missing: empty).
 struct Run {
@@ -474,6 +502,7 @@ static bool MergeRuns(Run& newer, Run& older, const char* target) {
   std::string error;
   FILE* out = plat::OpenWriteFile(BUILD_MERGE, false, error);
   bool ok = out != nullptr;
+  if (!ok) BuildFailure(error);
   if (ok) {
     newer.Advance();
     older.Advance();
@@ -496,8 +525,12 @@ static bool MergeRuns(Run& newer, Run& older, const char* target) {
   if (newer.file) std::fclose(newer.file);
   if (older.file) std::fclose(older.file);
   if (!out) return false;
-  if (std::fclose(out) != 0) ok = false;
-  if (ok && plat::WritableName(target, error) && std::rename(BUILD_MERGE, target) == 0) return true;
+  if (!ok) BuildFailure(std::string("cannot write ") + BUILD_MERGE + ": " + SystemError(errno));
+  if (std::fclose(out) != 0 && ok) {
+    ok = false;
+    BuildFailure(std::string("cannot write ") + BUILD_MERGE + ": " + SystemError(errno));
+  }
+  if (ok && RenameWorkFile(BUILD_MERGE, target)) return true;
   std::remove(BUILD_MERGE);
   return false;
 }
@@ -561,14 +594,18 @@ static void StorePosition(uint16_t increment) {
   build_count++;
 }
 
-static void PruneBook() {
+// Drops the rare positions of the book. A book or work file that cannot be
+// opened leaves the book unpruned; false (the reason kept) when the pruned
+// book could not be written or put in the book's place, which is then left
+// as it was.
+static bool PruneBook() {
   std::string error;
   FILE* in = std::fopen(BUILD_BOOK, "rb");
   FILE* out = plat::OpenWriteFile(BUILD_RUN, false, error);
   if (!in || !out) {
     if (in) std::fclose(in);
     if (out) std::fclose(out);
-    return;
+    return true;
   }
   Print("pruning...");
   bool ok = true;
@@ -576,10 +613,31 @@ static void PruneBook() {
   while (ok && ReadRecord(in, r))
     if (r.weight >= PRUNE_BELOW) ok = WriteRecord(out, r);
   std::fclose(in);
-  if (std::fclose(out) != 0) ok = false;
-  if (ok) std::rename(BUILD_RUN, BUILD_BOOK);
-  else std::remove(BUILD_RUN);
+  if (!ok) BuildFailure(std::string("cannot write ") + BUILD_RUN + ": " + SystemError(errno));
+  if (std::fclose(out) != 0 && ok) {
+    ok = false;
+    BuildFailure(std::string("cannot write ") + BUILD_RUN + ": " + SystemError(errno));
+  }
+  if (ok) ok = RenameWorkFile(BUILD_RUN, BUILD_BOOK);
+  if (!ok) std::remove(BUILD_RUN);
   Print("\n");
+  return ok;
+}
+
+// What the built book holds, and when it holds nothing, why: the positions
+// that occur too seldom in the games are pruned.
+static void PrintBookSize() {
+  struct stat st;
+  const long long positions = stat(BUILD_BOOK, &st) == 0 ? st.st_size / BOOK_RECORD_BYTES : 0;
+  std::string text = std::string(BUILD_BOOK) + " holds ";
+  if (positions == 0) {
+    text += "no positions: a position is kept only when it occurs often enough in " + std::string(BUILD_PGN) +
+            " (in " + std::to_string(PRUNE_BELOW / 2) + " games won by the side that reached it, or in " +
+            std::to_string(PRUNE_BELOW) + " drawn games)";
+  } else {
+    text += std::to_string(positions) + (positions == 1 ? " position" : " positions");
+  }
+  Print((text + "\n").c_str());
 }
 
 // True when every work file of the build is a regular file or not there:
@@ -610,6 +668,7 @@ void CreateBook() {
   int games = 0, comment_depth = 0, variation_depth = 0;
   bool end = false;
   build_failed = false;
+  build_error.clear();
   CL_InitGame(CL_STARTPOS, 15, -1);
 
   std::string line;
@@ -676,13 +735,15 @@ void CreateBook() {
   std::fclose(f);
   FlushBuffer();
   if (!build_failed && !MergeBook()) build_failed = true;
+  // 10, 11. Rare positions go.
+  if (!build_failed && !PruneBook()) build_failed = true;
   if (build_failed) {
-    Print("\nCannot write the book files (tmp.vbk, tmp__0.vbk, book.vbk): book building stopped\n");
+    const std::string why = build_error.empty() ? "cannot write the book files (tmp.vbk, tmp__0.vbk, book.vbk)"
+                                                : build_error;
+    Print(("\n" + why + ": book building stopped\n").c_str());
     return;
   }
-
-  // 10, 11. Rare positions go.
-  PruneBook();
+  PrintBookSize();
   Print("done\n");
 }
 
@@ -731,6 +792,8 @@ const char* BookStatusReason(int status) {
     case BOOKFILE_TRUNCATED: return "its size is not a whole number of records";
     case BOOKFILE_UNSORTED: return "its records are out of order";
     case BOOKFILE_NOMEM: return "not enough memory";
+    case BOOKFILE_EMPTY: return "it holds no positions";
+    case BOOKFILE_NOT_FILE: return "not a regular file";
     default: return nullptr;
   }
 }
@@ -773,6 +836,7 @@ void ResetBookState() {
   build_records = nullptr;
   build_count = 0;
   build_failed = false;
+  build_error.clear();
   book_status = BOOKFILE_NONE;
   hashkey = 0;
   hashbd = 0;

@@ -28,10 +28,12 @@ constexpr int BOOK_BUILD_RECORDS = 20000;  // records the builder collects befor
 // Results of InitBook.
 enum {
   BOOKFILE_OPEN = 1,        // book open
-  BOOKFILE_NONE = 0,        // no file name, no file, or an empty file: no book
+  BOOKFILE_NONE = 0,        // no file name, or no file that can be opened: no book
   BOOKFILE_TRUNCATED = -1,  // size not a multiple of 10 (or cut short while open): no book
   BOOKFILE_UNSORTED = -2,   // records out of order: no book (also set when a probe finds it)
   BOOKFILE_NOMEM = -3,      // more records than the record count holds: no book
+  BOOKFILE_EMPTY = -4,      // a file of no records: no book
+  BOOKFILE_NOT_FILE = -5,   // a folder, a FIFO or a device: no book
 };
 
 // User-book codes (the EPD "id" value of a line).
@@ -74,8 +76,8 @@ extern int ucnt;
 // the book and sets BOOKFILE_UNSORTED or BOOKFILE_TRUNCATED.
 extern int book_status;
 // Why a BOOK_OPEN that found the file left no book open, for a front-end to
-// show: the text for BOOKFILE_TRUNCATED, BOOKFILE_UNSORTED and
-// BOOKFILE_NOMEM, null for any other status.
+// show: the text for every status that found something under the name and
+// could not use it, null for BOOKFILE_OPEN and BOOKFILE_NONE.
 const char* BookStatusReason(int status);
 int BookProc(int command);  // BOOK_OPEN, BOOK_CLOSE, BOOK_PROBE, BOOK_MAKE; returns 0
 

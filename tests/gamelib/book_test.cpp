@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -188,7 +189,7 @@ TEST_F(BookTest, BuildsTheBookOfThreeGames) {
         "[Event \"b\"]\n[Result \"1-0\"]\n\n1. e4 e5 2. Nf3 {comment} (2. d4) $1 1-0\n\n"
         "[Event \"c\"]\n[Result \"1-0\"]\n\n1. e4 e5\n2. Nf3 1-0\n");
   BookProc(BOOK_MAKE);
-  EXPECT_EQ(printed(), ".\nmerging...\npruning...\ndone\n");
+  EXPECT_EQ(printed(), ".\nmerging...\npruning...\nbook.vbk holds 2 positions\ndone\n");
   size_t size = 0;
   const std::vector<Rec> recs = ReadBookFile("book.vbk", &size);
   EXPECT_EQ(size % 10, 0u);
@@ -226,7 +227,52 @@ TEST_F(BookTest, ABuildThatCannotWriteStopsAndSaysSo) {
   std::filesystem::remove("tmp__0.vbk");
   printed().clear();
   BookProc(BOOK_MAKE);
-  EXPECT_EQ(printed(), ".\nmerging...\npruning...\ndone\n");
+  EXPECT_EQ(printed(), ".\nmerging...\npruning...\nbook.vbk holds 1 position\ndone\n");
+}
+
+// The pruned book is put in the book's place by a rename; when that fails
+// (here the book's name is taken over by a folder, or the work file is
+// gone, while the build prunes) the build says why and stops, and no
+// "done" follows.
+TEST_F(BookTest, ABuildWhosePrunedBookCannotTakeItsPlaceSaysWhy) {
+  static std::function<void()> meddle;
+  struct Case {
+    const char* name;
+    std::function<void()> meddle;
+    std::string said;
+  };
+  const Case cases[] = {
+      {"a folder takes the book's name",
+       [] {
+         std::remove("book.vbk");
+         std::filesystem::create_directory("book.vbk");
+       },
+       "pruning...\n\ncannot open book.vbk: it is a folder: book building stopped\n"},
+      {"the work file is gone", [] { std::remove("tmp.vbk"); },
+       "pruning...\n\ncannot rename tmp.vbk to book.vbk: No such file or directory: book building stopped\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all("book.vbk");
+    std::string pgn;
+    for (int i = 0; i < 3; i++) pgn += "[Result \"1-0\"]\n1. e4 e5 2. Nf3 1-0\n";
+    WriteFile("book.pgn", pgn);
+    printed().clear();
+    meddle = c.meddle;
+    // The meddling comes as the pruning starts, with the pruned book being
+    // written.
+    CL_Output = [](const char* text) {
+      printed() += text;
+      if (std::string(text) == "pruning..." && meddle) meddle();
+    };
+    BookProc(BOOK_MAKE);
+    CL_Output = Collect;
+    meddle = nullptr;
+    const size_t at = printed().find("pruning...");
+    ASSERT_NE(at, std::string::npos) << printed();
+    EXPECT_EQ(printed().substr(at), c.said);
+    EXPECT_EQ(access("tmp.vbk", F_OK), -1) << "no work file left behind";
+  }
 }
 
 TEST_F(BookTest, OneWonGameIsPrunedAndADrawnGameWeighsEveryMove) {
@@ -235,6 +281,10 @@ TEST_F(BookTest, OneWonGameIsPrunedAndADrawnGameWeighsEveryMove) {
   size_t size = 1;
   EXPECT_TRUE(ReadBookFile("book.vbk", &size).empty());
   EXPECT_EQ(size, 0u);
+  // An empty book is said, and why.
+  EXPECT_EQ(printed(),
+            ".\nmerging...\npruning...\nbook.vbk holds no positions: a position is kept only when it occurs often "
+            "enough in book.pgn (in 3 games won by the side that reached it, or in 6 drawn games)\ndone\n");
   std::remove("book.vbk");
 
   // Six drawn games: every position after every move, weight 6; black's win
@@ -498,16 +548,24 @@ TEST_F(BookTest, BadBookFiles) {
   std::ofstream("empty.vbk", std::ios::binary);
   WriteBookFile("unsorted.vbk", {good[1], good[0]});
   mkdir("folder.vbk", 0700);
+  ASSERT_EQ(mkfifo("fifo.vbk", 0600), 0);
   struct Case {
     const char* file;
     int code;
+    const char* reason;  // BookStatusReason: what a front-end says
   } cases[] = {
-      {"good.vbk", BOOKFILE_OPEN},      {"truncated.vbk", BOOKFILE_TRUNCATED},
-      {"empty.vbk", BOOKFILE_NONE},     {"unsorted.vbk", BOOKFILE_UNSORTED},
-      {"missing.vbk", BOOKFILE_NONE},   {"folder.vbk", BOOKFILE_NONE},
-      {"", BOOKFILE_NONE},
+      {"good.vbk", BOOKFILE_OPEN, nullptr},
+      {"truncated.vbk", BOOKFILE_TRUNCATED, "its size is not a whole number of records"},
+      {"empty.vbk", BOOKFILE_EMPTY, "it holds no positions"},
+      {"unsorted.vbk", BOOKFILE_UNSORTED, "its records are out of order"},
+      {"missing.vbk", BOOKFILE_NONE, nullptr},
+      {"folder.vbk", BOOKFILE_NOT_FILE, "not a regular file"},
+      {"fifo.vbk", BOOKFILE_NOT_FILE, "not a regular file"},
+      {"/dev/null", BOOKFILE_NOT_FILE, "not a regular file"},
+      {"", BOOKFILE_NONE, nullptr},
   };
   for (const Case& c : cases) {
+    EXPECT_STREQ(BookStatusReason(c.code), c.reason) << c.file;
     NewGame();
     ASSERT_EQ(CL_PerformMove(Coord("e2e4")), 0);
     CL_PerformUnmove();

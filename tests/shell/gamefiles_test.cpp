@@ -342,20 +342,30 @@ TEST_F(ShellGameFiles, MakeBookKeepsTheGameAndTheOpenBook) {
 TEST_F(ShellGameFiles, BookThatCannotBeOpenedIsSaid) {
   WriteFile("book.pgn", ReadFile(std::string(VELMOR_TEST_DATA) + "/shell_book.pgn"));
   WriteFile("cut.vbk", std::string(25, 'x'));
+  WriteFile("empty.vbk", "");
+  std::filesystem::create_directory("folder.vbk");
+  ASSERT_EQ(mkfifo("fifo.vbk", 0600), 0);
   // The book builder's own work file: gone once the build is over.
   WriteFile("tmp.vbk", std::string(10, '\0'));
   const std::string long_name = std::string(116, 'b') + ".vbk";
   RunTable({
       {"a book cut short", {}, "load_book cut.vbk\nget_book_moves",
        {"error load_book: book file cut.vbk not used: its size is not a whole number of records", "book_moves "}},
+      {"an empty book", {}, "load_book empty.vbk\nget_book_moves",
+       {"error load_book: book file empty.vbk not used: it holds no positions", "book_moves "}},
+      {"a folder", {}, "load_book folder.vbk\nget_book_moves",
+       {"error load_book: book file folder.vbk not used: not a regular file", "book_moves "}},
+      {"a FIFO, not waited for", {}, "load_book fifo.vbk\nget_book_moves",
+       {"error load_book: book file fifo.vbk not used: not a regular file", "book_moves "}},
+      {"no such book: no book, without a word", {}, "load_book none.vbk\nget_book_moves", {"book_moves "}},
       {"a name longer than the field", {"load_book book.vbk"}, "load_book " + long_name + "\nget_ply",
        {"error load_book: file name longer than 119 characters refused", "ply 0"}},
       {"the open book is gone after the build", {"load_book tmp.vbk"},
        "make_book x\nget_book_moves",
-       {"message .", "message merging...", "message pruning...", "message done",
+       {"message .", "message merging...", "message pruning...", "message book.vbk holds 4 positions", "message done",
         "error make_book: book file tmp.vbk cannot be opened again: no book", "book_moves "}},
       {"no book before, none after", {}, "make_book x\nget_book_moves",
-       {"message .", "message merging...", "message pruning...", "message done", "book_moves "}},
+       {"message .", "message merging...", "message pruning...", "message book.vbk holds 4 positions", "message done", "book_moves "}},
   });
 }
 
