@@ -22,9 +22,14 @@ const EngineParamControl ENGINE_CHECK_CONTROLS[ENGINE_CHECKS] = {
 };
 
 const EngineParamControl ENGINE_NUMBER_CONTROLS[ENGINE_NUMBERS] = {
-    {1003, "Attention"}, {1004, "Quiescence depth"}, {1039, "Pawn"},  {1047, "Knight"},
-    {1048, "Bishop"},    {1060, "Rook"},             {1061, "Queen"},
-    {1005, "Transposition table size (KB)"},
+    {1003, "Attention", 0, ENGINE_VALUE_MAX},
+    {1004, "Quiescence depth", 0, ENGINE_VALUE_MAX},
+    {1039, "Pawn", 0, ENGINE_VALUE_MAX},
+    {1047, "Knight", 0, ENGINE_VALUE_MAX},
+    {1048, "Bishop", 0, ENGINE_VALUE_MAX},
+    {1060, "Rook", 0, ENGINE_VALUE_MAX},
+    {1061, "Queen", 0, ENGINE_VALUE_MAX},
+    {1005, "Transposition table size (KB)", TTABLE_SIZE_MIN, TTABLE_SIZE_MAX},
 };
 
 const char* const ENGINE_UNUSED_LABELS[6] = {"Mobility",     "King Safety",    "Pawn Structure",
@@ -40,11 +45,11 @@ static int* const NUMBER_SETTINGS[ENGINE_NUMBERS] = {
     &prefs.attention,    &prefs.capture_search_depth, &prefs.pawn_value, &prefs.knight_value,
     &prefs.bishop_value, &prefs.rook_value,           &prefs.queen_value, &prefs.ttable_size,
 };
-constexpr int TTABLE_FIELD = ENGINE_NUMBERS - 1;
-
 // A settings file was chosen in the dialog and its values have not been
 // sent to the shell yet.
 static bool file_unsent = false;
+// The settings the engine holds while a chosen file is unsent.
+static tGUIPREFS held_prefs;
 
 void UI_ResetEngineParams() { file_unsent = false; }
 
@@ -76,33 +81,32 @@ std::vector<std::string> UI_SettingsFiles() {
   return names;
 }
 
-// The settings into the controls, numbers shown unsigned.
+// The settings into the controls (a value outside its field's range, from a
+// settings file, is shown as it is, and refused at OK).
 static void ShowSettings(EngineParamsDlg* d) {
   for (int i = 0; i < ENGINE_CHECKS; i++) d->checked[i] = *CHECK_SETTINGS[i] != 0;
-  for (int i = 0; i < ENGINE_NUMBERS; i++)
-    d->number[i] = std::to_string(static_cast<unsigned>(*NUMBER_SETTINGS[i]));
+  for (int i = 0; i < ENGINE_NUMBERS; i++) d->number[i] = std::to_string(*NUMBER_SETTINGS[i]);
 }
 
-// The controls into the settings; false (and nothing taken) when a number
-// is not one or the table size is out of bounds.
+// The controls into the settings; false (and nothing taken) when a field
+// holds anything but a whole number within its range, which the player is
+// told with the field's name and range. (A table the engine cannot get ends
+// its run, and with it the program.)
 static bool TakeSettings(EngineParamsDlg* d) {
-  unsigned values[ENGINE_NUMBERS];
+  int values[ENGINE_NUMBERS];
   for (int i = 0; i < ENGINE_NUMBERS; i++) {
-    if (!UI_ReadUnsigned(d->number[i], &values[i])) {
-      std::string text = std::string(ENGINE_NUMBER_CONTROLS[i].label) + " must be a whole number.";
+    const EngineParamControl& c = ENGINE_NUMBER_CONTROLS[i];
+    unsigned v;
+    if (!UI_ReadUnsigned(d->number[i], &v) || v < static_cast<unsigned>(c.min) || v > static_cast<unsigned>(c.max)) {
+      const std::string text = std::string(c.label) + " must be a whole number from " + std::to_string(c.min) +
+                               " to " + std::to_string(c.max) + ".";
       gui_view.message_box(text.c_str(), "Velmor", BOX_EXCLAMATION);
       return false;
     }
-  }
-  // A table the engine cannot get ends its run, and with it the program.
-  if (values[TTABLE_FIELD] < TTABLE_SIZE_MIN || values[TTABLE_FIELD] > TTABLE_SIZE_MAX) {
-    std::string text = "The transposition table size must be " + std::to_string(TTABLE_SIZE_MIN) +
-                       " to " + std::to_string(TTABLE_SIZE_MAX) + " KB.";
-    gui_view.message_box(text.c_str(), "Velmor", BOX_EXCLAMATION);
-    return false;
+    values[i] = static_cast<int>(v);
   }
   for (int i = 0; i < ENGINE_CHECKS; i++) *CHECK_SETTINGS[i] = d->checked[i] ? 1 : 0;
-  for (int i = 0; i < ENGINE_NUMBERS; i++) *NUMBER_SETTINGS[i] = static_cast<int>(values[i]);
+  for (int i = 0; i < ENGINE_NUMBERS; i++) *NUMBER_SETTINGS[i] = values[i];
   return true;
 }
 
@@ -198,9 +202,12 @@ void EngineParamsAct(EngineParamsDlg* d, int control) {
   } else if (control == IDOK) {
     std::string new_file;
     if (!NewFileName(d, &new_file)) return;
+    // What the engine holds: the settings last sent (a file chosen in the
+    // list has not been sent yet).
+    const tGUIPREFS held = file_unsent ? held_prefs : prefs;
     if (!TakeSettings(d)) return;
     if (!new_file.empty()) ini_file = prog_path + new_file;
-    UI_ApplyParams();
+    UI_ApplyParams(true, &held);
     // A file read in the dialog also changed the time control and the
     // evaluation window's setting: the shell gets them too.
     if (file_unsent) {
@@ -221,6 +228,7 @@ void UI_EngineParamsDialog() {
   d.files = UI_SettingsFiles();
   // What a file chosen in the list changes, for a Cancel to put back.
   const KeptSettings kept = KeepSettings();
+  if (!file_unsent) held_prefs = prefs;
   SelectFileInUse(&d);
   ShowSettings(&d);
   if (UI_RunDialog(&d) == 1) return;

@@ -6,10 +6,12 @@
 
 #include "gui/core/dialogs.h"
 
-// A check box or number field of the dialog: its control and label.
+// A check box or number field of the dialog: its control and label, and
+// for a number field the range of the whole numbers it takes.
 struct EngineParamControl {
   int control;
   const char* label;
+  int min = 0, max = 0;
 };
 constexpr int ENGINE_CHECKS = 9;
 constexpr int ENGINE_NUMBERS = 8;
@@ -23,8 +25,10 @@ extern const char* const ENGINE_UNUSED_LABELS[6];
 
 // Bounds of the transposition table's size (KB): more than the engine can
 // get ends the program.
-constexpr unsigned TTABLE_SIZE_MIN = 1;
-constexpr unsigned TTABLE_SIZE_MAX = 1048576;
+constexpr int TTABLE_SIZE_MIN = 1;
+constexpr int TTABLE_SIZE_MAX = 1048576;
+// Bounds of the other number fields: the engine holds them in 16 bits.
+constexpr int ENGINE_VALUE_MAX = 32767;
 
 struct EngineParamsDlg : GuiDialog {
   std::vector<std::string> files;  // the list 1021: UI_SettingsFiles()
@@ -42,7 +46,10 @@ constexpr int INI_NAME_MAX = 64;
 // them, sorted. Other programs' files (velmorx.ini) are not offered.
 std::vector<std::string> UI_SettingsFiles();
 
-// Opens the dialog. OK sends the settings (UI_ApplyParams); once another
+// Opens the dialog. OK checks every number field against its range (a
+// message names the first that is outside it, and nothing is taken or
+// sent), then sends the settings (UI_ApplyParams, the shell's refusals shown
+// to the player, a refused value put back to what the engine holds); once another
 // settings file was read, also its time control, operator time and
 // evaluation-window setting. A name typed for a new file makes that file
 // the one written at the end, with the settings as they are. Cancel sends

@@ -55,7 +55,7 @@ static bool SendMarked(const std::string& line, bool for_player) {
   return taken;
 }
 
-void UI_Send(const std::string& line) { SendMarked(line, false); }
+bool UI_Send(const std::string& line) { return SendMarked(line, false); }
 
 // Most error lines one message box shows; the rest are counted.
 constexpr size_t PLAYER_ERRORS_SHOWN = 8;

@@ -14,7 +14,8 @@ using GuiSendFn = bool (*)(const char* line);
 void UI_SetSend(GuiSendFn fn);
 
 // Sends one command line: writes it to the trace, then to the shell.
-void UI_Send(const std::string& line);
+// Returns false when the shell refused the command or it failed.
+bool UI_Send(const std::string& line);
 // Sends a command that the player started from a menu or a dialog (a file
 // command): the shell's error lines that answer it are shown to the player
 // in one message box, from the next yield (once a dialog that sent the

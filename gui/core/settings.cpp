@@ -289,27 +289,68 @@ static const char* BookStyleWord(int style) {
   }
 }
 
-void UI_ApplyParams() {
-  UI_SendF("set_options ttable_size %d", prefs.ttable_size);
-  UI_SendF("set_options book_variety %d", prefs.book_variety);
-  UI_SendF("set_options book_style %s", BookStyleWord(prefs.book_style));
-  UI_SendF("set_options hash %d", prefs.transposition_table);
-  UI_SendF("set_options learn %d", prefs.learn_table != 0 ? 1 : 0);
-  UI_SendF("set_options ponder %d", prefs.ponder);
-  UI_SendF("set_options notation %d", prefs.notation);
-  UI_SendF("set_options diagram_map %s", prefs.diagram_map);
-  UI_SendF("set_options attention %d", prefs.attention);
-  UI_SendF("set_options selectivity %d", prefs.selectivity);
-  UI_SendF("set_options capture_search_depth %d", prefs.capture_search_depth);
-  UI_SendF("set_options check_extension %d", prefs.check_extension);
-  UI_SendF("set_options capture_extension %d", prefs.capture_extension);
-  UI_SendF("set_options threat_extension %d", prefs.threat_extension);
-  UI_SendF("set_options checks_in_quiescence %d", prefs.checks_in_quiescence);
-  UI_SendF("set_options pawn_value %d", prefs.pawn_value);
-  UI_SendF("set_options knight_value %d", prefs.knight_value);
-  UI_SendF("set_options bishop_value %d", prefs.bishop_value);
-  UI_SendF("set_options rook_value %d", prefs.rook_value);
-  UI_SendF("set_options queen_value %d", prefs.queen_value);
-  UI_SendF("set_options draw_score %d", prefs.draw_score);
-  UI_SendF("set_options persistent_ttable %d", prefs.persistent_ttable);
+// The engine settings as "set_options" lines, in the order they are sent:
+// the option and the setting it sends (book_style is sent as its word,
+// learn as 0 or 1, diagram_map as its text).
+namespace {
+struct ParamLine {
+  const char* option;
+  int tGUIPREFS::*field;  // null for diagram_map
+};
+}  // namespace
+static const ParamLine PARAM_LINES[] = {
+    {"ttable_size", &tGUIPREFS::ttable_size},
+    {"book_variety", &tGUIPREFS::book_variety},
+    {"book_style", &tGUIPREFS::book_style},
+    {"hash", &tGUIPREFS::transposition_table},
+    {"learn", &tGUIPREFS::learn_table},
+    {"ponder", &tGUIPREFS::ponder},
+    {"notation", &tGUIPREFS::notation},
+    {"diagram_map", nullptr},
+    {"attention", &tGUIPREFS::attention},
+    {"selectivity", &tGUIPREFS::selectivity},
+    {"capture_search_depth", &tGUIPREFS::capture_search_depth},
+    {"check_extension", &tGUIPREFS::check_extension},
+    {"capture_extension", &tGUIPREFS::capture_extension},
+    {"threat_extension", &tGUIPREFS::threat_extension},
+    {"checks_in_quiescence", &tGUIPREFS::checks_in_quiescence},
+    {"pawn_value", &tGUIPREFS::pawn_value},
+    {"knight_value", &tGUIPREFS::knight_value},
+    {"bishop_value", &tGUIPREFS::bishop_value},
+    {"rook_value", &tGUIPREFS::rook_value},
+    {"queen_value", &tGUIPREFS::queen_value},
+    {"draw_score", &tGUIPREFS::draw_score},
+    {"persistent_ttable", &tGUIPREFS::persistent_ttable},
+};
+
+static std::string ParamText(const ParamLine& l, const tGUIPREFS& p) {
+  std::string line = std::string("set_options ") + l.option + " ";
+  if (!l.field) return line + p.diagram_map;
+  const int v = p.*l.field;
+  if (l.field == &tGUIPREFS::book_style) return line + BookStyleWord(v);
+  if (l.field == &tGUIPREFS::learn_table) return line + (v != 0 ? "1" : "0");
+  return line + std::to_string(v);
+}
+
+// The value a setting falls back to when the shell refuses it: the one the
+// engine held before, else the setting's default.
+static int HeldValue(int tGUIPREFS::*field, const tGUIPREFS* held) {
+  if (held) return held->*field;
+  for (const IntKey& k : INT_KEYS)
+    if (k.field == field) return k.def;
+  return prefs.*field;
+}
+
+void UI_ApplyParams(bool for_player, const tGUIPREFS* held) {
+  for (const ParamLine& l : PARAM_LINES) {
+    const std::string line = ParamText(l, prefs);
+    const bool taken = for_player ? UI_SendForPlayer(line) : UI_Send(line);
+    if (taken || !l.field) continue;
+    // The engine kept the value it had: so does the setting, and the
+    // engine gets that value again in case the refusal left it otherwise.
+    const int before = HeldValue(l.field, held);
+    if (prefs.*l.field == before) continue;
+    prefs.*l.field = before;
+    UI_Send(ParamText(l, prefs));
+  }
 }

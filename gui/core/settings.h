@@ -39,8 +39,12 @@ enum {
 // The kind of a file; for SETTINGS_FOREIGN, *why (when given) says what the
 // file is: one that cannot be read (and why), or another program's.
 int UI_SettingsFileKind(const std::string& path, std::string* why = nullptr);
-// Sends the engine settings of prefs as "set_options" lines.
-void UI_ApplyParams();
+// Sends the engine settings of prefs as "set_options" lines. A number the
+// shell refuses goes back to what the engine holds: the value in *held (the
+// settings sent before), or with none the setting's default, which is sent
+// again. for_player: the shell's refusals are shown to the player
+// (UI_SendForPlayer).
+void UI_ApplyParams(bool for_player = false, const tGUIPREFS* held = nullptr);
 
 // A rectangle: left, top, width, height.
 struct GuiRect {

@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -14,6 +15,7 @@
 #include "gui/core/dialogs.h"
 #include "gui/core/engineparams.h"
 #include "gui/core/guistate.h"
+#include "gui/core/seams.h"
 #include "gui/core/settings.h"
 #include "gui/core/view.h"
 #include "guitest.h"
@@ -424,11 +426,14 @@ TEST_F(EngineParamsTest, ListShowAndTake) {
     auto* e = static_cast<EngineParamsDlg*>(d);
     EXPECT_EQ(e->files, (std::vector<std::string>{"alt.ini", "velmor.ini"}));
     EXPECT_EQ(e->selected, 1);
-    EXPECT_EQ(e->number[0], "4294967295");  // shown unsigned
+    EXPECT_EQ(e->number[0], "-1");  // shown as it is, and refused at OK
     EXPECT_EQ(e->number[ENGINE_NUMBERS - 1], "4096");
     for (int i = 0; i < ENGINE_CHECKS; i++) EXPECT_EQ(e->checked[i], 1) << i;
     e->checked[0] = 0;  // Selective Search
     e->number[1] = "7";  // Quiescence depth
+    UI_DialogAct(d, IDOK);
+    EXPECT_FALSE(d->closed);
+    e->number[0] = "100";
     e->number[ENGINE_NUMBERS - 1] = "0";
     UI_DialogAct(d, IDOK);
     EXPECT_FALSE(d->closed);
@@ -439,15 +444,125 @@ TEST_F(EngineParamsTest, ListShowAndTake) {
     UI_DialogAct(d, IDOK);
   };
   UI_EngineParamsDialog();
+  EXPECT_EQ(Boxes(), 3);
   EXPECT_EQ(prefs.selectivity, 0);
   EXPECT_EQ(prefs.capture_search_depth, 7);
   EXPECT_EQ(prefs.ttable_size, 1048576);
-  EXPECT_EQ(prefs.attention, -1);
+  EXPECT_EQ(prefs.attention, 100);
   EXPECT_EQ(shell.sent, ApplyLines());
   EXPECT_EQ(shell.sent.size(), 22u);
   EXPECT_TRUE(WasSent("set_options ttable_size 1048576"));
   EXPECT_TRUE(WasSent("set_options selectivity 0"));
   EXPECT_EQ(ini_file, folder + "velmor.ini");
+}
+
+// Every number field is checked against its range before anything is
+// sent: one message names the first field outside it and its range, the
+// dialog stays open, and no setting changes.
+TEST_F(EngineParamsTest, AValueOutsideItsFieldsRangeIsNamedAndNothingIsSent) {
+  struct Case {
+    int field;  // index in ENGINE_NUMBER_CONTROLS
+    const char* typed;
+    const char* message;
+  };
+  const Case cases[] = {
+      {6, "99999", "Queen must be a whole number from 0 to 32767."},
+      {0, "70000", "Attention must be a whole number from 0 to 32767."},
+      {2, "-300", "Pawn must be a whole number from 0 to 32767."},
+      {6, "-5", "Queen must be a whole number from 0 to 32767."},
+      {1, "32768", "Quiescence depth must be a whole number from 0 to 32767."},
+      {ENGINE_NUMBERS - 1, "99999999999", "Transposition table size (KB) must be a whole number from 1 to 1048576."},
+      {ENGINE_NUMBERS - 1, "0", "Transposition table size (KB) must be a whole number from 1 to 1048576."},
+      {3, "3x0", "Knight must be a whole number from 0 to 32767."},
+      {4, "", "Bishop must be a whole number from 0 to 32767."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    const tGUIPREFS before = prefs;
+    view.calls.clear();
+    shell.sent.clear();
+    bool closed = true;
+    view.dialog_script = [&c, &closed](GuiDialog* d) {
+      auto* e = static_cast<EngineParamsDlg*>(d);
+      e->checked[0] = !e->checked[0];
+      e->number[c.field] = c.typed;
+      UI_DialogAct(d, IDOK);
+      closed = d->closed;
+    };
+    UI_EngineParamsDialog();
+    EXPECT_FALSE(closed);
+    EXPECT_EQ(view.calls, (std::vector<std::string>{"dialog 120", std::string("box Velmor|") + c.message + "|1"}));
+    EXPECT_TRUE(shell.sent.empty());
+    for (int tGUIPREFS::*f : {&tGUIPREFS::selectivity, &tGUIPREFS::attention, &tGUIPREFS::capture_search_depth,
+                              &tGUIPREFS::pawn_value, &tGUIPREFS::knight_value, &tGUIPREFS::bishop_value,
+                              &tGUIPREFS::rook_value, &tGUIPREFS::queen_value, &tGUIPREFS::ttable_size})
+      EXPECT_EQ(prefs.*f, before.*f);
+  }
+  // The ends of each range are taken.
+  view.calls.clear();
+  view.dialog_script = [](GuiDialog* d) {
+    auto* e = static_cast<EngineParamsDlg*>(d);
+    e->number[0] = "0";
+    e->number[6] = "32767";
+    e->number[ENGINE_NUMBERS - 1] = "1";
+    UI_DialogAct(d, IDOK);
+    EXPECT_TRUE(d->closed);
+  };
+  UI_EngineParamsDialog();
+  EXPECT_TRUE(WasSent("set_options attention 0"));
+  EXPECT_TRUE(WasSent("set_options queen_value 32767"));
+  EXPECT_TRUE(WasSent("set_options ttable_size 1"));
+}
+
+// A value the shell still refuses is shown to the player in a message box;
+// the setting goes back to what the engine holds, and the dialog shows that
+// the next time.
+TEST_F(EngineParamsTest, AValueTheShellRefusesIsShownAndTheEngineKeepsItsValue) {
+  prefs.queen_value = 1060;
+  prefs.pawn_value = 100;
+  shell.handler = [](const std::string& line) {
+    if (line != "set_options queen_value 2000") return false;
+    Reply("error set_options queen_value: 2000 does not fit (0 to 1999)");
+    return true;
+  };
+  view.dialog_script = [](GuiDialog* d) {
+    auto* e = static_cast<EngineParamsDlg*>(d);
+    e->number[2] = "90";
+    e->number[6] = "2000";
+    UI_DialogAct(d, IDOK);
+    EXPECT_TRUE(d->closed);
+  };
+  UI_EngineParamsDialog();
+  UI_RunDeferred();
+  EXPECT_EQ(prefs.queen_value, 1060);
+  EXPECT_EQ(prefs.pawn_value, 90);
+  EXPECT_TRUE(WasSent("set_options queen_value 1060"));
+  EXPECT_EQ(view.calls.back(), "box Velmor|set_options queen_value: 2000 does not fit (0 to 1999)|1");
+  std::string shown;
+  view.dialog_script = [&shown](GuiDialog* d) { shown = static_cast<EngineParamsDlg*>(d)->number[6]; };
+  UI_EngineParamsDialog();
+  EXPECT_EQ(shown, "1060");
+  shell.handler = nullptr;
+}
+
+// At the start, a value of the settings file that the shell refuses gives
+// way to the setting's default, which the engine gets in its place.
+TEST_F(EngineParamsTest, AValueOfTheFileTheShellRefusesGivesWayToTheDefault) {
+  shell.handler = [](const std::string& line) {
+    if (line != "set_options rook_value 99999") return false;
+    Reply("error set_options rook_value: 99999 does not fit (-32768 to 32767)");
+    return true;
+  };
+  prefs.rook_value = 99999;
+  shell.sent.clear();
+  UI_ApplyParams();
+  EXPECT_EQ(prefs.rook_value, 540);
+  const std::vector<std::string> sent = shell.sent;
+  const auto refused = std::find(sent.begin(), sent.end(), "set_options rook_value 99999");
+  ASSERT_NE(refused, sent.end());
+  ASSERT_NE(refused + 1, sent.end());
+  EXPECT_EQ(refused[1], "set_options rook_value 540");
+  shell.handler = nullptr;
 }
 
 TEST_F(EngineParamsTest, AChosenFileIsAppliedWholeByOkAndForgottenByCancel) {
