@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -269,9 +270,12 @@ const int TAG_RESULT_MAX = CL_TAG_RESULT_CHARS;
 // Length of the tag list of "set_pgnheader" without its seven values.
 constexpr size_t TAG_LIST_OVERHEAD = 68;
 
+const char* const PGN_RESULTS[4] = {"1-0", "0-1", "1/2-1/2", "*"};
+
 void UI_SaveGameDialog() {
   SaveGameDlg d;
   d.id = DLG_SAVE_GAME;
+  d.result_choices.assign(std::begin(PGN_RESULTS), std::end(PGN_RESULTS));
   const tGUIPGNHEADER& h = ui_pgn_header;
   d.event = Fit(h.Event, TAG_EVENT_MAX);
   d.site = Fit(h.Site, TAG_SITE_MAX);
@@ -385,14 +389,31 @@ void SavePositionAct(SavePositionDlg* d, int control) {
   if (control != IDOK) return;
   std::string id = Fit(d->epd_id, SAVE_POSITION_FIELD_MAX);
   std::string bm = Fit(d->best_move, SAVE_POSITION_FIELD_MAX);
+  // The ID is a quoted value, which a double quote would end early and a
+  // semicolon would cut into another operation.
+  if (id.find_first_of(TAG_UNFIT_CHARS) != std::string::npos) {
+    gui_view.message_box("An ID may not hold a double quote or a semicolon.", TITLE, BOX_EXCLAMATION);
+    return;
+  }
   UI_Send("get_position");
+  // The best moves (an EPD record may give several) are moves of the
+  // position saved; an empty field writes no best move.
+  std::string bad;
+  if (bm.find_first_not_of(' ') != std::string::npos && !UI_CheckMovesOfPosition(epdstr, bm, &bad)) {
+    const std::string text = "The best move must be a legal move of the position: " + bad + " is not.";
+    gui_view.message_box(text.c_str(), TITLE, BOX_EXCLAMATION);
+    return;
+  }
   // The line is buffered: a write that fails may show only when the file
   // is closed, and is then taken out again. A name that is no regular file
   // is not opened.
   plat::AppendFile file;
   std::string why;
   if (plat::OpenForAppend(epdfile.c_str(), file, why)) {
-    std::fprintf(file.f, "%s id \"%s\"; bm %s;\n", epdstr.c_str(), id.c_str(), bm.c_str());
+    if (bm.find_first_not_of(' ') == std::string::npos)
+      std::fprintf(file.f, "%s id \"%s\";\n", epdstr.c_str(), id.c_str());
+    else
+      std::fprintf(file.f, "%s id \"%s\"; bm %s;\n", epdstr.c_str(), id.c_str(), bm.c_str());
     errno = 0;
     if (!plat::CloseAppend(file)) why = std::strerror(errno ? errno : EIO);
   } else {

@@ -84,7 +84,12 @@ struct SaveGameDlg : GuiDialog {
   std::string event, site, date, round, white, black;
   // IDC_TAG_RESULT: the Result tag (GuiDialog::result is the dialog's own OK or Cancel).
   std::string result_tag;
+  // What the Result field's drop-down list offers (the field also takes a
+  // text typed).
+  std::vector<std::string> result_choices;
 };
+// The results a game can have, as the Result tag writes them.
+extern const char* const PGN_RESULTS[4];
 // The widths, the game library's (CL_TAG_*_CHARS).
 extern const int TAG_EVENT_MAX;
 extern const int TAG_SITE_MAX;
@@ -111,7 +116,9 @@ struct SavePositionDlg : GuiDialog {
   std::string epd_id, best_move;  // IDC_EPD_ID "ID:", IDC_BEST_MOVE "Best Move:"
 };
 constexpr int SAVE_POSITION_FIELD_MAX = 78;
-// Appends "EPD id "ID"; bm MOVE;" to epdfile.
+// Appends "EPD id "ID"; bm MOVE;" to epdfile (without "bm" when no best
+// move is given). An ID with a double quote or a semicolon, and a best move
+// that is no legal move of the position, are refused with a message.
 void UI_SavePositionDialog();
 
 // The view's report of each dialog of this file (UI_DialogAct sends them).

@@ -1,8 +1,10 @@
 #include "gui/core/poscheck.h"
 
 #include <cstdint>
+#include <sstream>
 #include <string>
 
+#include "engine/chesslib.h"
 #include "engine/position.h"
 
 // The GUI's own sentence for each fault the position checker finds.
@@ -27,6 +29,38 @@ static bool Check(const uint16_t* board, int side, int ep, std::string* reason) 
   if (fault == POS_OK) return true;
   *reason = Reason(fault, fault_side);
   return false;
+}
+
+bool UI_CheckMovesOfPosition(const std::string& position, const std::string& moves, std::string* bad) {
+  std::istringstream words(moves);
+  std::string word;
+  bad->clear();
+  if (!Game) {
+    words >> *bad;
+    return false;
+  }
+  // The record is a work area for the time: the game, with its comments,
+  // is put aside and back. The parser's "?" for a text that names several
+  // moves is no output of the GUI's.
+  CL_GameSnapshot aside(CL_GameSnapshot::CL_TAKE_COMMENTS);
+  if (!aside.kept()) {
+    words >> *bad;
+    return false;
+  }
+  void (*const output)(const char*) = CL_Output;
+  CL_Output = [](const char*) {};
+  bool legal = CL_SetPosition(position.c_str()) == 0;
+  while (legal && words >> word) {
+    CL_GenerateMoveList(Game->side);
+    unsigned move = 0;
+    int index = 0;
+    legal = CL_ParseMove(word.c_str(), &move, &index) == 1 && CL_TestLegality(move);
+    if (!legal) *bad = word;
+  }
+  if (!legal && bad->empty()) *bad = moves;
+  CL_Output = output;
+  aside.Restore();
+  return legal;
 }
 
 bool UI_CheckFen(const std::string& fen, std::string* reason) {

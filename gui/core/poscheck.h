@@ -10,3 +10,11 @@
 // side, and the side not to move not in check. What follows the fields is
 // not looked at. Otherwise false with the reason.
 bool UI_CheckFen(const std::string& fen, std::string* reason);
+
+// Each blank-separated word of moves names one legal move of the position
+// (an EPD or FEN text), in any form the shell takes a typed move in (SAN
+// such as "Nf3" or "exd5", or coordinates such as "g1f3"). False, with the
+// first word that names none in *bad, otherwise and when there is no game
+// record to check with (no engine run). The check sets the position up on
+// the game record, which is put back as it was.
+bool UI_CheckMovesOfPosition(const std::string& position, const std::string& moves, std::string* bad);

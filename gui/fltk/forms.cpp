@@ -97,7 +97,9 @@ class Form : public Fl_Double_Window {
   // control's number (traced, for the tests to find it).
   Fl_Input* Text(int id, int x, int y, int w, const char* label, std::string* field, int max);
   Fl_Input* Number(int id, int x, int y, int w, const char* label, std::string* field, int max);
-  Fl_Input* Combo(int id, int x, int y, int w, const char* label, std::string* field, int max);
+  // A text field with a drop-down list of choices.
+  Fl_Input* Combo(int id, int x, int y, int w, const char* label, std::string* field, int max,
+                  const std::vector<std::string>& choices);
   ClockField* Spin(int id, int x, int y, int w, const char* label, std::string* field);
   Fl_Round_Button* Radio(int id, int x, int y, int w, const char* label, int* field);
   Fl_Check_Button* Check(int id, int x, int y, int w, const char* label, int* field);
@@ -184,9 +186,20 @@ Fl_Input* Form::Number(int id, int x, int y, int w, const char* label, std::stri
   return Field(id, new Fl_Int_Input(x, y, w, FIELD_H, label), field, max);
 }
 
-Fl_Input* Form::Combo(int id, int x, int y, int w, const char* label, std::string* field, int max) {
+Fl_Input* Form::Combo(int id, int x, int y, int w, const char* label, std::string* field, int max,
+                      const std::vector<std::string>& choices) {
   Fl_Input_Choice* c = new Fl_Input_Choice(x, y, w, FIELD_H, label);
   LabelLeft(c);
+  // A "/" or "\\" in a menu item's path is escaped, else "1/2-1/2" would
+  // become a submenu.
+  for (const std::string& choice : choices) {
+    std::string path;
+    for (char ch : choice) {
+      if (ch == '/' || ch == '\\') path += '\\';
+      path += ch;
+    }
+    c->menubutton()->add(path.c_str());
+  }
   c->input()->maximum_size(max);
   texts_.push_back({c->input(), field});
   Trace(id, c);
@@ -450,7 +463,7 @@ static void SaveGame(SaveGameDlg* d) {
                        {IDC_TAG_BLACK, "Black:", &d->black, TAG_PLAYER_MAX}};
   const int fx = 70, fw = 380 - fx - MARGIN;
   for (int i = 0; i < 6; i++) f.Text(rows[i].id, fx, MARGIN + i * ROW_H, fw, rows[i].label, rows[i].field, rows[i].max);
-  f.Combo(IDC_TAG_RESULT, fx, MARGIN + 6 * ROW_H, 150, "Result:", &d->result_tag, TAG_RESULT_MAX);
+  f.Combo(IDC_TAG_RESULT, fx, MARGIN + 6 * ROW_H, 150, "Result:", &d->result_tag, TAG_RESULT_MAX, d->result_choices);
   f.Buttons(false);
   f.Run();
 }

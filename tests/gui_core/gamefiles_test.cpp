@@ -5,6 +5,9 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
+#include <filesystem>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -182,6 +185,17 @@ TEST_F(GameFilesTest, SaveGameNeedsBothPlayers) {
                       "save_game \"" + pgnfile + "\""}));
   EXPECT_EQ(view.calls[1], "box |Must specify White and Black players|1");
   EXPECT_EQ(view.calls[2], "box |Must specify White and Black players|1");
+}
+
+// The Result field's drop-down list offers the four results of a game.
+TEST_F(GameFilesTest, SaveGameOffersTheResults) {
+  pgnfile = folder + "out.pgn";
+  std::vector<std::string> offered;
+  SaveGame([&offered](SaveGameDlg* d) {
+    offered = d->result_choices;
+    UI_DialogAct(d, IDCANCEL);
+  });
+  EXPECT_EQ(offered, (std::vector<std::string>{"1-0", "0-1", "1/2-1/2", "*"}));
 }
 
 TEST_F(GameFilesTest, SaveGameFitsEachTagAndRefusesWhatTheShellWouldCut) {
@@ -385,7 +399,22 @@ TEST_F(GameFilesTest, LoadPositionBySearchAndByNumber) {
   EXPECT_EQ(epd_max, 0);
 }
 
-TEST_F(GameFilesTest, SavePositionAppendsOneRecord) {
+// Save Position checks its best move on the game record, as the engine run
+// holds it.
+class SavePositionTest : public GameFilesTest {
+ protected:
+  void SetUp() override {
+    GameFilesTest::SetUp();
+    ASSERT_EQ(CL_Init(), 0);
+    CL_InitGame(CL_STARTPOS, 15, -1);
+  }
+  void TearDown() override {
+    CL_Close();
+    GameFilesTest::TearDown();
+  }
+};
+
+TEST_F(SavePositionTest, SavePositionAppendsOneRecord) {
   epdfile = folder + "out.epd";
   WriteFile(epdfile, "earlier line\n");
   shell.game.epd = "8/8/8/8/8/8/8/K6k w - -";
@@ -410,6 +439,74 @@ TEST_F(GameFilesTest, SavePositionAppendsOneRecord) {
   };
   UI_SavePositionDialog();
   EXPECT_TRUE(stayed);
+}
+
+// An ID that would break the record, and a best move that is no legal
+// move of the position, are refused as Save Game refuses its tags: the
+// dialog stays open and nothing is written. A legal move is taken as typed,
+// in either form; no best move writes none.
+TEST_F(SavePositionTest, SavePositionRefusesWhatWouldBreakTheRecord) {
+  epdfile = folder + "out.epd";
+  const std::string position = "r3k3/8/8/8/8/8/4P3/4K2R w Kq -";
+  shell.game.epd = position;
+  // The game record holds a game of its own, which the check leaves as it is.
+  CL_InitGame(CL_STARTPOS, 15, -1);
+  CL_GenerateMoveList(Game->side);
+  unsigned move = 0;
+  int index = 0;
+  ASSERT_EQ(CL_ParseMove("e4", &move, &index), 1);
+  ASSERT_EQ(CL_PerformMove(move), 0);
+  char before[CL_FEN_SIZE];
+  CL_GetPosition(before);
+  struct Case {
+    const char* id;
+    const char* bm;
+    std::string box;      // "" when saved
+    std::string written;  // the record, when saved
+  };
+  const Case cases[] = {
+      {"my \"pos\"; x", "e4", "An ID may not hold a double quote or a semicolon.", ""},
+      {"a;b", "e4", "An ID may not hold a double quote or a semicolon.", ""},
+      {"x", "zz9", "The best move must be a legal move of the position: zz9 is not.", ""},
+      {"x", "e5", "The best move must be a legal move of the position: e5 is not.", ""},
+      {"x", "Kd2 O-O-O", "The best move must be a legal move of the position: O-O-O is not.", ""},
+      {"x", "e4 Ra1", "The best move must be a legal move of the position: Ra1 is not.", ""},
+      {"x", "Nf3", "The best move must be a legal move of the position: Nf3 is not.", ""},
+      {"x", "e4;", "The best move must be a legal move of the position: e4; is not.", ""},
+      {"san", "O-O", "", position + " id \"san\"; bm O-O;\n"},
+      {"coordinates", "e2e4", "", position + " id \"coordinates\"; bm e2e4;\n"},
+      {"two", "e4 Rh8+", "", position + " id \"two\"; bm e4 Rh8+;\n"},
+      {"none", "", "", position + " id \"none\";\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.id) + " / " + c.bm);
+    std::remove(epdfile.c_str());
+    view.calls.clear();
+    bool closed = false;
+    view.dialog_script = [&c, &closed](GuiDialog* d) {
+      auto* sp = static_cast<SavePositionDlg*>(d);
+      sp->epd_id = c.id;
+      sp->best_move = c.bm;
+      UI_DialogAct(d, IDOK);
+      closed = d->closed;
+    };
+    UI_SavePositionDialog();
+    EXPECT_EQ(closed, c.box.empty());
+    std::vector<std::string> boxes;
+    for (const std::string& call : view.calls)
+      if (call.rfind("box ", 0) == 0) boxes.push_back(call);
+    if (c.box.empty()) {
+      EXPECT_EQ(ReadFile(epdfile), c.written);
+      EXPECT_TRUE(boxes.empty());
+    } else {
+      EXPECT_FALSE(std::filesystem::exists(epdfile));
+      EXPECT_EQ(boxes, (std::vector<std::string>{"box Velmor|" + c.box + "|1"}));
+    }
+    char after[CL_FEN_SIZE];
+    CL_GetPosition(after);
+    EXPECT_STREQ(after, before);
+    EXPECT_EQ(Game->ply, 1);
+  }
 }
 
 }  // namespace
