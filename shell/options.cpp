@@ -109,6 +109,15 @@ static void OptDiagramMap(const CommandLine& c) {
   dgstr[sizeof dgstr - 1] = '\0';
 }
 
+// The evaluation lines come with each position announced. A client that
+// turns them on is sent those of the position it has now: its evaluation
+// is asked for, unless another request is waiting.
+static void OptEvalInfo(const CommandLine& c) {
+  const int was = eval_info;
+  SetShellInt(c, &eval_info);
+  if (!was && eval_info && QueuedRequest() == 0) QueueRequest(ENGCMD_EVAL);
+}
+
 static void OptTrace(const CommandLine& c) {
   long long v;
   if (OptionInteger(c, INT_MIN, INT16_MAX, &v)) PB->trace = static_cast<int16_t>(v > 0 ? v : 0);
@@ -140,7 +149,7 @@ static const OptionDef options[] = {
     {OPTION_OPERATOR_TIME, [](const CommandLine& c) { TimeControl->operator_time = ArgDecimal(c.arg[1]); }},
     {OPTION_COMPAT_MODE, [](const CommandLine&) { kept.compat_mode = 1; }},
     {OPTION_DIAGRAM_MAP, OptDiagramMap},
-    {OPTION_EVAL_INFO, [](const CommandLine& c) { SetShellInt(c, &eval_info); }},
+    {OPTION_EVAL_INFO, OptEvalInfo},
     {OPTION_DRAW_SCORE, [](const CommandLine& c) { SetBlockInt16(c, &PB->draw_score); }},
     {OPTION_ATTENTION, [](const CommandLine& c) { SetBlockInt16(c, &PB->attention); }},
     {OPTION_RANDOMNESS, [](const CommandLine& c) { SetShellInt(c, &kept.randomness); }},

@@ -159,7 +159,6 @@ static std::string PasteRefusal(const std::string& error) {
 
 void UI_PasteGame(const std::string& text) {
   if (text.empty()) return;
-  computer = HUMAN_PLAYS_BOTH;
   static const char WHAT[] = "The game cannot be pasted";
   std::string name, error;
   const int fd = plat::CreateTempFile(CLIP_FILE_STEM, name, error);
@@ -169,9 +168,16 @@ void UI_PasteGame(const std::string& text) {
   }
   const std::string body = PastedTextFile(text);
   if (plat::WriteAndClose(fd, name, body.data(), body.size(), error)) {
+    // The human plays both sides before the game arrives, so that the
+    // engine does not start to play it for its old side; a paste that fails
+    // changes nothing, the players neither.
+    const int players = computer;
+    computer = HUMAN_PLAYS_BOTH;
     if (UI_SendForPlayer("load_game " + UI_Quoted(name), PasteRefusal)) {
       UI_Send("set_ply 0");
       UI_GameReplaced();
+    } else {
+      computer = players;
     }
   } else {
     Failed(WHAT, error);

@@ -92,6 +92,31 @@ static void SearchOfOtherPosition() {
   pane_waits_for_search = true;
 }
 
+std::string UI_StatusIterationText(int it, int mvn, int mvc) {
+  char text[64];
+  std::snprintf(text, sizeof text, "Iteration %d  (%d/%d)", it, mvn, mvc);
+  return text;
+}
+
+// The most digits each number of the iteration part has: the search ends
+// before iteration 100, and the move number, its markers and the count of
+// moves stay below 256.
+constexpr int WIDEST_ITERATION = 99;
+constexpr int WIDEST_MOVE_NUMBER = 255;
+
+std::string UI_StatusSample(int part) {
+  std::string text;
+  switch (part) {
+    case STATUS_ITERATION: text = UI_StatusIterationText(WIDEST_ITERATION, WIDEST_MOVE_NUMBER, WIDEST_MOVE_NUMBER); break;
+    case STATUS_TIME: text = "Time: 00:00:00 "; break;
+    case STATUS_NODES: text = "Nodes: 999999999"; break;
+    default: break;
+  }
+  for (char& c : text)
+    if (c == ' ') c = '_';
+  return text;
+}
+
 void UI_SearchReport(const std::string& text) {
   if (pane_waits_for_search) return;
   ShellReport r = ShellReadReport(text);
@@ -127,8 +152,7 @@ void UI_SearchReport(const std::string& text) {
   old_it = it;
 
   char status[96];
-  std::snprintf(status, sizeof status, "Iteration %d  (%d/%d)", it, mvn, mvc);
-  gui_view.set_status(STATUS_ITERATION, status);
+  gui_view.set_status(STATUS_ITERATION, UI_StatusIterationText(it, mvn, mvc).c_str());
   long whole = static_cast<long>(acs);
   std::snprintf(status, sizeof status, "Time: %02ld:%02ld:%02ld", whole / 3600, whole / 60 % 60,
                 whole % 60);

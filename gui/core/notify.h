@@ -8,6 +8,13 @@ void UI_Notify(const char* line);
 
 // The search pane takes one "report" reply (the text behind its keyword).
 void UI_SearchReport(const std::string& text);
+// The status bar's iteration part: the iteration, the move being searched
+// (or the marker of a fail low, 254, or high, 255) and the moves to search.
+std::string UI_StatusIterationText(int it, int mvn, int mvc);
+// The widest text of each search part of the status bar (STATUS_ITERATION
+// to STATUS_NODES), which the part's width is measured on: blanks written
+// as "_", which is wider.
+std::string UI_StatusSample(int part);
 // Copies the variation shown in the search pane into the annotation and
 // stores it as the comment of the position.
 void UI_RecordPV();

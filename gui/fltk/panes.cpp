@@ -11,6 +11,7 @@
 
 #include "gui/core/gamepane.h"
 #include "gui/core/guistate.h"
+#include "gui/core/notify.h"
 #include "gui/core/refresh.h"
 #include "gui/core/seams.h"
 #include "gui/core/textfile.h"
@@ -18,8 +19,8 @@
 
 // Room inside a text box left and right of its text.
 constexpr int TEXT_PAD = 3;
-// Widest texts of the status bar's parts, and the room around each.
-static const char* const STATUS_SAMPLES[3] = {"Iteration_99_(99/99)", "Time:_00:00:00_", "Nodes:_999999999"};
+// Room around the widest text of each of the status bar's parts
+// (UI_StatusSample).
 constexpr int STATUS_PAD = 12;
 // Widest text of the search pane's score.
 static const char SCORE_SAMPLE[] = " Score: -99.99";
@@ -263,7 +264,7 @@ StatusBar::StatusBar(int x, int y, int w, int) : Fl_Group(x, y, w, TextHeight() 
   fl_font(UI_FONT, UI_TEXT_SIZE);
   int right = 0;
   for (int i = 0; i < 3; i++) {
-    right += static_cast<int>(fl_width(STATUS_SAMPLES[i])) + STATUS_PAD;
+    right += static_cast<int>(fl_width(UI_StatusSample(i).c_str())) + STATUS_PAD;
     right_[i] = right;
     parts[i] = new TextBox(FL_THIN_DOWN_BOX, x, y, 10, 10);
   }

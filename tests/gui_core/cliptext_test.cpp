@@ -14,6 +14,7 @@
 #include "gui/core/poscheck.h"
 #include "gui/core/seams.h"
 #include "gui/core/textfile.h"
+#include "gui/core/view.h"
 #include "guitest.h"
 #include "tests/platform/file_size_limit.h"
 #include "text/textutil.h"
@@ -159,15 +160,37 @@ TEST_F(ClipTextTest, PasteGameLoadsThroughATemporaryFile) {
   EXPECT_EQ(computer, 'p');
   EXPECT_EQ(TempFiles(), 0);
 
-  // A text the disk cannot take (the file-size limit): nothing is loaded
-  // and no work file is left.
+  // A text the disk cannot take (the file-size limit): nothing is loaded,
+  // no work file is left, and the players stay.
   shell.sent.clear();
+  computer = 'w';
   {
     FileSizeLimit limit(1000);
     UI_PasteText(PASTE_GAME, ("[Event \"" + std::string(4000, 'e') + "\"]\n\n1. e4 *").c_str());
   }
   EXPECT_TRUE(shell.sent.empty());
   EXPECT_EQ(TempFiles(), 0);
+  EXPECT_EQ(computer, 'w');
+
+  // A text the shell cannot load: said, and nothing changes, the players
+  // neither.
+  shell.sent.clear();
+  view.calls.clear();
+  shell.handler = [](const std::string& line) {
+    if (line.rfind("load_game ", 0) != 0) return false;
+    Reply("error load_game: no game 1 in " + QuotedArgument(line) + ": game kept");
+    return true;
+  };
+  computer = 'b';
+  UI_PasteText(PASTE_GAME, "no game at all");
+  UI_RunDeferred();
+  ASSERT_EQ(shell.sent.size(), 1u);
+  EXPECT_EQ(computer, 'b');
+  EXPECT_EQ(view.calls, (std::vector<std::string>{
+                            "box Velmor|The pasted text holds no game that can be loaded: the game is kept.|" +
+                                                std::to_string(BOX_EXCLAMATION)}));
+  EXPECT_EQ(TempFiles(), 0);
+  shell.handler = nullptr;
 
   // Nothing on the clipboard: nothing happens.
   shell.sent.clear();

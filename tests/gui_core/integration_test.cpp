@@ -4,8 +4,12 @@
 // the user plays e2e4 on the board, the engine answers, the user exits.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -131,6 +135,77 @@ TEST_F(IntegrationTest, EngineAnswersABoardMoveAndTheRunEnds) {
   // The shell's quick-save game and the settings file at the end.
   EXPECT_NE(ReadFile("chess.000").find("e2e4"), std::string::npos);
   EXPECT_NE(ReadFile(folder + "velmor.ini").find("show_search=0"), std::string::npos);
+}
+
+// ---- The opening book and the evaluation window against the real shell ----
+
+// Ends the run at its first pump, once the start-up is over.
+void CloseAtOnce() {
+  if (step == 0) {
+    step = 1;
+    UI_Close();
+  }
+}
+
+// A velmor.vbk that holds no move, a folder or a FIFO of that name, gets the
+// book window's note as a missing book does (and the FIFO is not waited
+// for).
+TEST_F(IntegrationTest, TheBookWindowSaysWhenTheProgramsBookCannotBeUsed) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::string& path)> make;
+    std::string note;
+  };
+  const Case cases[] = {
+      {"empty", [](const std::string& path) { WriteFile(path, ""); },
+       "No opening book: velmor.vbk is not used: it holds no positions."},
+      {"a folder", [](const std::string& path) { ASSERT_EQ(mkdir(path.c_str(), 0700), 0); },
+       "No opening book: velmor.vbk is not used: not a regular file."},
+      {"a FIFO", [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); },
+       "No opening book: velmor.vbk is not used: not a regular file."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = folder + "velmor.vbk";
+    std::filesystem::remove_all(path);
+    c.make(path);
+    step = 0;
+    ASSERT_TRUE(RunWithUser(CloseAtOnce)) << ShellFailure();
+    EXPECT_EQ(view.book_note, c.note);
+  }
+  std::filesystem::remove_all(folder + "velmor.vbk");
+}
+
+// The evaluation window opened on a position already on the board shows
+// that position's evaluation, with no move made.
+void OpenEvaluation() {
+  if (plat::NowMs() > deadline) {
+    step = 3;
+    timed_out = true;
+    UI_Close();
+    return;
+  }
+  if (step == 0) {
+    step = 1;
+    view.calls.clear();
+    UI_MenuCommand(IDM_EVAL_WINDOW);
+  } else if (step == 1) {
+    for (const std::string& call : view.calls) {
+      if (call.rfind("eval ", 0) == 0 && call != "eval " + std::string(14, '|')) {
+        step = 2;
+        UI_Close();
+        break;
+      }
+    }
+  }
+}
+
+TEST_F(IntegrationTest, TheEvaluationWindowShowsThePositionWhenItOpens) {
+  step = 0;
+  ASSERT_TRUE(RunWithUser(OpenEvaluation, "[Preferences]\nshow_search=0\nshow_eval=0\n")) << ShellFailure();
+  EXPECT_FALSE(timed_out) << "no evaluation came";
+  EXPECT_EQ(step, 2);
+  EXPECT_EQ(ply, 0);
 }
 
 // ---- The menus, the keys and setup mode against the real shell ----

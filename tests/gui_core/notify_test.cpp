@@ -363,6 +363,30 @@ TEST_F(NotifyTest, ReportScoreTexts) {
   }
 }
 
+// The iteration part of the status bar is as wide as its widest text: a
+// fail marker (254, 255) with a count of three digits still fits whole, its
+// ")" too.
+TEST_F(NotifyTest, TheIterationPartIsMeasuredOnItsWidestText) {
+  std::string sample = UI_StatusSample(STATUS_ITERATION);
+  for (char& c : sample)
+    if (c == '_') c = ' ';
+  EXPECT_EQ(sample, UI_StatusIterationText(99, 255, 255));
+  struct Case {
+    int it, mvn, mvc;
+    const char* shown;
+  };
+  const Case cases[] = {{12, 255, 27, "Iteration 12  (255/27)"},
+                        {57, 254, 218, "Iteration 57  (254/218)"},
+                        {2, 1, 1, "Iteration 2  (1/1)"}};
+  for (const Case& c : cases) {
+    Reply(Report(40, c.it, 11, 3.5, 1000, "g1f3", c.mvn, c.mvc));
+    EXPECT_EQ(view.status[STATUS_ITERATION], c.shown);
+    EXPECT_LE(view.status[STATUS_ITERATION].size(), UI_StatusSample(STATUS_ITERATION).size()) << c.shown;
+  }
+  EXPECT_EQ(UI_StatusSample(STATUS_TIME), "Time:_00:00:00_");
+  EXPECT_EQ(UI_StatusSample(STATUS_NODES), "Nodes:_999999999");
+}
+
 TEST_F(NotifyTest, ReportStatusTextsAndPonderPv) {
   searching = 2;
   hint = "e7e5";

@@ -166,6 +166,21 @@ TEST_F(ShellReports, EvaluationLines) {
   EXPECT_EQ(empty, 32);
 }
 
+// Evaluation lines turned on in a position already announced: that
+// position's lines come at once, without a new announcement; turned on
+// again, or with a request waiting, nothing more is asked.
+TEST_F(ShellReports, EvaluationLinesTurnedOnComeForThePositionThere) {
+  ScriptClient c;
+  c.handshake = {"set_options ponder 0", "new_game", "make_move e2e4"};
+  c.script = {Idle("set_options eval_info 1"), Idle("set_options eval_info 1"), Idle("get_ply")};
+  c.Run();
+  const Lines info = c.LinesFrom("> set_options eval_info 1", {"info", "piece_values", "position"});
+  ASSERT_EQ(info.size(), 2u) << c.Dump();
+  EXPECT_EQ(info[0].rfind("info eval ", 0), 0u) << c.Dump();
+  EXPECT_EQ(info[1].rfind("piece_values ", 0), 0u) << c.Dump();
+  EXPECT_EQ(c.Count("info "), 1) << c.Dump();
+}
+
 TEST_F(ShellReports, PvLinesAfterTwoSeconds) {
   ScriptClient c;
   c.ms_per_poll = 100;
