@@ -78,6 +78,27 @@ GuiMainLayout UI_MainWindowLayout(const GuiMainMeasures& m, int w, int h) {
   return l;
 }
 
+// Each pane fits the room on its own; where the annotation pane would
+// overlap the game pane it goes under it, and the two must fit one above
+// the other: the game pane gives up height for it, down to its least
+// height, then the annotation pane does.
+static void FitPaneColumn(const GuiMainMeasures& m, const GuiRect& panes) {
+  const int bottom = m.menu_h + panes.y + panes.h;  // lowest edge a pane may reach, in the client area
+  for (int pass = 0; pass < 2; pass++) {
+    GuiRect g, a;
+    PanePlaces(m, &g, &a);
+    int excess = a.y + a.h - bottom;
+    if (a.y != m.menu_h + std::max(prefs.AnnotateWindowY, 1) && excess > 0) {
+      const int cut = std::min(excess, g.h - PANE_MIN_H);
+      if (cut > 0) {
+        prefs.GameWindowHeight = g.h - cut;
+        excess -= cut;
+      }
+      if (excess > 0) prefs.AnnotateWindowHeight = std::max(PANE_MIN_H, a.h - excess);
+    }
+  }
+}
+
 void UI_FitWindowsToWorkArea(const GuiRect& work_area, const GuiFrame& frame, const GuiMainMeasures& m) {
   const GuiRect room = UI_ClientRoom(work_area, frame);
   // The panes get what a main window that fills the room leaves them: right
@@ -85,6 +106,7 @@ void UI_FitWindowsToWorkArea(const GuiRect& work_area, const GuiFrame& frame, co
   const int left = m.margin + BoardWndWidth + m.gap;
   const GuiRect panes = {left, 0, room.w - m.margin - left, room.h - m.menu_h - m.gap - SearchWndHeight - m.status_h};
   UI_FitWindowsToScreen(room, panes);
+  FitPaneColumn(m, panes);
   // The main window is never smaller than what holds the board and the
   // panes so fitted: it is fitted at that size.
   int min_w, min_h;

@@ -76,7 +76,8 @@ GuiMainLayout UI_MainWindowLayout(const GuiMainMeasures& m, int w, int h);
 
 // Brings the window places of the settings onto a work area where every
 // window gets this frame (UI_FitWindowsToScreen on the room for client
-// areas): the panes within what a main window filling it leaves them, the
+// areas): the panes within what a main window filling it leaves them (an
+// annotation pane that goes under the game pane fitting there with it), the
 // main window's client area, at least as large as the board and the panes
 // so fitted need, and the tool windows within it.
 void UI_FitWindowsToWorkArea(const GuiRect& work_area, const GuiFrame& frame, const GuiMainMeasures& m);

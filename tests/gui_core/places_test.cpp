@@ -227,4 +227,49 @@ TEST_F(PlacesTest, PlacesFittedWithTheFrame) {
   }
 }
 
+// A game pane taller than the screen (GameWindowHeight edited by hand)
+// takes the annotation pane under it: both fit one above the other, and the
+// main window, search pane and status bar with them, lies on the screen, at
+// every board size, with a frame and without.
+TEST_F(PlacesTest, ATallGamePaneAndTheAnnotationUnderItFitTheScreen) {
+  const GuiRect screen = {0, 0, 1280, 1024};
+  const struct Frame {
+    const char* what;
+    GuiFrame frame;
+  } frames[] = {{"twm", {2, 29, 2, 2}}, {"no frame", NO_FRAME}};
+  const int heights[] = {900, 1200, 100000};
+  for (const BoardSize& b : BOARDS) {
+    for (const Frame& f : frames) {
+      for (int game_h : heights) {
+        for (int note_h : {100, 900}) {
+          const std::string what = std::string(b.name) + ", " + f.what + ", game pane " + std::to_string(game_h) +
+                                   ", annotation " + std::to_string(note_h);
+          Board(b);
+          UI_DefaultSettings(&prefs);
+          prefs.GameWindowHeight = game_h;
+          prefs.AnnotateWindowHeight = note_h;
+          UI_FitWindowsToWorkArea(screen, f.frame, MEASURES);
+          const GuiRect main = {prefs.MainWindowX, prefs.MainWindowY, prefs.MainWindowWidth, prefs.MainWindowHeight};
+          int min_w, min_h;
+          UI_MainWindowMinimum(MEASURES, &min_w, &min_h);
+          EXPECT_GE(main.h, min_h) << what;
+          EXPECT_TRUE(main.x - f.frame.left >= 0 && main.y - f.frame.top >= 0 &&
+                      main.x + main.w + f.frame.right <= screen.w && main.y + main.h + f.frame.bottom <= screen.h)
+              << what << ": the main window is not on the screen: " << Show(main);
+          const GuiMainLayout l = UI_MainWindowLayout(MEASURES, main.w, main.h);
+          EXPECT_GE(l.game.h, PANE_MIN_H) << what;
+          EXPECT_GE(l.annotation.h, PANE_MIN_H) << what;
+          EXPECT_LE(l.annotation.y + l.annotation.h, l.search.y) << what << ": the annotation pane is under the search pane";
+          EXPECT_LE(l.game.y + l.game.h, l.search.y) << what;
+          // The game pane takes what an annotation pane of the usual height
+          // leaves it.
+          if (note_h == 100) {
+            EXPECT_GE(l.game.h, 300) << what;
+          }
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
