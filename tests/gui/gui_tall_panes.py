@@ -8,10 +8,11 @@ pane and the status bar are seen at the window's bottom, not the root
 window's black."""
 
 import shutil
+import time
 
 from gui_frame_fit import dark_share, frame_rect, settled_frame
 from gui_places import wait_framed
-from velmorgui import QUIET, check, main, twm
+from velmorgui import QUIET, WAIT_S, check, main, twm
 
 SCREEN_W, SCREEN_H = 1280, 1024
 PARTS = ("board", "game", "annotation", "search", "status")
@@ -50,14 +51,20 @@ def one_run(env, game_h, managed):
     check(parts["annotation"][1] >= parts["game"][1] + parts["game"][3],
           "%s: the annotation pane is not under the game pane" % name)
     # The bottom of the window on the screen: the search pane and the status
-    # bar, the window's grey, not the root's black.
-    shot = app.screenshot(name)
-    for p in ("search", "status"):
-        px, py, pw, ph = parts[p]
-        rect = (x + px, y + py, pw, ph)
-        share = dark_share(app, shot, rect)
+    # bar, the window's grey, not the root's black (looked at again until
+    # the window has been drawn).
+    check(app.wait_board(name + "-board", "startpos") == 0, "%s: the board differs from the drawing" % name)
+    rects = {p: (x + parts[p][0], y + parts[p][1], parts[p][2], parts[p][3]) for p in ("search", "status")}
+    deadline = time.time() + WAIT_S
+    while True:
+        shot = app.screenshot(name)
+        shares = {p: dark_share(app, shot, r) for p, r in rects.items()}
+        if max(shares.values()) < 0.5 or time.time() > deadline:
+            break
+        time.sleep(0.2)
+    for p, share in shares.items():
         check(share < 0.5, "%s: the %s's place on the screen is %d%% black" % (name, p, share * 100))
-        app.crop(shot, rect, "%s-%s" % (name, p))
+        app.crop(shot, rects[p], "%s-%s" % (name, p))
     check(app.exit() == 0, "%s: File/Exit did not end the program with code 0" % name)
     # The places written are the fitted ones: the next start is on the
     # screen as well.
