@@ -522,57 +522,20 @@ static void StartSearch(const GoRun &go) {
   StateChanged();
 }
 
-// The GUI game as the engine would play it through: the first of its
-// moves that is not a legal move of its position (the "position" command
-// keeps whatever reads as a move, from a square that holds a piece), and
-// whether the position after all its moves is finished (mate or stalemate).
-struct GuiGameCheck {
-  int illegal = -1;  // index of the first illegal move; -1 none
-  bool no_move = false;
-};
-
-static GuiGameCheck CheckGuiGame() {
-  GuiGameCheck c;
-  ChessBoard board;
-  board.CopyFrom(g_gui_game.start);
-  MoveGenerator gen;
-  MoveList legal;
-  int count = g_gui_game.CountMoves();
-  for (int i = 0; i < count; i++) {
-    const ChessMove &m = g_gui_game.moves[i];
-    gen.GenerateLegalMoves(board, legal);
-    int at = legal.Find(m);
-    if (at >= legal.count) {
-      c.illegal = i;
-      return c;
-    }
-    board.PlayMove(legal.moves[at], false);
-  }
-  gen.GenerateLegalMoves(board, legal);
-  c.no_move = legal.count == 0;
-  return c;
-}
-
 static void RunGo(StateGuard &lk, const GoParams &p, bool from_ponderhit) {
   g_searching = false;
   GoRun go = StartGoRun(p);
-  // A search of a position that holds an illegal move is answered at once
-  // with UCI's null move and the reason: the engine is not asked, since no
-  // engine can be told that move (one that takes moves in SAN would not even
-  // be sent it, and would search the position without it). Pondering waits
-  // for "ponderhit", which comes here again.
+  // A search of a position that holds a move that is not legal in turn (or
+  // cannot be read at all) is answered at once with UCI's null move and the
+  // reason: the engine is not asked, since no engine can be told that move
+  // (one that takes moves in SAN would not even be sent it, and would search
+  // the position without it). Pondering waits for "ponderhit", which comes
+  // here again, or for "stop", which EmitBestMove answers the same way.
   // A game search in a finished position is answered at once with UCI's
   // null move too; analysis waits for "stop" as ever.
   if (!p.ponder) {
     GuiGameCheck check = CheckGuiGame();
-    if (check.illegal >= 0) {
-      char text[8];
-      MoveToCoord(g_gui_game.moves[check.illegal], text);
-      LogLine(std::string("The position's move ") + text + " is illegal: no search.", "- ");
-      SendToGui(std::string("info string No best move: the position's move ") + text + " is illegal");
-      SendToGui("bestmove 0000");
-      return;
-    }
+    if (AnswerIllegalGuiMove(check)) return;
     if (!p.infinite && check.no_move) {
       LogLine("No legal move: the game is over.", "- ");
       SendToGui("bestmove 0000");

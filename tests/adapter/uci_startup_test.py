@@ -153,13 +153,17 @@ class StartupTest(unittest.TestCase):
     def test_position_and_stop_without_engine(self):
         rc, lines = self.run_tolvex(
             "setoption name AlwaysMoveOnStop value true\n"
+            "position startpos moves e2e4 e7e5\nstop\n"
             "position startpos moves e2e4 e7e9 e7e5\nstop\n"
             "position fen 7k/5QQ1/8/8/8/8/8/K7 b - - 0 1\nstop\n"
             "setoption name AlwaysMoveOnStop value false\nstop\nquit\n")
         self.assertEqual(rc, 0)
-        self.assertEqual(len(lines), 2)
+        self.assertEqual(len(lines), 4)
         self.assertRegex(lines[0], r"^bestmove [a-h][1-8][a-h][1-8]$")
-        self.assertEqual(lines[1], "bestmove 0000")  # mate: UCI's null move
+        # A position with a move that is not legal has no move to give.
+        self.assertEqual(lines[1:3], ["info string No best move: the position's move e7e9 is illegal",
+                                      "bestmove 0000"])
+        self.assertEqual(lines[3], "bestmove 0000")  # mate: UCI's null move
 
 
 if __name__ == "__main__":
