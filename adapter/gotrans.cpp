@@ -32,6 +32,9 @@ int64_t g_node_limit = -1;
 // "new" lifts both.
 static bool engine_depth_limited = false;
 static bool engine_nps_set = false;
+// The engine has searched since its last "new": it may still be printing
+// that search's lines and move, or its pondering after the move.
+static bool searched_since_new = false;
 
 // An infinite search gets clocks of a day (in ms).
 static constexpr int kInfiniteTime = 8640000;
@@ -61,6 +64,7 @@ void ResetGoState() {
   g_analysed_since_play = false;
   engine_depth_limited = false;
   engine_nps_set = false;
+  searched_since_new = false;
   g_node_limit = -1;
 }
 
@@ -335,6 +339,7 @@ static void SetUpStartPosition(GoRun &go) {
     go.force_mode = true;
   }
   SendToEngine(block);
+  NotePositionSetUp(block);
   // The edit block for White to move begins with "new", which leaves force mode.
   if (g_opt.edit != 0 && g_engine_game.start.side == 0) go.force_mode = false;
 }
@@ -351,13 +356,18 @@ static void FullSetUp(StateGuard &lk, GoRun &go) {
   g_poll_state = 0;
   if (g_engine_state == STATE_THINKING) {
     g_stop_move = true;
-    if (!MoveNowAndWait(lk, kSetupWaitMs)) SendPingForDiscard();
+    MoveNowAndWait(lk, kSetupWaitMs);
     SendToEngine("force");
     go.force_mode = true;
   } else if (g_engine_state == STATE_ANALYZING) {
     SendToEngine("exit");
   }
   SendToEngine("new");
+  // What an engine that has searched still prints before it reads "new"
+  // (that search's lines and late move, or its pondering after the move)
+  // belongs to no search of the GUI's: it is known by the pong that follows.
+  if (searched_since_new) SendPingForDiscard();
+  searched_since_new = false;
   ForgetSentMoves();
   engine_depth_limited = false;
   engine_nps_set = false;
@@ -501,6 +511,7 @@ static void StartSearch(const GoRun &go) {
   const GoParams &p = go.p;
   g_engine_state = p.infinite && g_opt.analyze ? STATE_ANALYZING : STATE_THINKING;
   g_stop_move = false;
+  searched_since_new = true;
   if (go.force_mode) {
     if (g_engine_state == STATE_ANALYZING) {
       SendToEngine(p.searchmoves.empty() ? std::string("analyze") : p.searchmoves);
@@ -582,8 +593,7 @@ bool RetryGo(StateGuard &lk) {
   if (!retry_left) return false;
   retry_left = false;
   // A move the engine may still send for the abandoned search is known by
-  // the pong that follows it; the set-up does not wait for one.
-  SendPingForDiscard();
+  // the pong that follows the set-up's "new"; the set-up does not wait for it.
   if (g_engine_state == STATE_THINKING) g_engine_state = STATE_IDLE;
   // The clock of the side to move has run since the "go"; a movetime
   // keeps its deadline.

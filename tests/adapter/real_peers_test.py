@@ -286,6 +286,76 @@ class GuiIllegalMove(unittest.TestCase):
         self.check(PHALANX)
 
 
+class RefusedPosition(unittest.TestCase):
+    """A position the engine refuses ("tellusererror Illegal position") is
+    answered with the null move and the engine's reason, at go, at the ponder
+    hit and for an analysis; no line of the search the engine then runs on a
+    position of its own reaches the GUI, and its move answers no later
+    search. velmorx and velmor-shell refuse these positions; phalanx takes
+    them (it refuses only FEN text it cannot read, and tolvex writes every
+    FEN itself), and its own answer stands."""
+
+    # position command, the commands that ask for the best move
+    CASES = (
+        ("fen 8/8/8/8/8/8/8/Kk6 w - - 0 1", ("go movetime 300",)),
+        ("fen 4k3/8/8/8/8/8/8/4K2k w - - 0 1 moves e1d1", ("go wtime 60000 btime 60000",)),  # two black kings
+        ("fen 8/8/8/8/8/8/8/Kk6 w - - 0 1", ("go infinite",)),
+        ("fen 8/8/8/8/8/8/8/Kk6 w - - 0 1", ("go ponder", "ponderhit")),
+    )
+    REFUSAL = "info string No best move: the engine refuses the position: Illegal position"
+
+    def check(self, program):
+        t = Tolvex(TOLVEX, program=program)
+        self.addCleanup(t.close)
+        t.handshake()
+        for position, commands in self.CASES:
+            t.send("position " + position)
+            for command in commands:
+                t.send(command)
+            seen = len(t.seen)
+            t.expect("bestmove .*", timeout=10)
+            self.assertEqual([l for l in t.seen[seen:] if l != "info depth 1 score cp 1"],
+                             [self.REFUSAL, "bestmove 0000"], position)
+        # The engine plays the next position, and nothing was answered twice.
+        t.send("position startpos moves e2e4")
+        t.send("go movetime 300")
+        line = t.expect("bestmove .*", timeout=15)
+        best = re.fullmatch(r"bestmove (%s)( ponder %s)?" % (MOVE, MOVE), line).group(1)
+        self.assertTrue(legal_game(["e2e4", best]), best)
+        t.send("isready")
+        t.expect("readyok")
+        self.assertEqual(sum(1 for l in t.seen if l.startswith("bestmove")), len(self.CASES) + 1)
+        log = t.log()
+        self.assertEqual(log.count("The engine refused the position."), len(self.CASES))
+        self.assertNotIn("out of step", log)
+        self.assertEqual(t.quit(), 0)
+
+    def own_program(self, variable):
+        path = os.environ.get(variable, "")
+        if not os.path.exists(path):
+            self.skipTest("no program named in " + variable)
+        return path + " -x"
+
+    def test_velmorx(self):
+        self.check(self.own_program("VELMORX"))
+
+    def test_velmor_shell(self):
+        self.check(self.own_program("VELMOR_SHELL"))
+
+    @unittest.skipUnless(os.path.exists(PHALANX), "phalanx is not installed")
+    def test_phalanx_takes_the_position(self):
+        t = Tolvex(TOLVEX, program=PHALANX)
+        self.addCleanup(t.close)
+        t.handshake()
+        t.send("position " + self.CASES[0][0])
+        t.send("go movetime 300")
+        # The white king's move, phalanx's own answer.
+        t.expect("bestmove a1[a-h][1-8].*", timeout=10)
+        self.assertEqual([l for l in t.seen if "refuses" in l], [])
+        self.assertNotIn("The engine refused the position.", t.log())
+        self.assertEqual(t.quit(), 0)
+
+
 class PolyglotClient(unittest.TestCase):
     @unittest.skipUnless(os.path.exists(POLYGLOT) and os.path.exists(FAIRYMAX), "polyglot or fairymax missing")
     def test_polyglot_drives_tolvex_driving_fairymax(self):
