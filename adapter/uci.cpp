@@ -210,7 +210,8 @@ bool HandleGuiLine(const std::string &raw, int) {
   }
   if (line == "isready") {
     LogEndBuffering();
-    if (!EngineRuns() && !StartEngine(lk)) {
+    // Once the adapter is quitting no engine is started.
+    if (!EngineRuns() && !g_quitting && !StartEngine(lk)) {
       SendToGui("info string Error starting engine.");
       g_engine_start_failed = true;
       SignalStartEvent();

@@ -132,16 +132,17 @@ void RunStartSequence(std::unique_lock<std::mutex> &lk) {
   SendHash();
   SendHardness();
   SendQueuedLines();
+  // A quit ends every wait: the engine has been told to quit.
   if (g_opt.protocol == 1) {
-    StateWait(lk, g_opt.init_time * 1000, [] { return false; });
+    StateWait(lk, g_opt.init_time * 1000, [] { return g_quitting; });
     return;
   }
   // An engine that has said done=1 is ready: the waits end there.
-  auto ready = [] { return g_done_seen && !g_done_pending; };
+  auto ready = [] { return (g_done_seen && !g_done_pending) || g_quitting; };
   StateWait(lk, 1000, ready);
   if (!g_done_pending && !ready() && g_opt.init_time > 1)
     StateWait(lk, (g_opt.init_time - 1) * 1000, [&] { return ready() || g_done_pending; });
-  if (g_done_pending) StateWait(lk, kDonePendingWaitMs, [] { return !g_done_pending; });
+  if (g_done_pending) StateWait(lk, kDonePendingWaitMs, [] { return !g_done_pending || g_quitting; });
 }
 
 // Sets a flag from a feature value "1" or "0"; other values leave it.

@@ -8,6 +8,7 @@ Usage: real_peers_test.py TOLVEX ENGTOOL"""
 import os
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -354,6 +355,73 @@ class RefusedPosition(unittest.TestCase):
         self.assertEqual([l for l in t.seen if "refuses" in l], [])
         self.assertNotIn("The engine refused the position.", t.log())
         self.assertEqual(t.quit(), 0)
+
+
+class QuitSignalAtStart(unittest.TestCase):
+    """A quit signal while the engine starts (the first "isready" waits out
+    its start-up time) ends tolvex once the engine has ended: the engine is
+    told "quit" and nothing more, and no wait of the start goes on. A typed
+    "quit" is read only once "isready" is answered, so the signal is never
+    slower than it."""
+
+    # The engine's start-up time: tolvex waited all of it, and then the
+    # feature wait, before it ended.
+    START_S = 4
+    # How long tolvex may take to end once the engine has (a busy machine
+    # and a sanitizer build included).
+    AFTER_ENGINE_S = 2.0
+
+    def check(self, program):
+        for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+            with self.subTest(sig=sig.name):
+                t = Tolvex(TOLVEX, program=program, options={"StartTime": str(self.START_S)})
+                self.addCleanup(t.close)
+                t.send("uci")
+                t.expect("uciok")
+                t.send("isready")
+                deadline = time.time() + 10
+                while not children(t.proc.pid) and time.time() < deadline:
+                    time.sleep(0.01)
+                engine = children(t.proc.pid)
+                self.assertEqual(len(engine), 1)
+                time.sleep(0.3)
+                t.proc.send_signal(sig)
+                # The engine ends when it can (quit, or the signal itself);
+                # tolvex follows it.
+                engine_gone = None
+                deadline = time.time() + 30
+                while t.proc.poll() is None and time.time() < deadline:
+                    if engine_gone is None and process_state(engine[0]) in (None, "Z"):
+                        engine_gone = time.time()
+                    time.sleep(0.01)
+                ended = time.time()
+                self.assertEqual(t.wait(1), 0)
+                self.assertIsNone(process_state(engine[0]))
+                if engine_gone is None:
+                    engine_gone = ended
+                self.assertLess(ended - engine_gone, self.AFTER_ENGINE_S,
+                                "%s: tolvex ended %.2f s after its engine" % (sig.name, ended - engine_gone))
+                log = t.log()
+                self.assertIn("-- Quit signal: quitting.", log)
+                self.assertIn("S< quit", log)
+                self.assertNotIn("S< xboard", log)
+                t.close()
+
+    def own_program(self, variable):
+        path = os.environ.get(variable, "")
+        if not os.path.exists(path):
+            self.skipTest("no program named in " + variable)
+        return path + " -x"
+
+    def test_velmorx(self):
+        self.check(self.own_program("VELMORX"))
+
+    def test_velmor_shell(self):
+        self.check(self.own_program("VELMOR_SHELL"))
+
+    @unittest.skipUnless(os.path.exists(PHALANX), "phalanx is not installed")
+    def test_phalanx(self):
+        self.check(PHALANX)
 
 
 class PolyglotClient(unittest.TestCase):

@@ -128,6 +128,19 @@ class StartupTest(unittest.TestCase):
         for line in log.split("\r\n")[:-1]:
             self.assertRegex(line, r"^\d+\.\d{3}: ")
 
+    def test_no_engine_is_started_once_quit_came(self):
+        # An "isready" after "quit" (or after a quit signal) starts no engine:
+        # the adapter is on its way out.
+        engine = os.path.join(self.dir, "engine.sh")
+        self.write("engine.sh", "#!/bin/sh\ntouch '%s'\nexec cat >/dev/null\n" % os.path.join(self.dir, "started"))
+        os.chmod(engine, 0o755)
+        self.write("Tolvex.eng", "[OPTIONS]\nProgram=%s\nLogfile=true\n" % engine)
+        rc, lines = self.run_tolvex("uci\nquit\nisready\n")
+        self.assertEqual(rc, 0)
+        self.assertEqual(lines[-1], "readyok")
+        self.assertNotIn("Starting server", self.read("Tolvex.log"))
+        self.assertFalse(os.path.exists(os.path.join(self.dir, "started")))
+
     def test_without_logfile_before_isready_nothing_is_logged(self):
         rc, lines = self.run_tolvex("uci\nisready\nsetoption name Logfile value true\n")
         self.assertEqual(lines[-1], "info string Error starting engine.")
