@@ -18,6 +18,7 @@ SpinLoop g_spin;
 plat::Lock g_engine_send_lock;
 std::atomic<int> g_remembered_class{plat::NORMAL_PRIORITY_CLASS};
 std::atomic<bool> g_priority_mirror{true};
+bool g_quitting = false;
 
 // How long the engine gets to end after "quit", and after a hard kill.
 static constexpr int kQuitWaitMs = 5000;
@@ -266,8 +267,14 @@ bool StartEngine(std::unique_lock<std::mutex> &lk) {
   g_engine_reader.Start(plat::THREAD_PRIORITY_NORMAL);
 
   // The engine's own start-up time; the engine-output reader runs meanwhile.
-  StateWait(lk, g_opt.start_time * 1000, [] { return false; });
-  RunStartSequence(lk);
+  // A quit (a quit signal) ends the waits: the engine has been told to quit
+  // then, and is told nothing more.
+  StateWait(lk, g_opt.start_time * 1000, [] { return g_quitting; });
+  if (!g_quitting) RunStartSequence(lk);
+  if (g_quitting) {
+    SignalStartEvent();
+    return true;
+  }
   ApplySlowDown();
   if (g_opt.run_idle) {
     g_server.SetPriorityClass(plat::IDLE_PRIORITY_CLASS);
@@ -288,6 +295,8 @@ bool StartEngine(std::unique_lock<std::mutex> &lk) {
 }
 
 void QuitEngine(std::unique_lock<std::mutex> &lk) {
+  g_quitting = true;
+  StateChanged();
   g_poll_state = 0;
   HoldNormalPriority();
   if (g_engine_state == STATE_THINKING) {

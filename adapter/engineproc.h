@@ -75,6 +75,9 @@ extern plat::Lock g_engine_send_lock;
 extern std::atomic<int> g_remembered_class;
 // Cleared while a routine changes the engine's priorities.
 extern std::atomic<bool> g_priority_mirror;
+// Set by QuitEngine (under the state lock): the adapter is ending. The
+// engine's start-up waits end then, and no engine is started any more.
+extern bool g_quitting;
 
 // Whether an engine process exists.
 bool EngineRuns();

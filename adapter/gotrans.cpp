@@ -32,6 +32,9 @@ int64_t g_node_limit = -1;
 // "new" lifts both.
 static bool engine_depth_limited = false;
 static bool engine_nps_set = false;
+// The engine has searched since its last "new": it may still be printing
+// that search's lines and move, or its pondering after the move.
+static bool searched_since_new = false;
 
 // An infinite search gets clocks of a day (in ms).
 static constexpr int kInfiniteTime = 8640000;
@@ -61,6 +64,7 @@ void ResetGoState() {
   g_analysed_since_play = false;
   engine_depth_limited = false;
   engine_nps_set = false;
+  searched_since_new = false;
   g_node_limit = -1;
 }
 
@@ -335,6 +339,7 @@ static void SetUpStartPosition(GoRun &go) {
     go.force_mode = true;
   }
   SendToEngine(block);
+  NotePositionSetUp(block);
   // The edit block for White to move begins with "new", which leaves force mode.
   if (g_opt.edit != 0 && g_engine_game.start.side == 0) go.force_mode = false;
 }
@@ -351,13 +356,18 @@ static void FullSetUp(StateGuard &lk, GoRun &go) {
   g_poll_state = 0;
   if (g_engine_state == STATE_THINKING) {
     g_stop_move = true;
-    if (!MoveNowAndWait(lk, kSetupWaitMs)) SendPingForDiscard();
+    MoveNowAndWait(lk, kSetupWaitMs);
     SendToEngine("force");
     go.force_mode = true;
   } else if (g_engine_state == STATE_ANALYZING) {
     SendToEngine("exit");
   }
   SendToEngine("new");
+  // What an engine that has searched still prints before it reads "new"
+  // (that search's lines and late move, or its pondering after the move)
+  // belongs to no search of the GUI's: it is known by the pong that follows.
+  if (searched_since_new) SendPingForDiscard();
+  searched_since_new = false;
   ForgetSentMoves();
   engine_depth_limited = false;
   engine_nps_set = false;
@@ -501,6 +511,7 @@ static void StartSearch(const GoRun &go) {
   const GoParams &p = go.p;
   g_engine_state = p.infinite && g_opt.analyze ? STATE_ANALYZING : STATE_THINKING;
   g_stop_move = false;
+  searched_since_new = true;
   if (go.force_mode) {
     if (g_engine_state == STATE_ANALYZING) {
       SendToEngine(p.searchmoves.empty() ? std::string("analyze") : p.searchmoves);
@@ -522,57 +533,20 @@ static void StartSearch(const GoRun &go) {
   StateChanged();
 }
 
-// The GUI game as the engine would play it through: the first of its
-// moves that is not a legal move of its position (the "position" command
-// keeps whatever reads as a move, from a square that holds a piece), and
-// whether the position after all its moves is finished (mate or stalemate).
-struct GuiGameCheck {
-  int illegal = -1;  // index of the first illegal move; -1 none
-  bool no_move = false;
-};
-
-static GuiGameCheck CheckGuiGame() {
-  GuiGameCheck c;
-  ChessBoard board;
-  board.CopyFrom(g_gui_game.start);
-  MoveGenerator gen;
-  MoveList legal;
-  int count = g_gui_game.CountMoves();
-  for (int i = 0; i < count; i++) {
-    const ChessMove &m = g_gui_game.moves[i];
-    gen.GenerateLegalMoves(board, legal);
-    int at = legal.Find(m);
-    if (at >= legal.count) {
-      c.illegal = i;
-      return c;
-    }
-    board.PlayMove(legal.moves[at], false);
-  }
-  gen.GenerateLegalMoves(board, legal);
-  c.no_move = legal.count == 0;
-  return c;
-}
-
 static void RunGo(StateGuard &lk, const GoParams &p, bool from_ponderhit) {
   g_searching = false;
   GoRun go = StartGoRun(p);
-  // A search of a position that holds an illegal move is answered at once
-  // with UCI's null move and the reason: the engine is not asked, since no
-  // engine can be told that move (one that takes moves in SAN would not even
-  // be sent it, and would search the position without it). Pondering waits
-  // for "ponderhit", which comes here again.
+  // A search of a position that holds a move that is not legal in turn (or
+  // cannot be read at all) is answered at once with UCI's null move and the
+  // reason: the engine is not asked, since no engine can be told that move
+  // (one that takes moves in SAN would not even be sent it, and would search
+  // the position without it). Pondering waits for "ponderhit", which comes
+  // here again, or for "stop", which EmitBestMove answers the same way.
   // A game search in a finished position is answered at once with UCI's
   // null move too; analysis waits for "stop" as ever.
   if (!p.ponder) {
     GuiGameCheck check = CheckGuiGame();
-    if (check.illegal >= 0) {
-      char text[8];
-      MoveToCoord(g_gui_game.moves[check.illegal], text);
-      LogLine(std::string("The position's move ") + text + " is illegal: no search.", "- ");
-      SendToGui(std::string("info string No best move: the position's move ") + text + " is illegal");
-      SendToGui("bestmove 0000");
-      return;
-    }
+    if (AnswerIllegalGuiMove(check)) return;
     if (!p.infinite && check.no_move) {
       LogLine("No legal move: the game is over.", "- ");
       SendToGui("bestmove 0000");
@@ -619,8 +593,7 @@ bool RetryGo(StateGuard &lk) {
   if (!retry_left) return false;
   retry_left = false;
   // A move the engine may still send for the abandoned search is known by
-  // the pong that follows it; the set-up does not wait for one.
-  SendPingForDiscard();
+  // the pong that follows the set-up's "new"; the set-up does not wait for it.
   if (g_engine_state == STATE_THINKING) g_engine_state = STATE_IDLE;
   // The clock of the side to move has run since the "go"; a movetime
   // keeps its deadline.

@@ -26,8 +26,11 @@ static size_t log_buffer_bytes = 0;
 static size_t log_buffer_dropped = 0;
 static TextFile log_file;
 static StopWatch log_clock;
-// Set while log lines cannot be written (said once on standard error).
-static bool log_failing = false;
+// Set once the log has lost a line: that is said on standard error once
+// for each opening of the log, however often it loses lines after (at the
+// file-size limit a long line fails while a short one still fits, so
+// failures and successes alternate).
+static bool log_loss_said = false;
 
 TextFile::~TextFile() { Close(); }
 
@@ -173,10 +176,8 @@ void LogLine(const std::string &text, const char *prefix) {
   // One write per line, so that a line that cannot be written whole is not
   // written at all. A log that cannot be written costs its lines, never the
   // adapter's work: the failure is said once on standard error.
-  if (log_file.WriteLine(stamp + text)) {
-    log_failing = false;
-  } else if (!log_failing) {
-    log_failing = true;
+  if (!log_file.WriteLine(stamp + text) && !log_loss_said) {
+    log_loss_said = true;
     std::fprintf(stderr, "tolvex: %s (the log loses its lines)\n", log_file.Error().c_str());
   }
 }
@@ -190,7 +191,7 @@ void LogSetFile(bool on) {
   }
   if (log_file.IsOpen()) return;
   log_buffering = false;
-  log_failing = false;
+  log_loss_said = false;
   if (!log_file.Open(kLogFileName, TextFile::kWrite, true, TextFile::kOpenAlways, false)) {
     // A name that is no regular file (a FIFO would hold every thread that
     // logs) is refused; the adapter goes on without its log.

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 
 #include "adapter/config.h"
@@ -66,17 +67,34 @@ static void ReadMoveCounters(const std::string &line, int &i) {
   g_gui_game.start_move_number = std::max(1, ReadInt(GetToken(line, ++i)));
 }
 
+// The first move of the last "position" command that could not be read as
+// a move of its position: malformed, empty, or from an empty square.
+// Nothing after it is kept, and no search runs on such a position.
+static std::string gui_unreadable_move;
+
+// Whether a move text has the form of a UCI move: from-square, to-square
+// and, for a promotion, one piece letter.
+static bool HasCoordMoveForm(const std::string &t) {
+  if (t.size() == 4) return true;
+  return t.size() == 5 && PieceTypeOfLetter(static_cast<char>(toupper(static_cast<unsigned char>(t[4])))) != 0;
+}
+
 void HandlePosition(const std::string &line) {
   g_searching = false;
   g_gui_game.Clear();
+  gui_unreadable_move.clear();
   ChessBoard board;
   bool in_moves = false;
   for (int i = 2;; i++) {
     std::string tok = GetToken(line, i);
     if (tok.empty()) break;
     if (in_moves) {
+      if (!gui_unreadable_move.empty()) continue;
       ChessMove m;
-      if (!ParseCoordMove(board, m, tok.c_str()) || m.IsEmpty()) continue;
+      if (!HasCoordMoveForm(tok) || !ParseCoordMove(board, m, tok.c_str()) || m.IsEmpty()) {
+        gui_unreadable_move = tok;
+        continue;
+      }
       if (g_gui_game.CountMoves() >= GameRecord::kMaxMoves) continue;
       board.PlayMove(m, false);
       g_gui_game.Append(m);
@@ -107,9 +125,54 @@ void HandlePosition(const std::string &line) {
   }
 }
 
+GuiGameCheck CheckGuiGame() {
+  GuiGameCheck c;
+  ChessBoard board;
+  board.CopyFrom(g_gui_game.start);
+  MoveGenerator gen;
+  MoveList legal;
+  int count = g_gui_game.CountMoves();
+  for (int i = 0; i < count; i++) {
+    const ChessMove &m = g_gui_game.moves[i];
+    gen.GenerateLegalMoves(board, legal);
+    int at = legal.Find(m);
+    if (at >= legal.count) {
+      char text[8];
+      c.illegal = MoveToCoord(m, text);
+      return c;
+    }
+    board.PlayMove(legal.moves[at], false);
+  }
+  if (!gui_unreadable_move.empty()) {
+    c.illegal = gui_unreadable_move;
+    return c;
+  }
+  gen.GenerateLegalMoves(board, legal);
+  c.no_move = legal.count == 0;
+  return c;
+}
+
+bool AnswerIllegalGuiMove(const GuiGameCheck &check) {
+  if (check.illegal.empty()) return false;
+  LogLine("The position's move " + check.illegal + " is illegal: no search.", "- ");
+  SendToGui("info string No best move: the position's move " + check.illegal + " is illegal");
+  g_searching = false;
+  g_move_clock.Stop();
+  SendToGui("bestmove 0000");
+  // A ponder search, which only waited for this answer, is over.
+  if (g_engine_state == STATE_PONDERING) g_engine_state = STATE_IDLE;
+  StateChanged();
+  return true;
+}
+
 void EmitBestMove() {
   g_searching = false;
   g_move_clock.Stop();
+  // There is no move to give in a position that cannot be played to.
+  if (AnswerIllegalGuiMove(CheckGuiGame())) {
+    g_engine_state = STATE_IDLE;
+    return;
+  }
   ChessBoard board;
   g_gui_game.ReplayOnto(board);
   MoveGenerator gen;
@@ -147,7 +210,8 @@ bool HandleGuiLine(const std::string &raw, int) {
   }
   if (line == "isready") {
     LogEndBuffering();
-    if (!EngineRuns() && !StartEngine(lk)) {
+    // Once the adapter is quitting no engine is started.
+    if (!EngineRuns() && !g_quitting && !StartEngine(lk)) {
       SendToGui("info string Error starting engine.");
       g_engine_start_failed = true;
       SignalStartEvent();

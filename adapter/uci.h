@@ -19,6 +19,18 @@ extern int g_gui_fd;
 bool HandleGuiLine(const std::string &line, int user_data);
 void HandlePosition(const std::string &line);
 void EmitBestMove();
+// The GUI game played through: the first of its moves that is not a legal
+// move in turn ("" when all are; a move the position command could not read
+// counts, and so does one from an empty square or of the side not to move),
+// and whether the position after all its moves has no legal move.
+struct GuiGameCheck {
+  std::string illegal;
+  bool no_move = false;
+};
+GuiGameCheck CheckGuiGame();
+// When the check found a move that is not legal in turn: says which, and
+// answers UCI's null move (no search can be run on such a position); true then.
+bool AnswerIllegalGuiMove(const GuiGameCheck &check);
 void SendToGui(const std::string &line);
 
 }  // namespace tolvex

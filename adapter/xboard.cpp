@@ -47,6 +47,11 @@ static int ping_counter = 0;
 // names one of them: engines answer commands they do not know the same way
 // ("Illegal move: sd 3").
 static std::vector<std::string> sent_moves;
+// The lines of the position set-up sent since the engine was last set up
+// afresh, until the engine has played a move from that position (under the
+// state lock). While there are any, an error the engine reports is its
+// refusal of the position.
+static std::vector<std::string> setup_lines;
 
 TimerThread g_ticker;
 
@@ -80,11 +85,24 @@ void ResetEngineProtocol() {
   g_nps_feature = false;
   g_awaited_pong = 0;
   sent_moves.clear();
+  setup_lines.clear();
 }
 
 void NoteMoveSent(const std::string &text) { sent_moves.push_back(text); }
 
-void ForgetSentMoves() { sent_moves.clear(); }
+void ForgetSentMoves() {
+  sent_moves.clear();
+  setup_lines.clear();
+}
+
+void NotePositionSetUp(const std::string &block) {
+  for (int i = 1;; i++) {
+    std::string line = Trim(GetToken(block, i, "\n"));
+    if (line.empty()) break;
+    // "new" and "force" start the block for a side to move; they set up nothing.
+    if (line != "new" && line != "force") setup_lines.push_back(line);
+  }
+}
 
 void SendHash() {
   if (!EngineRuns() || g_opt.hash_on_commandline || IsEmptySetting(g_opt.hash_command)) return;
@@ -114,16 +132,17 @@ void RunStartSequence(std::unique_lock<std::mutex> &lk) {
   SendHash();
   SendHardness();
   SendQueuedLines();
+  // A quit ends every wait: the engine has been told to quit.
   if (g_opt.protocol == 1) {
-    StateWait(lk, g_opt.init_time * 1000, [] { return false; });
+    StateWait(lk, g_opt.init_time * 1000, [] { return g_quitting; });
     return;
   }
   // An engine that has said done=1 is ready: the waits end there.
-  auto ready = [] { return g_done_seen && !g_done_pending; };
+  auto ready = [] { return (g_done_seen && !g_done_pending) || g_quitting; };
   StateWait(lk, 1000, ready);
   if (!g_done_pending && !ready() && g_opt.init_time > 1)
     StateWait(lk, (g_opt.init_time - 1) * 1000, [&] { return ready() || g_done_pending; });
-  if (g_done_pending) StateWait(lk, kDonePendingWaitMs, [] { return !g_done_pending; });
+  if (g_done_pending) StateWait(lk, kDonePendingWaitMs, [] { return !g_done_pending || g_quitting; });
 }
 
 // Sets a flag from a feature value "1" or "0"; other values leave it.
@@ -365,6 +384,30 @@ static void EngineOutOfStep(StateGuard &lk, const std::string &why) {
   StateChanged();
 }
 
+// The engine refused the position it was set up with, and searches one
+// of its own: the GUI is answered with UCI's null move and the engine's
+// reason, and nothing of that search is passed on. A thinking engine is
+// told to move now; its move is dropped.
+static void PositionRefused(const std::string &reason) {
+  LogLine("The engine refused the position.", "- ");
+  setup_lines.clear();
+  g_engine_game.Clear();
+  if (!g_searching) return;
+  SendToGui("info string No best move: the engine refuses the position: " + reason);
+  g_searching = false;
+  g_move_clock.Stop();
+  g_poll_state = 0;
+  if (g_engine_state == STATE_THINKING) {
+    g_stop_move = true;
+    SendToEngine("?");
+  } else {
+    if (g_engine_state == STATE_ANALYZING) SendToEngine("exit");
+    g_engine_state = STATE_IDLE;
+  }
+  SendToGui("bestmove 0000");
+  StateChanged();
+}
+
 static void EngineMove(StateGuard &lk, const std::string &text) {
   if (g_awaited_pong != 0) {
     LogLine("Move discarded, it answers an abandoned search.", "- ");
@@ -399,6 +442,8 @@ static void EngineMove(StateGuard &lk, const std::string &text) {
     return;
   }
   g_engine_game.Append(m);
+  // An engine that plays from the position it was set up with has taken it.
+  setup_lines.clear();
   std::string reply = "bestmove " + Coord(m);
   g_expected_ponder.Clear();
   g_hint_agrees = false;
@@ -551,11 +596,11 @@ static void CurMovLine(const std::string &line) {
   SendToGui(out);
 }
 
-// Whether an "Illegal move" line names a move the engine was sent: the
-// text after "Illegal move:" or "Illegal move (reason):", with or without
-// "usermove " in front.
-static bool NamesSentMove(const std::string &line) {
-  size_t p = line.find("move") + 4;
+// What an error answer names: the text after the colon that follows the
+// word ending at p and an optional reason in parentheses, as in
+// "Illegal move (reason): e2e4" or "Error (unknown command): edit"; empty
+// when there is no such colon.
+static std::string NamedText(const std::string &line, size_t p) {
   p = line.find_first_not_of(kWhite, p);
   if (p != std::string::npos && line[p] == '(') {
     int depth = 0;
@@ -566,10 +611,45 @@ static bool NamesSentMove(const std::string &line) {
     if (p < line.size()) p++;
   }
   p = line.find_first_not_of(kWhite, p);
-  if (p == std::string::npos || line[p] != ':') return false;
-  std::string named = Trim(line.substr(p + 1));
+  if (p == std::string::npos || line[p] != ':') return std::string();
+  return Trim(line.substr(p + 1));
+}
+
+// Whether an "Illegal move" line names a move the engine was sent, with or
+// without "usermove " in front.
+static bool NamesSentMove(const std::string &line) {
+  std::string named = NamedText(line, line.find("move") + 4);
   if (named.compare(0, 9, "usermove ") == 0) named = Trim(named.substr(9));
   return !named.empty() && std::find(sent_moves.begin(), sent_moves.end(), named) != sent_moves.end();
+}
+
+// Whether a line is the engine's refusal of the position set up for it
+// ("tellusererror Illegal position", "Illegal position: ...", or "Error
+// (...): " naming a line of the set-up); reason is what the engine gives
+// as its reason.
+static bool RefusesPosition(const std::string &line, std::string &reason) {
+  if (setup_lines.empty()) return false;
+  std::string t1 = GetToken(line, 1);
+  if (t1 == "tellusererror") {
+    reason = Trim(line.substr(t1.size()));
+    if (reason.empty()) reason = line;
+    return true;
+  }
+  if (t1 == "Illegal" && GetToken(line, 2).compare(0, 8, "position") == 0) {
+    reason = line;
+    return true;
+  }
+  if (line.compare(0, 5, "Error") == 0 && line.find('(') != std::string::npos) {
+    std::string named = NamedText(line, 5);
+    if (named.empty()) return false;
+    // A setboard line may be named without its position text.
+    bool names_setup = std::find(setup_lines.begin(), setup_lines.end(), named) != setup_lines.end() ||
+                       (GetToken(named, 1) == "setboard" &&
+                        GetToken(setup_lines.front(), 1) == "setboard");
+    if (names_setup) reason = line;
+    return names_setup;
+  }
+  return false;
 }
 
 bool HandleEngineLine(const std::string &raw, int) {
@@ -598,13 +678,6 @@ bool HandleEngineLine(const std::string &raw, int) {
   } else if (t1 == "1/2-1/2") {
     g_poll_state = 0;
     SendToGui("info string " + line);
-  } else if (t1 == "Illegal" && GetToken(line, 2).compare(0, 4, "move") == 0) {
-    if (NamesSentMove(line)) {
-      LogLine("The engine refused a move.", "- ");
-      EngineOutOfStep(lk, "the engine refused a move (" + line + ")");
-    } else {
-      LogLine("The engine refused a command; ignored.", "- ");
-    }
   } else if (t1 == "feature") {
     ParseFeature(line);
   } else if (t1 == "pong") {
@@ -612,12 +685,27 @@ bool HandleEngineLine(const std::string &raw, int) {
       g_awaited_pong = 0;
       StateChanged();
     }
-  } else if (g_searching && t1 == "stat01:") {
+  } else if (g_awaited_pong != 0) {
+    // Until the awaited pong the engine answers the commands of an
+    // abandoned search: its errors and thinking output concern no search
+    // of the GUI's.
+  } else if (std::string reason; RefusesPosition(line, reason)) {
+    PositionRefused(reason);
+  } else if (t1 == "Illegal" && GetToken(line, 2).compare(0, 4, "move") == 0) {
+    if (NamesSentMove(line)) {
+      LogLine("The engine refused a move.", "- ");
+      EngineOutOfStep(lk, "the engine refused a move (" + line + ")");
+    } else {
+      LogLine("The engine refused a command; ignored.", "- ");
+    }
+  } else if (!g_searching) {
+    // Thinking output outside a search is passed on to no one.
+  } else if (t1 == "stat01:") {
     Stat01Line(line);
-  } else if (g_searching && line.compare(0, 10, "var:curmov") == 0) {
+  } else if (line.compare(0, 10, "var:curmov") == 0) {
     CurMovLine(line);
-  } else if (g_searching && StartsWithDigit(t1) && StartsWithSigned(GetToken(line, 2)) &&
-             StartsWithDigit(GetToken(line, 3)) && StartsWithSigned(GetToken(line, 4))) {
+  } else if (StartsWithDigit(t1) && StartsWithSigned(GetToken(line, 2)) && StartsWithDigit(GetToken(line, 3)) &&
+             StartsWithSigned(GetToken(line, 4))) {
     ThinkingLine(line);
   }
   return true;

@@ -63,6 +63,10 @@ void ParseFeature(const std::string &line);
 // an "Illegal move" answer is told from a refused command.
 void NoteMoveSent(const std::string &text);
 void ForgetSentMoves();
+// The block of lines that set up the engine's position was sent: an error
+// the engine reports before it has played from there refuses the position.
+// Forgotten with the sent moves.
+void NotePositionSetUp(const std::string &block);
 // The block of lines that sets up a position (mode 0 setboard, 1 edit, 2 edit with castling lines).
 std::string SendPositionSetup(int edit_mode, const std::string &fen);
 bool HandleEngineLine(const std::string &line, int user_data);

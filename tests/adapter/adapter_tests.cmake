@@ -52,6 +52,18 @@ adapter_real_peer_test(gui_illegal_phalanx GuiIllegalMove.test_phalanx)
 set_tests_properties(adapter_real_gui_illegal_velmorx PROPERTIES ENVIRONMENT VELMORX=$<TARGET_FILE:velmorx>)
 set_tests_properties(adapter_real_gui_illegal_velmor_shell PROPERTIES ENVIRONMENT
   VELMOR_SHELL=$<TARGET_FILE:velmor-shell>)
+adapter_real_peer_test(refused_position_velmorx RefusedPosition.test_velmorx)
+adapter_real_peer_test(refused_position_velmor_shell RefusedPosition.test_velmor_shell)
+adapter_real_peer_test(refused_position_phalanx RefusedPosition.test_phalanx_takes_the_position)
+set_tests_properties(adapter_real_refused_position_velmorx PROPERTIES ENVIRONMENT VELMORX=$<TARGET_FILE:velmorx>)
+set_tests_properties(adapter_real_refused_position_velmor_shell PROPERTIES ENVIRONMENT
+  VELMOR_SHELL=$<TARGET_FILE:velmor-shell>)
+adapter_real_peer_test(quit_signal_at_start_velmorx QuitSignalAtStart.test_velmorx)
+adapter_real_peer_test(quit_signal_at_start_velmor_shell QuitSignalAtStart.test_velmor_shell)
+adapter_real_peer_test(quit_signal_at_start_phalanx QuitSignalAtStart.test_phalanx)
+set_tests_properties(adapter_real_quit_signal_at_start_velmorx PROPERTIES ENVIRONMENT VELMORX=$<TARGET_FILE:velmorx>)
+set_tests_properties(adapter_real_quit_signal_at_start_velmor_shell PROPERTIES ENVIRONMENT
+  VELMOR_SHELL=$<TARGET_FILE:velmor-shell>)
 
 # Our own chain: polyglot drives tolvex, tolvex drives velmorx -x, through a
 # whole game (skipped while velmorx does not speak xboard).

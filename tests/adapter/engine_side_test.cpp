@@ -128,9 +128,36 @@ TEST_F(TolvexEngineSide, PositionCommandsAndTheAdaptersOwnBestMove) {
   ASSERT_EQ(g_gui_game.CountMoves(), 1);
   EXPECT_STREQ(MoveToCoord(g_gui_game.moves[0], fen), "a1a2");
 
-  HandlePosition("position startpos moves e2e4 e7e9 e7e5 e2e2 x");
-  ASSERT_EQ(g_gui_game.CountMoves(), 2);
-  EXPECT_STREQ(MoveToCoord(g_gui_game.moves[1], fen), "e7e5");
+  // The first move that is not a legal move in turn is named; one that
+  // cannot be read ends the moves kept.
+  struct IllegalCase {
+    const char *position;
+    int kept;
+    const char *illegal;
+  } illegal_cases[] = {
+      {"position startpos moves e2e4 e7e5", 2, ""},
+      {"position startpos moves e2e4 e7e9 e7e5 e2e2 x", 1, "e7e9"},  // off the board
+      {"position startpos moves e2e4 e7e5 e3e4", 2, "e3e4"},        // from an empty square
+      {"position startpos moves e2e4 e2e4", 1, "e2e4"},             // the same move twice
+      {"position startpos moves e2e4 zz99 e7e5", 1, "zz99"},
+      {"position startpos moves e2e4 0000 e7e5", 1, "0000"},
+      {"position startpos moves e2e4 e7e7", 1, "e7e7"},             // no move at all
+      {"position startpos moves e2e4 e7e5x", 1, "e7e5x"},           // no promotion piece
+      {"position startpos moves e2e4 e7e5qq", 1, "e7e5qq"},
+      {"position startpos moves e2e4 d2d3", 2, "d2d3"},             // White's pawn again
+      {"position startpos moves e2e4 e4e5", 2, "e4e5"},             // White's pawn, Black to move
+      {"position startpos moves e2e4 e7e5 e1g1", 3, "e1g1"},        // castling through own pieces
+      {"position startpos moves e2e4 d7d5 e2e5 zz99", 2, "e2e5"},   // the first one counts
+      {"position startpos moves e2e4 d7d5 e4e5 zz99", 3, "zz99"},
+      {"position fen 4k3/P7/8/8/8/8/8/4K3 w - - 0 1 moves a7a8q e8d7", 2, ""},
+      {"position fen 4k3/P7/8/8/8/8/8/4K3 w - - 0 1 moves a7a8", 1, "a7a8"},  // no promotion piece
+      {"position fen 4k3/P7/8/8/8/8/8/4K3 w - - 0 1 moves a7a8Q", 1, ""},
+  };
+  for (const IllegalCase &c : illegal_cases) {
+    HandlePosition(c.position);
+    EXPECT_EQ(g_gui_game.CountMoves(), c.kept) << c.position;
+    EXPECT_EQ(CheckGuiGame().illegal, c.illegal) << c.position;
+  }
 
   HandlePosition("position fen rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1");
   EXPECT_STREQ(g_gui_game.start.GetFen(fen), "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1");

@@ -8,6 +8,7 @@ Usage: real_peers_test.py TOLVEX ENGTOOL"""
 import os
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -205,29 +206,48 @@ class MoveLimits(unittest.TestCase):
 
 
 class GuiIllegalMove(unittest.TestCase):
-    """A position whose moves hold one that is illegal is answered with the
-    null move and that move named, whatever the engine: it is never sent
-    (an engine that takes SAN, as velmorx and velmor-shell do, could not be
-    told it, and searched the position without it), and the engine is not
-    blamed. velmorx and velmor-shell are named by VELMORX and VELMOR_SHELL."""
+    """A position whose moves hold one that is not a legal move in turn is
+    answered with the null move and that move named, whatever the engine: a
+    move that cannot be read at all, one from an empty square, one of the
+    side not to move, one that breaks the rules. Nothing of that position is
+    sent (an engine that takes SAN, as velmorx and velmor-shell do, could not
+    be told the move, and searched the position without it; a move dropped
+    made the engine move for the wrong side), and the engine is not blamed.
+    A ponder search is answered at "ponderhit" or "stop". velmorx and
+    velmor-shell are named by VELMORX and VELMOR_SHELL."""
 
-    # position command, go command, the move to be named
+    # position command, the commands that ask for the best move, the move to be named
     CASES = (
-        ("startpos moves e2e5", "go movetime 300", "e2e5"),
-        ("startpos moves e7e5", "go wtime 3000 btime 3000", "e7e5"),          # Black's pawn, White to move
-        ("startpos moves e1g1", "go depth 3", "e1g1"),                       # castling through own pieces
-        ("startpos moves e2e4 e7e5 g1g3", "go movetime 300", "g1g3"),
-        ("fen 4k3/P7/8/8/8/8/8/4K3 w - - 0 1 moves a7a8", "go movetime 300", "a7a8"),  # no promotion piece
-        ("startpos moves d2d4 d7d5 d4d5", "go infinite", "d4d5"),
+        ("startpos moves e2e5", ("go movetime 300",), "e2e5"),
+        ("startpos moves e7e5", ("go wtime 3000 btime 3000",), "e7e5"),          # Black's pawn, White to move
+        ("startpos moves e1g1", ("go depth 3",), "e1g1"),                       # castling through own pieces
+        ("startpos moves e2e4 e7e5 g1g3", ("go movetime 300",), "g1g3"),
+        ("fen 4k3/P7/8/8/8/8/8/4K3 w - - 0 1 moves a7a8", ("go movetime 300",), "a7a8"),  # no promotion piece
+        ("startpos moves d2d4 d7d5 d4d5", ("go infinite",), "d4d5"),
+        # Moves the position command cannot read: from an empty square, not a move at all.
+        ("startpos moves e2e4 e7e5 e3e4", ("go movetime 300",), "e3e4"),
+        ("startpos moves e2e4 e2e4", ("go wtime 3000 btime 3000",), "e2e4"),     # the same move twice
+        ("startpos moves e2e4 e3e5 d2d4", ("go movetime 300",), "e3e5"),
+        ("startpos moves e2e4 zz99", ("go depth 3",), "zz99"),
+        ("startpos moves e2e4 0000 d2d4", ("go movetime 300",), "0000"),
+        ("startpos moves e2e4 e7e5x", ("go movetime 300",), "e7e5x"),
+        ("startpos moves e2e4 e7e9 e7e5", ("go infinite",), "e7e9"),
+        # The first move that is not legal is named, readable or not.
+        ("startpos moves e2e4 d7d5 e2e5 zz99", ("go movetime 300",), "e2e5"),
+        # Pondering: the answer comes at the ponder hit, or at "stop".
+        ("startpos moves e2e4 d7d5 e2e5", ("go ponder", "ponderhit"), "e2e5"),
+        ("startpos moves e2e4 d7d5 e3e4", ("go ponder wtime 3000 btime 3000", "ponderhit"), "e3e4"),
+        ("startpos moves e2e4 zz99", ("go ponder", "stop"), "zz99"),
     )
 
     def check(self, program):
         t = Tolvex(TOLVEX, program=program)
         self.addCleanup(t.close)
         t.handshake()
-        for position, go, move in self.CASES:
+        for position, commands, move in self.CASES:
             t.send("position " + position)
-            t.send(go)
+            for command in commands:
+                t.send(command)
             t.expect("info string No best move: the position's move %s is illegal" % move, timeout=10)
             t.expect("bestmove 0000", timeout=5)
         # The engine still plays the next legal position, and nothing was
@@ -242,9 +262,150 @@ class GuiIllegalMove(unittest.TestCase):
         self.assertEqual(sum(1 for l in t.seen if l.startswith("bestmove")), len(self.CASES) + 1)
         log = t.log()
         self.assertNotIn("out of step", log)
-        for _, _, move in self.CASES:
-            self.assertNotIn("S< %s\n" % move, log)
+        # Nothing was sent to the engine from each position command to its answer.
+        end = 0
+        for position, _, move in self.CASES:
+            begin = log.index(": C> position " + position + "\r\n", end)
+            end = log.index(": C< bestmove 0000\r\n", begin)
+            self.assertNotIn(": S< ", log[begin:end], position)
         self.assertEqual(t.quit(), 0)
+
+    def own_program(self, variable):
+        path = os.environ.get(variable, "")
+        if not os.path.exists(path):
+            self.skipTest("no program named in " + variable)
+        return path + " -x"
+
+    def test_velmorx(self):
+        self.check(self.own_program("VELMORX"))
+
+    def test_velmor_shell(self):
+        self.check(self.own_program("VELMOR_SHELL"))
+
+    @unittest.skipUnless(os.path.exists(PHALANX), "phalanx is not installed")
+    def test_phalanx(self):
+        self.check(PHALANX)
+
+
+class RefusedPosition(unittest.TestCase):
+    """A position the engine refuses ("tellusererror Illegal position") is
+    answered with the null move and the engine's reason, at go, at the ponder
+    hit and for an analysis; no line of the search the engine then runs on a
+    position of its own reaches the GUI, and its move answers no later
+    search. velmorx and velmor-shell refuse these positions; phalanx takes
+    them (it refuses only FEN text it cannot read, and tolvex writes every
+    FEN itself), and its own answer stands."""
+
+    # position command, the commands that ask for the best move
+    CASES = (
+        ("fen 8/8/8/8/8/8/8/Kk6 w - - 0 1", ("go movetime 300",)),
+        ("fen 4k3/8/8/8/8/8/8/4K2k w - - 0 1 moves e1d1", ("go wtime 60000 btime 60000",)),  # two black kings
+        ("fen 8/8/8/8/8/8/8/Kk6 w - - 0 1", ("go infinite",)),
+        ("fen 8/8/8/8/8/8/8/Kk6 w - - 0 1", ("go ponder", "ponderhit")),
+    )
+    REFUSAL = "info string No best move: the engine refuses the position: Illegal position"
+
+    def check(self, program):
+        t = Tolvex(TOLVEX, program=program)
+        self.addCleanup(t.close)
+        t.handshake()
+        for position, commands in self.CASES:
+            t.send("position " + position)
+            for command in commands:
+                t.send(command)
+            seen = len(t.seen)
+            t.expect("bestmove .*", timeout=10)
+            self.assertEqual([l for l in t.seen[seen:] if l != "info depth 1 score cp 1"],
+                             [self.REFUSAL, "bestmove 0000"], position)
+        # The engine plays the next position, and nothing was answered twice.
+        t.send("position startpos moves e2e4")
+        t.send("go movetime 300")
+        line = t.expect("bestmove .*", timeout=15)
+        best = re.fullmatch(r"bestmove (%s)( ponder %s)?" % (MOVE, MOVE), line).group(1)
+        self.assertTrue(legal_game(["e2e4", best]), best)
+        t.send("isready")
+        t.expect("readyok")
+        self.assertEqual(sum(1 for l in t.seen if l.startswith("bestmove")), len(self.CASES) + 1)
+        log = t.log()
+        self.assertEqual(log.count("The engine refused the position."), len(self.CASES))
+        self.assertNotIn("out of step", log)
+        self.assertEqual(t.quit(), 0)
+
+    def own_program(self, variable):
+        path = os.environ.get(variable, "")
+        if not os.path.exists(path):
+            self.skipTest("no program named in " + variable)
+        return path + " -x"
+
+    def test_velmorx(self):
+        self.check(self.own_program("VELMORX"))
+
+    def test_velmor_shell(self):
+        self.check(self.own_program("VELMOR_SHELL"))
+
+    @unittest.skipUnless(os.path.exists(PHALANX), "phalanx is not installed")
+    def test_phalanx_takes_the_position(self):
+        t = Tolvex(TOLVEX, program=PHALANX)
+        self.addCleanup(t.close)
+        t.handshake()
+        t.send("position " + self.CASES[0][0])
+        t.send("go movetime 300")
+        # The white king's move, phalanx's own answer.
+        t.expect("bestmove a1[a-h][1-8].*", timeout=10)
+        self.assertEqual([l for l in t.seen if "refuses" in l], [])
+        self.assertNotIn("The engine refused the position.", t.log())
+        self.assertEqual(t.quit(), 0)
+
+
+class QuitSignalAtStart(unittest.TestCase):
+    """A quit signal while the engine starts (the first "isready" waits out
+    its start-up time) ends tolvex once the engine has ended: the engine is
+    told "quit" and nothing more, and no wait of the start goes on. A typed
+    "quit" is read only once "isready" is answered, so the signal is never
+    slower than it."""
+
+    # The engine's start-up time: tolvex waited all of it, and then the
+    # feature wait, before it ended.
+    START_S = 4
+    # How long tolvex may take to end once the engine has (a busy machine
+    # and a sanitizer build included).
+    AFTER_ENGINE_S = 2.0
+
+    def check(self, program):
+        for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+            with self.subTest(sig=sig.name):
+                t = Tolvex(TOLVEX, program=program, options={"StartTime": str(self.START_S)})
+                self.addCleanup(t.close)
+                t.send("uci")
+                t.expect("uciok")
+                t.send("isready")
+                deadline = time.time() + 10
+                while not children(t.proc.pid) and time.time() < deadline:
+                    time.sleep(0.01)
+                engine = children(t.proc.pid)
+                self.assertEqual(len(engine), 1)
+                time.sleep(0.3)
+                t.proc.send_signal(sig)
+                # The engine ends when it can (quit, or the signal itself);
+                # tolvex follows it.
+                engine_gone = None
+                deadline = time.time() + 30
+                while t.proc.poll() is None and time.time() < deadline:
+                    if engine_gone is None and process_state(engine[0]) in (None, "Z"):
+                        engine_gone = time.time()
+                    time.sleep(0.01)
+                ended = time.time()
+                self.assertEqual(t.wait(1), 0)
+                self.assertIsNone(process_state(engine[0]))
+                if engine_gone is None:
+                    engine_gone = ended
+                self.assertLess(ended - engine_gone, self.AFTER_ENGINE_S,
+                                "%s: tolvex ended %.2f s after its engine" % (sig.name, ended - engine_gone))
+                log = t.log()
+                self.assertIn("-- Quit signal: quitting.", log)
+                self.assertIn("S< quit", log)
+                self.assertNotIn("S< xboard", log)
+                t.close()
 
     def own_program(self, variable):
         path = os.environ.get(variable, "")

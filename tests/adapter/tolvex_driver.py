@@ -203,7 +203,7 @@ def process_state(pid):
     try:
         with open("/proc/%d/stat" % pid) as f:
             s = f.read()
-    except FileNotFoundError:
+    except (FileNotFoundError, ProcessLookupError):  # gone before, or while, it was read
         return None
     return s[s.rindex(")") + 2]
 

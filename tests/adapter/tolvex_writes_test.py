@@ -55,18 +55,26 @@ class Writes(unittest.TestCase):
         self.assertEqual(t.wait(ANSWER_S), 0)
 
     def test_the_log_at_the_file_size_limit(self):
-        # Its files may grow to 2 KB (the start alone logs more), and the
-        # signal of that limit is at its default action.
-        limit = ("sh", "-c", 'ulimit -f 2 && exec "$0" "$@"')
+        # Its files may grow to 8 KB, and the signal of that limit is at its
+        # default action.
+        limit = ("sh", "-c", 'ulimit -f 8 && exec "$0" "$@"')
         t = self.start(SEARCH, prefix=limit)
         t.handshake()
+        # Lines longer than the limit fail while short ones still fit, in
+        # turn: the loss of lines is said once all the same.
+        for _ in range(3):
+            t.send("x" * 9000)
+            t.send("isready")
+            t.expect("readyok", ANSWER_S)
         t.send("position startpos moves e2e4")
         t.send("go movetime 100")
         t.expect("bestmove e7e5", ANSWER_S)
-        self.assertTrue(any(l.startswith("tolvex: cannot write Tolvex.log: File too large") for l in t.seen), t.seen)
+        said = [l for l in t.seen if l.startswith("tolvex: ")]
+        self.assertEqual(said, ["tolvex: cannot write Tolvex.log: File too large (the log loses its lines)"])
         self.assertEqual(t.quit(ANSWER_S), 0)
         log = t.log()
-        self.assertLessEqual(len(log), 2048)
+        self.assertLessEqual(len(log), 8192)
+        self.assertIn("C> isready", log)
         self.assertTrue(log.endswith("\r\n"), "the log ends in a cut line: %r" % log[-60:])
 
     def test_quit_signals_end_it_as_quit_does(self):

@@ -319,8 +319,8 @@ class EngineProtocolTest(EngineCase):
             t.wait_engine("go", start=len(self.after_start(t)))
             got = self.after_start(t)
             self.assertEqual(got[:len(setup)], setup)
-            self.assertEqual(got[len(setup)], "ping 1")
-            self.assertEqual(got[len(setup) + 1:], setup)
+            # What the engine still says of its first search comes before the pong.
+            self.assertEqual(got[len(setup):], setup[:1] + ["ping 1"] + setup[1:])
             if answer == "bestmove 0000":
                 self.assertIn("info string No best move: the engine played the illegal move e1g1", t.seen)
             log = t.log()
@@ -395,6 +395,73 @@ class EngineProtocolTest(EngineCase):
             self.assertEqual(t.engine_lines().count("go"), 2, refusal)
             self.assertEqual(t.quit(), 0)
             t.close()
+
+    def test_refused_position_is_answered_with_the_engines_reason(self):
+        # An engine that refuses the position it is set up with searches one
+        # of its own: the GUI gets the null move and the engine's reason and
+        # no line of that search, the engine is told to move now, and
+        # neither the move it then makes nor its pondering after that move
+        # (here still under way when the next search is set up) is taken
+        # for the next search.
+        fen = "8/8/8/8/8/8/8/Kk6 w - - 0 1"
+        cases = (  # features, the line that refuses the set-up, the refusal, the reason given
+            ("ping=1 done=1", "setboard .*", "tellusererror Illegal position", "Illegal position"),
+            ("ping=1 done=1", "setboard .*", "Illegal position: the kings touch", "Illegal position: the kings touch"),
+            ("ping=1 done=1", "setboard .*", "Error (bad position): setboard " + fen,
+             "Error (bad position): setboard " + fen),
+            ("ping=1 done=1", "setboard .*", "Error (unknown command): setboard", "Error (unknown command): setboard"),
+            ("setboard=0 ping=1 done=1", r"\.", "Error (illegal position): .", "Error (illegal position): ."),
+        )
+        for features, setup, refusal, reason in cases:
+            with self.subTest(refusal=refusal):
+                t = self.start({"protover": ["feature " + features],
+                                "rules": [[setup, [refusal]], ["go", ["5 12 10 1000 b1a3 e7e5"], "once"],
+                                          [r"\?", ["move b1a3", "@sleep 0.5", "4 20 30 500 e7e5 g1f3"], "once"],
+                                          ["go", ["move g1f3"]]]})
+                t.handshake()
+                t.send("position fen " + fen)
+                t.send("go wtime 60000 btime 60000")
+                t.expect("bestmove .*", timeout=5)
+                self.assertEqual(t.seen[-3:], ["info depth 1 score cp 1",
+                                               "info string No best move: the engine refuses the position: " + reason,
+                                               "bestmove 0000"])
+                t.wait_engine(r"\?", start=t.wait_engine("go"))
+                # The next search gets its own answer, not the move the refusing engine made.
+                t.send("position startpos")
+                t.send("go wtime 60000 btime 60000")
+                t.expect("bestmove .*", timeout=5)
+                self.assertEqual(t.seen[-2:], ["info depth 1 score cp 1", "bestmove g1f3"])
+                t.send("isready")
+                t.expect("readyok")
+                self.assertEqual(len([l for l in t.seen if l.startswith("bestmove")]), 2)
+                log = t.log()
+                self.assertEqual(log.count("The engine refused the position."), 1)
+                self.assertIn("Move discarded, stop-move flag set.", log)
+                self.assertNotIn("out of step", log)
+                self.assertEqual(t.quit(), 0)
+                t.close()
+
+    def test_other_errors_are_no_refused_position(self):
+        # An error about another command, or an error when no position was
+        # set up, or once the engine has played from it, refuses no
+        # position: the engine's own moves answer.
+        t = self.start({"rules": [["sd 3", ["Error (unknown command): sd 3"]],
+                                  ["go", ["move e1f1"], "once"],
+                                  ["e8d8", ["tellusererror Book not found", "move f1g1"]],
+                                  ["go", ["tellusererror Book not found", "move e2e4"]]]})
+        t.handshake()
+        t.send("position fen 4k3/8/8/8/8/8/8/4K2R w K - 0 1")
+        t.send("go depth 3")
+        self.assertEqual(t.expect("bestmove .*", timeout=5), "bestmove e1f1")
+        t.send("position fen 4k3/8/8/8/8/8/8/4K2R w K - 0 1 moves e1f1 e8d8")
+        t.send("go depth 3")
+        self.assertEqual(t.expect("bestmove .*", timeout=5), "bestmove f1g1")
+        t.send("position startpos")
+        t.send("go wtime 60000 btime 60000")
+        self.assertEqual(t.expect("bestmove .*", timeout=5), "bestmove e2e4")
+        self.assertEqual([l for l in t.seen if "refuses" in l], [])
+        self.assertNotIn("The engine refused the position.", t.log())
+        self.assertEqual(t.quit(), 0)
 
     def test_noise_hides_shallow_lines(self):
         t = self.start({"rules": [["go", ["3 10 10 100 e2e4", "6 12 20 400 d2d4 d7d5", "move d2d4"]]]},

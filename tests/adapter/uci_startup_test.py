@@ -128,6 +128,19 @@ class StartupTest(unittest.TestCase):
         for line in log.split("\r\n")[:-1]:
             self.assertRegex(line, r"^\d+\.\d{3}: ")
 
+    def test_no_engine_is_started_once_quit_came(self):
+        # An "isready" after "quit" (or after a quit signal) starts no engine:
+        # the adapter is on its way out.
+        engine = os.path.join(self.dir, "engine.sh")
+        self.write("engine.sh", "#!/bin/sh\ntouch '%s'\nexec cat >/dev/null\n" % os.path.join(self.dir, "started"))
+        os.chmod(engine, 0o755)
+        self.write("Tolvex.eng", "[OPTIONS]\nProgram=%s\nLogfile=true\n" % engine)
+        rc, lines = self.run_tolvex("uci\nquit\nisready\n")
+        self.assertEqual(rc, 0)
+        self.assertEqual(lines[-1], "readyok")
+        self.assertNotIn("Starting server", self.read("Tolvex.log"))
+        self.assertFalse(os.path.exists(os.path.join(self.dir, "started")))
+
     def test_without_logfile_before_isready_nothing_is_logged(self):
         rc, lines = self.run_tolvex("uci\nisready\nsetoption name Logfile value true\n")
         self.assertEqual(lines[-1], "info string Error starting engine.")
@@ -153,13 +166,17 @@ class StartupTest(unittest.TestCase):
     def test_position_and_stop_without_engine(self):
         rc, lines = self.run_tolvex(
             "setoption name AlwaysMoveOnStop value true\n"
+            "position startpos moves e2e4 e7e5\nstop\n"
             "position startpos moves e2e4 e7e9 e7e5\nstop\n"
             "position fen 7k/5QQ1/8/8/8/8/8/K7 b - - 0 1\nstop\n"
             "setoption name AlwaysMoveOnStop value false\nstop\nquit\n")
         self.assertEqual(rc, 0)
-        self.assertEqual(len(lines), 2)
+        self.assertEqual(len(lines), 4)
         self.assertRegex(lines[0], r"^bestmove [a-h][1-8][a-h][1-8]$")
-        self.assertEqual(lines[1], "bestmove 0000")  # mate: UCI's null move
+        # A position with a move that is not legal has no move to give.
+        self.assertEqual(lines[1:3], ["info string No best move: the position's move e7e9 is illegal",
+                                      "bestmove 0000"])
+        self.assertEqual(lines[3], "bestmove 0000")  # mate: UCI's null move
 
 
 if __name__ == "__main__":
