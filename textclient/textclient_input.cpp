@@ -709,11 +709,10 @@ static void CmdResult(const Args&) {
 }
 
 static void CmdSetboard(const Args& a) {
-  computer = SIDE_NONE;
-  DiscardSearch();
   const char* fen = RestOfLine(a.line);
-  // A position text the shell would refuse is answered here, and the old
-  // position stays; one without any text is refused the same way.
+  // A position text the shell would refuse is answered here, before
+  // anything changes: the old position, the search and the job under way
+  // stay. One without any text is refused the same way.
   const char* bad = fen[0] ? CheckPositionText(fen) : "no position given";
   if (bad) {
     if (xboard)
@@ -722,6 +721,8 @@ static void CmdSetboard(const Args& a) {
       Printf("Illegal position: %s", bad);
     return;
   }
+  computer = SIDE_NONE;
+  DiscardSearch();
   Sendf("set_position %s", fen);
 }
 
@@ -789,18 +790,15 @@ static void CmdAutoplay(const Args&) {
 static void CmdWholeLineOption(const Args& a) { Sendf("set_options %s", a.line); }
 
 // A game that does not load (no file, no such game) leaves the shell's game
-// as it was, and the client's side and job with it.
+// as it was, and the client's side with it.
 static void CmdLoad(const Args& a) {
   std::string name, number;
   if (!LoadArguments(Arguments(a.line), name, number) || !Readable("load", name)) return;
   std::string cmd = "load_game " + QuoteName(name.c_str());
   if (!number.empty()) cmd += " " + number;
-  const int old_computer = computer, old_batch = batch_job, idles = idle_replies;
+  const int old_computer = computer;
   computer = SIDE_NONE;
-  if (SendAccepted(cmd.c_str())) return;
-  computer = old_computer;
-  // A job that the shell did not stop (no "idle") still runs.
-  if (idle_replies == idles) batch_job = old_batch;
+  if (!SendAccepted(cmd.c_str())) computer = old_computer;
 }
 
 static void CmdSave(const Args& a) {

@@ -184,8 +184,9 @@ TEST_F(Commands, ComputerSideByCommand) {
 
 // The shell ends a batch job at every search command, every change of the
 // game and the engine's diagnostics; the client's word for a running job
-// ends with it (by the shell's own rule), so that the next game search keeps
-// the client's time limits again.
+// ends with the shell's "batch_end", so that the next game search keeps the
+// client's time limits again. The recorder answers as the shell does, by the
+// shell's rule.
 TEST_F(Commands, BatchJobEndsWithTheShells) {
   struct Case {
     const char* line;
@@ -198,6 +199,9 @@ TEST_F(Commands, BatchJobEndsWithTheShells) {
       {"level 40 5 0", 1},
   };
   for (const char* name : {"x.pgn", "x.epd"}) WriteFile(name, "");
+  respond = [](const std::string& line) {
+    if (ShellCommandEndsBatchJob(line)) tcl::UI_Notify("batch_end self_play");
+  };
   for (const Case& c : cases) {
     tcl::ResetClient();
     Command("self");

@@ -247,6 +247,21 @@ def test_batch_and_self_commands(binary):
         check(re.search(r"^1\. Qa8\+?#?$", out, re.M) and "checkmate" in out, "self: %r" % out[-400:])
 
 
+def test_refused_lines_keep_a_piped_suite(binary):
+    """A line refused while a suite runs (a move that is not legal, a game
+    that is not there, a position no game is played from) changes nothing:
+    the suite runs to its end as it does after "bd", and the end of input
+    waits for it."""
+    suite = SUITE + '6k1/5ppp/8/8/8/8/8/R5K1 w - - bm Ra8#; id "m3";\n'
+    for line in ("bd", "e2e5", "e7e8", "load g.pgn 5", "setboard 8/8/8/8/8/8/8/8 w - -"):
+        with workdir() as work:
+            write(os.path.join(work, "suite.epd"), suite)
+            write(os.path.join(work, "g.pgn"), GAME)
+            out = run_ok(binary, ["level 0 2 0", "batch suite.epd", line], work)
+            lines = suite_results(work)
+            check(len(lines) == 3, "%s: analysis.epd: %r; %r" % (line, lines, out[-400:]))
+
+
 def test_analysis_command(binary):
     """"an" with a time and a count analyses the best moves one after the
     other, then waits."""
@@ -405,6 +420,7 @@ TESTS = [
     test_suite_switch_at_the_console_and_under_xboard,
     test_autoplay_switch,
     test_batch_and_self_commands,
+    test_refused_lines_keep_a_piped_suite,
     test_analysis_command,
     test_perft_reads_its_depth,
     test_paste_with_both_line_ends,
