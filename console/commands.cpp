@@ -478,7 +478,8 @@ static void CmdLoad(const char* file, const char* number) {
   if (rc == CL_LOAD_NO_FILE) UI_Print("Can't load file %s", file);
   else if (rc == CL_LOAD_NO_GAME) UI_Print("No game %s in %s", game, file);
   else if (rc == CL_LOAD_NO_MOVES) UI_Print("No moves in game %s of %s", game, file);
-  else if (rc == CL_LOAD_BAD_MOVE) UI_Print("Game %s of %s stops at a move that is not legal", game, file);
+  else if (rc == CL_LOAD_BAD_MOVE)
+    UI_Print("Game %s of %s stops at a move that is not legal: %d half-moves loaded", game, file, Game->ply);
   UI_NewPosition(0);
 }
 
@@ -563,7 +564,7 @@ static void EnterMove(const char* word, bool explicit_move) {
   }
   // A full record takes no move, and a move text cannot even be matched
   // there (matching plays the move to learn its check marks).
-  if (Game->ply >= MAX_GAME_PLY - 1 && (explicit_move || LooksLikeMove(word))) {
+  if (Game->ply >= MAX_GAME_PLY - 1 && (explicit_move || CL_LooksLikeMove(word))) {
     GameRecordFull();
     return;
   }
@@ -585,7 +586,7 @@ static void EnterMove(const char* word, bool explicit_move) {
     return;
   }
   if (!xboard) return;
-  if (explicit_move || LooksLikeMove(word)) {
+  if (explicit_move || CL_LooksLikeMove(word)) {
     if (n > 1)
       UI_Print("Illegal move (ambiguous): %s", word);
     else
@@ -596,7 +597,7 @@ static void EnterMove(const char* word, bool explicit_move) {
 }
 
 static void CmdUnknown(const char* line, const CommandWords& w) {
-  if (xboard && !LooksLikeMove(w.w[0])) {
+  if (xboard && !CL_LooksLikeMove(w.w[0])) {
     UI_Print("Error (unknown command): %s", line);
     return;
   }

@@ -249,6 +249,41 @@ int CL_ParseMove(const char* text, unsigned* move, int* index) {
   return count == 0 && promotion_seen ? -1 : count;
 }
 
+bool CL_LooksLikeMove(const char* text) {
+  if (!text) return false;
+  // The text without the decorations that move texts may carry; a text
+  // longer than any move text is judged by its start.
+  char t[64];
+  size_t n = 0;
+  for (const char* p = text; *p && n < sizeof t - 1; ++p)
+    if (!std::strchr("x:-=+#!?", *p)) t[n++] = *p;
+  t[n] = '\0';
+  if (n == 0) return false;
+  // Castling: OO, OOO in letters or zeros.
+  if (!std::strcmp(t, "OO") || !std::strcmp(t, "OOO") || !std::strcmp(t, "oo") || !std::strcmp(t, "ooo") ||
+      !std::strcmp(t, "00") || !std::strcmp(t, "000"))
+    return true;
+  size_t i = 0;
+  if (std::strchr("NBRQKP", t[0])) ++i;
+  const size_t rest = n - i;
+  if (rest < 2 || rest > 5) return false;
+  // Remaining: optional from-file and/or from-rank, to-square, promotion.
+  auto file = [](char c) { return c >= 'a' && c <= 'h'; };
+  auto rank = [](char c) { return c >= '1' && c <= '8'; };
+  auto piece = [](char c) { return c && std::strchr("NBRQnbrq", c) != nullptr; };
+  size_t end = n;
+  if (piece(t[end - 1]) && end - i >= 3) --end;
+  // Pawn capture written by files only ("ed").
+  if (i == 0 && end - i == 2 && file(t[i]) && file(t[i + 1])) return true;
+  if (end < i + 2) return false;
+  if (!file(t[end - 2]) || !rank(t[end - 1])) return false;
+  const size_t from = end - 2 - i;
+  if (from == 0) return true;
+  if (from == 1) return file(t[i]) || rank(t[i]);
+  if (from == 2) return file(t[i]) && rank(t[i + 1]);
+  return false;
+}
+
 void CL_GetPVstring(const unsigned short* pv, char* out, int coordinate) {
   if (!out) return;
   out[0] = 0;

@@ -157,36 +157,3 @@ void WrapVariation(const char* text, char* out, size_t size, int column, int ind
   }
   out[o] = '\0';
 }
-
-bool LooksLikeMove(const char* text) {
-  char t[WORD_CHARS + 1];
-  size_t n = 0;
-  // Decorations that move texts may carry.
-  for (const char* p = text; *p && n < WORD_CHARS; ++p)
-    if (!strchr("x:-=+#!?", *p)) t[n++] = *p;
-  t[n] = '\0';
-  if (n == 0) return false;
-  // Castling: OO, OOO in letters or zeros.
-  if (!strcmp(t, "OO") || !strcmp(t, "OOO") || !strcmp(t, "oo") || !strcmp(t, "ooo") ||
-      !strcmp(t, "00") || !strcmp(t, "000"))
-    return true;
-  size_t i = 0;
-  if (strchr("NBRQKP", t[0])) ++i;
-  size_t rest = n - i;
-  if (rest < 2 || rest > 5) return false;
-  // Remaining: optional from-file and/or from-rank, to-square, promotion.
-  auto file = [](char c) { return c >= 'a' && c <= 'h'; };
-  auto rank = [](char c) { return c >= '1' && c <= '8'; };
-  auto piece = [](char c) { return c && strchr("NBRQnbrq", c) != nullptr; };
-  size_t end = n;
-  if (piece(t[end - 1]) && end - i >= 3) --end;
-  // Pawn capture written by files only ("ed").
-  if (i == 0 && end - i == 2 && file(t[i]) && file(t[i + 1])) return true;
-  if (end < i + 2) return false;
-  if (!file(t[end - 2]) || !rank(t[end - 1])) return false;
-  size_t from = end - 2 - i;
-  if (from == 0) return true;
-  if (from == 1) return file(t[i]) || rank(t[i]);
-  if (from == 2) return file(t[i]) && rank(t[i + 1]);
-  return false;
-}

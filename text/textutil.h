@@ -1,6 +1,6 @@
 // Text helpers that every front-end shares and that need no game or engine
-// state: command words, number words, the node-count and variation layout of
-// thinking lines, and the test whether a word looks like a move.
+// state: command words, number words, and the node-count and variation
+// layout of thinking lines.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -62,7 +62,3 @@ void NodeCountText(int64_t nodes, char* out, size_t size);
 // starts with indent blanks. Never writes past size.
 void WrapVariation(const char* text, char* out, size_t size, int column, int indent);
 
-// True when text looks like a move (coordinate, SAN or castling form), so
-// that an unmatched line can be answered as an illegal move rather than as an
-// unknown command.
-bool LooksLikeMove(const char* text);

@@ -1044,7 +1044,7 @@ void UI_ProcessCommand(char* line) {
   }
   // To a GUI a word that is no move is an unknown command, said as such; at
   // the console every other line goes to the shell as a move.
-  if (xboard && !LooksLikeMove(WholeWord(line, 0).c_str())) {
+  if (xboard && !CL_LooksLikeMove(WholeWord(line, 0).c_str())) {
     Printf("Error (unknown command): %s", line);
     return;
   }

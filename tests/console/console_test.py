@@ -512,6 +512,36 @@ def test_refusals_quote_what_was_typed(binary):
         shutil.rmtree(cwd)
 
 
+def test_loads_that_stop_at_a_move(binary):
+    """A game whose moves stop at one that is not legal is said so with the
+    half-moves loaded, the first move too (the game then stands at its
+    start, in place of the game played); a game without move text loads
+    as one without moves."""
+    cwd = tempfile.mkdtemp()
+    try:
+        start = "fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -"
+        cases = (
+            # (the game, the line said, the position then)
+            ('[Event "B"]\n[White "W"]\n\n1. e5 *\n',
+             "Game 1 of g.pgn stops at a move that is not legal: 0 half-moves loaded", start),
+            ('[Event "B"]\n\n1. e4 e4 *\n', "Game 1 of g.pgn stops at a move that is not legal: 1 half-moves loaded",
+             "fen rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3"),
+            ('[Event "E"]\n[FEN "4k3/8/8/8/8/8/4P3/4K3 w - - 0 1"]\n\n*\n', "No moves in game 1 of g.pgn",
+             "fen 4k3/8/8/8/8/8/4P3/4K3 w - -"),
+        )
+        for game, said, fen in cases:
+            with open(os.path.join(cwd, "g.pgn"), "w") as f:
+                f.write(game)
+            code, out = run([binary], "force\nd4\nload g.pgn\nbd\nquit\n", cwd)
+            check(code == 0, "%r: exit status %d" % (said, code))
+            lines = out.splitlines()
+            check(said in lines, "%r not said: %r" % (said, lines[-24:]))
+            fens = [l for l in lines if l.startswith("fen ")]
+            check(fens[-1] == fen, "%r: the position: %r" % (said, fens[-1]))
+    finally:
+        shutil.rmtree(cwd)
+
+
 def test_table_allocation_failure(binary):
     """A transposition table that cannot be allocated ends the program with
     its message and exit status 255, and without a quick-save."""
@@ -555,6 +585,7 @@ TESTS = [
     test_bad_input,
     test_overflowing_sizes_and_unwritable_log,
     test_refusals_quote_what_was_typed,
+    test_loads_that_stop_at_a_move,
     test_table_allocation_failure,
 ]
 

@@ -116,14 +116,6 @@ TEST(ConsoleText, MoveTexts) {
   EXPECT_STREQ(out, "e7e8q");
 }
 
-TEST(ConsoleText, MoveLikeWords) {
-  for (const char* m : {"e2e4", "e7e8q", "e7e8=Q", "Nf3", "exd5", "O-O", "0-0-0", "Nbd2", "R1e2",
-                        "Qh4xe1+", "e8=Q", "ed", "e4", "b1-c3"})
-    EXPECT_TRUE(LooksLikeMove(m)) << m;
-  for (const char* m : {"hello", "xyzzy", "protover", "e9e4", "i2i4", "Zf3", "12345", ""})
-    EXPECT_FALSE(LooksLikeMove(m)) << m;
-}
-
 TEST(ConsoleText, PositionCheck) {
   const char* good[] = {
       "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",

@@ -90,6 +90,15 @@ TEST(MoveTexts, StoredInformationRemakesTheTexts) {
   EXPECT_STREQ(mvstr6, "Qh4e1");
 }
 
+TEST(MoveParser, MoveLikeWords) {
+  for (const char* m : {"e2e4", "e7e8q", "e7e8=Q", "Nf3", "exd5", "O-O", "0-0-0", "Nbd2", "R1e2",
+                        "Qh4xe1+", "e8=Q", "ed", "e4", "b1-c3", "e5?!"})
+    EXPECT_TRUE(CL_LooksLikeMove(m)) << m;
+  for (const char* m : {"hello", "xyzzy", "protover", "e9e4", "i2i4", "Zf3", "12345", "", "Velmor", "quick-save",
+                        "format", "1-0", "12."})
+    EXPECT_FALSE(CL_LooksLikeMove(m)) << m;
+}
+
 TEST(MoveParser, AcceptedFormsAndResults) {
   struct Case {
     const char* fen;

@@ -311,6 +311,30 @@ def test_refused_loads_keep_the_game(binary):
         check(not os.path.exists(os.path.join(work, "analysis.pgn")), "-ag analysed a game that is not there")
 
 
+def test_load_that_stops_at_its_first_move(binary):
+    """A game whose first move is not legal is said so, as one that stops at
+    a later move is: the game then stands at its start; a game without move
+    text loads without a word."""
+    cases = (
+        ('[Event "B"]\n[White "W"]\n\n1. e5 *\n',
+         "load_game: game 1 of bad.pgn stops at a move that is not legal: 0 half-moves loaded"),
+        ('[Event "B"]\n\n1. e4 e4 *\n',
+         "load_game: game 1 of bad.pgn stops at a move that is not legal: 1 half-moves loaded"),
+        ('[Event "E"]\n\n*\n', None),
+    )
+    for game, said in cases:
+        with workdir() as work:
+            write(os.path.join(work, "bad.pgn"), game)
+            out = run_ok(binary, ["force", "d4", "load bad.pgn", "bd", "quit"], work)
+            lines = out.splitlines()
+            if said:
+                check(said in lines, "%r not said: %r" % (said, lines[-30:]))
+            else:
+                check(not [l for l in lines if "bad.pgn" in l], "a word of a game without moves: %r" % lines[-30:])
+            saved = open(os.path.join(work, "chess.000")).read()
+            check("d2d4" not in saved, "the game played stays: %r" % saved)
+
+
 def test_signals_end_the_program_as_quit_does(binary):
     """SIGINT, SIGTERM and SIGHUP end the program with the game quick-saved;
     a write beyond the file-size limit fails with an error line instead of
@@ -427,6 +451,7 @@ TESTS = [
     test_game_analysis_switch_and_command,
     test_file_names_with_blanks,
     test_refused_loads_keep_the_game,
+    test_load_that_stops_at_its_first_move,
     test_signals_end_the_program_as_quit_does,
     test_promotions_at_the_console,
     test_first_move_shown_with_the_ponder_move,
