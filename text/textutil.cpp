@@ -124,6 +124,71 @@ double ParseLevelBase(const char* text) {
   return ParseDecimal(text, 1e9) + ParseDecimal(colon + 1, 1e9) / 60.0;
 }
 
+// The number a whole word holds (sign, digits, point, digits), or false;
+// with decimal false no point is taken.
+static bool WholeNumber(const char* word, bool decimal, bool sign, double* value) {
+  const char* p = word;
+  bool neg = false;
+  if (sign && (*p == '+' || *p == '-')) neg = *p++ == '-';
+  double v = 0;
+  int digits = 0;
+  for (; isdigit(static_cast<unsigned char>(*p)); ++p, ++digits)
+    if (v < 1e300) v = v * 10 + (*p - '0');
+  if (decimal && *p == '.') {
+    ++p;
+    double scale = 0.1;
+    for (; isdigit(static_cast<unsigned char>(*p)); ++p, ++digits, scale /= 10) v += (*p - '0') * scale;
+  }
+  if (digits == 0 || *p) return false;
+  *value = neg ? -v : v;
+  return true;
+}
+
+bool WordInteger(const char* word, long long lo, long long hi, long long* value) {
+  double v;
+  if (!WholeNumber(word, false, true, &v) || v < static_cast<double>(lo) || v > static_cast<double>(hi)) return false;
+  *value = ParseInteger(word, lo, hi);
+  return true;
+}
+
+bool WordDecimal(const char* word, double lo, double hi, double* value) {
+  double v;
+  if (!WholeNumber(word, true, true, &v) || v < lo || v > hi) return false;
+  *value = v;
+  return true;
+}
+
+bool WordLevelBase(const char* word, double lo, double hi, double* value) {
+  const char* colon = strchr(word, ':');
+  double v, seconds = 0;
+  if (!colon) {
+    if (!WholeNumber(word, true, true, &v)) return false;
+  } else {
+    if (!WholeNumber(std::string(word, colon).c_str(), true, true, &v) ||
+        !WholeNumber(colon + 1, true, false, &seconds))
+      return false;
+    v += seconds / 60.0;
+  }
+  if (v < lo || v > hi) return false;
+  *value = v;
+  return true;
+}
+
+// A bound as text: no more decimals than it has (at most two).
+static std::string BoundText(double v) {
+  char buf[64];
+  snprintf(buf, sizeof buf, "%.2f", v);
+  std::string t = buf;
+  while (t.back() == '0') t.pop_back();
+  if (t.back() == '.') t.pop_back();
+  return t;
+}
+
+std::string RangeRefusal(const char* command, const char* what, double lo, double hi, const std::string& word) {
+  return std::string(command) + ": the " + what + " must be " + BoundText(lo) + " to " + BoundText(hi) + ", " +
+         (word.empty() ? "none given" : "not " + word);
+}
+
 void NodeCountText(int64_t nodes, char* out, size_t size) {
   double n = static_cast<double>(nodes);
   if (nodes < 1000000)
