@@ -130,7 +130,12 @@ int CL_ParseMove(const char* text, unsigned* move, int* index);
 // with or without its decorations), legal or not: "e2e5", "Nf6", "O-O",
 // "exd8=Q+" do, "Velmor", "12." and "1-0" do not.
 bool CL_LooksLikeMove(const char* text);
-void CL_GetPVstring(const unsigned short* pv, char* out, int coordinate);  // out: CL_PV_TEXT_SIZE
+// The variation of pv (words 1 on, up to a 0 word) as text (out:
+// CL_PV_TEXT_SIZE), coordinates or SAN with check marks, from the game
+// position; with `after` (a move of the game position, such as the move a
+// ponder search expects) from the position after that move, which is not
+// written. The record is not touched: a full record serves as well.
+void CL_GetPVstring(const unsigned short* pv, char* out, int coordinate, unsigned after = 0);
 
 // FEN, EPD, diagrams, tokens.
 void CL_GetPosition(char* out);  // out: CL_FEN_SIZE

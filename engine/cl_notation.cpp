@@ -284,27 +284,47 @@ bool CL_LooksLikeMove(const char* text) {
   return false;
 }
 
-void CL_GetPVstring(const unsigned short* pv, char* out, int coordinate) {
+// Makes move m on the board b alone (no record entry), with its king
+// squares in king: the side that moved.
+static int MoveOnBoard(uint16_t* b, int king[2], unsigned m) {
+  const int from = FromSq(m), to = ToSq(m);
+  const int piece = b[from];
+  const int side = SideOf(piece);
+  const int type = TypeOf(piece);
+  const bool ep = type == PAWN && FileOf(from) != FileOf(to) && !b[to];
+  b[to] = static_cast<uint16_t>(piece);
+  b[from] = 0;
+  MoveCastlingRook(b, type, from, to);
+  if (ep) b[to + (side == WHITE ? -16 : 16)] = 0;
+  if (type == PAWN && (RankOf(to) == 0 || RankOf(to) == 7)) {
+    const int promoted = PromotionType(m);
+    b[to] = static_cast<uint16_t>(MakePiece(promoted ? promoted : QUEEN, side));
+  }
+  if (type == KING) king[side] = to;
+  return side;
+}
+
+void CL_GetPVstring(const unsigned short* pv, char* out, int coordinate, unsigned after) {
   if (!out) return;
   out[0] = 0;
   if (!Game || !pv) return;
 
   // 1. The moves are played on the game board itself, since their texts are
-  // made against it; the board is put back at the end.
+  // made against it; the board is put back at the end. The move the
+  // variation comes after is played so too, unwritten: the record needs no
+  // room for it.
   uint16_t saved[128];
   std::memcpy(saved, Game->board, sizeof saved);
   int king[2] = {wksq, bksq};
   uint16_t* b = Game->board;
   size_t len = 0;
+  const bool from_position = !after || b[FromSq(after)];
+  if (after && from_position) MoveOnBoard(b, king, after);
 
   // 2. One text per move, with "+" when it gives check.
-  for (int k = 1; k <= MAX_PV_MOVES && pv[k] != 0; k++) {
+  for (int k = 1; from_position && k <= MAX_PV_MOVES && pv[k] != 0; k++) {
     const unsigned m = pv[k];
-    const int from = FromSq(m), to = ToSq(m);
-    const int piece = b[from];
-    if (!piece) break;  // not a move of this position
-    const int side = SideOf(piece);
-    const int type = TypeOf(piece);
+    if (!b[FromSq(m)]) break;  // not a move of this position
     CL_CreateMoveStrings(m, 0);
     const char* text = coordinate ? mvstr1 : mvstr0;
     if (len) out[len++] = ' ';
@@ -312,16 +332,7 @@ void CL_GetPVstring(const unsigned short* pv, char* out, int coordinate) {
     std::memcpy(out + len, text, n + 1);
     len += n;
 
-    const bool ep = type == PAWN && FileOf(from) != FileOf(to) && !b[to];
-    b[to] = static_cast<uint16_t>(piece);
-    b[from] = 0;
-    MoveCastlingRook(b, type, from, to);
-    if (ep) b[to + (side == WHITE ? -16 : 16)] = 0;
-    if (type == PAWN && (RankOf(to) == 0 || RankOf(to) == 7)) {
-      const int promoted = PromotionType(m);
-      b[to] = static_cast<uint16_t>(MakePiece(promoted ? promoted : QUEEN, side));
-    }
-    if (type == KING) king[side] = to;
+    const int side = MoveOnBoard(b, king, m);
     if (IsAtakd(king[side ^ 1], side)) {
       out[len++] = '+';
       out[len] = 0;

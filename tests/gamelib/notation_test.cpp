@@ -313,6 +313,35 @@ TEST(PvText, WritesTheLineWithCheckMarksAndLeavesTheBoard) {
   EXPECT_STREQ(out, "exd6 O-O-O O-O Rxd6 g8=Q+");
 }
 
+// A variation read after a move of the game position (a ponder search's
+// expected reply): the move is made on the board only and not written, so
+// a full record (599 moves, no room for it) gives the same text as a short
+// one; the record stays as it was.
+TEST(PvText, AfterAMoveOfTheGamePositionAlsoInAFullRecord) {
+  const unsigned short pv[] = {0, 0x4163, 0x7463, 0};  // Bxd7+ Kxd7 after Bd7
+  const unsigned after = 0x7263;                      // Bd7
+  for (int shuffles : {0, 596}) {
+    SCOPED_TRACE(shuffles);
+    NewGame();
+    std::vector<std::string> moves;
+    const char* const knights[4] = {"g1f3", "g8f6", "f3g1", "f6g8"};
+    for (int i = 0; i < shuffles; i++) moves.push_back(knights[i % 4]);
+    for (const char* m : {"e2e4", "d7d5", "f1b5"}) moves.push_back(m);
+    ASSERT_EQ(PlaySan(moves).find("<illegal"), std::string::npos);
+    ASSERT_EQ(Game->ply, shuffles + 3);
+    const GameSnapshot before = GameSnapshot::Take();
+    char out[CL_PV_TEXT_SIZE];
+    CL_GetPVstring(pv, out, 0, after);
+    EXPECT_STREQ(out, "Bxd7+ Kxd7");
+    CL_GetPVstring(pv, out, 1, after);
+    EXPECT_STREQ(out, "b5d7+ e8d7");
+    // Without the move the variation is not one of this position.
+    CL_GetPVstring(pv, out, 0);
+    EXPECT_STREQ(out, "Bd7+ Kxd7");
+    EXPECT_TRUE(GameSnapshot::Take() == before);
+  }
+}
+
 TEST(PvText, WritesAtMost39MovesAndStopsPast240Characters) {
   SetUpPosition("startpos");
   unsigned short pv[60] = {0};
