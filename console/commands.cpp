@@ -33,7 +33,8 @@ int64_t t0 = 0;
 constexpr int IDLE_WAIT_MS = 15;            // idle rhythm of the engine loop
 constexpr int MAX_LINES_PER_CALL = 16;      // command lines run in one call of the hook
 constexpr double ANALYZE_SECONDS = 999999.0;  // time per position in "analyze" mode
-constexpr double ST_MAX_SECONDS = 1e9;
+// The deepest depth limit that limits a search (the search's own limit).
+constexpr int DEPTH_LIMIT_MAX = 100;
 constexpr int EDIT_LINE_CHARS = 77;
 
 static const char kFeatureLine[] =
@@ -305,11 +306,43 @@ void UI_Notify(int code) {
 
 static void RequestGo() { PB->ui_command = UICMD_GO; }
 
-static void CmdLevel(const CommandWords& w) {
-  TimeControl->moves = static_cast<int>(ParseInteger(w.w[1], -9999, 9999));
-  double base = ParseLevelBase(w.w[2]);
+// Word n of a command line as it was typed, whole ("" when there is none).
+static std::string TypedWord(const char* line, int n) {
+  size_t len = 0;
+  const char* p = line;
+  for (int i = 0; (p = FindWord(p, &len)) != nullptr; ++i, p += len)
+    if (i == n) return std::string(p, len);
+  return std::string();
+}
+
+// A number of a time command that is not taken: the range it must lie in,
+// at the console and as a comment line to a GUI. Nothing changes.
+static void RefuseNumber(const char* command, const char* what, double lo, double hi, const std::string& word) {
+  UI_Print("%s%s", xboard ? "# " : "", RangeRefusal(command, what, lo, hi, word).c_str());
+}
+
+// "level moves base increment": the base in minutes (or minutes:seconds)
+// from a GUI, in seconds at the console; an increment left out is none.
+static void CmdLevel(const char* line) {
+  const std::string moves_word = TypedWord(line, 1), base_word = TypedWord(line, 2), inc_word = TypedWord(line, 3);
+  long long moves;
+  double base, increment = 0;
+  const double base_max = xboard ? LEVEL_MINUTES_MAX : COMMAND_SECONDS_MAX;
+  if (!WordInteger(moves_word.c_str(), 0, LEVEL_MOVES_MAX, &moves)) {
+    RefuseNumber("level", "moves", 0, static_cast<double>(LEVEL_MOVES_MAX), moves_word);
+    return;
+  }
+  if (!WordLevelBase(base_word.c_str(), 0, base_max, &base)) {
+    RefuseNumber("level", xboard ? "minutes" : "seconds", 0, base_max, base_word);
+    return;
+  }
+  if (!inc_word.empty() && !WordDecimal(inc_word.c_str(), 0, COMMAND_SECONDS_MAX, &increment)) {
+    RefuseNumber("level", "increment in seconds", 0, COMMAND_SECONDS_MAX, inc_word);
+    return;
+  }
+  TimeControl->moves = static_cast<int>(moves);
   TimeControl->seconds = xboard ? base * 60.0 : base;
-  TimeControl->increment = ParseDecimal(w.w[3], 1e9);
+  TimeControl->increment = increment;
   TimeControl->clock[0] = TimeControl->clock[1] = TimeControl->seconds;
   TimeControl->mode = ModeFromMoves(TimeControl->moves);
   st_limit = 0;
@@ -318,9 +351,13 @@ static void CmdLevel(const CommandWords& w) {
 }
 
 // "st" takes decimal seconds: xboard sends whole ones, other GUIs fractions.
-static void CmdSt(const CommandWords& w) {
-  double seconds = ParseDecimal(w.w[1], ST_MAX_SECONDS);
-  if (seconds < 0) seconds = 0;
+static void CmdSt(const char* line) {
+  const std::string word = TypedWord(line, 1);
+  double seconds;
+  if (!WordDecimal(word.c_str(), MOVE_SECONDS_MIN, COMMAND_SECONDS_MAX, &seconds)) {
+    RefuseNumber("st", "seconds", MOVE_SECONDS_MIN, COMMAND_SECONDS_MAX, word);
+    return;
+  }
   TimeControl->moves = 1;
   TimeControl->seconds = seconds;
   TimeControl->mode = TC_AVERAGE;
@@ -329,10 +366,16 @@ static void CmdSt(const CommandWords& w) {
   if (xboard) st_limit = TimeControl->seconds;
 }
 
-static void CmdSd(const CommandWords& w) {
+static void CmdSd(const char* line) {
+  const std::string word = TypedWord(line, 1);
+  long long depth;
+  if (!WordInteger(word.c_str(), 1, SEARCH_DEPTH_MAX, &depth)) {
+    RefuseNumber("sd", "depth", 1, static_cast<double>(SEARCH_DEPTH_MAX), word);
+    return;
+  }
   if (depth_before_sd < 0) depth_before_sd = TimeControl->depth;
   // A depth above the search's own limit limits nothing.
-  TimeControl->depth = static_cast<int>(ParseInteger(w.w[1], 1, 100));
+  TimeControl->depth = static_cast<int>(depth < DEPTH_LIMIT_MAX ? depth : DEPTH_LIMIT_MAX);
   // In xboard mode the depth limit comes on top of the time control in force;
   // at the console "sd" is a fixed-depth control of its own.
   if (!xboard) {
@@ -342,11 +385,18 @@ static void CmdSd(const CommandWords& w) {
   }
 }
 
-// A clock in centiseconds as seconds; a clock below zero (a GUI may report a
-// flag fall) counts as empty.
-static double ClockReport(const char* word) {
-  double v = ParseDecimal(word, 1e9) / 100.0;
-  return v < 0 ? 0 : v;
+// A clock in centiseconds as seconds into *report; a clock below zero (a
+// GUI may report a flag fall) counts as empty. Any other word is refused
+// and the report stays.
+static void ClockReport(const char* line, double* report) {
+  const std::string word = TypedWord(line, 1);
+  long long centiseconds;
+  if (!WordInteger(word.c_str(), -CLOCK_CENTISECONDS_MAX, CLOCK_CENTISECONDS_MAX, &centiseconds)) {
+    RefuseNumber(TypedWord(line, 0).c_str(), "centiseconds", static_cast<double>(-CLOCK_CENTISECONDS_MAX),
+                 static_cast<double>(CLOCK_CENTISECONDS_MAX), word);
+    return;
+  }
+  *report = centiseconds < 0 ? 0 : static_cast<double>(centiseconds) / 100.0;
 }
 
 static void ShowHint() {
@@ -478,7 +528,8 @@ static void CmdLoad(const char* file, const char* number) {
   if (rc == CL_LOAD_NO_FILE) UI_Print("Can't load file %s", file);
   else if (rc == CL_LOAD_NO_GAME) UI_Print("No game %s in %s", game, file);
   else if (rc == CL_LOAD_NO_MOVES) UI_Print("No moves in game %s of %s", game, file);
-  else if (rc == CL_LOAD_BAD_MOVE) UI_Print("Game %s of %s stops at a move that is not legal", game, file);
+  else if (rc == CL_LOAD_BAD_MOVE)
+    UI_Print("Game %s of %s stops at a move that is not legal: %d half-moves loaded", game, file, Game->ply);
   UI_NewPosition(0);
 }
 
@@ -563,7 +614,7 @@ static void EnterMove(const char* word, bool explicit_move) {
   }
   // A full record takes no move, and a move text cannot even be matched
   // there (matching plays the move to learn its check marks).
-  if (Game->ply >= MAX_GAME_PLY - 1 && (explicit_move || LooksLikeMove(word))) {
+  if (Game->ply >= MAX_GAME_PLY - 1 && (explicit_move || CL_LooksLikeMove(word))) {
     GameRecordFull();
     return;
   }
@@ -585,7 +636,7 @@ static void EnterMove(const char* word, bool explicit_move) {
     return;
   }
   if (!xboard) return;
-  if (explicit_move || LooksLikeMove(word)) {
+  if (explicit_move || CL_LooksLikeMove(word)) {
     if (n > 1)
       UI_Print("Illegal move (ambiguous): %s", word);
     else
@@ -596,7 +647,7 @@ static void EnterMove(const char* word, bool explicit_move) {
 }
 
 static void CmdUnknown(const char* line, const CommandWords& w) {
-  if (xboard && !LooksLikeMove(w.w[0])) {
+  if (xboard && !CL_LooksLikeMove(w.w[0])) {
     UI_Print("Error (unknown command): %s", line);
     return;
   }
@@ -719,24 +770,24 @@ static void OnJump(const char*, const CommandWords& w) {
   UI_NewPosition(1);
 }
 
-static void OnLevel(const char*, const CommandWords& w) {
-  if (!tcflag) CmdLevel(w);
+static void OnLevel(const char* line, const CommandWords&) {
+  if (!tcflag) CmdLevel(line);
 }
 
-static void OnSt(const char*, const CommandWords& w) {
-  CmdSt(w);
+static void OnSt(const char* line, const CommandWords&) {
+  CmdSt(line);
 }
 
-static void OnSd(const char*, const CommandWords& w) {
-  CmdSd(w);
+static void OnSd(const char* line, const CommandWords&) {
+  CmdSd(line);
 }
 
-static void OnTime(const char*, const CommandWords& w) {
-  if (!tcflag) engine_clock_report = ClockReport(w.w[1]);
+static void OnTime(const char* line, const CommandWords&) {
+  if (!tcflag) ClockReport(line, &engine_clock_report);
 }
 
-static void OnOtim(const char*, const CommandWords& w) {
-  if (!tcflag) opponent_clock_report = ClockReport(w.w[1]);
+static void OnOtim(const char* line, const CommandWords&) {
+  if (!tcflag) ClockReport(line, &opponent_clock_report);
 }
 
 static void OnHint(const char*, const CommandWords&) {

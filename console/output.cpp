@@ -104,20 +104,12 @@ void UI_DrawBoard() {
 // searches (after the expected reply while pondering).
 static void VariationText(char* out, size_t size) {
   out[0] = '\0';
-  char text[256];
+  char text[CL_PV_TEXT_SIZE];
   if (PB->engine_command == ENGCMD_PONDER) {
-    int ply = Game->ply;
-    if (ply >= MAX_GAME_PLY - 1 || !CL_IsLegalMove(PB->ponder_move)) return;
-    // The record's entry at the current ply may hold a move to step forward
-    // to again: keep it.
-    uint16_t saved_move = Game->moves[ply];
-    uint16_t saved_info = Game->move_info[ply];
-    if (CL_PerformMove(PB->ponder_move) != 0) return;
-    CL_GetPVstring(PB->pv, text, 0);
-    CL_PerformUnmove();
-    Game->moves[ply] = saved_move;
-    Game->move_info[ply] = saved_info;
-    CL_GenerateMoveList(Game->side);
+    // The game library makes the expected reply on the board alone, so a
+    // full record serves as well.
+    if (!CL_IsLegalMove(PB->ponder_move)) return;
+    CL_GetPVstring(PB->pv, text, 0, PB->ponder_move);
   } else {
     CL_GetPVstring(PB->pv, text, 0);
   }

@@ -126,7 +126,16 @@ class CL_GameSnapshot {
 // Move texts.
 unsigned CL_CreateMoveStrings(unsigned move, unsigned info);
 int CL_ParseMove(const char* text, unsigned* move, int* index);
-void CL_GetPVstring(const unsigned short* pv, char* out, int coordinate);  // out: CL_PV_TEXT_SIZE
+// True when text has the form of a move (coordinate, SAN or castling text,
+// with or without its decorations), legal or not: "e2e5", "Nf6", "O-O",
+// "exd8=Q+" do, "Velmor", "12." and "1-0" do not.
+bool CL_LooksLikeMove(const char* text);
+// The variation of pv (words 1 on, up to a 0 word) as text (out:
+// CL_PV_TEXT_SIZE), coordinates or SAN with check marks, from the game
+// position; with `after` (a move of the game position, such as the move a
+// ponder search expects) from the position after that move, which is not
+// written. The record is not touched: a full record serves as well.
+void CL_GetPVstring(const unsigned short* pv, char* out, int coordinate, unsigned after = 0);
 
 // FEN, EPD, diagrams, tokens.
 void CL_GetPosition(char* out);  // out: CL_FEN_SIZE
@@ -155,8 +164,9 @@ int CL_FindEpdRecord(const char* file, const char* id, std::string& record, std:
 enum {
   CL_LOADED = 1,          // the game was loaded whole
   CL_LOAD_NO_FILE = 0,    // the file cannot be opened: the record is unchanged
-  CL_LOAD_NO_MOVES = -1,  // game n holds no move that could be made (a set-up position, say)
-  CL_LOAD_BAD_MOVE = -2,  // loading stopped at a move text that matches no legal move; the moves before it stay
+  CL_LOAD_NO_MOVES = -1,  // game n holds no move text (a set-up position, say)
+  CL_LOAD_BAD_MOVE = -2,  // loading stopped at a move text that matches no legal move; the moves before it
+                          // stay (none, when no move of the game could be made)
   CL_LOAD_NO_GAME = -3,   // the file holds no game n: the record holds a new game
 };
 // Loads game n (from 1; game 0 is what stands before the first game's

@@ -249,27 +249,82 @@ int CL_ParseMove(const char* text, unsigned* move, int* index) {
   return count == 0 && promotion_seen ? -1 : count;
 }
 
-void CL_GetPVstring(const unsigned short* pv, char* out, int coordinate) {
+bool CL_LooksLikeMove(const char* text) {
+  if (!text) return false;
+  // The text without the decorations that move texts may carry; a text
+  // longer than any move text is judged by its start.
+  char t[64];
+  size_t n = 0;
+  for (const char* p = text; *p && n < sizeof t - 1; ++p)
+    if (!std::strchr("x:-=+#!?", *p)) t[n++] = *p;
+  t[n] = '\0';
+  if (n == 0) return false;
+  // Castling: OO, OOO in letters or zeros.
+  if (!std::strcmp(t, "OO") || !std::strcmp(t, "OOO") || !std::strcmp(t, "oo") || !std::strcmp(t, "ooo") ||
+      !std::strcmp(t, "00") || !std::strcmp(t, "000"))
+    return true;
+  size_t i = 0;
+  if (std::strchr("NBRQKP", t[0])) ++i;
+  const size_t rest = n - i;
+  if (rest < 2 || rest > 5) return false;
+  // Remaining: optional from-file and/or from-rank, to-square, promotion.
+  auto file = [](char c) { return c >= 'a' && c <= 'h'; };
+  auto rank = [](char c) { return c >= '1' && c <= '8'; };
+  auto piece = [](char c) { return c && std::strchr("NBRQnbrq", c) != nullptr; };
+  size_t end = n;
+  if (piece(t[end - 1]) && end - i >= 3) --end;
+  // Pawn capture written by files only ("ed").
+  if (i == 0 && end - i == 2 && file(t[i]) && file(t[i + 1])) return true;
+  if (end < i + 2) return false;
+  if (!file(t[end - 2]) || !rank(t[end - 1])) return false;
+  const size_t from = end - 2 - i;
+  if (from == 0) return true;
+  if (from == 1) return file(t[i]) || rank(t[i]);
+  if (from == 2) return file(t[i]) && rank(t[i + 1]);
+  return false;
+}
+
+// Makes move m on the board b alone (no record entry), with its king
+// squares in king: the side that moved.
+static int MoveOnBoard(uint16_t* b, int king[2], unsigned m) {
+  const int from = FromSq(m), to = ToSq(m);
+  const int piece = b[from];
+  const int side = SideOf(piece);
+  const int type = TypeOf(piece);
+  const bool ep = type == PAWN && FileOf(from) != FileOf(to) && !b[to];
+  b[to] = static_cast<uint16_t>(piece);
+  b[from] = 0;
+  MoveCastlingRook(b, type, from, to);
+  if (ep) b[to + (side == WHITE ? -16 : 16)] = 0;
+  if (type == PAWN && (RankOf(to) == 0 || RankOf(to) == 7)) {
+    const int promoted = PromotionType(m);
+    b[to] = static_cast<uint16_t>(MakePiece(promoted ? promoted : QUEEN, side));
+  }
+  if (type == KING) king[side] = to;
+  return side;
+}
+
+void CL_GetPVstring(const unsigned short* pv, char* out, int coordinate, unsigned after) {
   if (!out) return;
   out[0] = 0;
   if (!Game || !pv) return;
 
   // 1. The moves are played on the game board itself, since their texts are
-  // made against it; the board is put back at the end.
+  // made against it; the board is put back at the end. The move the
+  // variation comes after is played so too, unwritten: the record needs no
+  // room for it.
   uint16_t saved[128];
   std::memcpy(saved, Game->board, sizeof saved);
   int king[2] = {wksq, bksq};
   uint16_t* b = Game->board;
   size_t len = 0;
+  const bool from_position = !after || b[FromSq(after)];
+  if (after && from_position) MoveOnBoard(b, king, after);
 
   // 2. One text per move, with "+" when it gives check.
-  for (int k = 1; k <= MAX_PV_MOVES && pv[k] != 0; k++) {
+  for (int k = 1; from_position && k <= MAX_PV_MOVES && pv[k] != 0; k++) {
     const unsigned m = pv[k];
-    const int from = FromSq(m), to = ToSq(m);
-    const int piece = b[from];
-    if (!piece) break;  // not a move of this position
-    const int side = SideOf(piece);
-    const int type = TypeOf(piece);
+    if (!b[FromSq(m)]) break;  // not a move of this position
     CL_CreateMoveStrings(m, 0);
     const char* text = coordinate ? mvstr1 : mvstr0;
     if (len) out[len++] = ' ';
@@ -277,16 +332,7 @@ void CL_GetPVstring(const unsigned short* pv, char* out, int coordinate) {
     std::memcpy(out + len, text, n + 1);
     len += n;
 
-    const bool ep = type == PAWN && FileOf(from) != FileOf(to) && !b[to];
-    b[to] = static_cast<uint16_t>(piece);
-    b[from] = 0;
-    MoveCastlingRook(b, type, from, to);
-    if (ep) b[to + (side == WHITE ? -16 : 16)] = 0;
-    if (type == PAWN && (RankOf(to) == 0 || RankOf(to) == 7)) {
-      const int promoted = PromotionType(m);
-      b[to] = static_cast<uint16_t>(MakePiece(promoted ? promoted : QUEEN, side));
-    }
-    if (type == KING) king[side] = to;
+    const int side = MoveOnBoard(b, king, m);
     if (IsAtakd(king[side ^ 1], side)) {
       out[len++] = '+';
       out[len] = 0;

@@ -228,6 +228,10 @@ int CL_LoadPGN(const char* file, int n, std::string* why) {
   std::string comment;
   CL_PgnLines lines;
   bool failed = false, done = false;
+  // A text of the form of a move matched no legal move before the first
+  // move was made (other words there, such as the quick-save's header, are
+  // no moves).
+  bool first_move_failed = false;
   // Game n is there once a tag line of it is read or a move of it made.
   bool found = false;
   auto add = [&](const std::string& text) {
@@ -313,6 +317,7 @@ int CL_LoadPGN(const char* file, int n, std::string* why) {
         } else {
           failed = true;
           if (Game->ply > 0) done = true;
+          else if (CL_LooksLikeMove(text)) first_move_failed = true;
         }
       }
     }
@@ -326,7 +331,9 @@ int CL_LoadPGN(const char* file, int n, std::string* why) {
     ReleaseComment(0);
     return CL_LOAD_NO_GAME;
   }
-  if (Game->ply == 0) return CL_LOAD_NO_MOVES;
+  // Moves of which none could be made stop at the first as a later move
+  // that is not legal stops the game; a game without move text has none.
+  if (Game->ply == 0) return first_move_failed ? CL_LOAD_BAD_MOVE : CL_LOAD_NO_MOVES;
   CL_GenerateMoveList(Game->side);
   return failed ? CL_LOAD_BAD_MOVE : CL_LOADED;
 }

@@ -489,13 +489,20 @@ void EndAutoplayRun() {
 
 // ---- Commands ----
 
+// A file name that does not fit refuses a job's command before anything
+// changes (the error line says so): argument i, when it is given.
+static bool FileFits(const CommandLine& c, int i) {
+  char name[TEXT_CHARS];
+  return c.argc <= i || FileArgument(c, i, name, sizeof name);
+}
+
+static bool AcceptAnalyzeGame(CommandLine& c) { return FileFits(c, 0); }
+
 static void CmdAnalyzeGame(const CommandLine& c) {
-  // A log name that does not fit refuses the command before anything
-  // changes (the error line says so).
   char log_file[TEXT_CHARS];
   if (c.argc >= 1 && !FileArgument(c, 0, log_file, sizeof log_file)) return;
-  // 1. The running search and the other jobs end; every search of the run
-  // is logged, into the file named when one is.
+  // 1. The running search ends (the other jobs have ended); every search of
+  // the run is logged, into the file named when one is.
   RunOwnCommand("abort_search");
   if (c.argc >= 1) std::memcpy(analysis_file, log_file, sizeof analysis_file);
   score_epd = self_play = 0;
@@ -513,6 +520,8 @@ static void CmdAnalyzeGame(const CommandLine& c) {
   QueueRequest(ENGCMD_THINK);
 }
 
+static bool AcceptAnalyzePGN(CommandLine& c) { return FileFits(c, 0) && FileFits(c, 2); }
+
 // The game record stays as it is until the first game loads (the load
 // replaces every comment of the record).
 static void CmdAnalyzePGN(const CommandLine& c) {
@@ -520,7 +529,7 @@ static void CmdAnalyzePGN(const CommandLine& c) {
   char log_file[TEXT_CHARS] = "analysis.pgn";
   if (!FileArgument(c, 0, file, sizeof file)) return;
   if (c.argc >= 3 && !FileArgument(c, 2, log_file, sizeof log_file)) return;
-  // 1. The running search and the other jobs end.
+  // 1. The running search ends (the other jobs have ended).
   RunOwnCommand("abort_search");
   analyze_pgn = score_epd = self_play = 0;
   std::memcpy(pgnfile, file, sizeof pgnfile);
@@ -544,6 +553,8 @@ static void CmdAnalyzePGN(const CommandLine& c) {
 
 // Each position of the suite is set with "set_position", which clears the
 // comment at the current ply; a suite that cannot start changes no game.
+static bool AcceptAnalyzeEPD(CommandLine& c) { return FileFits(c, 0); }
+
 static void CmdAnalyzeEPD(const CommandLine& c) {
   char file[TEXT_CHARS];
   if (!FileArgument(c, 0, file, sizeof file)) return;
@@ -620,9 +631,9 @@ static void CmdAutoplay(const CommandLine& c) {
 }
 
 const CommandDef batch_commands[] = {
-    {COMMAND_ANALYZE_GAME, 0, CmdAnalyzeGame},
-    {COMMAND_ANALYZE_PGN, 1, CmdAnalyzePGN},
-    {COMMAND_ANALYZE_EPD, 1, CmdAnalyzeEPD},
+    {COMMAND_ANALYZE_GAME, 0, CmdAnalyzeGame, AcceptAnalyzeGame},
+    {COMMAND_ANALYZE_PGN, 1, CmdAnalyzePGN, AcceptAnalyzePGN},
+    {COMMAND_ANALYZE_EPD, 1, CmdAnalyzeEPD, AcceptAnalyzeEPD},
     {COMMAND_LOG_ANALYSIS, 1, CmdLogAnalysis},
     {COMMAND_KEYMOVE, 1, CmdKeymove},
     {COMMAND_AUTOPLAY, 1, CmdAutoplay},

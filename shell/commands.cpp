@@ -52,8 +52,6 @@ bool CopyFits(char* dst, int size, const char* text) {
 
 // ---- Tokenising and dispatch ----
 
-bool IsBlank(char c) { return ShellCommandBlank(c); }
-
 // Splits the line at blanks into the command word and up to four arguments.
 // A blank inside double quotes separates nothing: a quoted word keeps its
 // blanks and its quotes (the file commands drop the quotes), and every other
@@ -68,13 +66,13 @@ static void Tokenise(const char* line, CommandLine& c) {
   for (char* s = c.buf; *s && pieces < 5;) {
     // Between pieces no quote is open: a piece ends only at a blank outside
     // quotes, or at the end of the line.
-    while (IsBlank(*s)) *s++ = '\0';
+    while (ShellCommandBlank(*s)) *s++ = '\0';
     if (!*s) break;
     piece[pieces++] = s;
     for (; *s; s++) {
       if (*s == '"')
         quoted = !quoted;
-      else if (!quoted && IsBlank(*s))
+      else if (!quoted && ShellCommandBlank(*s))
         break;
     }
     if (*s) *s++ = '\0';
@@ -101,7 +99,12 @@ static void Dispatch(const char* line) {
   for (const CommandDef* table : command_tables) {
     for (const CommandDef* d = table; d->run; d++) {
       if (d->kind != kind) continue;
-      if (c.argc >= d->min_args) d->run(c);
+      if (c.argc < d->min_args) return;
+      if (d->accept && !d->accept(c)) return;
+      // The batch jobs end by the command's rule, announced before any
+      // line of the command's own.
+      if (ShellCommandJobRule(c.line) != JOBS_KEPT) EndBatchJobs();
+      d->run(c);
       return;
     }
   }
@@ -119,15 +122,9 @@ void MarkCommandRefused() {
 
 // ---- Commands of the run and of the search ----
 
-// "init" and the search commands end the batch jobs (EndBatchJobs), each
-// announced with its "batch_end" line, as the rule the clients read says
-// (ShellCommandEndsBatchJob); every other command that ends them does so
-// through the "abort_search" it runs when it is carried out.
-
 // A new game, without stopping a search first: the position change drops
-// it. The batch jobs end with the game they worked on.
+// it. The batch jobs have ended with the game they worked on.
 static void CmdInit(const CommandLine&) {
-  EndBatchJobs();
   ShellStartNewGame();
   ShellNewPosition(0);
 }
@@ -142,12 +139,10 @@ static void CmdExit(const CommandLine&) {
 static void CmdBeginSearch(const CommandLine&) {
   StopSearch(STOP_ABORT);
   if (analysis_mode == ANALYSIS_PLAY && Game->ply < MAX_GAME_PLY && Game->moves[Game->ply]) CL_ClearBeyond();
-  EndBatchJobs();
   if (initialized) QueueRequest(ENGCMD_THINK);
 }
 
 static void CmdEndSearch(const CommandLine&) {
-  EndBatchJobs();
   // A game search or analysis answers with its finish lines; a stopped
   // ponder search makes no finish call, so its "idle" comes now.
   const bool finish_follows = SearchRuns() && searchstatus != SEARCH_PONDERING;
@@ -156,7 +151,6 @@ static void CmdEndSearch(const CommandLine&) {
 }
 
 void CmdAbortSearch(const CommandLine&) {
-  EndBatchJobs();
   StopSearch(STOP_ABORT);
   Reply("idle");
 }
@@ -165,11 +159,10 @@ static void CmdPauseSearch(const CommandLine& c) {
   pause_search = static_cast<int>(ArgInteger(c.arg[0], INT_MIN, INT_MAX, nullptr));
 }
 
-// Self-play changes the game: the batch jobs under way end (a self-play
-// game too, which starts afresh).
+// Self-play changes the game: the batch jobs under way have ended (a
+// self-play game too, which starts afresh).
 static void CmdSelfPlay(const CommandLine&) {
   StopSearch(STOP_ABORT);
-  EndBatchJobs();
   self_play = 1;
   CL_ClearBeyond();
   const unsigned gen = position_gen;
@@ -189,12 +182,12 @@ static void CmdIgnoreMoves(const CommandLine& c) {
   int n = 0;
   const char* s = c.line;
   // Skip the command word, then take the move words.
-  while (*s && !IsBlank(*s)) s++;
+  while (*s && !ShellCommandBlank(*s)) s++;
   while (n < MAX_IGNORE_MOVES) {
-    while (IsBlank(*s)) s++;
+    while (ShellCommandBlank(*s)) s++;
     if (!*s) break;
     const char* start = s;
-    while (*s && !IsBlank(*s)) s++;
+    while (*s && !ShellCommandBlank(*s)) s++;
     const std::string word(start, s);
     unsigned move;
     if (ParseGameMove(word.c_str(), &move) != 1) break;
@@ -264,28 +257,34 @@ static void CmdNewGame(const CommandLine&) {
   ShellNewPosition(0);
 }
 
-static void CmdMakeMove(const CommandLine& c) {
-  // 1. The move, with a capital first letter when it names none as it is.
+// The move of "make_move", with a capital first letter when it names none
+// as it is: CL_ParseMove's result.
+static int MoveArgument(const CommandLine& c, unsigned* move) {
   char text[SHELL_LINE_MAX + 1];
   std::snprintf(text, sizeof text, "%s", c.arg[0]);
-  unsigned move = 0;
-  int found = ParseGameMove(text, &move);
+  int found = ParseGameMove(text, move);
   if (found == 0) {
     text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
-    found = ParseGameMove(text, &move);
+    found = ParseGameMove(text, move);
   }
-  if (found == -1) {
-    Reply("promote");
-    return;
-  }
-  if (found != 1) {
-    Reply("illegal_move");
-    return;
-  }
+  return found;
+}
+
+// 1. A move that is not legal, or a promotion without its piece, is refused.
+static bool AcceptMakeMove(CommandLine& c) {
+  unsigned move = 0;
+  const int found = MoveArgument(c, &move);
+  if (found == -1) Reply("promote");
+  else if (found != 1) Reply("illegal_move");
+  return found == 1;
+}
+
+static void CmdMakeMove(const CommandLine& c) {
   // 2. The running search ends first; a command that answered its "idle"
   // may have changed the game, so the text is parsed again.
   RunOwnCommand("abort_search");
-  if (ParseGameMove(text, &move) != 1) {
+  unsigned move = 0;
+  if (MoveArgument(c, &move) != 1) {
     Reply("illegal_move");
     return;
   }
@@ -329,18 +328,18 @@ static void CmdGetPrevMove(const CommandLine&) {
 
 const char* TextAfterWord(const CommandLine& c) {
   const char* s = c.line;
-  while (*s && IsBlank(*s)) s++;
+  while (*s && ShellCommandBlank(*s)) s++;
   s += std::strlen(c.word);
   if (*s) s++;
   return s;
 }
 
-static void CmdSetPosition(const CommandLine& c) {
+static bool AcceptSetPosition(CommandLine& c) {
   const char* text = TextAfterWord(c);
   // The game library reads the operations of at most this much text.
   if (std::strlen(text) >= static_cast<size_t>(CL_EPD_VALUE_SIZE)) {
     ReplyError("set_position: text longer than %d characters refused", CL_EPD_VALUE_SIZE - 1);
-    return;
+    return false;
   }
   // A position no game can be played from is refused; the client hears the
   // position that stays.
@@ -350,8 +349,13 @@ static void CmdSetPosition(const CommandLine& c) {
     CL_GetPosition(fen);
     Reply("position %s", fen);
     Reply("ply %d", Game->ply);
-    return;
+    return false;
   }
+  return true;
+}
+
+static void CmdSetPosition(const CommandLine& c) {
+  const char* text = TextAfterWord(c);
   // 1. No search, no comment at the current ply.
   RunOwnCommand("abort_search");
   CL_SetComment(Game->ply, nullptr);
@@ -424,14 +428,14 @@ static void CmdGetBookMoves(const CommandLine&) {
 
 const CommandDef game_commands[] = {
     {COMMAND_NEW_GAME, 0, CmdNewGame},
-    {COMMAND_MAKE_MOVE, 1, CmdMakeMove},
+    {COMMAND_MAKE_MOVE, 1, CmdMakeMove, AcceptMakeMove},
     {COMMAND_BACK, 0, CmdBack},
     {COMMAND_FORWARD, 0, CmdForward},
     {COMMAND_ANIMATE, 1, CmdAnimate},
     {COMMAND_SET_PLY, 1, CmdSetPly},
     {COMMAND_GET_PLY, 0, CmdGetPly},
     {COMMAND_GET_PREV_MOVE, 0, CmdGetPrevMove},
-    {COMMAND_SET_POSITION, 1, CmdSetPosition},
+    {COMMAND_SET_POSITION, 1, CmdSetPosition, AcceptSetPosition},
     {COMMAND_GET_POSITION, 0, CmdGetPosition},
     {COMMAND_GET_RESULT, 0, CmdGetResult},
     {COMMAND_GET_LEGAL_MOVES, 0, CmdGetLegalMoves},

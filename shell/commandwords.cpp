@@ -5,69 +5,69 @@
 #include <cstddef>
 #include <iterator>
 
-// The keywords, by kind, and whether the shell ends every batch job with
-// the command (the option "analysis_mode" besides, below).
+// The keywords, by kind, and what each does to the batch jobs under way
+// (the option "analysis_mode" besides, below).
 struct CommandWord {
   const char* name;
-  bool ends_batch_job;
+  ShellJobRule jobs;
 };
 static const CommandWord COMMAND_WORDS[] = {
-    {"", false},
-    {"init", true},
-    {"get_version", false},
-    {"exit", true},
-    {"begin_search", true},
-    {"end_search", true},
-    {"abort_search", true},
-    {"pause_search", false},
-    {"self_play", false},
-    {"ignore_moves", false},
-    {"get_hint", false},
-    {"get_report", false},
-    {"get_pv", false},
-    {"get_kibitz", false},
-    {"new_game", true},
-    {"make_move", true},
-    {"back", true},
-    {"forward", true},
-    {"animate", false},
-    {"set_ply", true},
-    {"get_ply", false},
-    {"get_prev_move", false},
-    {"set_position", true},
-    {"get_position", false},
-    {"get_result", false},
-    {"get_legal_moves", false},
-    {"get_book_moves", false},
-    {"set_history", true},
-    {"get_history", false},
-    {"set_comment", false},
-    {"get_comment", false},
-    {"set_pgnheader", false},
-    {"get_pgnheader", false},
-    {"start_variation", false},
-    {"end_variation", true},
-    {"get_diagram", false},
-    {"load_game", true},
-    {"save_game", false},
-    {"replace_game", false},
-    {"load_book", false},
-    {"make_book", false},
-    {"perft", true},
-    {"test", true},
-    {"set_options", false},
-    {"set_level", false},
-    {"get_level", false},
-    {"get_target", false},
-    {"set_clock", false},
-    {"get_clock", false},
-    {"pause_clock", false},
-    {"analyze_game", false},
-    {"analyze_pgn", false},
-    {"analyze_epd", false},
-    {"log_analysis", false},
-    {"keymove", false},
-    {"autoplay", false},
+    {"", JOBS_KEPT},
+    {"init", JOBS_ENDED},
+    {"get_version", JOBS_KEPT},
+    {"exit", JOBS_ENDED},
+    {"begin_search", JOBS_ENDED},
+    {"end_search", JOBS_ENDED},
+    {"abort_search", JOBS_ENDED},
+    {"pause_search", JOBS_KEPT},
+    {"self_play", JOBS_REPLACED},
+    {"ignore_moves", JOBS_KEPT},
+    {"get_hint", JOBS_KEPT},
+    {"get_report", JOBS_KEPT},
+    {"get_pv", JOBS_KEPT},
+    {"get_kibitz", JOBS_KEPT},
+    {"new_game", JOBS_ENDED},
+    {"make_move", JOBS_ENDED},
+    {"back", JOBS_ENDED},
+    {"forward", JOBS_ENDED},
+    {"animate", JOBS_KEPT},
+    {"set_ply", JOBS_ENDED},
+    {"get_ply", JOBS_KEPT},
+    {"get_prev_move", JOBS_KEPT},
+    {"set_position", JOBS_ENDED},
+    {"get_position", JOBS_KEPT},
+    {"get_result", JOBS_KEPT},
+    {"get_legal_moves", JOBS_KEPT},
+    {"get_book_moves", JOBS_KEPT},
+    {"set_history", JOBS_ENDED},
+    {"get_history", JOBS_KEPT},
+    {"set_comment", JOBS_KEPT},
+    {"get_comment", JOBS_KEPT},
+    {"set_pgnheader", JOBS_KEPT},
+    {"get_pgnheader", JOBS_KEPT},
+    {"start_variation", JOBS_KEPT},
+    {"end_variation", JOBS_ENDED},
+    {"get_diagram", JOBS_KEPT},
+    {"load_game", JOBS_ENDED},
+    {"save_game", JOBS_KEPT},
+    {"replace_game", JOBS_KEPT},
+    {"load_book", JOBS_KEPT},
+    {"make_book", JOBS_KEPT},
+    {"perft", JOBS_ENDED},
+    {"test", JOBS_ENDED},
+    {"set_options", JOBS_KEPT},
+    {"set_level", JOBS_KEPT},
+    {"get_level", JOBS_KEPT},
+    {"get_target", JOBS_KEPT},
+    {"set_clock", JOBS_KEPT},
+    {"get_clock", JOBS_KEPT},
+    {"pause_clock", JOBS_KEPT},
+    {"analyze_game", JOBS_REPLACED},
+    {"analyze_pgn", JOBS_REPLACED},
+    {"analyze_epd", JOBS_REPLACED},
+    {"log_analysis", JOBS_KEPT},
+    {"keymove", JOBS_KEPT},
+    {"autoplay", JOBS_REPLACED},
 };
 static_assert(std::size(COMMAND_WORDS) == COMMAND_KINDS);
 
@@ -172,8 +172,11 @@ ShellLevelKind ShellLevelKindOf(std::string_view word) {
   return static_cast<ShellLevelKind>(Find(word, LEVEL_NAMES, [](const char* n) { return n; }));
 }
 
-bool ShellCommandEndsBatchJob(std::string_view line) {
+ShellJobRule ShellCommandJobRule(std::string_view line) {
   const ShellCommand c = ShellSplitCommand(line);
-  if (c.kind == COMMAND_SET_OPTIONS) return ShellOptionOf(ShellSplitCommand(c.text).keyword) == OPTION_ANALYSIS_MODE;
-  return COMMAND_WORDS[c.kind].ends_batch_job;
+  if (c.kind == COMMAND_SET_OPTIONS)
+    return ShellOptionOf(ShellSplitCommand(c.text).keyword) == OPTION_ANALYSIS_MODE ? JOBS_ENDED : JOBS_KEPT;
+  return COMMAND_WORDS[c.kind].jobs;
 }
+
+bool ShellCommandEndsBatchJob(std::string_view line) { return ShellCommandJobRule(line) == JOBS_ENDED; }

@@ -180,17 +180,25 @@ const char* ShellLevelName(ShellLevelKind kind);
 // The kind of a word; LEVEL_OTHER for any other word.
 ShellLevelKind ShellLevelKindOf(std::string_view word);
 
-// True for a command line with which the shell, when it carries the
-// command out, ends every batch job that runs (game, PGN and multi-move
-// analysis, the EPD suite, self-play) and starts none: the search commands
-// "begin_search", "end_search" and "abort_search", "init", "exit", the option
-// "analysis_mode", every command that changes the game ("new_game",
+// What a command does to the batch jobs under way (game, PGN and
+// multi-move analysis, the EPD suite, self-play) when the shell carries it
+// out. The interpreter ends them by this rule, before the command's own
+// replies; every job that ends is announced with its "batch_end" line. A
+// command the shell refuses (a move that is not legal, a game that does not
+// load) changes nothing, the running jobs included.
+enum ShellJobRule {
+  JOBS_KEPT,      // they go on
+  JOBS_ENDED,     // they end, and none runs after the command
+  JOBS_REPLACED,  // they end, and the command starts a job of its own
+};
+// The rule of a command line. JOBS_ENDED: the search commands
+// "begin_search", "end_search" and "abort_search", "init", "exit", the
+// option "analysis_mode", every command that changes the game ("new_game",
 // "make_move", "back", "forward", "set_ply", "set_position", "set_history",
 // "end_variation", "load_game") and the engine's diagnostics ("perft",
-// "test"). A command the shell refuses (a move that is not legal, a game
-// that does not load) changes nothing, the running job included. The
-// commands that start a job of their own ("analyze_game", "analyze_pgn",
-// "analyze_epd", "autoplay", "self_play") are not among them; "self_play"
-// ends the jobs under way and starts its own. Every job that ends is
-// announced with its "batch_end" line.
+// "test"). JOBS_REPLACED: the commands that start a job ("analyze_game",
+// "analyze_pgn", "analyze_epd", "autoplay", "self_play").
+ShellJobRule ShellCommandJobRule(std::string_view line);
+// True for a command line with which the shell ends every batch job that
+// runs and starts none (JOBS_ENDED): after it no job runs.
 bool ShellCommandEndsBatchJob(std::string_view line);

@@ -62,25 +62,42 @@ int LoadGameKeeping(const char* file, int n, std::string& why) {
   return 0;
 }
 
+// The file and game number of "load_game"; false (and the client told)
+// when they do not fit.
+static bool LoadArguments(const CommandLine& c, char (&file)[TEXT_CHARS], int* n) {
+  *n = 1;
+  return FileArgument(c, 0, file, sizeof file) && (c.argc < 2 || GameNumber(c, 1, n));
+}
+
 // A game that does not load is refused, and the game stays as it was; the
-// running search goes on.
-static void CmdLoadGame(const CommandLine& c) {
+// running search and jobs go on. The game that loads is in the record; the
+// run step is told CL_LoadPGN's result and the ply the game reached.
+static bool AcceptLoadGame(CommandLine& c) {
   char file[TEXT_CHARS];
-  int n = 1;
-  if (!FileArgument(c, 0, file, sizeof file) || (c.argc >= 2 && !GameNumber(c, 1, &n))) return;
+  int n;
+  if (!LoadArguments(c, file, &n)) return false;
   std::string why;
   const int loaded = LoadGameKeeping(file, n, why);
   if (!loaded) {
     ReplyError("load_game: %s: game kept", why.c_str());
-    return;
+    return false;
   }
-  const int ply = Game->ply;
+  c.taken[0] = loaded;
+  c.taken[1] = Game->ply;
+  return true;
+}
+
+static void CmdLoadGame(const CommandLine& c) {
+  char file[TEXT_CHARS];
+  int n;
+  if (!LoadArguments(c, file, &n)) return;
   // The record holds the new game: the search of the old one is dropped.
   RunOwnCommand("abort_search");
   const unsigned gen = position_gen;
   ShellNewPosition(0);
-  if (loaded == CL_LOAD_BAD_MOVE && position_gen == gen + 1)
-    Reply("message load_game: game %d of %s stops at a move that is not legal: %d half-moves loaded", n, file, ply);
+  if (c.taken[0] == CL_LOAD_BAD_MOVE && position_gen == gen + 1)
+    Reply("message load_game: game %d of %s stops at a move that is not legal: %d half-moves loaded", n, file,
+          c.taken[1]);
 }
 
 static void CmdSaveGame(const CommandLine& c) {
@@ -178,28 +195,30 @@ static void CmdMakeBook(const CommandLine& c) {
 
 // The engine's diagnostics read their input from the console and print on
 // it: only a client that owns one may ask for them.
-static void Diagnostic(const CommandLine& c, int request) {
-  if (!ClientOwnsConsole()) {
-    ReplyError("%s: needs a console: refused", c.word);
-    return;
-  }
+static bool AcceptDiagnostic(CommandLine& c) {
+  if (ClientOwnsConsole()) return true;
+  ReplyError("%s: needs a console: refused", c.word);
+  return false;
+}
+
+static void Diagnostic(int request) {
   RunOwnCommand("abort_search");
   ShellNewPosition(0);
   CL_UpdateParamBlock();
   QueueRequest(request);
 }
 
-static void CmdPerft(const CommandLine& c) { Diagnostic(c, ENGCMD_PERFT); }
-static void CmdTest(const CommandLine& c) { Diagnostic(c, ENGCMD_TEST); }
+static void CmdPerft(const CommandLine&) { Diagnostic(ENGCMD_PERFT); }
+static void CmdTest(const CommandLine&) { Diagnostic(ENGCMD_TEST); }
 
 const CommandDef file_commands[] = {
-    {COMMAND_LOAD_GAME, 1, CmdLoadGame},
+    {COMMAND_LOAD_GAME, 1, CmdLoadGame, AcceptLoadGame},
     {COMMAND_SAVE_GAME, 1, CmdSaveGame},
     {COMMAND_REPLACE_GAME, 2, CmdReplaceGame},
     {COMMAND_LOAD_BOOK, 1, CmdLoadBook},
     {COMMAND_MAKE_BOOK, 1, CmdMakeBook},
-    {COMMAND_PERFT, 0, CmdPerft},
-    {COMMAND_TEST, 0, CmdTest},
+    {COMMAND_PERFT, 0, CmdPerft, AcceptDiagnostic},
+    {COMMAND_TEST, 0, CmdTest, AcceptDiagnostic},
     {COMMAND_OTHER, 0, nullptr},
 };
 

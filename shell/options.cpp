@@ -54,11 +54,14 @@ static void OptPonder(const CommandLine& c) {
     RunOwnCommand("abort_search");
 }
 
-static void OptAnalysisMode(const CommandLine& c) {
+// A value that does not fit refuses the option before the batch jobs end.
+static bool AcceptAnalysisMode(const CommandLine& c) {
   long long v;
-  if (!OptionInteger(c, INT_MIN, INT_MAX, &v)) return;
-  analysis_mode = static_cast<int>(v);
-  EndBatchJobs();
+  return OptionInteger(c, INT_MIN, INT_MAX, &v);
+}
+
+static void OptAnalysisMode(const CommandLine& c) {
+  analysis_mode = static_cast<int>(ArgInteger(c.arg[1], INT_MIN, INT_MAX, nullptr));
   StopSearch(STOP_ABORT);
 }
 
@@ -124,9 +127,13 @@ static void OptTrace(const CommandLine& c) {
 }
 
 using OptionHandler = void (*)(const CommandLine& c);
+// An option may have an accept step, which refuses the command (false, the
+// client told) before anything changes.
+using OptionAccept = bool (*)(const CommandLine& c);
 struct OptionDef {
   ShellOption option;
   OptionHandler set;
+  OptionAccept accept = nullptr;
 };
 
 // In the order in which the interpreter compares them.
@@ -135,7 +142,7 @@ static const OptionDef options[] = {
     {OPTION_PONDER, OptPonder},
     {OPTION_VERBOSE, [](const CommandLine& c) { SetShellInt(c, &verbose); }},
     {OPTION_AUTOCLOCK, [](const CommandLine& c) { SetShellInt(c, &autoclock); }},
-    {OPTION_ANALYSIS_MODE, OptAnalysisMode},
+    {OPTION_ANALYSIS_MODE, OptAnalysisMode, AcceptAnalysisMode},
     {OPTION_ANALYSIS_TIME, [](const CommandLine& c) { analysis_time = ArgDecimal(c.arg[1]); }},
     {OPTION_ANALYSIS_MOVES, OptAnalysisMoves},
     {OPTION_ANALYSIS_NODES, OptAnalysisNodes},
@@ -174,14 +181,20 @@ static const OptionDef options[] = {
     {OPTION_JUNK, [](const CommandLine& c) { SetShellInt(c, &kept.junk); }},
 };
 
-static void CmdSetOptions(const CommandLine& c) {
+static const OptionDef* FindOption(const CommandLine& c) {
   const ShellOption option = ShellOptionOf(c.arg[0]);
-  for (const OptionDef& o : options) {
-    if (o.option == option) {
-      o.set(c);
-      return;
-    }
-  }
+  for (const OptionDef& o : options)
+    if (o.option == option) return &o;
+  return nullptr;
+}
+
+static bool AcceptSetOptions(CommandLine& c) {
+  const OptionDef* o = FindOption(c);
+  return !o || !o->accept || o->accept(c);
+}
+
+static void CmdSetOptions(const CommandLine& c) {
+  if (const OptionDef* o = FindOption(c)) o->set(c);
 }
 
 // ---- set_level ----
@@ -264,7 +277,7 @@ static void CmdPauseClock(const CommandLine& c) {
 }
 
 const CommandDef option_commands[] = {
-    {COMMAND_SET_OPTIONS, 2, CmdSetOptions},
+    {COMMAND_SET_OPTIONS, 2, CmdSetOptions, AcceptSetOptions},
     {COMMAND_SET_LEVEL, 1, CmdSetLevel},
     {COMMAND_GET_LEVEL, 0, CmdGetLevel},
     {COMMAND_GET_TARGET, 0, CmdGetTarget},

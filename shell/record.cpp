@@ -47,13 +47,13 @@ void RemoveWorkFiles() {
 static void CmdSetHistory(const CommandLine& c) {
   RunOwnCommand("abort_search");
   const char* s = c.line;
-  while (IsBlank(*s)) s++;
-  while (*s && !IsBlank(*s)) s++;
+  while (ShellCommandBlank(*s)) s++;
+  while (*s && !ShellCommandBlank(*s)) s++;
   for (;;) {
-    while (IsBlank(*s)) s++;
+    while (ShellCommandBlank(*s)) s++;
     if (!*s) break;
     const char* start = s;
-    while (*s && !IsBlank(*s)) s++;
+    while (*s && !ShellCommandBlank(*s)) s++;
     const std::string word(start, s);
     unsigned move;
     if (ParseGameMove(word.c_str(), &move) != 1) break;
@@ -161,11 +161,13 @@ static void CmdStartVariation(const CommandLine&) {
   variation_file = SaveGameAside();
 }
 
+static bool AcceptEndVariation(CommandLine&) {
+  if (!variation_file.empty()) return true;
+  ReplyError("end_variation: no variation started");
+  return false;
+}
+
 static void CmdEndVariation(const CommandLine&) {
-  if (variation_file.empty()) {
-    ReplyError("end_variation: no variation started");
-    return;
-  }
   // 1. The running search ends: it belongs to the variation.
   RunOwnCommand("abort_search");
   // 2. The moves of the variation.
@@ -232,7 +234,7 @@ const CommandDef record_commands[] = {
     {COMMAND_SET_PGNHEADER, 0, CmdSetPgnHeader},
     {COMMAND_GET_PGNHEADER, 0, CmdGetPgnHeader},
     {COMMAND_START_VARIATION, 0, CmdStartVariation},
-    {COMMAND_END_VARIATION, 0, CmdEndVariation},
+    {COMMAND_END_VARIATION, 0, CmdEndVariation, AcceptEndVariation},
     {COMMAND_GET_DIAGRAM, 0, CmdGetDiagram},
     {COMMAND_OTHER, 0, nullptr},
 };

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "text/textutil.h"
+
 // The keywords, by kind.
 static const char* const REPLY_NAMES[REPLY_KINDS] = {
     "",
@@ -86,8 +88,6 @@ std::string_view ShellReplyWord(std::string_view text, int n) {
 }
 
 // ---- Key and value lists ----
-
-static bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 bool ShellReplyField(std::string_view src, std::string_view key, std::string* value) {
   value->clear();

@@ -44,23 +44,10 @@ static int MoveMarker() {
 }
 
 // The variation of the block as text, from the searched position: while
-// pondering the ponder move is made on the game record first and taken back
-// after, and the record keeps the entry it had at that ply.
+// pondering, the position after the ponder move, which the game library
+// makes on the board alone (a full record has no room for it).
 static void VariationText(char* out, int coordinate) {
-  const int ply = Game->ply;
-  bool made = false;
-  uint16_t saved_move = 0, saved_info = 0;
-  if (searchstatus == SEARCH_PONDERING && PB->ponder_move && ply < MAX_GAME_PLY) {
-    saved_move = Game->moves[ply];
-    saved_info = Game->move_info[ply];
-    made = CL_PerformMove(PB->ponder_move) == 0;
-  }
-  CL_GetPVstring(PB->pv, out, coordinate);
-  if (made) {
-    CL_PerformUnmove();
-    Game->moves[ply] = saved_move;
-    Game->move_info[ply] = saved_info;
-  }
+  CL_GetPVstring(PB->pv, out, coordinate, searchstatus == SEARCH_PONDERING ? PB->ponder_move : 0);
 }
 
 void ShellSendReport(int final_report) {

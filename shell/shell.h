@@ -43,8 +43,8 @@
 // number asked for, is refused with one line "error load_game: <why>: game
 // kept" and nothing else: the game, its comments, tags and clocks stay as
 // they were, and a running search goes on. A game that stops at a move that
-// is not legal is loaded up to that move, and a "message" line after its
-// "ply" line says so.
+// is not legal (its first move too) is loaded up to that move, and a
+// "message" line after its "ply" line says so.
 // The file named by a "diagram" reply lies in the current folder under a
 // name of its own and is there until the next "get_diagram" or the end of
 // the run. "replace_game" writes the new file beside the old one and puts it

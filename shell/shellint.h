@@ -234,7 +234,8 @@ enum {
 void SendBatchEnd(int job);
 // Ends every batch job under way (game, PGN and EPD analysis, multi-move
 // analysis, self-play; the ignore list of a multi-move run goes with it),
-// each with its "batch_end" line: a command of any client ends them so.
+// each with its "batch_end" line. The interpreter calls it for the commands
+// whose rule ends the jobs (ShellCommandJobRule).
 void EndBatchJobs();
 // Marks the hand-over of an analysis that begins or goes on with a
 // multi-move run.
@@ -281,14 +282,23 @@ struct CommandLine {
   const char* word;  // the command word
   const char* arg[4];  // arguments 1 to 4 ("" when absent)
   int argc;
+  int taken[2];  // what the command's accept step worked out for its run
 };
 using CommandHandler = void (*)(const CommandLine& c);
+// The part of a command that can refuse it: false when it refuses the
+// command, which it has answered, with nothing changed.
+using CommandAccept = bool (*)(CommandLine& c);
 // A table entry: the keyword's kind (commandwords.h), so that the
-// interpreter takes the keywords the clients send.
+// interpreter takes the keywords the clients send, and with it the
+// command's rule for the batch jobs (ShellCommandJobRule). The interpreter
+// runs the accept step, when there is one, then ends the batch jobs under
+// way when the rule says so, then runs the command: no handler ends them
+// itself.
 struct CommandDef {
   ShellCommandKind kind;
   int min_args;  // arguments the command cannot do without
   CommandHandler run;
+  CommandAccept accept = nullptr;
 };
 // Runs a command line the shell sends itself (not subject to the nesting
 // limit, since the shell's own nesting is bounded).
@@ -315,7 +325,6 @@ void SendHint(unsigned move);
 // Starts the short analysis whose best move answers "get_hint".
 void StartHintSearch();
 
-bool IsBlank(char c);
 // The text after the command word and one blank, as received.
 const char* TextAfterWord(const CommandLine& c);
 // Parses text against the legal moves of the game position: 1 and the move

@@ -124,6 +124,71 @@ double ParseLevelBase(const char* text) {
   return ParseDecimal(text, 1e9) + ParseDecimal(colon + 1, 1e9) / 60.0;
 }
 
+// The number a whole word holds (sign, digits, point, digits), or false;
+// with decimal false no point is taken.
+static bool WholeNumber(const char* word, bool decimal, bool sign, double* value) {
+  const char* p = word;
+  bool neg = false;
+  if (sign && (*p == '+' || *p == '-')) neg = *p++ == '-';
+  double v = 0;
+  int digits = 0;
+  for (; isdigit(static_cast<unsigned char>(*p)); ++p, ++digits)
+    if (v < 1e300) v = v * 10 + (*p - '0');
+  if (decimal && *p == '.') {
+    ++p;
+    double scale = 0.1;
+    for (; isdigit(static_cast<unsigned char>(*p)); ++p, ++digits, scale /= 10) v += (*p - '0') * scale;
+  }
+  if (digits == 0 || *p) return false;
+  *value = neg ? -v : v;
+  return true;
+}
+
+bool WordInteger(const char* word, long long lo, long long hi, long long* value) {
+  double v;
+  if (!WholeNumber(word, false, true, &v) || v < static_cast<double>(lo) || v > static_cast<double>(hi)) return false;
+  *value = ParseInteger(word, lo, hi);
+  return true;
+}
+
+bool WordDecimal(const char* word, double lo, double hi, double* value) {
+  double v;
+  if (!WholeNumber(word, true, true, &v) || v < lo || v > hi) return false;
+  *value = v;
+  return true;
+}
+
+bool WordLevelBase(const char* word, double lo, double hi, double* value) {
+  const char* colon = strchr(word, ':');
+  double v, seconds = 0;
+  if (!colon) {
+    if (!WholeNumber(word, true, true, &v)) return false;
+  } else {
+    if (!WholeNumber(std::string(word, colon).c_str(), true, true, &v) ||
+        !WholeNumber(colon + 1, true, false, &seconds))
+      return false;
+    v += seconds / 60.0;
+  }
+  if (v < lo || v > hi) return false;
+  *value = v;
+  return true;
+}
+
+// A bound as text: no more decimals than it has (at most two).
+static std::string BoundText(double v) {
+  char buf[64];
+  snprintf(buf, sizeof buf, "%.2f", v);
+  std::string t = buf;
+  while (t.back() == '0') t.pop_back();
+  if (t.back() == '.') t.pop_back();
+  return t;
+}
+
+std::string RangeRefusal(const char* command, const char* what, double lo, double hi, const std::string& word) {
+  return std::string(command) + ": the " + what + " must be " + BoundText(lo) + " to " + BoundText(hi) + ", " +
+         (word.empty() ? "none given" : "not " + word);
+}
+
 void NodeCountText(int64_t nodes, char* out, size_t size) {
   double n = static_cast<double>(nodes);
   if (nodes < 1000000)
@@ -156,37 +221,4 @@ void WrapVariation(const char* text, char* out, size_t size, int column, int ind
     ++col;
   }
   out[o] = '\0';
-}
-
-bool LooksLikeMove(const char* text) {
-  char t[WORD_CHARS + 1];
-  size_t n = 0;
-  // Decorations that move texts may carry.
-  for (const char* p = text; *p && n < WORD_CHARS; ++p)
-    if (!strchr("x:-=+#!?", *p)) t[n++] = *p;
-  t[n] = '\0';
-  if (n == 0) return false;
-  // Castling: OO, OOO in letters or zeros.
-  if (!strcmp(t, "OO") || !strcmp(t, "OOO") || !strcmp(t, "oo") || !strcmp(t, "ooo") ||
-      !strcmp(t, "00") || !strcmp(t, "000"))
-    return true;
-  size_t i = 0;
-  if (strchr("NBRQKP", t[0])) ++i;
-  size_t rest = n - i;
-  if (rest < 2 || rest > 5) return false;
-  // Remaining: optional from-file and/or from-rank, to-square, promotion.
-  auto file = [](char c) { return c >= 'a' && c <= 'h'; };
-  auto rank = [](char c) { return c >= '1' && c <= '8'; };
-  auto piece = [](char c) { return c && strchr("NBRQnbrq", c) != nullptr; };
-  size_t end = n;
-  if (piece(t[end - 1]) && end - i >= 3) --end;
-  // Pawn capture written by files only ("ed").
-  if (i == 0 && end - i == 2 && file(t[i]) && file(t[i + 1])) return true;
-  if (end < i + 2) return false;
-  if (!file(t[end - 2]) || !rank(t[end - 1])) return false;
-  size_t from = end - 2 - i;
-  if (from == 0) return true;
-  if (from == 1) return file(t[i]) || rank(t[i]);
-  if (from == 2) return file(t[i]) && rank(t[i + 1]);
-  return false;
 }

@@ -1,6 +1,6 @@
 // Text helpers that every front-end shares and that need no game or engine
-// state: command words, number words, the node-count and variation layout of
-// thinking lines, and the test whether a word looks like a move.
+// state: command words, number words, and the node-count and variation
+// layout of thinking lines.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -53,6 +53,31 @@ double ParseDecimal(const char* text, double limit);
 // A base of the "level" command: minutes, or minutes:seconds.
 double ParseLevelBase(const char* text);
 
+// The numbers of the time commands of velmorx and velmor-shell ("level",
+// "st", "sd", "time", "otim", "clock", the time of "an" and "ag") are taken
+// whole and within a range; any other word is refused with the range. The
+// ranges, the same in both programs:
+constexpr long long LEVEL_MOVES_MAX = 32767;       // moves of a period (the block's 16 bits)
+constexpr double COMMAND_SECONDS_MAX = 1e9;        // a base, an increment, a clock, a time per move
+constexpr double LEVEL_MINUTES_MAX = 1e7;          // a base in minutes (a GUI's "level")
+constexpr double MOVE_SECONDS_MIN = 0.01;          // the least time of a search
+constexpr long long SEARCH_DEPTH_MAX = 32768;      // "sd": one more than the block's 16-bit depth
+constexpr long long CLOCK_CENTISECONDS_MAX = 100000000000;  // "time", "otim"; below zero a flag has fallen
+// A number word taken whole: an optional sign and digits, for a decimal
+// also a point with digits on either side of it (no exponent, no "inf" or
+// "nan", nothing after the number). True, with the number in *value, when
+// the word is one and lies within lo..hi; a number too long to hold lies
+// within no range.
+bool WordInteger(const char* word, long long lo, long long hi, long long* value);
+bool WordDecimal(const char* word, double lo, double hi, double* value);
+// A base of "level" taken whole: a decimal number, or two joined by ":"
+// (the second without a sign) for minutes:seconds, which gives the first
+// plus a sixtieth of the second.
+bool WordLevelBase(const char* word, double lo, double hi, double* value);
+// How both programs refuse such a word: "<command>: the <what> must be <lo>
+// to <hi>, not <word>" ("none given" for an empty word).
+std::string RangeRefusal(const char* command, const char* what, double lo, double hi, const std::string& word);
+
 // Node count of a console thinking line: "%5.0fK", "%5.2fM", "%5.1fM" or
 // "%5.1fB" by size. out holds at least 16 chars.
 void NodeCountText(int64_t nodes, char* out, size_t size);
@@ -62,7 +87,3 @@ void NodeCountText(int64_t nodes, char* out, size_t size);
 // starts with indent blanks. Never writes past size.
 void WrapVariation(const char* text, char* out, size_t size, int column, int indent);
 
-// True when text looks like a move (coordinate, SAN or castling form), so
-// that an unmatched line can be answered as an illegal move rather than as an
-// unknown command.
-bool LooksLikeMove(const char* text);

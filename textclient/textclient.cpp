@@ -128,11 +128,9 @@ bool ReadFittingInt(const char* what, const char* text, int* value) {
   return true;
 }
 
-bool SendAccepted(const char* line) {
-  // The client's word for a running batch job ends with the shell's.
-  if (ShellCommandEndsBatchJob(line)) batch_job = 0;
-  return shell.send ? shell.send(line) : true;
-}
+// The client's word for a running batch job ends only with the shell's
+// "batch_end" (UI_Notify): a command the shell refuses ends no job.
+bool SendAccepted(const char* line) { return shell.send ? shell.send(line) : true; }
 
 void Send(const char* line) { SendAccepted(line); }
 

@@ -328,13 +328,31 @@ static void SendLevel() {
   Send(level);
 }
 
+// Number word n of a line, taken whole within lo..hi; false (and the
+// refusal shown with the range) for any other word.
+static bool TakeDecimal(const char* line, int n, const char* what, double lo, double hi, double* value) {
+  const std::string word = WholeWord(line, n);
+  if (WordDecimal(word.c_str(), lo, hi, value)) return true;
+  Note(RangeRefusal(WholeWord(line, 0).c_str(), what, lo, hi, word).c_str());
+  return false;
+}
+
+static bool TakeInteger(const char* line, int n, const char* what, long long lo, long long hi, long long* value) {
+  const std::string word = WholeWord(line, n);
+  if (WordInteger(word.c_str(), lo, hi, value)) return true;
+  Note(RangeRefusal(WholeWord(line, 0).c_str(), what, static_cast<double>(lo), static_cast<double>(hi), word).c_str());
+  return false;
+}
+
 // The analysis commands "an" and "ag": an optional time and count; false
-// (the command refused) when the count does not fit.
+// (the command refused) when either is not taken.
 static bool TakeAnalysisArgs(const char* line, const CommandWords& w) {
   int moves = analysis_moves;
+  double seconds = analysis_time;
+  if (w.w[1][0] && !TakeDecimal(line, 1, "seconds", MOVE_SECONDS_MIN, COMMAND_SECONDS_MAX, &seconds)) return false;
   if (w.w[2][0] && !ReadFittingInt(w.w[0], WholeWord(line, 2).c_str(), &moves)) return false;
   computer = SIDE_NONE;
-  if (w.w[1][0]) analysis_time = ReadDecimal(w.w[1]);
+  analysis_time = seconds;
   analysis_moves = moves;
   return true;
 }
@@ -619,15 +637,28 @@ static bool SendLevelOrUndo(const tCLIENTTC& old_tc, int64_t old_st_limit_ms) {
   return false;
 }
 
+// "level moves base increment": a GUI gives the base in minutes (or
+// minutes:seconds), the console in seconds.
 static void CmdLevel(const Args& a) {
-  int moves;
-  if (!ReadFittingInt("level", WholeWord(a.line, 1).c_str(), &moves)) return;
+  long long moves;
+  double base, increment;
+  if (!TakeInteger(a.line, 1, "moves", 0, LEVEL_MOVES_MAX, &moves)) return;
+  if (xboard) {
+    const std::string word = WholeWord(a.line, 2);
+    if (!WordLevelBase(word.c_str(), 0, LEVEL_MINUTES_MAX, &base)) {
+      Note(RangeRefusal("level", "minutes", 0, LEVEL_MINUTES_MAX, word).c_str());
+      return;
+    }
+    base *= 60.0;
+  } else if (!TakeDecimal(a.line, 2, "seconds", 0, COMMAND_SECONDS_MAX, &base)) {
+    return;
+  }
+  if (!TakeDecimal(a.line, 3, "increment in seconds", 0, COMMAND_SECONDS_MAX, &increment)) return;
   const tCLIENTTC old_tc = tc;
   const int64_t old_st = st_limit_ms;
-  tc.moves = moves;
-  double base = xboard ? ParseLevelBase(a.w.w[2]) * 60.0 : ReadDecimal(a.w.w[2]);
+  tc.moves = static_cast<int>(moves);
   tc.seconds = base;
-  tc.increment = ReadDecimal(a.w.w[3]);
+  tc.increment = increment;
   tc.kind = tc.moves == 0 ? TCK_GAME : tc.moves <= 1 ? TCK_AVERAGE : TCK_TOURNAMENT;
   st_limit_ms = 0;
   if (!SendLevelOrUndo(old_tc, old_st)) return;
@@ -636,23 +667,16 @@ static void CmdLevel(const Args& a) {
 
 // The shell's depth d searches what "sd d+1" asks for; its least depth, 1,
 // serves "sd 1" too. Its greatest is the block's 16-bit depth, so "sd"
-// takes one more.
-constexpr long long SD_MAX = INT16_MAX + 1;
-
+// takes one more (SEARCH_DEPTH_MAX).
 static void CmdSd(const Args& a) {
+  // The depth the shell is sent is one less than typed: a refusal is the
+  // client's, with the number the user typed.
+  long long n;
+  if (!TakeInteger(a.line, 1, "depth", 1, SEARCH_DEPTH_MAX, &n)) return;
   if (xboard) {
     // To a GUI "sd" limits the depth on top of the clock: the client ends
     // a game search once it has completed n iterations.
-    int n = ReadInt(a.w.w[1]);
-    sd_limit = n > 0 ? n : 0;
-    return;
-  }
-  // The depth the shell is sent is one less than typed: a refusal is the
-  // client's, with the number the user typed.
-  const std::string typed = WholeWord(a.line, 1);
-  const long long n = ParseInteger(typed.c_str(), LLONG_MIN, LLONG_MAX);
-  if (n < 1 || n > SD_MAX) {
-    Notef("sd: the depth must be 1 to %lld, not %s", SD_MAX, typed.c_str());
+    sd_limit = static_cast<int>(n);
     return;
   }
   const tCLIENTTC old_tc = tc;
@@ -664,8 +688,8 @@ static void CmdSd(const Args& a) {
 // "st": a fixed time per move that is never exceeded. The engine aims at the
 // time less a margin, and the client stops it at that mark.
 static void CmdSt(const Args& a) {
-  double secs = ReadDecimal(a.w.w[1]);
-  if (secs <= 0) return;
+  double secs;
+  if (!TakeDecimal(a.line, 1, "seconds", MOVE_SECONDS_MIN, COMMAND_SECONDS_MAX, &secs)) return;
   int64_t ms = static_cast<int64_t>(secs * 1000.0);
   st_limit_ms = ms;
   tc.kind = TCK_FIXED_TIME;
@@ -675,14 +699,21 @@ static void CmdSt(const Args& a) {
   SendLevel();
 }
 
+// A GUI's clock in centiseconds; below zero its flag has fallen, and the
+// move is due at once.
 static void CmdTime(const Args& a) {
   if (!xboard) return;
-  long t = ReadInt(a.w.w[1]);
-  clock_limit_ms = t > 0 ? static_cast<int64_t>(t) * 10 : 1;
-  Sendf("set_clock %ld %ld", t / 100, t / 100);
+  long long t;
+  if (!TakeInteger(a.line, 1, "centiseconds", -CLOCK_CENTISECONDS_MAX, CLOCK_CENTISECONDS_MAX, &t)) return;
+  clock_limit_ms = t > 0 ? t * 10 : 1;
+  Sendf("set_clock %lld %lld", t / 100, t / 100);
 }
 
 static void CmdClock(const Args& a) {
+  double white, black;
+  if (!TakeDecimal(a.line, 1, "seconds", 0, COMMAND_SECONDS_MAX, &white) ||
+      !TakeDecimal(a.line, 2, "seconds", 0, COMMAND_SECONDS_MAX, &black))
+    return;
   Sendf("set_clock %s %s", WholeWord(a.line, 1).c_str(), WholeWord(a.line, 2).c_str());
 }
 
@@ -709,11 +740,10 @@ static void CmdResult(const Args&) {
 }
 
 static void CmdSetboard(const Args& a) {
-  computer = SIDE_NONE;
-  DiscardSearch();
   const char* fen = RestOfLine(a.line);
-  // A position text the shell would refuse is answered here, and the old
-  // position stays; one without any text is refused the same way.
+  // A position text the shell would refuse is answered here, before
+  // anything changes: the old position, the search and the job under way
+  // stay. One without any text is refused the same way.
   const char* bad = fen[0] ? CheckPositionText(fen) : "no position given";
   if (bad) {
     if (xboard)
@@ -722,6 +752,8 @@ static void CmdSetboard(const Args& a) {
       Printf("Illegal position: %s", bad);
     return;
   }
+  computer = SIDE_NONE;
+  DiscardSearch();
   Sendf("set_position %s", fen);
 }
 
@@ -789,18 +821,15 @@ static void CmdAutoplay(const Args&) {
 static void CmdWholeLineOption(const Args& a) { Sendf("set_options %s", a.line); }
 
 // A game that does not load (no file, no such game) leaves the shell's game
-// as it was, and the client's side and job with it.
+// as it was, and the client's side with it.
 static void CmdLoad(const Args& a) {
   std::string name, number;
   if (!LoadArguments(Arguments(a.line), name, number) || !Readable("load", name)) return;
   std::string cmd = "load_game " + QuoteName(name.c_str());
   if (!number.empty()) cmd += " " + number;
-  const int old_computer = computer, old_batch = batch_job, idles = idle_replies;
+  const int old_computer = computer;
   computer = SIDE_NONE;
-  if (SendAccepted(cmd.c_str())) return;
-  computer = old_computer;
-  // A job that the shell did not stop (no "idle") still runs.
-  if (idle_replies == idles) batch_job = old_batch;
+  if (!SendAccepted(cmd.c_str())) computer = old_computer;
 }
 
 static void CmdSave(const Args& a) {
@@ -1046,7 +1075,7 @@ void UI_ProcessCommand(char* line) {
   }
   // To a GUI a word that is no move is an unknown command, said as such; at
   // the console every other line goes to the shell as a move.
-  if (xboard && !LooksLikeMove(WholeWord(line, 0).c_str())) {
+  if (xboard && !CL_LooksLikeMove(WholeWord(line, 0).c_str())) {
     Printf("Error (unknown command): %s", line);
     return;
   }

@@ -63,7 +63,7 @@ extern int search_reports;
 // search nor claim a result.
 extern int quiet;
 // A batch job (suite, game analysis, autoplay, self-play) was started by the
-// client and may still run.
+// client and may still run: until the shell's "batch_end" says it ended.
 extern int batch_job;
 // While the command that starts a suite or an autoplay run is being sent:
 // the count of "idle" replies before it, else -1. The shell ends the job

@@ -154,6 +154,11 @@ void UI_PasteText(int kind, const char* text) {
 static std::string PasteRefusal(const std::string& error) {
   if (error.find(": no game ") != std::string::npos)
     return "The pasted text holds no game that can be loaded: the game is kept.";
+  // Not a refusal: the game is pasted up to the move.
+  static const std::string stops = " stops at a move that is not legal: ";
+  const size_t at = error.find(stops);
+  if (at != std::string::npos)
+    return "The pasted game stops at a move that is not legal: " + error.substr(at + stops.size());
   return "The game cannot be pasted (the game is kept):\n" + error;
 }
 

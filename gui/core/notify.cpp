@@ -368,6 +368,7 @@ void UI_Notify(const char* raw) {
       UI_BookRefused(text);
       UI_JobError(text);
       break;
+    case REPLY_MESSAGE: UI_ShellMessage(text); break;
     case REPLY_BATCH_END:
       // An analysis of the game or of a file ended: its menu commands are
       // no longer greyed.

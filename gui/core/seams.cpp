@@ -93,6 +93,15 @@ void UI_ShellError(const std::string& text) {
   if (player_command) player_errors.push_back(text);
 }
 
+void UI_ShellMessage(const std::string& text) {
+  if (!player_command) return;
+  // The shell names the command a notice is about: "<keyword>: ...".
+  const std::string_view word = ShellSplitCommand(*command_in_progress).keyword;
+  if (!word.empty() && text.size() > word.size() && text.compare(0, word.size(), word) == 0 &&
+      text[word.size()] == ':')
+    player_errors.push_back(text);
+}
+
 void UI_SendF(const char* fmt, ...) {
   char small[512];
   va_list ap;

@@ -17,18 +17,23 @@ void UI_SetSend(GuiSendFn fn);
 // Returns false when the shell refused the command or it failed.
 bool UI_Send(const std::string& line);
 // Sends a command that the player started from a menu or a dialog (a file
-// command): the shell's error lines that answer it are shown to the player
-// in one message box, from the next yield (once a dialog that sent the
+// command): the shell's error lines that answer it, and its notices about
+// it (UI_ShellMessage), are shown to the player in one message box, from the next yield (once a dialog that sent the
 // command has closed). The errors of the GUI's own commands, those nested
 // inside it included, stay in the trace.
 // Returns false when the shell refused or failed the command.
 // A command the player did not word (one on a work file of the GUI's own)
-// passes explain: each error line is shown as explain makes it, in the
-// player's terms.
+// passes explain: each error line and notice is shown as explain makes it,
+// in the player's terms.
 using GuiExplainFn = std::function<std::string(const std::string& error)>;
 bool UI_SendForPlayer(const std::string& line, const GuiExplainFn& explain = nullptr);
 // The reply handler's part: the text of an "error" line of the shell.
 void UI_ShellError(const std::string& text);
+// The text of a "message" line of the shell. One about the player's
+// command being carried out ("load_game: game 1 of g.pgn stops at a move
+// that is not legal: ...") is shown with its errors; the game library's
+// own text (the progress of a book build) is not.
+void UI_ShellMessage(const std::string& text);
 // The same with a printf format.
 void UI_SendF(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 

@@ -512,6 +512,95 @@ def test_refusals_quote_what_was_typed(binary):
         shutil.rmtree(cwd)
 
 
+def test_loads_that_stop_at_a_move(binary):
+    """A game whose moves stop at one that is not legal is said so with the
+    half-moves loaded, the first move too (the game then stands at its
+    start, in place of the game played); a game without move text loads
+    as one without moves."""
+    cwd = tempfile.mkdtemp()
+    try:
+        start = "fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -"
+        cases = (
+            # (the game, the line said, the position then)
+            ('[Event "B"]\n[White "W"]\n\n1. e5 *\n',
+             "Game 1 of g.pgn stops at a move that is not legal: 0 half-moves loaded", start),
+            ('[Event "B"]\n\n1. e4 e4 *\n', "Game 1 of g.pgn stops at a move that is not legal: 1 half-moves loaded",
+             "fen rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3"),
+            ('[Event "E"]\n[FEN "4k3/8/8/8/8/8/4P3/4K3 w - - 0 1"]\n\n*\n', "No moves in game 1 of g.pgn",
+             "fen 4k3/8/8/8/8/8/4P3/4K3 w - -"),
+        )
+        for game, said, fen in cases:
+            with open(os.path.join(cwd, "g.pgn"), "w") as f:
+                f.write(game)
+            code, out = run([binary], "force\nd4\nload g.pgn\nbd\nquit\n", cwd)
+            check(code == 0, "%r: exit status %d" % (said, code))
+            lines = out.splitlines()
+            check(said in lines, "%r not said: %r" % (said, lines[-24:]))
+            fens = [l for l in lines if l.startswith("fen ")]
+            check(fens[-1] == fen, "%r: the position: %r" % (said, fens[-1]))
+    finally:
+        shutil.rmtree(cwd)
+
+
+def test_bad_numbers_of_the_time_commands(binary):
+    """Every number of the time commands that is negative, not a number,
+    infinite, too large or followed by other text is refused with the range
+    it must lie in, at the console and to a GUI (as a comment line), and
+    the time control stays; the numbers that fit are taken."""
+    seconds = "the seconds must be 0.01 to 1000000000"
+    clock = "the centiseconds must be -100000000000 to 100000000000"
+    cases = (
+        # (mode: console, xboard or both; line; the refusal without "# ")
+        ("both", "st -1", "st: %s, not -1" % seconds),
+        ("both", "st nan", "st: %s, not nan" % seconds),
+        ("both", "st inf", "st: %s, not inf" % seconds),
+        ("both", "st 1e400", "st: %s, not 1e400" % seconds),
+        ("both", "st 99999999999", "st: %s, not 99999999999" % seconds),
+        ("both", "st 0", "st: %s, not 0" % seconds),
+        ("both", "st 5s", "st: %s, not 5s" % seconds),
+        ("both", "st", "st: %s, none given" % seconds),
+        ("both", "level 40 5 -3", "level: the increment in seconds must be 0 to 1000000000, not -3"),
+        ("both", "level 40 5 inf", "level: the increment in seconds must be 0 to 1000000000, not inf"),
+        ("both", "level -1 5 0", "level: the moves must be 0 to 32767, not -1"),
+        ("both", "level 99999999999 5 0", "level: the moves must be 0 to 32767, not 99999999999"),
+        ("both", "level 40x 5 0", "level: the moves must be 0 to 32767, not 40x"),
+        ("both", "level", "level: the moves must be 0 to 32767, none given"),
+        ("console", "level 40 -5 0", "level: the seconds must be 0 to 1000000000, not -5"),
+        ("console", "level 40 nan 0", "level: the seconds must be 0 to 1000000000, not nan"),
+        ("console", "level 40 1e400 0", "level: the seconds must be 0 to 1000000000, not 1e400"),
+        ("xboard", "level 40 -5 0", "level: the minutes must be 0 to 10000000, not -5"),
+        ("xboard", "level 40 5:xx 0", "level: the minutes must be 0 to 10000000, not 5:xx"),
+        ("xboard", "level 40 99999999999 0", "level: the minutes must be 0 to 10000000, not 99999999999"),
+        ("both", "sd -5", "sd: the depth must be 1 to 32768, not -5"),
+        ("both", "sd nan", "sd: the depth must be 1 to 32768, not nan"),
+        ("both", "sd 99999999999", "sd: the depth must be 1 to 32768, not 99999999999"),
+        ("both", "sd 3x", "sd: the depth must be 1 to 32768, not 3x"),
+        ("both", "time nan", "time: %s, not nan" % clock),
+        ("both", "time 1e400", "time: %s, not 1e400" % clock),
+        ("both", "time 999999999999999", "time: %s, not 999999999999999" % clock),
+        ("both", "otim 12x", "otim: %s, not 12x" % clock),
+        ("both", "otim -inf", "otim: %s, not -inf" % clock),
+    )
+    for mode in ("console", "xboard"):
+        cwd = tempfile.mkdtemp()
+        try:
+            chosen = [c for c in cases if c[0] in (mode, "both")]
+            text = "".join(c[1] + "\n" for c in chosen) + "level 40 5 0\nst 2\nsd 3\ntime -50\notim 6000\nquit\n"
+            code, out = run([binary] + (["-x"] if mode == "xboard" else []), text, cwd)
+            check(code == 0, "%s: exit status %d" % (mode, code))
+            got = out.splitlines()
+            prefix = "# " if mode == "xboard" else ""
+            for _, line, refusal in chosen:
+                check(prefix + refusal in got, "%s: %r not refused: %r" % (mode, line, got[-40:]))
+            refusals = [l for l in got if "must be" in l]
+            check(len(refusals) == len(chosen), "%s: a good number refused: %r" % (mode, refusals[len(chosen):]))
+            with open(os.path.join(cwd, "log")) as f:
+                levels = [l for l in f.read().splitlines() if l.startswith("set level to")]
+            check(len(levels) == 1 and levels[0].startswith("set level to 40 "), "%s: levels set: %r" % (mode, levels))
+        finally:
+            shutil.rmtree(cwd)
+
+
 def test_table_allocation_failure(binary):
     """A transposition table that cannot be allocated ends the program with
     its message and exit status 255, and without a quick-save."""
@@ -555,6 +644,8 @@ TESTS = [
     test_bad_input,
     test_overflowing_sizes_and_unwritable_log,
     test_refusals_quote_what_was_typed,
+    test_loads_that_stop_at_a_move,
+    test_bad_numbers_of_the_time_commands,
     test_table_allocation_failure,
 ]
 

@@ -185,6 +185,32 @@ TEST_F(Output, PonderVariationIsReadAfterTheExpectedMove) {
   EXPECT_EQ(Game->moves[0], G1F3);
 }
 
+// The same thinking line at ply 3 and in a full record (599 moves), which
+// has no room for the expected reply: Black's Bd7 answers 2. Bb5+, and
+// White's Bxd7+ takes the bishop.
+TEST_F(Output, PonderVariationIsReadAfterTheExpectedMoveInAFullRecord) {
+  const uint16_t knights[4] = {G1F3, 0x7655, 0x2506, 0x5576};  // Nf3 Nf6 Ng1 Ng8
+  const uint16_t opening[3] = {E2E4, 0x6343, 0x0541};           // e4 d5 Bb5+
+  for (int shuffles : {0, 596}) {
+    SCOPED_TRACE(shuffles);
+    CL_InitGame(1, 15, -1);
+    for (int i = 0; i < shuffles; i++) ASSERT_EQ(CL_PerformMove(knights[i % 4]), 0);
+    for (uint16_t m : opening) ASSERT_EQ(CL_PerformMove(m), 0);
+    CL_GenerateMoveList(Game->side);
+    ASSERT_EQ(Game->ply, shuffles + 3);
+    PB->engine_command = ENGCMD_PONDER;
+    PB->ponder_move = 0x7263;  // Bd7
+    PB->pv[1] = 0x4163;        // Bxd7+
+    PB->pv[2] = 0x7463;        // Kxd7
+    PB->pv[3] = 0;
+    Result(1.0, 1000, 5, 10, 0);
+    Catch([] { UI_ShowSearchInfo(NOTIFY_PV); });
+    PB->engine_command = 0;
+    EXPECT_EQ(out, "00:01.0     1K  5     10  Bxd7+ Kxd7\n");
+    EXPECT_EQ(Game->ply, shuffles + 3);
+  }
+}
+
 TEST_F(Output, DebugBoardLayout) {
   // The engine is not initialised here, so the values are those set below.
   ASSERT_EQ(CL_PerformMove(E2E4), 0);

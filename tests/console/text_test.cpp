@@ -89,6 +89,58 @@ TEST(ConsoleText, NumbersSaturateAndRefuseSpecialValues) {
   EXPECT_DOUBLE_EQ(ParseLevelBase("2:30"), 2.5);
 }
 
+// The number words of the time commands are taken whole or not at all.
+TEST(ConsoleText, WholeNumberWordsWithinARange) {
+  struct Case {
+    const char* word;
+    bool integer, decimal, base;  // taken by WordInteger, WordDecimal, WordLevelBase within -100..100
+    double value;
+  };
+  const Case cases[] = {
+      {"42", true, true, true, 42},          {"-7", true, true, true, -7},
+      {"+3", true, true, true, 3},           {"12.5", false, true, true, 12.5},
+      {".5", false, true, true, 0.5},        {"5.", false, true, true, 5},
+      {"2:30", false, false, true, 2.5},     {"0:45.5", false, false, true, 0.75833333333333},
+      {"101", false, false, false, 0},       {"-101", false, false, false, 0},
+      {"99999999999999999999999999", false, false, false, 0},
+      {"nan", false, false, false, 0},       {"inf", false, false, false, 0},
+      {"-inf", false, false, false, 0},      {"1e400", false, false, false, 0},
+      {"1e2", false, false, false, 0},       {"0x10", false, false, false, 0},
+      {"5x", false, false, false, 0},        {"5 ", false, false, false, 0},
+      {"abc", false, false, false, 0},       {"", false, false, false, 0},
+      {"-", false, false, false, 0},         {".", false, false, false, 0},
+      {"2:", false, false, false, 0},        {"2:-30", false, false, false, 0},
+      {"2:30:10", false, false, false, 0},   {"1.2.3", false, false, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.word);
+    long long i = -1;
+    double d = -1, b = -1;
+    EXPECT_EQ(WordInteger(c.word, -100, 100, &i), c.integer);
+    EXPECT_EQ(WordDecimal(c.word, -100, 100, &d), c.decimal);
+    EXPECT_EQ(WordLevelBase(c.word, -100, 100, &b), c.base);
+    if (c.integer) {
+      EXPECT_EQ(i, static_cast<long long>(c.value));
+    }
+    if (c.decimal) {
+      EXPECT_DOUBLE_EQ(d, c.value);
+    }
+    if (c.base) {
+      EXPECT_NEAR(b, c.value, 1e-9);
+    }
+  }
+  // The bounds themselves lie within the range.
+  long long i;
+  double d;
+  EXPECT_TRUE(WordInteger("32768", 1, SEARCH_DEPTH_MAX, &i));
+  EXPECT_FALSE(WordInteger("32769", 1, SEARCH_DEPTH_MAX, &i));
+  EXPECT_TRUE(WordDecimal("0.01", MOVE_SECONDS_MIN, COMMAND_SECONDS_MAX, &d));
+  EXPECT_FALSE(WordDecimal("0.009", MOVE_SECONDS_MIN, COMMAND_SECONDS_MAX, &d));
+  EXPECT_EQ(RangeRefusal("st", "seconds", MOVE_SECONDS_MIN, COMMAND_SECONDS_MAX, "-1"),
+            "st: the seconds must be 0.01 to 1000000000, not -1");
+  EXPECT_EQ(RangeRefusal("sd", "depth", 1, 32768, ""), "sd: the depth must be 1 to 32768, none given");
+}
+
 TEST(ConsoleText, WordsAreCutAndCounted) {
   CommandWords w;
   std::string line = "level  40\t5 0 " + std::string(100, 'x') + " a b c d e f g h";
@@ -114,14 +166,6 @@ TEST(ConsoleText, MoveTexts) {
   EXPECT_STREQ(out, "e7e8R");
   MoveCoordText(0x6474 | 0x0800, out, COORD_LOWER);
   EXPECT_STREQ(out, "e7e8q");
-}
-
-TEST(ConsoleText, MoveLikeWords) {
-  for (const char* m : {"e2e4", "e7e8q", "e7e8=Q", "Nf3", "exd5", "O-O", "0-0-0", "Nbd2", "R1e2",
-                        "Qh4xe1+", "e8=Q", "ed", "e4", "b1-c3"})
-    EXPECT_TRUE(LooksLikeMove(m)) << m;
-  for (const char* m : {"hello", "xyzzy", "protover", "e9e4", "i2i4", "Zf3", "12345", ""})
-    EXPECT_FALSE(LooksLikeMove(m)) << m;
 }
 
 TEST(ConsoleText, PositionCheck) {

@@ -90,6 +90,15 @@ TEST(MoveTexts, StoredInformationRemakesTheTexts) {
   EXPECT_STREQ(mvstr6, "Qh4e1");
 }
 
+TEST(MoveParser, MoveLikeWords) {
+  for (const char* m : {"e2e4", "e7e8q", "e7e8=Q", "Nf3", "exd5", "O-O", "0-0-0", "Nbd2", "R1e2",
+                        "Qh4xe1+", "e8=Q", "ed", "e4", "b1-c3", "e5?!"})
+    EXPECT_TRUE(CL_LooksLikeMove(m)) << m;
+  for (const char* m : {"hello", "xyzzy", "protover", "e9e4", "i2i4", "Zf3", "12345", "", "Velmor", "quick-save",
+                        "format", "1-0", "12."})
+    EXPECT_FALSE(CL_LooksLikeMove(m)) << m;
+}
+
 TEST(MoveParser, AcceptedFormsAndResults) {
   struct Case {
     const char* fen;
@@ -302,6 +311,35 @@ TEST(PvText, WritesTheLineWithCheckMarksAndLeavesTheBoard) {
   const unsigned short line[] = {0, 0x4453, 0x7472, 0x0406, 0x7353, 0x6676 | 0x800, 0};
   CL_GetPVstring(line, out, 0);
   EXPECT_STREQ(out, "exd6 O-O-O O-O Rxd6 g8=Q+");
+}
+
+// A variation read after a move of the game position (a ponder search's
+// expected reply): the move is made on the board only and not written, so
+// a full record (599 moves, no room for it) gives the same text as a short
+// one; the record stays as it was.
+TEST(PvText, AfterAMoveOfTheGamePositionAlsoInAFullRecord) {
+  const unsigned short pv[] = {0, 0x4163, 0x7463, 0};  // Bxd7+ Kxd7 after Bd7
+  const unsigned after = 0x7263;                      // Bd7
+  for (int shuffles : {0, 596}) {
+    SCOPED_TRACE(shuffles);
+    NewGame();
+    std::vector<std::string> moves;
+    const char* const knights[4] = {"g1f3", "g8f6", "f3g1", "f6g8"};
+    for (int i = 0; i < shuffles; i++) moves.push_back(knights[i % 4]);
+    for (const char* m : {"e2e4", "d7d5", "f1b5"}) moves.push_back(m);
+    ASSERT_EQ(PlaySan(moves).find("<illegal"), std::string::npos);
+    ASSERT_EQ(Game->ply, shuffles + 3);
+    const GameSnapshot before = GameSnapshot::Take();
+    char out[CL_PV_TEXT_SIZE];
+    CL_GetPVstring(pv, out, 0, after);
+    EXPECT_STREQ(out, "Bxd7+ Kxd7");
+    CL_GetPVstring(pv, out, 1, after);
+    EXPECT_STREQ(out, "b5d7+ e8d7");
+    // Without the move the variation is not one of this position.
+    CL_GetPVstring(pv, out, 0);
+    EXPECT_STREQ(out, "Bd7+ Kxd7");
+    EXPECT_TRUE(GameSnapshot::Take() == before);
+  }
 }
 
 TEST(PvText, WritesAtMost39MovesAndStopsPast240Characters) {

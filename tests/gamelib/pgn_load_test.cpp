@@ -50,7 +50,15 @@ TEST_F(PgnLoadResult, TellsAMissingGameFromAGameWithoutMoves) {
       {"a negative number", two, -1, CL_LOAD_NO_GAME, 0},
       // A game is there with its tag line, whatever its moves.
       {"tags as a new game's, no moves", "[Event \"?\"]\n[Site \"?\"]\n\n*\n", 1, CL_LOAD_NO_MOVES, 0},
-      {"a first move that is not legal", "[Event \"?\"]\n\n1. e5 *\n", 1, CL_LOAD_NO_MOVES, 0},
+      // Moves of which the first is not legal stop there, as a later move
+      // that is not legal does; words that are no moves before the first
+      // move (the quick-save's header) are passed over.
+      {"a first move that is not legal", "[Event \"?\"]\n\n1. e5 *\n", 1, CL_LOAD_BAD_MOVE, 0},
+      {"a first castling that is not legal", "[Event \"?\"]\n\n1. O-O *\n", 1, CL_LOAD_BAD_MOVE, 0},
+      {"a first move of the side not to move",
+       "[Event \"P\"]\n[FEN \"4k3/8/8/8/8/8/4P3/4K3 w - - 0 1\"]\n\n1... Kd7 *\n", 1, CL_LOAD_BAD_MOVE, 0},
+      {"the quick-save's header and no moves", "$ Velmor quick-save format\n[TimeControl \"40/300\"]\n\n\n", 1,
+       CL_LOAD_NO_MOVES, 0},
       {"a later move that is not legal", "[Event \"?\"]\n\n1. e4 e4 *\n", 1, CL_LOAD_BAD_MOVE, 1},
       {"a set-up position", "[Event \"P\"]\n[FEN \"4k3/8/8/8/8/8/4P3/4K3 w - - 0 1\"]\n\n*\n", 1, CL_LOAD_NO_MOVES, 0},
       // Before the first tag line: a game with a tag line or a move.

@@ -383,6 +383,59 @@ TEST_F(IntegrationTest, APlayersNameComesBackFromASavedGameAndAFailedSaveIsTold)
   EXPECT_NE(out.find("[Black \"" + escaped + "\"]"), std::string::npos) << out;
 }
 
+// ---- A game that stops at its first move ----
+
+int load_step;
+int load_ply = -1;
+
+void LoadUser() {
+  if (plat::NowMs() > deadline) {
+    if (load_step < 9) {
+      load_step = 9;
+      timed_out = true;
+      UI_Close();
+    }
+    return;
+  }
+  switch (load_step) {
+    case 0:
+      load_step = 1;
+      TypeKeys("d2d4\r");
+      break;
+    case 1:
+      if (ply != 1) break;
+      load_step = 2;
+      view.dialog_script = [](GuiDialog* d) { UI_DialogAct(d, IDOK); };
+      view.file_answers.push_back({true, "bad.pgn"});
+      UI_MenuCommand(IDM_LOAD_GAME);
+      load_ply = ply;
+      UI_MenuCommand(IDM_EXIT);
+      break;
+    default:
+      break;
+  }
+}
+
+// The player loads a game whose first move is not legal: the game stands at
+// its start in place of the one played, and the player is told so, with
+// the shell's words.
+TEST_F(IntegrationTest, AGameThatStopsAtItsFirstMoveIsToldWhenItLoads) {
+  WriteFile(folder + "bad.pgn", "[Event \"Bad\"]\n[White \"W\"]\n[Black \"B\"]\n\n1. e5 *\n");
+  load_step = 0;
+  load_ply = -1;
+  bool ok = RunWithUser(LoadUser);
+  ASSERT_TRUE(ok) << ShellFailure();
+  ASSERT_FALSE(timed_out) << "step " << load_step;
+  EXPECT_EQ(load_ply, 0);
+  EXPECT_EQ(std::string(ui_board, 64).substr(0, 16), "RNBQKBNRPPPPPPPP");
+  UI_RunDeferred();
+  std::vector<std::string> boxes;
+  for (const std::string& c : view.calls)
+    if (c.rfind("box ", 0) == 0) boxes.push_back(c);
+  EXPECT_EQ(boxes, (std::vector<std::string>{"box Velmor|load_game: game 1 of bad.pgn stops at a move that is not "
+                                             "legal: 0 half-moves loaded|1"}));
+}
+
 // ---- The clock of the side to move in a timed game ----
 
 // Seconds a clock label shows ("* 00:04:50" or "00:04:50 *").

@@ -144,6 +144,62 @@ TEST_F(PlayerTest, TheShellsErrorsForThePlayersFileCommandsAreShown) {
   }
 }
 
+// A game that loads only up to a move that is not legal, its first one
+// too: the shell's notice about the player's load is shown as the shell
+// words it (in the player's terms for a pasted game, whose work file the
+// player never named); a "message" line of the game library's own is not.
+TEST_F(PlayerTest, TheShellsNoticeOfALoadThatStopsAtAMoveIsShown) {
+  const std::string stops = " stops at a move that is not legal: 0 half-moves loaded";
+  struct Case {
+    const char* name;
+    std::function<void()> run;
+    std::string shown;
+  };
+  const std::vector<Case> cases = {
+      {"Load Game",
+       [] {
+         WriteFile("g.pgn", ONE_GAME);
+         view.file_answers.push_back({true, "g.pgn"});
+         view.dialog_answers.push_back(1);
+         UI_Command(IDM_LOAD_GAME, 0);
+       },
+       "load_game: game 1 of g.pgn" + stops},
+      {"Load Next",
+       [] {
+         pgnfile = "g.pgn";
+         curr_open = 1;
+         pgn_cnt = 1;
+         pgn_max = 2;
+         UI_Command(IDM_LOAD_NEXT, 0);
+       },
+       "load_game: game 2 of g.pgn" + stops},
+      {"Paste Game", [] { UI_PasteGame("[Event \"?\"]\n\n1. e5 *"); },
+       "The pasted game stops at a move that is not legal: 0 half-moves loaded"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Restart();
+    shell.handler = [&stops](const std::string& line) {
+      if (!StartsWith(line, "load_game ")) return false;
+      // The file and game number as the GUI sent them.
+      std::string file = line.substr(10);
+      std::string n = "1";
+      if (file.front() == '"') {
+        const size_t close = file.find('"', 1);
+        if (close + 1 < file.size()) n = file.substr(close + 2);
+        file = file.substr(1, close - 1);
+      }
+      Reply("message a line of the game library's own");
+      Reply(std::string("position ") + START_EPD);
+      Reply("ply 0");
+      Reply("message load_game: game " + n + " of " + file + stops);
+      return true;
+    };
+    c.run();
+    EXPECT_EQ(Boxes(), (std::vector<std::string>{"box Velmor|" + c.shown + "|1"}));
+  }
+}
+
 TEST_F(PlayerTest, ARefusedLoadLeavesTheGameWhereItStands) {
   WriteFile("g.pgn", ONE_GAME);
   FailWith("load_game", "load_game: cannot read g.pgn");

@@ -1,7 +1,8 @@
 // The shell against its own published rule for which commands end a batch
-// job (ShellCommandEndsBatchJob, which the clients read): every command of
-// the vocabulary, carried out while jobs run, ends them exactly when the
-// rule says so; and the interpreter's tables hold every keyword once.
+// job (ShellCommandJobRule, which the clients read): every command of the
+// vocabulary, carried out while jobs run, ends them exactly when the rule
+// says so, and announces it; a command the shell refuses ends none; and the
+// interpreter's tables hold every keyword once.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -114,6 +115,7 @@ TEST_F(ShellBatchRule, TheShellEndsTheJobsExactlyWhenTheRuleSays) {
   c.owns_console = true;  // "perft" and "test" are carried out
   c.handshake = {"set_options ponder 0", "new_game"};
   std::vector<bool> ended;
+  std::vector<int> announced;  // "batch_end" lines of each case's command
   bool sent = false;
   c.on_yield = [&]() {
     if (sent || !EngineIdle()) return;
@@ -122,8 +124,12 @@ TEST_F(ShellBatchRule, TheShellEndsTheJobsExactlyWhenTheRuleSays) {
       for (const std::string& line : k.before) ShellProcessCommand(line.c_str());
       if (ShellSplitCommand(k.line).kind == COMMAND_GET_HINT) PB->ponder_move = static_cast<uint16_t>(MoveWord("e2e4"));
       shell::score_epd = shell::analyze_pgn = shell::analyze_game = shell::self_play = 1;
+      const size_t from = c.transcript.size();
       ShellProcessCommand(k.line.c_str());
       ended.push_back(!JobRuns());
+      int ends = 0;
+      for (size_t i = from; i < c.transcript.size(); i++) ends += c.transcript[i].rfind("batch_end ", 0) == 0;
+      announced.push_back(ends);
       // No job goes on into the next case.
       shell::score_epd = shell::analyze_pgn = shell::analyze_game = shell::self_play = 0;
       shell::autoplay = shell::AUTOPLAY_OFF;
@@ -133,8 +139,66 @@ TEST_F(ShellBatchRule, TheShellEndsTheJobsExactlyWhenTheRuleSays) {
   c.Run();
   ASSERT_TRUE(c.ok) << c.error;
   ASSERT_EQ(ended.size(), cases.size());
-  for (size_t i = 0; i < cases.size(); i++)
-    EXPECT_EQ(ended[i], ShellCommandEndsBatchJob(cases[i].line)) << cases[i].line;
+  for (size_t i = 0; i < cases.size(); i++) {
+    const ShellJobRule rule = ShellCommandJobRule(cases[i].line);
+    EXPECT_EQ(ended[i], rule == JOBS_ENDED) << cases[i].line;
+    // The jobs that ran were epd, pgn (with its game) and self_play: each
+    // end is announced once.
+    EXPECT_EQ(announced[i], rule == JOBS_KEPT ? 0 : 3) << cases[i].line;
+  }
+}
+
+// A command whose rule ends the jobs, refused by the shell, changes nothing:
+// the jobs go on, and no "batch_end" line is sent.
+TEST_F(ShellBatchRule, ACommandTheShellRefusesEndsNoJob) {
+  WriteFile("g.pgn", "[Event \"x\"]\n\n1. e4 e5 *\n");
+  const std::vector<std::string> lines = {
+      "make_move e2e5",
+      "make_move zz",
+      "set_position 8/8/8/8/8/8/8/8 w - -",
+      "set_position " + std::string(300, 'x'),
+      "end_variation",
+      "load_game missing.pgn",
+      "load_game g.pgn 7",
+      "load_game g.pgn 99999999999",
+      "perft",
+      "test",
+      "set_options analysis_mode 99999999999",
+  };
+  ScriptClient c;
+  c.handshake = {"set_options ponder 0", "new_game"};
+  std::vector<bool> refused, running;
+  std::vector<int> announced;
+  bool sent = false;
+  c.on_yield = [&]() {
+    if (sent || !EngineIdle()) return;
+    sent = true;
+    for (const std::string& line : lines) {
+      EXPECT_NE(ShellCommandJobRule(line), JOBS_KEPT) << line;
+      shell::score_epd = shell::analyze_pgn = shell::analyze_game = shell::self_play = 1;
+      const size_t from = c.transcript.size();
+      const bool taken = ShellProcessCommand(line.c_str());
+      bool answered = false;  // the answer of a move that is not played
+      int ends = 0;
+      for (size_t i = from; i < c.transcript.size(); i++) {
+        answered |= c.transcript[i] == "illegal_move";
+        ends += c.transcript[i].rfind("batch_end ", 0) == 0;
+      }
+      refused.push_back(!taken || answered);
+      running.push_back(shell::score_epd && shell::analyze_pgn && shell::analyze_game && shell::self_play);
+      announced.push_back(ends);
+      shell::score_epd = shell::analyze_pgn = shell::analyze_game = shell::self_play = 0;
+    }
+  };
+  c.Run();
+  ASSERT_TRUE(c.ok) << c.error;
+  ASSERT_EQ(refused.size(), lines.size());
+  for (size_t i = 0; i < lines.size(); i++) {
+    const std::string line = lines[i].substr(0, 40);
+    EXPECT_TRUE(refused[i]) << line;
+    EXPECT_TRUE(running[i]) << line;
+    EXPECT_EQ(announced[i], 0) << line;
+  }
 }
 
 }  // namespace

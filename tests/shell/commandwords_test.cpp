@@ -67,51 +67,54 @@ TEST(ShellCommandWords, LinesSplitAsTheInterpreterSplitsThem) {
 TEST(ShellCommandWords, TheBatchEndingRule) {
   struct Case {
     const char* line;
-    bool ends;
+    ShellJobRule rule;
   };
   const Case cases[] = {
       // The search commands, the end of the run, the analysis mode.
-      {"begin_search", true},
-      {"end_search", true},
-      {" abort_search", true},
-      {"exit", true},
-      {"set_options analysis_mode 2", true},
-      {"set_options  analysis_mode\t0", true},
+      {"begin_search", JOBS_ENDED},
+      {"end_search", JOBS_ENDED},
+      {" abort_search", JOBS_ENDED},
+      {"exit", JOBS_ENDED},
+      {"set_options analysis_mode 2", JOBS_ENDED},
+      {"set_options  analysis_mode\t0", JOBS_ENDED},
       // Every change of the game, and the engine's diagnostics.
-      {"new_game", true},
-      {"make_move e2e4", true},
-      {"back", true},
-      {"forward", true},
-      {"set_ply 12", true},
-      {"set_position 4k3/8/8/8/8/8/8/4K3 w - -", true},
-      {"set_history e2e4 e7e5", true},
-      {"end_variation", true},
-      {"load_game \"a b.pgn\" 2", true},
-      {"perft", true},
-      {"test", true},
-      {"init Vclient", true},
-      // Commands that start a job of their own.
-      {"analyze_game", false},
-      {"analyze_pgn g.pgn", false},
-      {"analyze_epd s.epd", false},
-      {"autoplay Velmor", false},
-      {"self_play", false},
+      {"new_game", JOBS_ENDED},
+      {"make_move e2e4", JOBS_ENDED},
+      {"back", JOBS_ENDED},
+      {"forward", JOBS_ENDED},
+      {"set_ply 12", JOBS_ENDED},
+      {"set_position 4k3/8/8/8/8/8/8/4K3 w - -", JOBS_ENDED},
+      {"set_history e2e4 e7e5", JOBS_ENDED},
+      {"end_variation", JOBS_ENDED},
+      {"load_game \"a b.pgn\" 2", JOBS_ENDED},
+      {"perft", JOBS_ENDED},
+      {"test", JOBS_ENDED},
+      {"init Vclient", JOBS_ENDED},
+      // Commands that end the jobs under way and start one of their own.
+      {"analyze_game", JOBS_REPLACED},
+      {"analyze_pgn g.pgn", JOBS_REPLACED},
+      {"analyze_epd s.epd", JOBS_REPLACED},
+      {"autoplay Velmor", JOBS_REPLACED},
+      {"self_play", JOBS_REPLACED},
       // Everything else: queries, other options, levels, files written.
-      {"get_hint", false},
-      {"get_position", false},
-      {"set_options analysis_time 999999", false},
-      {"set_options ponder 0", false},
-      {"set_options", false},
-      {"set_options Analysis_mode 2", false},
-      {"set_level fixed_depth 4", false},
-      {"save_game x.pgn", false},
-      {"start_variation", false},
-      {"set_comment new_game", false},
-      {"make_movee2e4", false},
-      {"Make_move e2e4", false},
-      {"", false},
+      {"get_hint", JOBS_KEPT},
+      {"get_position", JOBS_KEPT},
+      {"set_options analysis_time 999999", JOBS_KEPT},
+      {"set_options ponder 0", JOBS_KEPT},
+      {"set_options", JOBS_KEPT},
+      {"set_options Analysis_mode 2", JOBS_KEPT},
+      {"set_level fixed_depth 4", JOBS_KEPT},
+      {"save_game x.pgn", JOBS_KEPT},
+      {"start_variation", JOBS_KEPT},
+      {"set_comment new_game", JOBS_KEPT},
+      {"make_movee2e4", JOBS_KEPT},
+      {"Make_move e2e4", JOBS_KEPT},
+      {"", JOBS_KEPT},
   };
-  for (const Case& c : cases) EXPECT_EQ(ShellCommandEndsBatchJob(c.line), c.ends) << '"' << c.line << '"';
+  for (const Case& c : cases) {
+    EXPECT_EQ(ShellCommandJobRule(c.line), c.rule) << '"' << c.line << '"';
+    EXPECT_EQ(ShellCommandEndsBatchJob(c.line), c.rule == JOBS_ENDED) << '"' << c.line << '"';
+  }
 }
 
 }  // namespace

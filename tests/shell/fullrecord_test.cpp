@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/velmor.h"
+#include "shell/shellint.h"
 #include "tests/shell/shell_harness.h"
 
 using namespace shelltest;
@@ -108,6 +110,55 @@ TEST_F(ShellFullRecord, TheEnginesMoveThatFillsTheRecordStays) {
   const Lines saved = QuickSaveMoves(ReadFile("chess.000"));
   EXPECT_EQ(saved.size(), 599u);
   EXPECT_EQ(saved.empty() ? "" : saved.back(), prev[0].substr(10));
+}
+
+// While the engine ponders, the report and the "pv" line write the
+// variation on the board it searches, the one after the expected reply: the
+// same at ply 3 as in a full record (599 moves), which has no room for the
+// reply. Black's Bd7 answers 2. Bb5+; White's Bxd7+ then takes the bishop.
+TEST_F(ShellFullRecord, ThePonderedVariationIsWrittenOnTheBoardItSearches) {
+  struct Case {
+    int shuffles;  // half-moves of the knights going out and back first
+    const char* ply;
+  };
+  const Case cases[] = {{0, "ply 3"}, {596, "ply 599"}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.ply);
+    std::string game = KnightGame(k.shuffles);
+    game.resize(game.size() - 2);  // its "*" and line end
+    const int n = k.shuffles / 2 + 1;
+    game += " " + std::to_string(n) + ". e4 d5 " + std::to_string(n + 1) + ". Bb5+ *\n";
+    WriteFile("g.pgn", game);
+    ScriptClient c;
+    c.handshake = {"set_options ponder 0", "new_game", "load_game g.pgn", "set_options notation 1"};
+    bool sent = false;
+    c.on_yield = [&]() {
+      if (sent || !EngineIdle()) return;
+      sent = true;
+      // The state of a ponder search on Bd7 whose variation is Bxd7+ Kxd7.
+      const int status = shell::searchstatus, stop = PB->stop;
+      shell::searchstatus = SEARCH_PONDERING;
+      PB->stop = STOP_NONE;
+      PB->ponder_move = static_cast<uint16_t>(MoveWord("c8d7"));
+      PB->pv[1] = static_cast<uint16_t>(MoveWord("b5d7"));
+      PB->pv[2] = static_cast<uint16_t>(MoveWord("e8d7"));
+      PB->pv[3] = 0;
+      ShellProcessCommand("get_report");
+      ShellProcessCommand("get_pv");
+      ShellProcessCommand("set_options notation 0");
+      ShellProcessCommand("get_report");
+      shell::searchstatus = status;
+      PB->stop = static_cast<int16_t>(stop);
+    };
+    c.Run();
+    ASSERT_TRUE(c.ok) << c.error;
+    ASSERT_EQ(c.Lines({"ply"}).back(), k.ply);
+    const Lines answers = c.Lines({"report", "pv"});
+    ASSERT_EQ(answers.size(), 3u) << c.Dump();
+    EXPECT_NE(answers[0].find("; pv Bxd7+ Kxd7;"), std::string::npos) << answers[0];
+    EXPECT_EQ(answers[1], "pv c8d7 b5d7+ e8d7");
+    EXPECT_NE(answers[2].find("; pv b5d7+ e8d7;"), std::string::npos) << answers[2];
+  }
 }
 
 }  // namespace

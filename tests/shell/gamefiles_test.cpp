@@ -60,6 +60,7 @@ TEST_F(ShellGameFiles, LoadGame) {
   const std::string long_comment(3000, 'c');
   WriteFile("long.pgn", "[Event \"L\"]\n\n1. e4 {" + long_comment + "} *\n");
   WriteFile("bad.pgn", "[Event \"Bad\"]\n\n1. e4 e5 2. Ke3 Nc6 *\n");
+  WriteFile("bad first.pgn", "[Event \"Bad\"]\n[White \"W\"]\n\n1. e5 *\n");
   WriteFile("empty.pgn", "[Event \"E1\"]\n\n*\n\n[Event \"E2\"]\n[FEN \"4k3/8/8/8/8/8/8/4K2R w K - 0 1\"]\n\n*\n");
   RunTable({
       {"game 1", {}, "load_game games.pgn", {"idle", std::string("position ") + END_A, "ply 7"}},
@@ -83,6 +84,14 @@ TEST_F(ShellGameFiles, LoadGame) {
       {"stops at a move that is not legal: said", {}, "load_game bad.pgn",
        {"idle", "position rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e6", "ply 2",
         "message load_game: game 1 of bad.pgn stops at a move that is not legal: 2 half-moves loaded"}},
+      // The same for the first move: the game stands at its start, with its
+      // tags, as one that stops later stands at the move before.
+      {"stops at its first move: said", {"make_move d2d4"}, "load_game \"bad first.pgn\"\nget_history\nget_pgnheader",
+       {"idle", std::string("position ") + START, "ply 0",
+        "message load_game: game 1 of bad first.pgn stops at a move that is not legal: 0 half-moves loaded",
+        "history ",
+        "pgnheader Title \"?\"; Event \"Bad\"; Site \"?\"; Date \"?\"; Round \"?\"; White \"W\"; Black \"?\"; Result "
+        "\"*\";"}},
       {"a long comment is sent cut", {}, "load_game long.pgn\nset_ply 1\nget_comment",
        {"idle", std::string("position ") + AFTER_E4, "ply 1", "idle", std::string("position ") + AFTER_E4, "ply 1",
         "comment " + long_comment.substr(0, 2047)}},

@@ -21,7 +21,7 @@ constexpr const char* START = "position rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQK
 
 TEST_F(ShellLoadGame, AGameThatIsThereLoadsAndOneThatIsNotIsRefused) {
   // A game whose tags are all as a new game's, and whose one move is not
-  // legal: a game without moves, which loads.
+  // legal: it loads up to that move, which is said.
   WriteFile("bad move.pgn", "[Event \"?\"]\n[Site \"?\"]\n\n1. e5 *\n");
   WriteFile("no moves.pgn", "[Event \"?\"]\n[TimeControl \"40/300\"]\n\n*\n");
   WriteFile("untagged.pgn", "1. e4 e5 *\n");
@@ -33,7 +33,10 @@ TEST_F(ShellLoadGame, AGameThatIsThereLoadsAndOneThatIsNotIsRefused) {
     Lines replies;
   };
   const std::vector<Case> cases = {
-      {"load_game \"bad move.pgn\"\nget_comment", {"idle", START, "ply 0", "comment "}},
+      {"load_game \"bad move.pgn\"\nget_comment",
+       {"idle", START, "ply 0",
+        "message load_game: game 1 of bad move.pgn stops at a move that is not legal: 0 half-moves loaded",
+        "comment "}},
       {"load_game \"no moves.pgn\"\nget_level", {"idle", START, "ply 0", "level tournament 40 300.0"}},
       {"load_game \"no moves.pgn\" 2\nget_comment", {"error load_game: no game 2 in no moves.pgn: game kept",
                                                      "comment mine"}},

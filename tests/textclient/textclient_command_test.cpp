@@ -54,15 +54,26 @@ TEST_F(Commands, MappingTable) {
       {false, "sd 40000", {}, "sd: the depth must be 1 to 32768, not 40000\n"},
       {false, "sd 99999999999", {}, "sd: the depth must be 1 to 32768, not 99999999999\n"},
       {false, "sd -99999999999", {}, "sd: the depth must be 1 to 32768, not -99999999999\n"},
-      {false, "level 99999999999 5 0", {}, "level: 99999999999 does not fit\n"},
-      {true, "level -99999999999 5 0", {}, "# level: -99999999999 does not fit\n"},
+      {false, "level 99999999999 5 0", {}, "level: the moves must be 0 to 32767, not 99999999999\n"},
+      {true, "level -99999999999 5 0", {}, "# level: the moves must be 0 to 32767, not -99999999999\n"},
+      {false, "level 2147483647 5 0", {}, "level: the moves must be 0 to 32767, not 2147483647\n"},
+      {false, "level 40 5 -3", {}, "level: the increment in seconds must be 0 to 1000000000, not -3\n"},
+      {true, "level 40 5:x 0", {}, "# level: the minutes must be 0 to 10000000, not 5:x\n"},
+      {false, "st -1", {}, "st: the seconds must be 0.01 to 1000000000, not -1\n"},
+      {true, "st nan", {}, "# st: the seconds must be 0.01 to 1000000000, not nan\n"},
+      {true, "sd 5x", {}, "# sd: the depth must be 1 to 32768, not 5x\n"},
+      {true, "time inf", {}, "# time: the centiseconds must be -100000000000 to 100000000000, not inf\n"},
+      {false, "clock 300 -1", {}, "clock: the seconds must be 0 to 1000000000, not -1\n"},
+      {false, "an 1e400", {}, "an: the seconds must be 0.01 to 1000000000, not 1e400\n"},
       {false, "book_variety 99999999999", {}, "book_variety: 99999999999 does not fit\n"},
       {false, "ss 99999999999", {}, "ss: 99999999999 does not fit\n"},
       {false, "an 5 99999999999", {}, "an: 99999999999 does not fit\n"},
       {false, "ag 4 -99999999999", {}, "ag: -99999999999 does not fit\n"},
       // Those that fit go on as typed, and the shell's refusal quotes them.
       {false, "book_variety 40000", {"set_options book_variety 40000"}, ""},
-      {false, "level 2147483647 5 0", {"set_level tournament 2147483647 5.00"}, nullptr},
+      {false, "level 32767 5 0", {"set_level tournament 32767 5.00"}, nullptr},
+      {true, "level 0 0:30 2.5", {"set_level game 30.00 2.50"}, nullptr},
+      {true, "time -250", {"set_clock -2 -2"}, ""},
       {true, "level 40 5 0", {"set_level tournament 40 300.00"}, "# Set level to 40 moves in 300.0 seconds + 0.0\n"},
       {false, "level 40 5 0", {"set_level tournament 40 5.00"}, "Set level to 40 moves in 5.0 seconds + 0.0\n\n"},
       {true, "level 0 2 12", {"set_level game 120.00 12.00"}, nullptr},
@@ -184,8 +195,9 @@ TEST_F(Commands, ComputerSideByCommand) {
 
 // The shell ends a batch job at every search command, every change of the
 // game and the engine's diagnostics; the client's word for a running job
-// ends with it (by the shell's own rule), so that the next game search keeps
-// the client's time limits again.
+// ends with the shell's "batch_end", so that the next game search keeps the
+// client's time limits again. The recorder answers as the shell does, by the
+// shell's rule.
 TEST_F(Commands, BatchJobEndsWithTheShells) {
   struct Case {
     const char* line;
@@ -198,6 +210,9 @@ TEST_F(Commands, BatchJobEndsWithTheShells) {
       {"level 40 5 0", 1},
   };
   for (const char* name : {"x.pgn", "x.epd"}) WriteFile(name, "");
+  respond = [](const std::string& line) {
+    if (ShellCommandEndsBatchJob(line)) tcl::UI_Notify("batch_end self_play");
+  };
   for (const Case& c : cases) {
     tcl::ResetClient();
     Command("self");
@@ -429,8 +444,8 @@ TEST_F(Commands, RefusedCommandsKeepTheClientsState) {
   WriteFile("g.pgn", "1. e4 e5 *\n");
   respond = [](const std::string& line) {
     if (line.rfind("load_game", 0) == 0) ShellReply("error load_game: no game 7 in g.pgn: game kept");
-    if (line.rfind("set_level", 0) == 0 && line.find("40000") != std::string::npos)
-      ShellReply("error set_level tournament: 40000 does not fit (1 to 32767)");
+    if (line.rfind("set_level", 0) == 0 && line.find("30000") != std::string::npos)
+      ShellReply("error set_level tournament: refused");
   };
   // "load": the side the engine plays and a running job stay.
   tcl::computer = 'w';
@@ -445,17 +460,23 @@ TEST_F(Commands, RefusedCommandsKeepTheClientsState) {
   Sent();
   Out();
   const tcl::tCLIENTTC before = tcl::tc;
-  Command("level 40000 5 0");
-  EXPECT_EQ(Sent(), std::vector<std::string>{"set_level tournament 40000 5.00"});
-  EXPECT_EQ(Out(), "set_level tournament: 40000 does not fit (1 to 32767)\n");
+  Command("level 30000 5 0");
+  EXPECT_EQ(Sent(), std::vector<std::string>{"set_level tournament 30000 5.00"});
+  EXPECT_EQ(Out(), "set_level tournament: refused\n");
   EXPECT_EQ(tcl::tc.kind, before.kind);
   EXPECT_EQ(tcl::tc.moves, 40);
   // Refused by the client: nothing sent, nothing changed.
-  for (const char* line : {"level 99999999999 5 0", "sd 99999999999", "book_variety 99999999999", "an 5 99999999999"}) {
+  for (const char* line : {"level 99999999999 5 0", "level 40000 5 0", "level 40 -5 0", "st -1", "sd 99999999999",
+                           "book_variety 99999999999", "an 5 99999999999", "an nan 2"}) {
     const int variety = tcl::prefs.book_variety, moves = tcl::analysis_moves, computer = tcl::computer;
+    const double analysis_time = tcl::analysis_time;
+    const int64_t st = tcl::st_limit_ms;
     Command(line);
     EXPECT_EQ(Sent(), std::vector<std::string>{}) << line;
-    EXPECT_NE(Out().find("99999999999"), std::string::npos) << line;
+    const std::string out = Out();
+    EXPECT_TRUE(out.find("99999999999") != std::string::npos || out.find("must be") != std::string::npos) << out;
+    EXPECT_EQ(tcl::analysis_time, analysis_time) << line;
+    EXPECT_EQ(tcl::st_limit_ms, st) << line;
     EXPECT_EQ(tcl::tc.kind, before.kind) << line;
     EXPECT_EQ(tcl::tc.moves, 40) << line;
     EXPECT_EQ(tcl::prefs.book_variety, variety) << line;

@@ -247,6 +247,21 @@ def test_batch_and_self_commands(binary):
         check(re.search(r"^1\. Qa8\+?#?$", out, re.M) and "checkmate" in out, "self: %r" % out[-400:])
 
 
+def test_refused_lines_keep_a_piped_suite(binary):
+    """A line refused while a suite runs (a move that is not legal, a game
+    that is not there, a position no game is played from) changes nothing:
+    the suite runs to its end as it does after "bd", and the end of input
+    waits for it."""
+    suite = SUITE + '6k1/5ppp/8/8/8/8/8/R5K1 w - - bm Ra8#; id "m3";\n'
+    for line in ("bd", "e2e5", "e7e8", "load g.pgn 5", "setboard 8/8/8/8/8/8/8/8 w - -"):
+        with workdir() as work:
+            write(os.path.join(work, "suite.epd"), suite)
+            write(os.path.join(work, "g.pgn"), GAME)
+            out = run_ok(binary, ["level 0 2 0", "batch suite.epd", line], work)
+            lines = suite_results(work)
+            check(len(lines) == 3, "%s: analysis.epd: %r; %r" % (line, lines, out[-400:]))
+
+
 def test_analysis_command(binary):
     """"an" with a time and a count analyses the best moves one after the
     other, then waits."""
@@ -294,6 +309,30 @@ def test_refused_loads_keep_the_game(binary):
         out = run_ok(binary, [], work, args=["-i", settings(work), "-t", "0.2", "-ag", "missing.pgn"])
         check("-ag: cannot open missing.pgn" in out, "-ag: no reason: %r" % out[-400:])
         check(not os.path.exists(os.path.join(work, "analysis.pgn")), "-ag analysed a game that is not there")
+
+
+def test_load_that_stops_at_its_first_move(binary):
+    """A game whose first move is not legal is said so, as one that stops at
+    a later move is: the game then stands at its start; a game without move
+    text loads without a word."""
+    cases = (
+        ('[Event "B"]\n[White "W"]\n\n1. e5 *\n',
+         "load_game: game 1 of bad.pgn stops at a move that is not legal: 0 half-moves loaded"),
+        ('[Event "B"]\n\n1. e4 e4 *\n',
+         "load_game: game 1 of bad.pgn stops at a move that is not legal: 1 half-moves loaded"),
+        ('[Event "E"]\n\n*\n', None),
+    )
+    for game, said in cases:
+        with workdir() as work:
+            write(os.path.join(work, "bad.pgn"), game)
+            out = run_ok(binary, ["force", "d4", "load bad.pgn", "bd", "quit"], work)
+            lines = out.splitlines()
+            if said:
+                check(said in lines, "%r not said: %r" % (said, lines[-30:]))
+            else:
+                check(not [l for l in lines if "bad.pgn" in l], "a word of a game without moves: %r" % lines[-30:])
+            saved = open(os.path.join(work, "chess.000")).read()
+            check("d2d4" not in saved, "the game played stays: %r" % saved)
 
 
 def test_signals_end_the_program_as_quit_does(binary):
@@ -364,7 +403,8 @@ def test_levels_and_a_full_record(binary):
             check(not [l for l in before if "does not fit" in l], "sd 1 refused: %r" % before[-4:])
             e.send("level 99999999999 5 0")
             lines = e.sync()
-            check([l for l in lines if l == "level: 99999999999 does not fit"], "no refusal of the level: %r" % lines)
+            check([l for l in lines if l == "level: the moves must be 0 to 32767, not 99999999999"],
+                  "no refusal of the level: %r" % lines)
             check(not [l for l in lines if l.startswith("Set level to")], "a refused level claimed as set: %r" % lines)
             check(e.quit() == 0, "exit status not 0")
         finally:
@@ -377,6 +417,72 @@ def test_levels_and_a_full_record(binary):
         write(os.path.join(work, "long.pgn"), '[Event "long"]\n\n' + text + " *\n")
         out = run_ok(binary, ["load long.pgn", "e7e5", "quit"], work)
         check("The game record is full (599 moves)" in out, "full record: %r" % out[-300:])
+
+
+# Bad numbers of the time commands, and the line that refuses each: the
+# range, and the word as it was typed.
+SECONDS = "the seconds must be 0.01 to 1000000000"
+BAD_TIME_NUMBERS = (
+    # (mode: console, xboard or both; line; the refusal without "# ")
+    ("both", "st -1", "st: %s, not -1" % SECONDS),
+    ("both", "st nan", "st: %s, not nan" % SECONDS),
+    ("both", "st inf", "st: %s, not inf" % SECONDS),
+    ("both", "st 1e400", "st: %s, not 1e400" % SECONDS),
+    ("both", "st 99999999999", "st: %s, not 99999999999" % SECONDS),
+    ("both", "st 0", "st: %s, not 0" % SECONDS),
+    ("both", "st five", "st: %s, not five" % SECONDS),
+    ("both", "st 5s", "st: %s, not 5s" % SECONDS),
+    ("both", "level 40 5 -3", "level: the increment in seconds must be 0 to 1000000000, not -3"),
+    ("both", "level 40 5 nan", "level: the increment in seconds must be 0 to 1000000000, not nan"),
+    ("both", "level 40 5 1e400", "level: the increment in seconds must be 0 to 1000000000, not 1e400"),
+    ("both", "level -1 5 0", "level: the moves must be 0 to 32767, not -1"),
+    ("both", "level 99999999999 5 0", "level: the moves must be 0 to 32767, not 99999999999"),
+    ("both", "level 40.5 5 0", "level: the moves must be 0 to 32767, not 40.5"),
+    ("both", "level x 5 0", "level: the moves must be 0 to 32767, not x"),
+    ("console", "level 40 -5 0", "level: the seconds must be 0 to 1000000000, not -5"),
+    ("console", "level 40 inf 0", "level: the seconds must be 0 to 1000000000, not inf"),
+    ("console", "level 40 99999999999 0", "level: the seconds must be 0 to 1000000000, not 99999999999"),
+    ("console", "level 40 5x 0", "level: the seconds must be 0 to 1000000000, not 5x"),
+    ("xboard", "level 40 -5 0", "level: the minutes must be 0 to 10000000, not -5"),
+    ("xboard", "level 40 nan 0", "level: the minutes must be 0 to 10000000, not nan"),
+    ("xboard", "level 40 5:xx 0", "level: the minutes must be 0 to 10000000, not 5:xx"),
+    ("xboard", "level 40 99999999:00 0", "level: the minutes must be 0 to 10000000, not 99999999:00"),
+    ("both", "sd -5", "sd: the depth must be 1 to 32768, not -5"),
+    ("both", "sd 0", "sd: the depth must be 1 to 32768, not 0"),
+    ("both", "sd nan", "sd: the depth must be 1 to 32768, not nan"),
+    ("both", "sd 99999999999", "sd: the depth must be 1 to 32768, not 99999999999"),
+    ("both", "sd 5x", "sd: the depth must be 1 to 32768, not 5x"),
+    ("xboard", "time nan", "time: the centiseconds must be -100000000000 to 100000000000, not nan"),
+    ("xboard", "time 1e400", "time: the centiseconds must be -100000000000 to 100000000000, not 1e400"),
+    ("xboard", "time 999999999999999",
+     "time: the centiseconds must be -100000000000 to 100000000000, not 999999999999999"),
+    ("xboard", "time 12x", "time: the centiseconds must be -100000000000 to 100000000000, not 12x"),
+    ("console", "clock -5 10", "clock: the seconds must be 0 to 1000000000, not -5"),
+    ("console", "clock 10 nan", "clock: the seconds must be 0 to 1000000000, not nan"),
+    ("console", "an inf", "an: the seconds must be 0.01 to 1000000000, not inf"),
+    ("console", "ag -1", "ag: the seconds must be 0.01 to 1000000000, not -1"),
+)
+
+
+def test_bad_numbers_of_the_time_commands(binary):
+    """Every number of the time commands that is negative, not a number,
+    infinite, too large or followed by other text is refused with the range
+    it must lie in, at the console and to a GUI; a refused level is not
+    claimed as set, and the numbers that fit are taken."""
+    for mode in ("console", "xboard"):
+        cases = [c for c in BAD_TIME_NUMBERS if c[0] in (mode, "both")]
+        lines = (["xboard", "protover 2", "force"] if mode == "xboard" else ["force"]) + [c[1] for c in cases]
+        lines += ["level 40 5 0", "st 2", "sd 3", "ping 9", "quit"]
+        with workdir() as work:
+            out = run_ok(binary, lines, work)
+            got = out.splitlines()
+            prefix = "# " if mode == "xboard" else ""
+            for _, line, refusal in cases:
+                check(prefix + refusal in got, "%s: %r not refused: %r" % (mode, line, got[-60:]))
+            check(not [l for l in got if "must be" in l and not any(l == prefix + c[2] for c in cases)],
+                  "%s: a good number refused: %r" % (mode, got[-20:]))
+            claims = [l for l in got if "Set level to" in l]
+            check(len(claims) == 1 and "40 moves in" in claims[0], "%s: level claims: %r" % (mode, claims))
 
 
 def test_book_and_store_failures_are_said(binary):
@@ -405,16 +511,19 @@ TESTS = [
     test_suite_switch_at_the_console_and_under_xboard,
     test_autoplay_switch,
     test_batch_and_self_commands,
+    test_refused_lines_keep_a_piped_suite,
     test_analysis_command,
     test_perft_reads_its_depth,
     test_paste_with_both_line_ends,
     test_game_analysis_switch_and_command,
     test_file_names_with_blanks,
     test_refused_loads_keep_the_game,
+    test_load_that_stops_at_its_first_move,
     test_signals_end_the_program_as_quit_does,
     test_promotions_at_the_console,
     test_first_move_shown_with_the_ponder_move,
     test_levels_and_a_full_record,
+    test_bad_numbers_of_the_time_commands,
     test_book_and_store_failures_are_said,
 ]
 

@@ -147,6 +147,54 @@ TEST_F(Input, EndOfInputWaitsForARunningBatchJob) {
   EXPECT_EQ(Sent(), std::vector<std::string>{"exit"});
 }
 
+// A line refused while a suite runs changes nothing, the client's word for
+// the job included: the end of input that follows waits for the shell's
+// "batch_end", as it does after a line that is carried out without a word.
+TEST_F(Input, ARefusedLineLeavesTheSuiteRunning) {
+  WriteFile("suite.epd", "");
+  WriteFile("g.pgn", "[Event \"g\"]\n\n1. e4 *\n");
+  struct Case {
+    const char* line;
+    const char* answer;  // the shell's answer to the command sent for the line; null: none sent
+    std::vector<std::string> sent;
+  };
+  const Case cases[] = {
+      {"bd", nullptr, {}},
+      {"e2e5", "illegal_move", {"make_move e2e5"}},
+      {"e7e8", "promote", {"make_move e7e8"}},
+      {"load g.pgn 5", "error load_game: no game 5 in g.pgn: game kept", {"load_game g.pgn 5"}},
+      {"setboard 8/8/8/8/8/8/8/8 w - -", nullptr, {}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.line);
+    tcl::ResetInput();
+    close(fds[0]);
+    if (fds[1] >= 0) close(fds[1]);
+    ASSERT_EQ(pipe(fds), 0);
+    plat::ConsoleSetInputFd(fds[0]);
+    respond = [&k](const std::string&) {
+      if (k.answer) ShellReply(k.answer);
+    };
+    Type("batch suite.epd\n");
+    tcl::UI_Yield();
+    EXPECT_EQ(Sent(), std::vector<std::string>{"analyze_epd suite.epd"});
+    tcl::UI_Notify("searching");
+    Type(std::string(k.line) + "\n");
+    CloseInput();
+    tcl::UI_Yield();
+    EXPECT_EQ(Sent(), k.sent);
+    EXPECT_EQ(tcl::batch_job, 1);
+    tcl::UI_Yield();
+    EXPECT_EQ(Sent(), std::vector<std::string>{}) << "the suite still runs";
+    respond = nullptr;
+    tcl::UI_Notify("batch_end epd");
+    tcl::UI_Notify("idle");
+    tcl::UI_Yield();
+    EXPECT_EQ(Sent(), std::vector<std::string>{"exit"});
+    Out();
+  }
+}
+
 // A ping is answered once the commands before it are done: while the engine
 // owes its move, after the move.
 TEST_F(Input, PingWaitsForTheOwedMove) {

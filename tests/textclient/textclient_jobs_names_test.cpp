@@ -76,7 +76,8 @@ TEST_F(JobsAndNames, AJobTheClientStoppedIsEndedOnce) {
     tcl::batch_job = 1;
     tcl::search_running = 1;
     respond = [](const std::string& sent) {
-      if (sent == "abort_search" || sent == "end_search" || sent == "new_game" || sent.rfind("set_ply", 0) == 0)
+      if (sent == "abort_search" || sent == "end_search" || sent == "new_game" || sent == "back" ||
+          sent.rfind("set_ply", 0) == 0)
         tcl::UI_Notify("batch_end epd");
     };
     Command(line);
