@@ -106,18 +106,41 @@ bool OpenForAppend(const char* path, AppendFile& file, std::string& error) {
   return true;
 }
 
-bool CloseAppend(AppendFile& file) {
-  if (!file.f) return false;
-  const bool written = !std::ferror(file.f);
-  const bool closed = std::fclose(file.f) == 0;
-  file.f = nullptr;
-  if (written && closed) return true;
-  const int err = errno;
-  if (file.created) unlink(file.path.c_str());
-  else if (truncate(file.path.c_str(), static_cast<off_t>(file.size_before)) != 0) {
+// Puts the file of descriptor fd back as it was before OpenForAppend: cut
+// back to its old length, or, when the append made it, emptied and its name
+// removed (only while the name still stands for this file).
+static void TakeBackAppend(int fd, const AppendFile& file) {
+  if (ftruncate(fd, file.created ? 0 : static_cast<off_t>(file.size_before)) != 0) {
     // Nothing more can be done here: the caller reports the failed write.
   }
-  errno = err;
+  struct stat mine, named;
+  if (file.created && fstat(fd, &mine) == 0 && stat(file.path.c_str(), &named) == 0 && mine.st_dev == named.st_dev &&
+      mine.st_ino == named.st_ino)
+    unlink(file.path.c_str());
+}
+
+bool CloseAppend(AppendFile& file) {
+  if (!file.f) return false;
+  FILE* f = file.f;
+  file.f = nullptr;
+  const int fd = fileno(f);
+  bool ok = std::fflush(f) == 0 && !std::ferror(f);
+  int err = errno;
+  // A descriptor of the file kept past the close, so that a close that fails
+  // (a write the system had put off) is taken back through it too.
+  int kept = -1;
+  if (ok)
+    kept = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  else
+    TakeBackAppend(fd, file);
+  if (std::fclose(f) != 0 && ok) {
+    ok = false;
+    err = errno;
+    if (kept >= 0) TakeBackAppend(kept, file);
+  }
+  if (kept >= 0) close(kept);
+  if (ok) return true;
+  errno = err != 0 ? err : EIO;
   return false;
 }
 

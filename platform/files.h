@@ -93,7 +93,9 @@ struct AppendFile {
 bool OpenForAppend(const char* path, AppendFile& file, std::string& error);
 
 // Closes the file. True when every write and the close succeeded; otherwise
-// the file is put back as it was before OpenForAppend and false is returned.
+// the file is put back as it was before OpenForAppend and false is returned,
+// with errno saying why. The file is put back through its open descriptor,
+// never by its name: a file put under the name meanwhile is left alone.
 bool CloseAppend(AppendFile& file);
 
 // ---- Text files read line by line ----

@@ -275,4 +275,26 @@ TEST_F(TempFiles, AFailedAppendIsTakenOutAgain) {
   EXPECT_FALSE(std::filesystem::exists("made.txt"));
 }
 
+// A failed append is taken back in the file it went into, through the open
+// file: a file put under the name before the close is left alone.
+TEST_F(TempFiles, AFailedAppendIsTakenBackInItsOwnFileNotByName) {
+  for (bool made : {false, true}) {
+    SCOPED_TRACE(made ? "made by the append" : "appended to");
+    std::filesystem::remove("games.pgn");
+    if (!made) WriteFile("games.pgn", std::string(100, 'o'));
+    FileSizeLimit limit(150);
+    plat::AppendFile file;
+    std::string error;
+    ASSERT_TRUE(plat::OpenForAppend("games.pgn", file, error)) << error;
+    std::fputs(std::string(200, 'n').c_str(), file.f);
+    std::filesystem::rename("games.pgn", "moved.pgn");
+    WriteFile("games.pgn", "another file\n");
+    errno = 0;
+    EXPECT_FALSE(plat::CloseAppend(file));
+    EXPECT_EQ(errno, EFBIG);
+    EXPECT_EQ(ReadFile("games.pgn"), "another file\n");
+    EXPECT_EQ(ReadFile("moved.pgn"), made ? "" : std::string(100, 'o'));
+  }
+}
+
 }  // namespace
