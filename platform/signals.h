@@ -35,7 +35,7 @@ void IgnoreWriteSignals();
 void AddProgramSignals(sigset_t* set);
 
 // True once a quit signal came (since the install, or since the last
-// ClearQuitSignal).
+// ClearQuitSignal). Safe to call from any thread.
 bool QuitSignalled();
 
 // A descriptor that poll() finds readable from the first quit signal on; -1
