@@ -63,6 +63,8 @@ void RestoreSignals() {
   int k = 0;
   for (int sig : kQuitSignals) sigaction(sig, &saved[k++], nullptr);
   for (int sig : kWriteSignals) sigaction(sig, &saved[k++], nullptr);
+  // The run that the handlers served is over, and what they noted with it.
+  ClearQuitSignal();
 }
 
 void IgnoreWriteSignals() {

@@ -200,7 +200,8 @@ void ResetClient() {
   player = 0;
   init = 0;
   post = 1;
-  plat::ClearQuitSignal();
+  // A quit signal noted already is kept: it came after main set the
+  // handlers, and the run must end on it.
   ResetInput();
   ResetOutput();
 }

@@ -4,6 +4,7 @@
 #include <csignal>
 
 #include "platform/clock.h"
+#include "platform/signals.h"
 #include "tests/textclient/textclient_fixture.h"
 
 using namespace clienttest;
@@ -235,6 +236,26 @@ TEST_F(Input, QuitSignalsEndTheRunAsQuitDoes) {
     sigaction(sig, nullptr, &after[0]);
     sigaction(SIGXFSZ, nullptr, &after[1]);
     for (int k = 0; k < 2; ++k) EXPECT_EQ(after[k].sa_handler, before[k].sa_handler) << sig;
+  }
+  Out();
+}
+
+// A quit signal that comes once main has set the handlers, before the run
+// has set its own state up, is kept: the run ends on it at its first poll.
+TEST_F(Input, AQuitSignalBeforeTheRunIsNotForgotten) {
+  auto run = [](const char*) {
+    installed.init();
+    installed.yield();
+    return true;
+  };
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(sig);
+    plat::InstallQuitSignals();  // as main does, before anything else
+    raise(sig);
+    EXPECT_EQ(Main({}, tcl::ShellLink{SetClient, run, Record, NoFailure}, dir + "/"), 0);
+    EXPECT_EQ(Sent().back(), "exit");
+    plat::RestoreSignals();
+    EXPECT_FALSE(plat::QuitSignalled()) << "the handlers went, and their note with them";
   }
   Out();
 }
