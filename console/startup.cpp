@@ -1,10 +1,6 @@
 // velmorx start-up: parameter block, defaults, the settings file
 // "velmorx.ini", switches, log and banner, the hand-over to the engine loop,
 // and the quick-save game "chess.000" written at the end.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <csignal>
 #include <cstdarg>
@@ -263,16 +259,11 @@ void ApplySettingLine(const char* line) {
 // Only a regular file that reads to its end is taken: a folder, a device or
 // a pipe of that name, or a read error, is refused like a missing file (a
 // folder would open and read as an empty file, leaving the built-in settings
-// in force). The open does not wait, so a pipe cannot hold the start-up.
+// in force). Nothing waits, so a pipe cannot hold the start-up.
 bool ReadSettingsFile(const char* path) {
-  const int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return false;
-  struct stat st;
-  FILE* f = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? fdopen(fd, "r") : nullptr;
-  if (!f) {
-    close(fd);
-    return false;
-  }
+  std::string error;
+  FILE* f = plat::OpenReadFile(path, error);
+  if (!f) return false;
   PB->search_switches = 0;
   char line[SETTINGS_LINE_CHARS + 1];
   while (fgets(line, sizeof line, f)) {

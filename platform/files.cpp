@@ -166,7 +166,8 @@ bool CommitTempFile(const std::string& tmp, const char* target, std::string& err
   }
   std::string step;
   int err = 0;
-  const int fd = open(tmp.c_str(), O_RDONLY | O_CLOEXEC);
+  // Not waiting: a FIFO put in the temporary's place is not synced and fails.
+  const int fd = open(tmp.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     step = "open " + tmp;
     err = errno;
@@ -204,9 +205,13 @@ bool ReplaceFile(const char* path, const void* data, size_t size, std::string& e
   return CommitTempFile(tmp, path, error);
 }
 
-FILE* OpenTextFile(const char* path, std::string& error) {
+FILE* OpenReadFile(const char* path, std::string& error) {
   const int fd = OpenRegularFile(path, O_RDONLY, error);
-  FILE* f = fd < 0 ? nullptr : StreamOf(fd, "r", path, error);
+  return fd < 0 ? nullptr : StreamOf(fd, "rb", path, error);
+}
+
+FILE* OpenTextFile(const char* path, std::string& error) {
+  FILE* f = OpenReadFile(path, error);
   if (!f) return nullptr;
   static const unsigned char BOM[3] = {0xEF, 0xBB, 0xBF};
   unsigned char head[3];

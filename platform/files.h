@@ -105,6 +105,13 @@ bool CloseAppend(AppendFile& file);
 // more memory than this.
 constexpr size_t TEXT_LINE_MAX = size_t{1} << 20;
 
+// Opens a file for reading as it stands (a book, an image, a settings
+// file): only a regular file, through OpenRegularFile, so that a folder, a
+// FIFO or a device is refused at once ("cannot open NAME: not a regular
+// file") and nothing waits for a FIFO's writer. Null on failure, with error
+// saying why; errno is then ENOENT only when there is no file of that name.
+FILE* OpenReadFile(const char* path, std::string& error);
+
 // Opens a file that a user named for reading as text. Only a regular file
 // is opened (OpenRegularFile): a folder, a FIFO or a device such as
 // /dev/zero is refused at once, without reading from it and without waiting

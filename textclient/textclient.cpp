@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdarg>
 #include <cstdlib>
@@ -284,9 +285,16 @@ static void ApplySetting(const char* line) {
 }
 
 void UI_ReadINI() {
-  FILE* f = fopen(ini_file, "r");
+  // Only a regular file is read: a FIFO, a folder or a device is refused at
+  // once, with the reason, instead of holding the start-up (and every quit
+  // signal) in the open.
+  std::string error;
+  FILE* f = plat::OpenReadFile(ini_file, error);
   if (!f) {
-    Notef("Can't load file %s\n", ini_file);
+    if (errno == ENOENT)
+      Notef("Can't load file %s\n", ini_file);
+    else
+      Notef("Can't load file %s: %s\n", ini_file, plat::OpenFailureReason(error, ini_file).c_str());
     return;
   }
   // Pieces of at most 126 characters; only a real line end is dropped, so a

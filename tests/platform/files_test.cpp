@@ -179,11 +179,13 @@ TEST_F(TempFiles, OnlyARegularFileIsOpenedAsText) {
       {"", "cannot open : No such file or directory", ENOENT},
   };
   for (const auto& c : cases) {
-    std::string error;
-    errno = 0;
-    EXPECT_EQ(plat::OpenTextFile(c.path, error), nullptr) << c.path;
-    EXPECT_EQ(errno, c.err) << c.path;
-    EXPECT_EQ(error, c.error);
+    for (auto open : {plat::OpenTextFile, plat::OpenReadFile}) {
+      std::string error;
+      errno = 0;
+      EXPECT_EQ(open(c.path, error), nullptr) << c.path;
+      EXPECT_EQ(errno, c.err) << c.path;
+      EXPECT_EQ(error, c.error);
+    }
   }
   EXPECT_EQ(Lines("link"), std::vector<std::string>{"text"});
 }

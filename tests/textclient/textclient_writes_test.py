@@ -2,10 +2,10 @@
 """velmor-shell and the files it writes, under conditions that used to hang
 or kill it: a FIFO under the name of each file it writes (refused at once
 with an error line; the program answers later commands and still ends on
-SIGTERM with its game quick-saved), the file-size limit (a save past it
-fails with its error line and leaves the file whole), and the quit signals
-in every wait (idle, a search, the benchmark's depth prompt, the console
-editor, an output that nobody reads).
+SIGTERM with its game quick-saved) or of its settings file, the file-size
+limit (a save past it fails with its error line and leaves the file whole),
+and the quit signals in every wait (idle, a search, the benchmark's depth
+prompt, the console editor, an output that nobody reads).
 
 usage: textclient_writes_test.py BINARY [TEST NAMES...]"""
 
@@ -13,6 +13,7 @@ import os
 import re
 import shutil
 import signal
+import subprocess
 import sys
 import tempfile
 
@@ -20,8 +21,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(HERE, "..", "console"))
 from enginepipe import Failure, check, main  # noqa: E402
-from hostile import (QUIT_SIGNALS, Engine, blocked_output_then_signal, each_case, fifo_folder,  # noqa: E402
-                     past_the_fifo, quit_signal_in_a_wait, run_limited, whole_games)
+from hostile import (ANSWER_S, QUIT_SIGNALS, Engine, blocked_output_then_signal, each_case, fifo_folder,  # noqa: E402
+                     make_fifo, past_the_fifo, quit_signal_in_a_wait, run_limited, whole_games)
 
 
 def settings(folder, text="ttable_size=4096\n"):
@@ -96,6 +97,25 @@ def test_saves_past_the_file_size_limit(binary):
         shutil.rmtree(cwd)
 
 
+def test_settings_file_that_is_a_fifo(binary):
+    """A FIFO named as the settings file is refused at once with the reason:
+    the program does not wait in its open for a writer (deaf to every quit
+    signal there), and goes on to end on the input's "quit"."""
+    cwd = tempfile.mkdtemp(prefix="velmor-shell-fifo-ini-")
+    try:
+        make_fifo(cwd, "s.ini")
+        try:
+            p = subprocess.run([binary, "-i", "s.ini"], input=b"quit\n", stdout=subprocess.PIPE,
+                               stderr=subprocess.STDOUT, cwd=cwd, timeout=ANSWER_S)
+        except subprocess.TimeoutExpired:
+            raise AssertionError("still in the open of the FIFO after %d s" % ANSWER_S) from None
+        out = p.stdout.decode("latin-1")
+        check(p.returncode == 0, "exit status %d: %r" % (p.returncode, out[-300:]))
+        check("Can't load file s.ini: not a regular file" in out.splitlines(), "no refusal: %r" % out[:300])
+    finally:
+        shutil.rmtree(cwd)
+
+
 def test_quit_signals_in_every_wait(binary):
     """SIGINT, SIGTERM and SIGHUP (each sent twice) end the program as "quit"
     does, whatever it waits for, with the game quick-saved."""
@@ -140,6 +160,7 @@ def test_quit_signal_with_an_output_nobody_reads(binary):
 TESTS = [
     test_fifo_targets,
     test_saves_past_the_file_size_limit,
+    test_settings_file_that_is_a_fifo,
     test_quit_signals_in_every_wait,
     test_quit_signal_with_an_output_nobody_reads,
 ]
