@@ -30,19 +30,13 @@ int analyze_pos = 0;
 char epdfile[PATH_CHARS];
 char prog_path[PATH_CHARS];
 char ini_file[PATH_CHARS];
-FILE* fdlog = nullptr;
+plat::LogFile fdlog;
 
 static const char kLogName[] = "log";
 constexpr int SETTINGS_LINE_CHARS = 126;
 constexpr int64_t DEFAULT_TTABLE_BYTES = 4096000;
 
 // --- The printing rule ---------------------------------------------------
-
-static void WriteLine(FILE* f, const char* text) {
-  fputs(text, f);
-  fputc('\n', f);
-  fflush(f);
-}
 
 // Standard output goes through the console writer, which a quit signal lets
 // go of a reader that takes nothing.
@@ -52,9 +46,19 @@ static void WriteConsoleLine(const char* text) {
   plat::ConsoleWrite(line.c_str());
 }
 
+// Text into the log, followed by a line end when line_end is set. Text that
+// cannot be written whole is left out, and the log takes no more; that is
+// said once, at the console (a comment line for a GUI).
+static void WriteLog(const char* text, bool line_end) {
+  if (!prefs.log) return;
+  std::string why;
+  if (plat::WriteLog(fdlog, text, line_end, why) || why.empty()) return;
+  WriteConsoleLine((std::string(xboard ? "# " : "") + "Warning: " + why + " (the log loses its lines)").c_str());
+}
+
 void UI_ShowMessage(const char* text) {
   WriteConsoleLine(text);
-  if (prefs.log && fdlog) WriteLine(fdlog, text);
+  WriteLog(text, true);
 }
 
 void UI_Print(const char* fmt, ...) {
@@ -67,13 +71,13 @@ void UI_Print(const char* fmt, ...) {
 }
 
 void UI_LogOnly(const char* fmt, ...) {
-  if (!prefs.log || !fdlog) return;
+  if (!prefs.log || fdlog.fd < 0) return;
   char buf[PATH_CHARS + 1024];
   va_list ap;
   va_start(ap, fmt);
   vsnprintf(buf, sizeof buf, fmt, ap);
   va_end(ap);
-  WriteLine(fdlog, buf);
+  WriteLog(buf, true);
 }
 
 // Text of the game library itself (the "?" of an ambiguous move text, the
@@ -81,10 +85,7 @@ void UI_LogOnly(const char* fmt, ...) {
 // could take a bare "?" for a command.
 static void LibraryOutput(const char* text) {
   if (!xboard) plat::ConsoleWrite(text);
-  if (prefs.log && fdlog) {
-    fputs(text, fdlog);
-    fflush(fdlog);
-  }
+  WriteLog(text, false);
 }
 
 // --- Defaults --------------------------------------------------------------
@@ -413,8 +414,7 @@ int VelmorxMain(int argc, char** argv) {
   // 11. The log.
   if (prefs.log) {
     std::string error;
-    fdlog = plat::OpenWriteFile(kLogName, false, error);
-    if (!fdlog) {
+    if (!plat::OpenLogFile(kLogName, false, fdlog, error)) {
       prefs.log = 0;
       UI_Print("Warning: cannot create the log file \"%s\" (%s); going on without a log", kLogName,
                error.c_str());
@@ -453,9 +453,6 @@ int VelmorxMain(int argc, char** argv) {
     code = -1;
   }
   CL_Close();
-  if (fdlog) {
-    fclose(fdlog);
-    fdlog = nullptr;
-  }
+  plat::CloseLogFile(fdlog);
   return code;
 }

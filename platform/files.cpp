@@ -144,6 +144,49 @@ bool CloseAppend(AppendFile& file) {
   return false;
 }
 
+bool OpenLogFile(const char* path, bool append, LogFile& log, std::string& error) {
+  CloseLogFile(log);
+  const int fd = OpenRegularFile(path, O_WRONLY | O_CREAT | O_APPEND | (append ? 0 : O_TRUNC), error);
+  if (fd < 0) return false;
+  log.fd = fd;
+  log.name = path;
+  return true;
+}
+
+bool WriteLog(LogFile& log, const char* text, bool line_end, std::string& error) {
+  error.clear();
+  if (log.fd < 0 || log.losing) return false;
+  std::string piece = text ? text : "";
+  if (line_end) piece += '\n';
+  struct stat before;
+  const bool sized = fstat(log.fd, &before) == 0;
+  size_t done = 0;
+  errno = 0;
+  while (done < piece.size()) {
+    const ssize_t n = write(log.fd, piece.data() + done, piece.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  if (done == piece.size()) return true;
+  const int err = errno != 0 ? errno : EIO;
+  log.losing = true;
+  // The part that went in is taken out again, unless another writer has
+  // added to the file meanwhile (its text is not cut).
+  struct stat now;
+  if (done > 0 && sized && fstat(log.fd, &now) == 0 &&
+      now.st_size == before.st_size + static_cast<off_t>(done) && ftruncate(log.fd, before.st_size) != 0) {
+    // The log then ends in part of a line; nothing more can be done.
+  }
+  error = Failure("write " + log.name, err);
+  return false;
+}
+
+void CloseLogFile(LogFile& log) {
+  if (log.fd >= 0) close(log.fd);
+  log = LogFile{};
+}
+
 int CreateTempFile(const std::string& stem, std::string& path, std::string& error) {
   const std::string pid = std::to_string(static_cast<long>(getpid()));
   for (int attempt = 0; attempt < TEMP_NAME_ATTEMPTS; attempt++) {

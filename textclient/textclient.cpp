@@ -36,7 +36,7 @@ int autoplay = AUTOPLAY_OFF;
 int analyze = 0;
 int computer = SIDE_NONE;
 int player = 0;
-FILE* fdlog = nullptr;
+plat::LogFile fdlog;
 int init = 0;
 int post = 1;
 ShellLink shell = {nullptr, nullptr, nullptr, nullptr};
@@ -53,11 +53,13 @@ constexpr long long MAX_TTABLE_KB = INT32_MAX / 1024;
 
 // --- The printing rule -------------------------------------------------------------
 
+// A line into the log. A line that cannot be written whole is left out, and
+// the log takes no more; that is said once, at the console.
 static void WriteLog(const char* text) {
-  if (!prefs.log || !fdlog) return;
-  fputs(text, fdlog);
-  fputc('\n', fdlog);
-  fflush(fdlog);
+  if (!prefs.log) return;
+  std::string why;
+  if (plat::WriteLog(fdlog, text, true, why) || why.empty()) return;
+  Notef("Warning: %s (the log loses its lines)", why.c_str());
 }
 
 void Print(const char* text) {
@@ -83,7 +85,7 @@ void Printf(const char* fmt, ...) {
 }
 
 void LogOnly(const char* fmt, ...) {
-  if (!prefs.log || !fdlog) return;
+  if (!prefs.log || fdlog.fd < 0) return;
   va_list ap;
   va_start(ap, fmt);
   std::string text = Format(fmt, ap);
@@ -516,11 +518,10 @@ static int TextClientRun(int argc, char** argv, const char* folder) {
 
   // 7. The log: appended to under a GUI, rewritten at the console. A log
   // that cannot be created costs the log, not the program.
-  fdlog = nullptr;
+  plat::CloseLogFile(fdlog);
   if (prefs.log) {
     std::string error;
-    fdlog = plat::OpenWriteFile(kLogName, xboard != 0, error);
-    if (!fdlog) {
+    if (!plat::OpenLogFile(kLogName, xboard != 0, fdlog, error)) {
       prefs.log = 0;
       Notef("Warning: cannot create the log file \"%s\" (%s); going on without a log", kLogName, error.c_str());
     }
@@ -542,10 +543,7 @@ static int TextClientRun(int argc, char** argv, const char* folder) {
   if (why && why[0]) Note(why);
 
   // 10. End.
-  if (fdlog) {
-    fclose(fdlog);
-    fdlog = nullptr;
-  }
+  plat::CloseLogFile(fdlog);
   return ran ? 0 : 1;
 }
 

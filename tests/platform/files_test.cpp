@@ -224,6 +224,9 @@ TEST_F(TempFiles, WritersRefuseANameThatIsNoRegularFile) {
         EXPECT_EQ(f, nullptr);
         EXPECT_EQ(error, c.error);
         EXPECT_EQ(errno, c.err);
+        plat::LogFile log;
+        EXPECT_FALSE(plat::OpenLogFile(c.path, append, log, error));
+        EXPECT_EQ(error, c.error);
         continue;
       }
       ASSERT_NE(f, nullptr) << error;
@@ -296,6 +299,51 @@ TEST_F(TempFiles, AFailedAppendIsTakenBackInItsOwnFileNotByName) {
     EXPECT_EQ(errno, EFBIG);
     EXPECT_EQ(ReadFile("games.pgn"), "another file\n");
     EXPECT_EQ(ReadFile("moved.pgn"), made ? "" : std::string(100, 'o'));
+  }
+}
+
+// A log takes each piece of text whole or not at all. At the file-size limit
+// (a full disk) the piece that does not fit is taken out again and only
+// that write tells why; the log then takes nothing more, not even a piece
+// that would fit, so that it ends in its last whole line with no gap.
+TEST_F(TempFiles, ALogKeepsWholeLinesAndTellsOnceThatItLosesThem) {
+  // The first n lines that the test writes.
+  const auto first = [](int n) {
+    std::string text;
+    for (int i = 0; i < n; i++) text += "line " + std::to_string(i) + "\n";
+    return text;
+  };
+  struct Case {
+    bool append;
+    std::string kept;  // the log at the end: as much as fits in 50 bytes
+  };
+  const Case cases[] = {
+      {false, first(7)},
+      {true, "old line\n" + first(5)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.append ? "appended to" : "written anew");
+    WriteFile("log", "old line\n");
+    plat::LogFile log;
+    std::string error;
+    ASSERT_TRUE(plat::OpenLogFile("log", c.append, log, error)) << error;
+    FileSizeLimit limit(50);
+    std::vector<std::string> told;
+    int written = 0;
+    for (int i = 0; i < 10; i++) {
+      const std::string line = "line " + std::to_string(i);
+      // Every other line in two pieces, as a text that ends in its line end.
+      const bool whole = i % 2 == 0 ? plat::WriteLog(log, line.c_str(), true, error)
+                                    : plat::WriteLog(log, (line + "\n").c_str(), false, error);
+      written += whole;
+      if (!error.empty()) told.push_back(error);
+    }
+    EXPECT_EQ(plat::WriteLog(log, "", true, error), false);
+    EXPECT_EQ(error, "");
+    plat::CloseLogFile(log);
+    EXPECT_EQ(ReadFile("log"), c.kept);
+    EXPECT_EQ(first(written), c.kept.substr(c.append ? 9 : 0));
+    EXPECT_EQ(told, std::vector<std::string>{"cannot write log: File too large"});
   }
 }
 

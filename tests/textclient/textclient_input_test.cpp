@@ -89,7 +89,8 @@ TEST_F(Input, LineRules) {
   tcl::XboardSetUp();
   tcl::xpipe = 1;
   tcl::prefs.log = 1;
-  tcl::fdlog = tmpfile();
+  FILE* log_file = tmpfile();
+  tcl::fdlog.fd = dup(fileno(log_file));
   // CR dropped, a zero byte ends a line, "." lines from a GUI's pipe dropped,
   // and a long line keeps its first 255 characters.
   std::string longline = "ignore_moves " + std::string(300, 'x');
@@ -99,11 +100,11 @@ TEST_F(Input, LineRules) {
   ASSERT_EQ(s.size(), 1u);
   EXPECT_EQ(s[0].size(), 255u);
   EXPECT_EQ(Out(), "pong 1\npong 2\npong 3\npong 4\n");
-  fflush(tcl::fdlog);
-  rewind(tcl::fdlog);
+  rewind(log_file);
   char buf[512];
   std::string log;
-  while (fgets(buf, sizeof buf, tcl::fdlog)) log += buf;
+  while (fgets(buf, sizeof buf, log_file)) log += buf;
+  fclose(log_file);
   EXPECT_NE(log.find("WB: ping 1\n"), std::string::npos) << log;
   EXPECT_NE(log.find("WB: .\n"), std::string::npos) << log;
   // A line without its line feed waits for it.

@@ -3,9 +3,10 @@
 or kill it: a FIFO under the name of each file it writes (refused at once
 with an error line; the program answers later commands and still ends on
 SIGTERM with its game quick-saved) or of its settings file, the file-size
-limit (a save past it fails with its error line and leaves the file whole),
-and the quit signals in every wait (idle, a search, the benchmark's depth
-prompt, the console editor, an output that nobody reads).
+limit (a save past it fails with its error line and leaves the file whole;
+the log keeps whole lines and says once that it loses the rest), and the
+quit signals in every wait (idle, a search, the benchmark's depth prompt,
+the console editor, an output that nobody reads).
 
 usage: textclient_writes_test.py BINARY [TEST NAMES...]"""
 
@@ -22,7 +23,8 @@ sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(HERE, "..", "console"))
 from enginepipe import Failure, check, main  # noqa: E402
 from hostile import (ANSWER_S, QUIT_SIGNALS, Engine, blocked_output_then_signal, each_case, fifo_folder,  # noqa: E402
-                     make_fifo, past_the_fifo, quit_signal_in_a_wait, run_limited, whole_games)
+                     log_past_the_file_size_limit, make_fifo, past_the_fifo, quit_signal_in_a_wait, run_limited,
+                     whole_games)
 
 
 def settings(folder, text="ttable_size=4096\n"):
@@ -97,6 +99,24 @@ def test_saves_past_the_file_size_limit(binary):
         shutil.rmtree(cwd)
 
 
+def test_log_past_the_file_size_limit(binary):
+    """The log "log" at the file-size limit keeps whole lines only, and the
+    program says once that it loses its lines: at the console, and under a
+    GUI (a comment line there)."""
+    folder = tempfile.mkdtemp(prefix="velmor-shell-log-settings-")
+
+    def run(switches):
+        try:
+            log_past_the_file_size_limit([binary, "-i", settings(folder, "log=1\n")] + switches,
+                                         "velmor-shell-log-limit-")
+        except Exception as x:
+            raise Failure("%r: %s" % (switches, x)) from None
+    try:
+        each_case(([], ["-x"]), run)
+    finally:
+        shutil.rmtree(folder)
+
+
 def test_settings_file_that_is_a_fifo(binary):
     """A FIFO named as the settings file is refused at once with the reason:
     the program does not wait in its open for a writer (deaf to every quit
@@ -160,6 +180,7 @@ def test_quit_signal_with_an_output_nobody_reads(binary):
 TESTS = [
     test_fifo_targets,
     test_saves_past_the_file_size_limit,
+    test_log_past_the_file_size_limit,
     test_settings_file_that_is_a_fifo,
     test_quit_signals_in_every_wait,
     test_quit_signal_with_an_output_nobody_reads,
