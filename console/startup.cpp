@@ -1,10 +1,6 @@
 // velmorx start-up: parameter block, defaults, the settings file
 // "velmorx.ini", switches, log and banner, the hand-over to the engine loop,
 // and the quick-save game "chess.000" written at the end.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <csignal>
 #include <cstdarg>
@@ -34,19 +30,13 @@ int analyze_pos = 0;
 char epdfile[PATH_CHARS];
 char prog_path[PATH_CHARS];
 char ini_file[PATH_CHARS];
-FILE* fdlog = nullptr;
+plat::LogFile fdlog;
 
 static const char kLogName[] = "log";
 constexpr int SETTINGS_LINE_CHARS = 126;
 constexpr int64_t DEFAULT_TTABLE_BYTES = 4096000;
 
 // --- The printing rule ---------------------------------------------------
-
-static void WriteLine(FILE* f, const char* text) {
-  fputs(text, f);
-  fputc('\n', f);
-  fflush(f);
-}
 
 // Standard output goes through the console writer, which a quit signal lets
 // go of a reader that takes nothing.
@@ -56,9 +46,19 @@ static void WriteConsoleLine(const char* text) {
   plat::ConsoleWrite(line.c_str());
 }
 
+// Text into the log, followed by a line end when line_end is set. Text that
+// cannot be written whole is left out, and the log takes no more; that is
+// said once, at the console (a comment line for a GUI).
+static void WriteLog(const char* text, bool line_end) {
+  if (!prefs.log) return;
+  std::string why;
+  if (plat::WriteLog(fdlog, text, line_end, why) || why.empty()) return;
+  WriteConsoleLine((std::string(xboard ? "# " : "") + "Warning: " + why + " (the log loses its lines)").c_str());
+}
+
 void UI_ShowMessage(const char* text) {
   WriteConsoleLine(text);
-  if (prefs.log && fdlog) WriteLine(fdlog, text);
+  WriteLog(text, true);
 }
 
 void UI_Print(const char* fmt, ...) {
@@ -71,13 +71,13 @@ void UI_Print(const char* fmt, ...) {
 }
 
 void UI_LogOnly(const char* fmt, ...) {
-  if (!prefs.log || !fdlog) return;
+  if (!prefs.log || fdlog.fd < 0) return;
   char buf[PATH_CHARS + 1024];
   va_list ap;
   va_start(ap, fmt);
   vsnprintf(buf, sizeof buf, fmt, ap);
   va_end(ap);
-  WriteLine(fdlog, buf);
+  WriteLog(buf, true);
 }
 
 // Text of the game library itself (the "?" of an ambiguous move text, the
@@ -85,10 +85,7 @@ void UI_LogOnly(const char* fmt, ...) {
 // could take a bare "?" for a command.
 static void LibraryOutput(const char* text) {
   if (!xboard) plat::ConsoleWrite(text);
-  if (prefs.log && fdlog) {
-    fputs(text, fdlog);
-    fflush(fdlog);
-  }
+  WriteLog(text, false);
 }
 
 // --- Defaults --------------------------------------------------------------
@@ -263,16 +260,11 @@ void ApplySettingLine(const char* line) {
 // Only a regular file that reads to its end is taken: a folder, a device or
 // a pipe of that name, or a read error, is refused like a missing file (a
 // folder would open and read as an empty file, leaving the built-in settings
-// in force). The open does not wait, so a pipe cannot hold the start-up.
+// in force). Nothing waits, so a pipe cannot hold the start-up.
 bool ReadSettingsFile(const char* path) {
-  const int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return false;
-  struct stat st;
-  FILE* f = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? fdopen(fd, "r") : nullptr;
-  if (!f) {
-    close(fd);
-    return false;
-  }
+  std::string error;
+  FILE* f = plat::OpenReadFile(path, error);
+  if (!f) return false;
   PB->search_switches = 0;
   char line[SETTINGS_LINE_CHARS + 1];
   while (fgets(line, sizeof line, f)) {
@@ -422,8 +414,7 @@ int VelmorxMain(int argc, char** argv) {
   // 11. The log.
   if (prefs.log) {
     std::string error;
-    fdlog = plat::OpenWriteFile(kLogName, false, error);
-    if (!fdlog) {
+    if (!plat::OpenLogFile(kLogName, false, fdlog, error)) {
       prefs.log = 0;
       UI_Print("Warning: cannot create the log file \"%s\" (%s); going on without a log", kLogName,
                error.c_str());
@@ -462,9 +453,6 @@ int VelmorxMain(int argc, char** argv) {
     code = -1;
   }
   CL_Close();
-  if (fdlog) {
-    fclose(fdlog);
-    fdlog = nullptr;
-  }
+  plat::CloseLogFile(fdlog);
   return code;
 }

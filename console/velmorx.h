@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "platform/files.h"
+
 // Console preferences.
 struct tCONSOLEPREFS {
   int flip;        // board printed with rank 1 at the top
@@ -47,7 +49,7 @@ extern int analyze_pos;
 extern char epdfile[PATH_CHARS];
 extern char prog_path[PATH_CHARS];
 extern char ini_file[PATH_CHARS];
-extern FILE* fdlog;
+extern plat::LogFile fdlog;  // the log "log", open while prefs.log is set
 
 int VelmorxMain(int argc, char** argv);
 // Resets the front-end state and the parameter-block defaults (start-up step

@@ -15,6 +15,7 @@
 // numbers every advised line. SIGTERM, SIGINT and SIGHUP end the run as a
 // poked "exit" does. Exit code 0 at the end of the run; 1, with one line on
 // standard error, when the server cannot start.
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -22,6 +23,7 @@
 
 #include "dde/dde_names.h"
 #include "platform/channel.h"
+#include "platform/console.h"
 #include "platform/files.h"
 #include "platform/signals.h"
 #include "shell/replies.h"
@@ -72,6 +74,19 @@ unsigned conn_generation[plat::CHANNEL_MAX_CONNS];
 // Set once a quit signal (platform/signals.h) has ended the run through "exit".
 bool exit_sent = false;
 
+// One line on standard error, headed with the program's name. A reader
+// that takes nothing holds the server only until a quit signal comes.
+void __attribute__((format(printf, 1, 2))) Complain(const char *fmt, ...) {
+  char line[512];
+  int n = std::snprintf(line, sizeof line, "velmor-dde: ");
+  va_list ap;
+  va_start(ap, fmt);
+  std::vsnprintf(line + n, sizeof line - static_cast<size_t>(n) - 1, fmt, ap);
+  va_end(ap);
+  std::strcat(line, "\n");
+  plat::ConsoleWriteError(line);
+}
+
 // ---- Traffic log ----
 
 // Appends one line, opening and closing the file each time so that a client
@@ -98,7 +113,7 @@ void LogLine(const char *arrow, const char *text) {
 void SendFrame(int conn, const char *text) {
   const int r = plat::ChannelSend(&server, conn, text, static_cast<int>(std::strlen(text)));
   if (r != plat::CHANNEL_OK && r != plat::CHANNEL_DROPPED && r != plat::CHANNEL_NOCONN)
-    std::fprintf(stderr, "velmor-dde: a frame could not be sent (%d): %.64s\n", r, text);
+    Complain("a frame could not be sent (%d): %.64s", r, text);
 }
 
 void Nak(int conn, const char *verb, const char *reason) {
@@ -213,7 +228,7 @@ void UI_DdeCallback(plat::ChannelServer *, const plat::ChannelEvent &ev, void *)
       Transaction(ev.conn, ev.text, ev.len);
       return;
     case plat::CHANNEL_EV_REFUSED:
-      std::fprintf(stderr, "velmor-dde: refused a client: %s\n", ev.text);
+      Complain("refused a client: %s", ev.text);
       return;
     default:
       return;
@@ -296,12 +311,12 @@ int main(int argc, char **argv) {
   // The lock comes first: a second server must not touch the first one's log.
   char err[plat::CHANNEL_ERROR_MAX];
   if (!plat::ChannelServerLock(&server, DDE_SERVICE, err)) {
-    std::fprintf(stderr, "velmor-dde: %s\n", err);
+    Complain("%s", err);
     return 1;
   }
   std::remove(DDE_LOG_NAME);
   if (!plat::ChannelServerListen(&server, err)) {
-    std::fprintf(stderr, "velmor-dde: %s\n", err);
+    Complain("%s", err);
     plat::ChannelServerClose(&server, 0);
     return 1;
   }
@@ -320,7 +335,7 @@ int main(int argc, char **argv) {
   plat::ChannelServerClose(&server, DRAIN_MS);
   if (!ok) {
     const char *why = ShellFailure();
-    std::fprintf(stderr, "velmor-dde: the engine failed: %s\n", why[0] ? why : "no reason given");
+    Complain("the engine failed: %s", why[0] ? why : "no reason given");
     return 1;
   }
   return 0;

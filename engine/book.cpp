@@ -223,7 +223,8 @@ static bool InOrder(int first, int count) {
 int InitBook() {
   CloseBook();
   if (!PB || !PB->book_file[0]) return BOOKFILE_NONE;
-  const int fd = open(PB->book_file, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  std::string error;
+  const int fd = plat::OpenRegularFile(PB->book_file, O_RDONLY, error);
   if (fd < 0) return BOOKFILE_NONE;
   struct stat st;
   if (fstat(fd, &st) != 0) {
@@ -450,6 +451,13 @@ void LoadUserBook() {
 
 static void Print(const char* text) { CL_Output(text); }
 
+// A work file of the build opened for reading; null when it is not there or
+// is no regular file (a FIFO put in its place is not waited for).
+static FILE* OpenWorkFile(const char* name) {
+  std::string error;
+  return plat::OpenReadFile(name, error);
+}
+
 static uint16_t CombinedWeight(uint32_t w1, uint32_t w2) {
   uint32_t w = w1 + w2;
   if (w > MERGE_WEIGHT_KNEE) w = MERGE_WEIGHT_KNEE + (w - MERGE_WEIGHT_KNEE) / 16;
@@ -539,7 +547,7 @@ bool WriteBook() {
   Run buffer, run;
   buffer.records = build_records;
   buffer.count = build_count;
-  run.file = std::fopen(BUILD_RUN, "rb");
+  run.file = OpenWorkFile(BUILD_RUN);
   if (!MergeRuns(buffer, run, BUILD_RUN)) return false;
   Print(".");
   return true;
@@ -547,9 +555,9 @@ bool WriteBook() {
 
 bool MergeBook() {
   Run book, run;
-  run.file = std::fopen(BUILD_RUN, "rb");
+  run.file = OpenWorkFile(BUILD_RUN);
   if (!run.file) return true;
-  book.file = std::fopen(BUILD_BOOK, "rb");
+  book.file = OpenWorkFile(BUILD_BOOK);
   Print("\nmerging...");
   // Only once the merged book is in place does the run go.
   const bool done = MergeRuns(run, book, BUILD_BOOK);
@@ -600,7 +608,7 @@ static void StorePosition(uint16_t increment) {
 // as it was.
 static bool PruneBook() {
   std::string error;
-  FILE* in = std::fopen(BUILD_BOOK, "rb");
+  FILE* in = OpenWorkFile(BUILD_BOOK);
   FILE* out = plat::OpenWriteFile(BUILD_RUN, false, error);
   if (!in || !out) {
     if (in) std::fclose(in);

@@ -146,11 +146,11 @@ void ConsoleWaitForLine(int timeout_ms) {
   ConsoleWaitReadable(timeout_ms);
 }
 
-// Waits until the output takes more text; false when a quit signal came
+// Waits until the output fd takes more text; false when a quit signal came
 // first. A reader that takes nothing (a GUI that hangs) then holds the
 // program no longer: what it did not take is dropped.
-static bool WaitWritable() {
-  pollfd p[2] = {{out_fd, POLLOUT, 0}, {QuitSignalFd(), POLLIN, 0}};
+static bool WaitWritable(int fd) {
+  pollfd p[2] = {{fd, POLLOUT, 0}, {QuitSignalFd(), POLLIN, 0}};
   for (;;) {
     const int r = poll(p, p[1].fd >= 0 ? 2 : 1, -1);
     if (r < 0 && errno == EINTR) continue;
@@ -160,13 +160,13 @@ static bool WaitWritable() {
   }
 }
 
-void ConsoleWrite(const char* text) {
-  std::fflush(stdout);
+// Writes text to fd, waiting while it takes nothing, until a quit signal.
+static void WriteTo(int fd, const char* text) {
   std::size_t n = std::strlen(text);
   while (n > 0) {
-    if (!WaitWritable()) return;
+    if (!WaitWritable(fd)) return;
     // Once a pipe is writable it takes PIPE_BUF bytes without waiting.
-    ssize_t w = write(out_fd, text, n < PIPE_BUF ? n : PIPE_BUF);
+    ssize_t w = write(fd, text, n < PIPE_BUF ? n : PIPE_BUF);
     if (w < 0) {
       if (errno == EINTR) continue;
       return;  // output closed: nothing more can be shown
@@ -174,6 +174,16 @@ void ConsoleWrite(const char* text) {
     text += w;
     n -= static_cast<std::size_t>(w);
   }
+}
+
+void ConsoleWrite(const char* text) {
+  std::fflush(stdout);
+  WriteTo(out_fd, text);
+}
+
+void ConsoleWriteError(const char* text) {
+  std::fflush(stderr);
+  WriteTo(STDERR_FILENO, text);
 }
 
 void ConsolePrintf(const char* fmt, ...) {

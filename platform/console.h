@@ -47,6 +47,9 @@ void ConsoleWaitForLine(int timeout_ms);
 // nothing the write waits, until a quit signal comes: from then on what the
 // output does not take at once is dropped, so that the program can end.
 void ConsoleWrite(const char* text);
+// Writes text to standard error by the same rule: a reader that takes
+// nothing holds the program only until a quit signal comes.
+void ConsoleWriteError(const char* text);
 // printf-style ConsoleWrite; longer results than 4095 characters are cut.
 void ConsolePrintf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 

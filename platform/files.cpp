@@ -106,19 +106,85 @@ bool OpenForAppend(const char* path, AppendFile& file, std::string& error) {
   return true;
 }
 
-bool CloseAppend(AppendFile& file) {
-  if (!file.f) return false;
-  const bool written = !std::ferror(file.f);
-  const bool closed = std::fclose(file.f) == 0;
-  file.f = nullptr;
-  if (written && closed) return true;
-  const int err = errno;
-  if (file.created) unlink(file.path.c_str());
-  else if (truncate(file.path.c_str(), static_cast<off_t>(file.size_before)) != 0) {
+// Puts the file of descriptor fd back as it was before OpenForAppend: cut
+// back to its old length, or, when the append made it, emptied and its name
+// removed (only while the name still stands for this file).
+static void TakeBackAppend(int fd, const AppendFile& file) {
+  if (ftruncate(fd, file.created ? 0 : static_cast<off_t>(file.size_before)) != 0) {
     // Nothing more can be done here: the caller reports the failed write.
   }
-  errno = err;
+  struct stat mine, named;
+  if (file.created && fstat(fd, &mine) == 0 && stat(file.path.c_str(), &named) == 0 && mine.st_dev == named.st_dev &&
+      mine.st_ino == named.st_ino)
+    unlink(file.path.c_str());
+}
+
+bool CloseAppend(AppendFile& file) {
+  if (!file.f) return false;
+  FILE* f = file.f;
+  file.f = nullptr;
+  const int fd = fileno(f);
+  bool ok = std::fflush(f) == 0 && !std::ferror(f);
+  int err = errno;
+  // A descriptor of the file kept past the close, so that a close that fails
+  // (a write the system had put off) is taken back through it too.
+  int kept = -1;
+  if (ok)
+    kept = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  else
+    TakeBackAppend(fd, file);
+  if (std::fclose(f) != 0 && ok) {
+    ok = false;
+    err = errno;
+    if (kept >= 0) TakeBackAppend(kept, file);
+  }
+  if (kept >= 0) close(kept);
+  if (ok) return true;
+  errno = err != 0 ? err : EIO;
   return false;
+}
+
+bool OpenLogFile(const char* path, bool append, LogFile& log, std::string& error) {
+  CloseLogFile(log);
+  const int fd = OpenRegularFile(path, O_WRONLY | O_CREAT | O_APPEND | (append ? 0 : O_TRUNC), error);
+  if (fd < 0) return false;
+  log.fd = fd;
+  log.name = path;
+  return true;
+}
+
+bool WriteLog(LogFile& log, const char* text, bool line_end, std::string& error) {
+  error.clear();
+  if (log.fd < 0 || log.losing) return false;
+  std::string piece = text ? text : "";
+  if (line_end) piece += '\n';
+  struct stat before;
+  const bool sized = fstat(log.fd, &before) == 0;
+  size_t done = 0;
+  errno = 0;
+  while (done < piece.size()) {
+    const ssize_t n = write(log.fd, piece.data() + done, piece.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  if (done == piece.size()) return true;
+  const int err = errno != 0 ? errno : EIO;
+  log.losing = true;
+  // The part that went in is taken out again, unless another writer has
+  // added to the file meanwhile (its text is not cut).
+  struct stat now;
+  if (done > 0 && sized && fstat(log.fd, &now) == 0 &&
+      now.st_size == before.st_size + static_cast<off_t>(done) && ftruncate(log.fd, before.st_size) != 0) {
+    // The log then ends in part of a line; nothing more can be done.
+  }
+  error = Failure("write " + log.name, err);
+  return false;
+}
+
+void CloseLogFile(LogFile& log) {
+  if (log.fd >= 0) close(log.fd);
+  log = LogFile{};
 }
 
 int CreateTempFile(const std::string& stem, std::string& path, std::string& error) {
@@ -143,7 +209,8 @@ bool CommitTempFile(const std::string& tmp, const char* target, std::string& err
   }
   std::string step;
   int err = 0;
-  const int fd = open(tmp.c_str(), O_RDONLY | O_CLOEXEC);
+  // Not waiting: a FIFO put in the temporary's place is not synced and fails.
+  const int fd = open(tmp.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     step = "open " + tmp;
     err = errno;
@@ -181,9 +248,13 @@ bool ReplaceFile(const char* path, const void* data, size_t size, std::string& e
   return CommitTempFile(tmp, path, error);
 }
 
-FILE* OpenTextFile(const char* path, std::string& error) {
+FILE* OpenReadFile(const char* path, std::string& error) {
   const int fd = OpenRegularFile(path, O_RDONLY, error);
-  FILE* f = fd < 0 ? nullptr : StreamOf(fd, "r", path, error);
+  return fd < 0 ? nullptr : StreamOf(fd, "rb", path, error);
+}
+
+FILE* OpenTextFile(const char* path, std::string& error) {
+  FILE* f = OpenReadFile(path, error);
   if (!f) return nullptr;
   static const unsigned char BOM[3] = {0xEF, 0xBB, 0xBF};
   unsigned char head[3];

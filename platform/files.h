@@ -93,8 +93,37 @@ struct AppendFile {
 bool OpenForAppend(const char* path, AppendFile& file, std::string& error);
 
 // Closes the file. True when every write and the close succeeded; otherwise
-// the file is put back as it was before OpenForAppend and false is returned.
+// the file is put back as it was before OpenForAppend and false is returned,
+// with errno saying why. The file is put back through its open descriptor,
+// never by its name: a file put under the name meanwhile is left alone.
 bool CloseAppend(AppendFile& file);
+
+// ---- Logs ----
+
+// A log that the programs write as they go (the file "log"): every piece of
+// text goes into the file whole or not at all. A write that fails part-way
+// (a full disk, the file-size limit) is taken out again through the open
+// descriptor, and from then on the log takes nothing more: it ends in its
+// last whole line, and holds no gap that nothing in it shows.
+struct LogFile {
+  int fd = -1;
+  std::string name;
+  bool losing = false;  // a write failed: the log takes nothing more
+};
+
+// Opens path as the log (OpenRegularFile, so a folder, a FIFO or a device is
+// refused): appended to, or emptied and written anew. Every write goes to
+// the end of the file. False, with error saying why, when it cannot be.
+bool OpenLogFile(const char* path, bool append, LogFile& log, std::string& error);
+
+// Writes text, followed by a line end when line_end is set, in one piece.
+// False when it is not in the log. error is set ("cannot write log: File
+// too large") only by the write that failed first, so that the caller says
+// once that the log loses its lines; later writes are dropped, error empty.
+bool WriteLog(LogFile& log, const char* text, bool line_end, std::string& error);
+
+// Closes the log (whether or not it was losing its lines).
+void CloseLogFile(LogFile& log);
 
 // ---- Text files read line by line ----
 
@@ -102,6 +131,13 @@ bool CloseAppend(AppendFile& file);
 // stay far below it; a file that is no text (one endless line) costs no
 // more memory than this.
 constexpr size_t TEXT_LINE_MAX = size_t{1} << 20;
+
+// Opens a file for reading as it stands (a book, an image, a settings
+// file): only a regular file, through OpenRegularFile, so that a folder, a
+// FIFO or a device is refused at once ("cannot open NAME: not a regular
+// file") and nothing waits for a FIFO's writer. Null on failure, with error
+// saying why; errno is then ENOENT only when there is no file of that name.
+FILE* OpenReadFile(const char* path, std::string& error);
 
 // Opens a file that a user named for reading as text. Only a regular file
 // is opened (OpenRegularFile): a folder, a FIFO or a device such as

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <iterator>
@@ -13,7 +14,10 @@ constexpr int kQuitSignals[] = {SIGINT, SIGTERM, SIGHUP};
 constexpr int kWriteSignals[] = {SIGPIPE, SIGXFSZ};
 constexpr std::size_t kSignalCount = std::size(kQuitSignals) + std::size(kWriteSignals);
 
-static volatile std::sig_atomic_t quit_signalled = 0;
+// Set by the handler, read by any thread (tolvex watches it from a thread of
+// its own): a lock-free atomic is safe in both places.
+static std::atomic<int> quit_signalled{0};
+static_assert(std::atomic<int>::is_always_lock_free, "the quit note must be safe to set in a signal handler");
 // The self-pipe: the handler writes a byte, so that a poll() that waits on
 // its read end wakes even when the signal came just before the poll began.
 static int wake_pipe[2] = {-1, -1};
@@ -23,7 +27,7 @@ static int install_depth = 0;
 
 static void OnQuitSignal(int) {
   const int saved_errno = errno;
-  quit_signalled = 1;
+  quit_signalled.store(1);
   if (wake_pipe[1] >= 0) {
     const char byte = 1;
     // A full pipe is readable already; the byte is not needed then.
@@ -59,6 +63,8 @@ void RestoreSignals() {
   int k = 0;
   for (int sig : kQuitSignals) sigaction(sig, &saved[k++], nullptr);
   for (int sig : kWriteSignals) sigaction(sig, &saved[k++], nullptr);
+  // The run that the handlers served is over, and what they noted with it.
+  ClearQuitSignal();
 }
 
 void IgnoreWriteSignals() {
@@ -70,7 +76,7 @@ void AddProgramSignals(sigset_t* set) {
   for (int sig : kWriteSignals) sigaddset(set, sig);
 }
 
-bool QuitSignalled() { return quit_signalled != 0; }
+bool QuitSignalled() { return quit_signalled.load() != 0; }
 
 int QuitSignalFd() { return wake_pipe[0]; }
 
@@ -79,7 +85,7 @@ void ClearQuitSignal() {
   if (wake_pipe[0] >= 0)
     while (read(wake_pipe[0], junk, sizeof junk) > 0) {
     }
-  quit_signalled = 0;
+  quit_signalled.store(0);
 }
 
 }  // namespace plat

@@ -18,11 +18,12 @@ namespace plat {
 // SIGXFSZ, keeping what they replace for RestoreSignals. Handlers restart
 // interrupted system calls (SA_RESTART); the waits above use poll(), which
 // is interrupted all the same. Installs nest: within an install, another
-// one changes nothing.
+// one changes nothing (a signal noted already stays noted).
 void InstallQuitSignals();
 
 // Puts back the actions that the outermost InstallQuitSignals replaced,
-// once every install has been matched by a restore.
+// once every install has been matched by a restore, and forgets the quit
+// signals noted meanwhile (the run they were meant for is over).
 void RestoreSignals();
 
 // Ignores SIGPIPE and SIGXFSZ only (a program that ends through its own
@@ -34,15 +35,16 @@ void IgnoreWriteSignals();
 // default actions back.
 void AddProgramSignals(sigset_t* set);
 
-// True once a quit signal came (since the install, or since the last
-// ClearQuitSignal).
+// True once a quit signal came (since the outermost install, or since the
+// last ClearQuitSignal). Safe to call from any thread.
 bool QuitSignalled();
 
 // A descriptor that poll() finds readable from the first quit signal on; -1
 // before InstallQuitSignals.
 int QuitSignalFd();
 
-// Forgets the quit signals that came (tests run a program more than once).
+// Forgets the quit signals that came. Only for tests, which run a program
+// more than once: a program that forgot a signal would run on after it.
 void ClearQuitSignal();
 
 }  // namespace plat

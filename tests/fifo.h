@@ -3,6 +3,8 @@
 // TestFifo: for readers. A reader that opens it and waits for a writer is
 // let go after a while (it then reads an empty file) instead of hanging the
 // test: a writer comes as soon as a reader waits, for up to three seconds.
+// WasOpened tells whether a reader opened it at all (one that waits for the
+// writer always shows: it is let go only once the writer is in).
 //
 // ReadFifo: for writers. Its read end is held open from the start, so that
 // a writer that opens it does not wait and one that writes a little is not
@@ -34,6 +36,7 @@ class TestFifo {
         // Opening for writing without waiting fails until a reader is there.
         const int fd = open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
         if (fd >= 0) {
+          opened_ = true;
           close(fd);
           return;
         }
@@ -43,17 +46,24 @@ class TestFifo {
   }
   ~TestFifo() {
     stop_ = true;
-    writer_.join();
+    if (writer_.joinable()) writer_.join();
     unlink(path_.c_str());
   }
   TestFifo(const TestFifo&) = delete;
   TestFifo& operator=(const TestFifo&) = delete;
   bool made() const { return made_; }
   const std::string& path() const { return path_; }
+  // Whether a reader has opened it; the writer stops looking for one.
+  bool WasOpened() {
+    stop_ = true;
+    if (writer_.joinable()) writer_.join();
+    return opened_;
+  }
 
  private:
   std::string path_;
   bool made_ = false;
+  bool opened_ = false;
   std::atomic<bool> stop_{false};
   std::thread writer_;
 };

@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdarg>
 #include <cstdlib>
@@ -35,7 +36,7 @@ int autoplay = AUTOPLAY_OFF;
 int analyze = 0;
 int computer = SIDE_NONE;
 int player = 0;
-FILE* fdlog = nullptr;
+plat::LogFile fdlog;
 int init = 0;
 int post = 1;
 ShellLink shell = {nullptr, nullptr, nullptr, nullptr};
@@ -52,11 +53,13 @@ constexpr long long MAX_TTABLE_KB = INT32_MAX / 1024;
 
 // --- The printing rule -------------------------------------------------------------
 
+// A line into the log. A line that cannot be written whole is left out, and
+// the log takes no more; that is said once, at the console.
 static void WriteLog(const char* text) {
-  if (!prefs.log || !fdlog) return;
-  fputs(text, fdlog);
-  fputc('\n', fdlog);
-  fflush(fdlog);
+  if (!prefs.log) return;
+  std::string why;
+  if (plat::WriteLog(fdlog, text, true, why) || why.empty()) return;
+  Notef("Warning: %s (the log loses its lines)", why.c_str());
 }
 
 void Print(const char* text) {
@@ -82,7 +85,7 @@ void Printf(const char* fmt, ...) {
 }
 
 void LogOnly(const char* fmt, ...) {
-  if (!prefs.log || !fdlog) return;
+  if (!prefs.log || fdlog.fd < 0) return;
   va_list ap;
   va_start(ap, fmt);
   std::string text = Format(fmt, ap);
@@ -198,7 +201,8 @@ void ResetClient() {
   player = 0;
   init = 0;
   post = 1;
-  plat::ClearQuitSignal();
+  // A quit signal noted already is kept: it came after main set the
+  // handlers, and the run must end on it.
   ResetInput();
   ResetOutput();
 }
@@ -281,9 +285,16 @@ static void ApplySetting(const char* line) {
 }
 
 void UI_ReadINI() {
-  FILE* f = fopen(ini_file, "r");
+  // Only a regular file is read: a FIFO, a folder or a device is refused at
+  // once, with the reason, instead of holding the start-up (and every quit
+  // signal) in the open.
+  std::string error;
+  FILE* f = plat::OpenReadFile(ini_file, error);
   if (!f) {
-    Notef("Can't load file %s\n", ini_file);
+    if (errno == ENOENT)
+      Notef("Can't load file %s\n", ini_file);
+    else
+      Notef("Can't load file %s: %s\n", ini_file, plat::OpenFailureReason(error, ini_file).c_str());
     return;
   }
   // Pieces of at most 126 characters; only a real line end is dropped, so a
@@ -505,11 +516,10 @@ static int TextClientRun(int argc, char** argv, const char* folder) {
 
   // 7. The log: appended to under a GUI, rewritten at the console. A log
   // that cannot be created costs the log, not the program.
-  fdlog = nullptr;
+  plat::CloseLogFile(fdlog);
   if (prefs.log) {
     std::string error;
-    fdlog = plat::OpenWriteFile(kLogName, xboard != 0, error);
-    if (!fdlog) {
+    if (!plat::OpenLogFile(kLogName, xboard != 0, fdlog, error)) {
       prefs.log = 0;
       Notef("Warning: cannot create the log file \"%s\" (%s); going on without a log", kLogName, error.c_str());
     }
@@ -531,10 +541,7 @@ static int TextClientRun(int argc, char** argv, const char* folder) {
   if (why && why[0]) Note(why);
 
   // 10. End.
-  if (fdlog) {
-    fclose(fdlog);
-    fdlog = nullptr;
-  }
+  plat::CloseLogFile(fdlog);
   return ran ? 0 : 1;
 }
 

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/files.h"
 #include "shell/commandwords.h"
 #include "shell/shell.h"
 
@@ -120,7 +121,7 @@ extern int autoplay;              // AUTOPLAY_*
 extern int analyze;               // xboard analyze mode
 extern int computer;              // side the engine plays: SIDE_WHITE, SIDE_BLACK or SIDE_NONE
 extern int player;                // side to move as last reported (SIDE_WHITE, SIDE_BLACK; 0 none yet)
-extern FILE* fdlog;
+extern plat::LogFile fdlog;       // the log "log", open while prefs.log is set
 extern int init;                  // the handshake has been sent
 
 // --- Copies of what the shell last reported (output) ------------------------

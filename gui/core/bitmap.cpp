@@ -1,6 +1,9 @@
 #include "gui/core/bitmap.h"
 
 #include <cstdio>
+#include <string>
+
+#include "platform/files.h"
 
 namespace {
 
@@ -188,7 +191,9 @@ bool DecodeBmp(const uint8_t* data, size_t size, BoardImage* out) {
 
 bool LoadBmpFile(const std::string& path, BoardImage* out) {
   *out = BoardImage();
-  FILE* f = std::fopen(path.c_str(), "rb");
+  // Only a regular file: a FIFO in its place would hold the GUI.
+  std::string error;
+  FILE* f = plat::OpenReadFile(path.c_str(), error);
   if (f == nullptr) return false;
   std::vector<uint8_t> bytes;
   uint8_t chunk[65536];

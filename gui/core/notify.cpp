@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -16,6 +15,7 @@
 #include "gui/core/guistate.h"
 #include "gui/core/refresh.h"
 #include "gui/core/seams.h"
+#include "gui/core/textfile.h"
 #include "gui/core/view.h"
 #include "platform/files.h"
 #include "shell/replies.h"
@@ -196,20 +196,20 @@ void UI_ResetNotify() {
 }
 
 // Reads the list once: each line is a position (its first field is the
-// board) with the operation v0 "name".
+// board) with the operation v0 "name". A list that is no regular file (a
+// FIFO would hold the GUI) is not read.
 static void LoadOpenings() {
   openings_loaded = true;
-  std::ifstream in(prog_path + "openings.epd", std::ios::binary);
-  std::string line;
-  while (std::getline(in, line)) {
+  UI_ReadLines(prog_path + "openings.epd", [](const std::string& line) {
     size_t blank = line.find(' ');
     size_t v0 = line.find(" v0 ");
-    if (blank == std::string::npos || v0 == std::string::npos) continue;
+    if (blank == std::string::npos || v0 == std::string::npos) return true;
     size_t q1 = line.find('"', v0 + 4);
     size_t q2 = q1 == std::string::npos ? q1 : line.find('"', q1 + 1);
-    if (q2 == std::string::npos) continue;
+    if (q2 == std::string::npos) return true;
     openings.push_back({line.substr(0, blank), line.substr(q1 + 1, q2 - q1 - 1)});
-  }
+    return true;
+  });
 }
 
 static const char START_BOARD[] = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR";

@@ -3,7 +3,8 @@
 kill it: a FIFO under the name of each file it writes (refused at once with
 an error line; the program answers later commands and still ends on SIGTERM
 with its game quick-saved), the file-size limit (a save past it fails with
-its error line and leaves the file whole), and the quit signals in every
+its error line and leaves the file whole; the log keeps whole lines and
+says once that it loses the rest), and the quit signals in every
 wait (idle, a search, the benchmark's depth prompt, the edit mode, an
 output that nobody reads).
 
@@ -19,7 +20,7 @@ sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from enginepipe import Failure, check, main  # noqa: E402
 from hostile import (QUIT_SIGNALS, Engine, blocked_output_then_signal, each_case, fifo_folder,  # noqa: E402
-                     past_the_fifo, quit_signal_in_a_wait, run_limited, whole_games)
+                     log_past_the_file_size_limit, past_the_fifo, quit_signal_in_a_wait, run_limited, whole_games)
 
 QUICKSAVE_AFTER_E4 = "$ Velmor quick-save format\ne2e4 \n\n"
 
@@ -80,6 +81,12 @@ def test_saves_past_the_file_size_limit(binary):
         shutil.rmtree(cwd)
 
 
+def test_log_past_the_file_size_limit(binary):
+    """The log "log" at the file-size limit keeps whole lines only, and the
+    program says once that it loses its lines."""
+    log_past_the_file_size_limit([binary], "velmorx-log-limit-")
+
+
 def test_quit_signals_in_every_wait(binary):
     """SIGINT, SIGTERM and SIGHUP (each sent twice) end the program as "quit"
     does, whatever it waits for, with the game quick-saved."""
@@ -124,6 +131,7 @@ def test_quit_signal_with_an_output_nobody_reads(binary):
 TESTS = [
     test_fifo_targets,
     test_saves_past_the_file_size_limit,
+    test_log_past_the_file_size_limit,
     test_quit_signals_in_every_wait,
     test_quit_signal_with_an_output_nobody_reads,
 ]

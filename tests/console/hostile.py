@@ -7,6 +7,7 @@ takes nothing, and the signals that end them."""
 
 import os
 import resource
+import shutil
 import signal
 import subprocess
 import tempfile
@@ -92,6 +93,44 @@ def run_limited(args, lines, cwd, file_size, timeout=60):
     return p.returncode, p.stdout.decode("latin-1")
 
 
+# What velmorx and velmor-shell say, once, when their log cannot take a line.
+LOG_LOSES_LINES = "Warning: cannot write log: File too large (the log loses its lines)"
+
+
+def log_past_the_file_size_limit(args, prefix, file_size=3 * 1024):
+    """Runs the program twice with its log on and enough boards to fill the
+    log past the file-size limit: once without the limit, once with it, each
+    in a fresh folder (made with the prefix). The log of the limited run must
+    be the other run's log cut at a line end, as close to the limit as a
+    line allows, and the program must say once, on its output, that the log
+    loses its lines; it goes on and ends as usual."""
+    lines = ["force", "e4", "e5"] + ["bd"] * 60 + ["ping 1", "quit"]
+    logs = []
+    for limit in (None, file_size):
+        cwd = tempfile.mkdtemp(prefix=prefix)
+        try:
+            if limit:
+                code, out = run_limited(args, lines, cwd, limit)
+            else:
+                p = subprocess.run(args, input="".join(l + "\n" for l in lines).encode("latin-1"),
+                                   stdout=subprocess.PIPE, stderr=subprocess.STDOUT, cwd=cwd, timeout=60)
+                code, out = p.returncode, p.stdout.decode("latin-1")
+            check(code == 0, "exit status %d: %r" % (code, out[-300:]))
+            check("pong 1" in out.splitlines(), "no pong: %r" % out[-300:])
+            with open(os.path.join(cwd, "log"), encoding="latin-1") as f:
+                logs.append(f.read())
+        finally:
+            shutil.rmtree(cwd, ignore_errors=True)
+    whole, kept = logs
+    check(len(whole) > file_size, "the whole log has only %d bytes" % len(whole))
+    check(kept.endswith("\n"), "the log ends in a cut line: %r" % kept[-40:])
+    check(whole.startswith(kept), "the log differs from the whole one after %d bytes"
+          % next((i for i, (a, b) in enumerate(zip(whole, kept)) if a != b), len(kept)))
+    check(file_size - 80 < len(kept) <= file_size, "the log holds %d bytes" % len(kept))
+    told = [l for l in out.splitlines() if "the log loses its lines" in l]
+    check(told in ([LOG_LOSES_LINES], ["# " + LOG_LOSES_LINES]), "said %r" % told)
+
+
 def whole_games(path):
     """The text of a PGN file written by "save" taken apart into its games;
     fails when its end is no whole game."""
@@ -163,4 +202,5 @@ def blocked_output_then_signal(binary, args, cwd, lines, sig):
 
 
 __all__ = ["Engine", "each_case", "QUIT_SIGNALS", "ANSWER_S", "make_fifo", "is_fifo", "fifo_folder", "past_the_fifo",
-           "run_limited", "whole_games", "end_by_signal", "quit_signal_in_a_wait", "blocked_output_then_signal"]
+           "run_limited", "whole_games", "LOG_LOSES_LINES", "log_past_the_file_size_limit", "end_by_signal",
+           "quit_signal_in_a_wait", "blocked_output_then_signal"]

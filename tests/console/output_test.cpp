@@ -42,7 +42,7 @@ class Output : public ::testing::Test {
     xboard = 0;
     analyze_pos = 0;
     prefs.log = 0;
-    fdlog = nullptr;
+    plat::CloseLogFile(fdlog);
   }
   // Runs fn with standard output and the log caught; out and log get them.
   void Catch(const std::function<void()>& fn) {
@@ -53,12 +53,12 @@ class Output : public ::testing::Test {
     int saved = dup(1);
     dup2(fileno(o), 1);
     prefs.log = 1;
-    fdlog = l;
+    fdlog.fd = dup(fileno(l));
     fn();
     fflush(stdout);
     dup2(saved, 1);
     close(saved);
-    fdlog = nullptr;
+    plat::CloseLogFile(fdlog);
     out = ReadAll(o);
     log = ReadAll(l);
     fclose(o);

@@ -4,12 +4,20 @@ kill it: a FIFO under the name of each file it writes (refused at once with
 an error line: the poke is acknowledged, new clients are served, and
 SIGTERM still ends the run with the game quick-saved), and the file-size
 limit (a save past it fails with its error line and leaves the file whole;
-the server lives on and leaves no socket behind).
+the server lives on and leaves no socket behind), and a standard error that
+nobody reads (SIGTERM still ends the run).
 Usage: dde_writes_test.py VELMOR_DDE"""
 
+import array
+import fcntl
 import os
+import shutil
 import signal
+import socket
+import subprocess
 import sys
+import termios
+import types
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "console"))
@@ -17,6 +25,8 @@ from ddepeers import Client, Dde, Failure, check, run_tests, runtime_dir  # noqa
 from hostile import ANSWER_S, each_case, is_fifo, whole_games  # noqa: E402
 
 DDE = os.path.abspath(sys.argv[1])
+# Clients the server holds at once (platform/channel.h).
+CHANNEL_MAX_CONNS = 16
 VERSION = "version Velmor 1.0 shell protocol, Linux build"
 
 
@@ -93,7 +103,63 @@ def test_saves_past_the_file_size_limit():
         server.cleanup()
 
 
-TESTS = [test_fifo_targets, test_saves_past_the_file_size_limit]
+def test_quit_signal_with_an_error_output_nobody_reads():
+    # Standard error is a pipe that nobody reads, and clients beyond the
+    # server's limit fill it with the lines of their refusal: a quit signal
+    # still ends the run, with the game quick-saved.
+    runtime, cwd = runtime_dir(), runtime_dir()
+    r, w = os.pipe()
+    proc = subprocess.Popen([DDE], env=dict(os.environ, XDG_RUNTIME_DIR=runtime), cwd=cwd,
+                            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=w)
+    os.close(w)
+    held = []
+    try:
+        peer = types.SimpleNamespace(socket_path=os.path.join(runtime, "velmor", "VELMOR"), proc=proc,
+                                     stderr=lambda: "(its error output is not read)")
+        held.append(Client(peer, timeout=ANSWER_S).open())
+        held[0].poke("init x")
+        held[0].poke("make_move e2e4")
+        while len(held) < CHANNEL_MAX_CONNS:
+            held.append(Client(peer, timeout=ANSWER_S).open(advise=False))
+        # Refused clients until one gets no answer: the server waits for the
+        # pipe, which is full (but for the part of a page no line fits in).
+        capacity = fcntl.fcntl(r, fcntl.F_GETPIPE_SZ) if hasattr(fcntl, "F_GETPIPE_SZ") else 65536
+        waiting = array.array("i", [0])
+        answered = True
+        for _ in range(capacity // 8):
+            s = socket.socket(socket.AF_UNIX, socket.SOCK_SEQPACKET)
+            s.settimeout(1)
+            try:
+                s.connect(peer.socket_path)
+                answered = s.recv(256) != b""
+            except OSError:
+                answered = False
+            finally:
+                s.close()
+            if not answered:
+                break
+        fcntl.ioctl(r, termios.FIONREAD, waiting)
+        check(not answered and waiting[0] > capacity // 2,
+              "the server still answers; its error output holds %d bytes" % waiting[0])
+        proc.send_signal(signal.SIGTERM)
+        try:
+            code = proc.wait(ANSWER_S)
+        except subprocess.TimeoutExpired:
+            raise Failure("SIGTERM did not end the server within %d s" % ANSWER_S) from None
+        check(code == 0, "exit code %d" % code)
+        check(os.path.exists(os.path.join(cwd, "chess.000")), "no quick-save")
+    finally:
+        for c in held:
+            c.close()
+        if proc.poll() is None:
+            proc.kill()
+            proc.wait()
+        os.close(r)
+        shutil.rmtree(runtime, ignore_errors=True)
+        shutil.rmtree(cwd, ignore_errors=True)
+
+
+TESTS = [test_fifo_targets, test_saves_past_the_file_size_limit, test_quit_signal_with_an_error_output_nobody_reads]
 
 if __name__ == "__main__":
     sys.exit(run_tests(TESTS))

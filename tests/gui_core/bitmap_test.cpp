@@ -9,6 +9,7 @@
 
 #include "bmp_fixture.h"
 #include "gui/core/bitmap.h"
+#include "tests/fifo.h"
 
 namespace {
 
@@ -219,6 +220,18 @@ TEST(BmpDecode, MissingAndTruncatedFilesLeaveTheImageEmpty) {
   EXPECT_TRUE(img.empty());
   EXPECT_TRUE(LoadBmpFile(kData + "knight8.bmp", &img));
   EXPECT_EQ(img.width, 46);
+}
+
+// An image that is no regular file is not even opened: a FIFO would hold the
+// GUI until something wrote to it.
+TEST(BmpDecode, AnImageThatIsNoRegularFileIsNotRead) {
+  TestFifo fifo(testing::TempDir() + "fifo.bmp");
+  ASSERT_TRUE(fifo.made());
+  BoardImage img;
+  EXPECT_FALSE(LoadBmpFile(fifo.path(), &img));
+  EXPECT_TRUE(img.empty());
+  EXPECT_FALSE(fifo.WasOpened());
+  EXPECT_FALSE(LoadBmpFile("/dev/zero", &img)) << "a device that never ends is not read";
 }
 
 // Random changes to the headers and colour tables: the decoder either

@@ -15,6 +15,7 @@
 #include "gui/core/seams.h"
 #include "gui/core/view.h"
 #include "guitest.h"
+#include "tests/fifo.h"
 
 using namespace guitest;
 
@@ -628,6 +629,17 @@ TEST_F(NotifyTest, TheShippedOpeningList) {
     Reply(std::string("position ") + c.epd);
     EXPECT_EQ(view.opening, c.name) << c.epd;
   }
+}
+
+// A list that is no regular file is not even opened: a FIFO would hold the
+// GUI until something wrote to it.
+TEST_F(NotifyTest, AnOpeningListThatIsNoRegularFileIsNotRead) {
+  TestFifo fifo(folder + "openings.epd");
+  ASSERT_TRUE(fifo.made());
+  Restart();
+  Reply("position rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3");
+  EXPECT_EQ(view.opening, "");
+  EXPECT_FALSE(fifo.WasOpened());
 }
 
 TEST_F(NotifyTest, NoOpeningListChangesNothing) {

@@ -179,11 +179,13 @@ TEST_F(TempFiles, OnlyARegularFileIsOpenedAsText) {
       {"", "cannot open : No such file or directory", ENOENT},
   };
   for (const auto& c : cases) {
-    std::string error;
-    errno = 0;
-    EXPECT_EQ(plat::OpenTextFile(c.path, error), nullptr) << c.path;
-    EXPECT_EQ(errno, c.err) << c.path;
-    EXPECT_EQ(error, c.error);
+    for (auto open : {plat::OpenTextFile, plat::OpenReadFile}) {
+      std::string error;
+      errno = 0;
+      EXPECT_EQ(open(c.path, error), nullptr) << c.path;
+      EXPECT_EQ(errno, c.err) << c.path;
+      EXPECT_EQ(error, c.error);
+    }
   }
   EXPECT_EQ(Lines("link"), std::vector<std::string>{"text"});
 }
@@ -222,6 +224,9 @@ TEST_F(TempFiles, WritersRefuseANameThatIsNoRegularFile) {
         EXPECT_EQ(f, nullptr);
         EXPECT_EQ(error, c.error);
         EXPECT_EQ(errno, c.err);
+        plat::LogFile log;
+        EXPECT_FALSE(plat::OpenLogFile(c.path, append, log, error));
+        EXPECT_EQ(error, c.error);
         continue;
       }
       ASSERT_NE(f, nullptr) << error;
@@ -273,6 +278,73 @@ TEST_F(TempFiles, AFailedAppendIsTakenOutAgain) {
   }
   EXPECT_EQ(ReadFile("old.txt"), std::string(100, 'o'));
   EXPECT_FALSE(std::filesystem::exists("made.txt"));
+}
+
+// A failed append is taken back in the file it went into, through the open
+// file: a file put under the name before the close is left alone.
+TEST_F(TempFiles, AFailedAppendIsTakenBackInItsOwnFileNotByName) {
+  for (bool made : {false, true}) {
+    SCOPED_TRACE(made ? "made by the append" : "appended to");
+    std::filesystem::remove("games.pgn");
+    if (!made) WriteFile("games.pgn", std::string(100, 'o'));
+    FileSizeLimit limit(150);
+    plat::AppendFile file;
+    std::string error;
+    ASSERT_TRUE(plat::OpenForAppend("games.pgn", file, error)) << error;
+    std::fputs(std::string(200, 'n').c_str(), file.f);
+    std::filesystem::rename("games.pgn", "moved.pgn");
+    WriteFile("games.pgn", "another file\n");
+    errno = 0;
+    EXPECT_FALSE(plat::CloseAppend(file));
+    EXPECT_EQ(errno, EFBIG);
+    EXPECT_EQ(ReadFile("games.pgn"), "another file\n");
+    EXPECT_EQ(ReadFile("moved.pgn"), made ? "" : std::string(100, 'o'));
+  }
+}
+
+// A log takes each piece of text whole or not at all. At the file-size limit
+// (a full disk) the piece that does not fit is taken out again and only
+// that write tells why; the log then takes nothing more, not even a piece
+// that would fit, so that it ends in its last whole line with no gap.
+TEST_F(TempFiles, ALogKeepsWholeLinesAndTellsOnceThatItLosesThem) {
+  // The first n lines that the test writes.
+  const auto first = [](int n) {
+    std::string text;
+    for (int i = 0; i < n; i++) text += "line " + std::to_string(i) + "\n";
+    return text;
+  };
+  struct Case {
+    bool append;
+    std::string kept;  // the log at the end: as much as fits in 50 bytes
+  };
+  const Case cases[] = {
+      {false, first(7)},
+      {true, "old line\n" + first(5)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.append ? "appended to" : "written anew");
+    WriteFile("log", "old line\n");
+    plat::LogFile log;
+    std::string error;
+    ASSERT_TRUE(plat::OpenLogFile("log", c.append, log, error)) << error;
+    FileSizeLimit limit(50);
+    std::vector<std::string> told;
+    int written = 0;
+    for (int i = 0; i < 10; i++) {
+      const std::string line = "line " + std::to_string(i);
+      // Every other line in two pieces, as a text that ends in its line end.
+      const bool whole = i % 2 == 0 ? plat::WriteLog(log, line.c_str(), true, error)
+                                    : plat::WriteLog(log, (line + "\n").c_str(), false, error);
+      written += whole;
+      if (!error.empty()) told.push_back(error);
+    }
+    EXPECT_EQ(plat::WriteLog(log, "", true, error), false);
+    EXPECT_EQ(error, "");
+    plat::CloseLogFile(log);
+    EXPECT_EQ(ReadFile("log"), c.kept);
+    EXPECT_EQ(first(written), c.kept.substr(c.append ? 9 : 0));
+    EXPECT_EQ(told, std::vector<std::string>{"cannot write log: File too large"});
+  }
 }
 
 }  // namespace

@@ -90,8 +90,7 @@ class ClientTest : public ::testing::Test {
     textclient::shell = Recorder();
   }
   void TearDown() override {
-    if (textclient::fdlog) fclose(textclient::fdlog);
-    textclient::fdlog = nullptr;
+    plat::CloseLogFile(textclient::fdlog);
     textclient::prefs.log = 0;
     plat::ConsoleSetOutputFd(-1);
     fclose(out_file);

@@ -4,6 +4,7 @@
 #include <csignal>
 
 #include "platform/clock.h"
+#include "platform/signals.h"
 #include "tests/textclient/textclient_fixture.h"
 
 using namespace clienttest;
@@ -88,7 +89,8 @@ TEST_F(Input, LineRules) {
   tcl::XboardSetUp();
   tcl::xpipe = 1;
   tcl::prefs.log = 1;
-  tcl::fdlog = tmpfile();
+  FILE* log_file = tmpfile();
+  tcl::fdlog.fd = dup(fileno(log_file));
   // CR dropped, a zero byte ends a line, "." lines from a GUI's pipe dropped,
   // and a long line keeps its first 255 characters.
   std::string longline = "ignore_moves " + std::string(300, 'x');
@@ -98,11 +100,11 @@ TEST_F(Input, LineRules) {
   ASSERT_EQ(s.size(), 1u);
   EXPECT_EQ(s[0].size(), 255u);
   EXPECT_EQ(Out(), "pong 1\npong 2\npong 3\npong 4\n");
-  fflush(tcl::fdlog);
-  rewind(tcl::fdlog);
+  rewind(log_file);
   char buf[512];
   std::string log;
-  while (fgets(buf, sizeof buf, tcl::fdlog)) log += buf;
+  while (fgets(buf, sizeof buf, log_file)) log += buf;
+  fclose(log_file);
   EXPECT_NE(log.find("WB: ping 1\n"), std::string::npos) << log;
   EXPECT_NE(log.find("WB: .\n"), std::string::npos) << log;
   // A line without its line feed waits for it.
@@ -283,6 +285,26 @@ TEST_F(Input, QuitSignalsEndTheRunAsQuitDoes) {
     sigaction(sig, nullptr, &after[0]);
     sigaction(SIGXFSZ, nullptr, &after[1]);
     for (int k = 0; k < 2; ++k) EXPECT_EQ(after[k].sa_handler, before[k].sa_handler) << sig;
+  }
+  Out();
+}
+
+// A quit signal that comes once main has set the handlers, before the run
+// has set its own state up, is kept: the run ends on it at its first poll.
+TEST_F(Input, AQuitSignalBeforeTheRunIsNotForgotten) {
+  auto run = [](const char*) {
+    installed.init();
+    installed.yield();
+    return true;
+  };
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(sig);
+    plat::InstallQuitSignals();  // as main does, before anything else
+    raise(sig);
+    EXPECT_EQ(Main({}, tcl::ShellLink{SetClient, run, Record, NoFailure}, dir + "/"), 0);
+    EXPECT_EQ(Sent().back(), "exit");
+    plat::RestoreSignals();
+    EXPECT_FALSE(plat::QuitSignalled()) << "the handlers went, and their note with them";
   }
   Out();
 }

@@ -113,16 +113,17 @@ TEST_F(Output, XboardThinkingAndKibitz) {
 
 TEST_F(Output, LateScoreSwingIsLogged) {
   tcl::prefs.log = 1;
-  tcl::fdlog = tmpfile();
+  FILE* log_file = tmpfile();
+  tcl::fdlog.fd = dup(fileno(log_file));
   Notify("position 8/8/8/8/8/8/8/K1k5 w - -");
   Sent();
   Notify(Rep(250, 3, 3, 1.0, 1, 400000, "a1a2"));
   Notify(Rep(20, -1, 9, 9.0, 2, 2000000, "a1a2"));
-  fflush(tcl::fdlog);
-  rewind(tcl::fdlog);
+  rewind(log_file);
   std::string log;
   char buf[512];
-  while (fgets(buf, sizeof buf, tcl::fdlog)) log += buf;
+  while (fgets(buf, sizeof buf, log_file)) log += buf;
+  fclose(log_file);
   EXPECT_NE(log.find("## 8/8/8/8/8/8/8/K1k5 w - -\n"), std::string::npos) << log;
 }
 

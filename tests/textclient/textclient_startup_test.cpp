@@ -4,6 +4,7 @@
 
 #include "engine/velmor.h"
 
+#include "tests/fifo.h"
 #include "tests/textclient/textclient_fixture.h"
 
 using namespace clienttest;
@@ -207,6 +208,30 @@ TEST_F(Startup, MissingSettingsFileOfSwitchGoesOn) {
   ASSERT_EQ(Main({"-i", "nothere.ini"}), 0);
   EXPECT_TRUE(run_called);
   EXPECT_NE(Out().find("Can't load file nothere.ini\n"), std::string::npos);
+}
+
+// A settings file that is no regular file is refused at once with the
+// reason, and the start goes on: a FIFO is not even opened (the open would
+// wait for a writer, deaf to every quit signal), a device is not read.
+TEST_F(Startup, SettingsFileThatIsNoRegularFileIsRefused) {
+  TestFifo fifo(dir + "/fifo.ini");
+  ASSERT_TRUE(fifo.made());
+  ASSERT_EQ(mkdir("folder.ini", 0700), 0);
+  const struct {
+    const char* name;
+    const char* said;
+  } cases[] = {
+      {"fifo.ini", "Can't load file fifo.ini: not a regular file\n\n"},
+      {"folder.ini", "Can't load file folder.ini: it is a folder\n\n"},
+      {"/dev/null", "Can't load file /dev/null: not a regular file\n\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(Main({"-i", c.name}), 0);
+    EXPECT_TRUE(run_called);
+    EXPECT_NE(Out().find(c.said), std::string::npos);
+  }
+  EXPECT_FALSE(fifo.WasOpened());
 }
 
 TEST_F(Startup, RefusedSwitchesEndTheStartUp) {

@@ -2,10 +2,11 @@
 """velmor-shell and the files it writes, under conditions that used to hang
 or kill it: a FIFO under the name of each file it writes (refused at once
 with an error line; the program answers later commands and still ends on
-SIGTERM with its game quick-saved), the file-size limit (a save past it
-fails with its error line and leaves the file whole), and the quit signals
-in every wait (idle, a search, the benchmark's depth prompt, the console
-editor, an output that nobody reads).
+SIGTERM with its game quick-saved) or of its settings file, the file-size
+limit (a save past it fails with its error line and leaves the file whole;
+the log keeps whole lines and says once that it loses the rest), and the
+quit signals in every wait (idle, a search, the benchmark's depth prompt,
+the console editor, an output that nobody reads).
 
 usage: textclient_writes_test.py BINARY [TEST NAMES...]"""
 
@@ -13,6 +14,7 @@ import os
 import re
 import shutil
 import signal
+import subprocess
 import sys
 import tempfile
 
@@ -20,8 +22,9 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(HERE, "..", "console"))
 from enginepipe import Failure, check, main  # noqa: E402
-from hostile import (QUIT_SIGNALS, Engine, blocked_output_then_signal, each_case, fifo_folder,  # noqa: E402
-                     past_the_fifo, quit_signal_in_a_wait, run_limited, whole_games)
+from hostile import (ANSWER_S, QUIT_SIGNALS, Engine, blocked_output_then_signal, each_case, fifo_folder,  # noqa: E402
+                     log_past_the_file_size_limit, make_fifo, past_the_fifo, quit_signal_in_a_wait, run_limited,
+                     whole_games)
 
 
 def settings(folder, text="ttable_size=4096\n"):
@@ -96,6 +99,43 @@ def test_saves_past_the_file_size_limit(binary):
         shutil.rmtree(cwd)
 
 
+def test_log_past_the_file_size_limit(binary):
+    """The log "log" at the file-size limit keeps whole lines only, and the
+    program says once that it loses its lines: at the console, and under a
+    GUI (a comment line there)."""
+    folder = tempfile.mkdtemp(prefix="velmor-shell-log-settings-")
+
+    def run(switches):
+        try:
+            log_past_the_file_size_limit([binary, "-i", settings(folder, "log=1\n")] + switches,
+                                         "velmor-shell-log-limit-")
+        except Exception as x:
+            raise Failure("%r: %s" % (switches, x)) from None
+    try:
+        each_case(([], ["-x"]), run)
+    finally:
+        shutil.rmtree(folder)
+
+
+def test_settings_file_that_is_a_fifo(binary):
+    """A FIFO named as the settings file is refused at once with the reason:
+    the program does not wait in its open for a writer (deaf to every quit
+    signal there), and goes on to end on the input's "quit"."""
+    cwd = tempfile.mkdtemp(prefix="velmor-shell-fifo-ini-")
+    try:
+        make_fifo(cwd, "s.ini")
+        try:
+            p = subprocess.run([binary, "-i", "s.ini"], input=b"quit\n", stdout=subprocess.PIPE,
+                               stderr=subprocess.STDOUT, cwd=cwd, timeout=ANSWER_S)
+        except subprocess.TimeoutExpired:
+            raise AssertionError("still in the open of the FIFO after %d s" % ANSWER_S) from None
+        out = p.stdout.decode("latin-1")
+        check(p.returncode == 0, "exit status %d: %r" % (p.returncode, out[-300:]))
+        check("Can't load file s.ini: not a regular file" in out.splitlines(), "no refusal: %r" % out[:300])
+    finally:
+        shutil.rmtree(cwd)
+
+
 def test_quit_signals_in_every_wait(binary):
     """SIGINT, SIGTERM and SIGHUP (each sent twice) end the program as "quit"
     does, whatever it waits for, with the game quick-saved."""
@@ -140,6 +180,8 @@ def test_quit_signal_with_an_output_nobody_reads(binary):
 TESTS = [
     test_fifo_targets,
     test_saves_past_the_file_size_limit,
+    test_log_past_the_file_size_limit,
+    test_settings_file_that_is_a_fifo,
     test_quit_signals_in_every_wait,
     test_quit_signal_with_an_output_nobody_reads,
 ]
