@@ -225,16 +225,17 @@ int InitBook() {
   if (!PB || !PB->book_file[0]) return BOOKFILE_NONE;
   std::string error;
   const int fd = plat::OpenRegularFile(PB->book_file, O_RDONLY, error);
-  if (fd < 0) return BOOKFILE_NONE;
   struct stat st;
+  // A name that holds nothing to play from is said, as a broken book is:
+  // a folder, a FIFO or a device (refused by the opener), or an empty file.
+  if (fd < 0) return stat(PB->book_file, &st) == 0 && !S_ISREG(st.st_mode) ? BOOKFILE_NOT_FILE : BOOKFILE_NONE;
   if (fstat(fd, &st) != 0) {
     close(fd);
     return BOOKFILE_NONE;
   }
-  // A name that holds nothing to play from is said, as a broken book is.
-  if (!S_ISREG(st.st_mode) || st.st_size == 0) {
+  if (st.st_size == 0) {
     close(fd);
-    return S_ISREG(st.st_mode) ? BOOKFILE_EMPTY : BOOKFILE_NOT_FILE;
+    return BOOKFILE_EMPTY;
   }
   if (st.st_size % BOOK_RECORD_BYTES != 0) {
     close(fd);
