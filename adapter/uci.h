@@ -32,5 +32,8 @@ GuiGameCheck CheckGuiGame();
 // answers UCI's null move (no search can be run on such a position); true then.
 bool AnswerIllegalGuiMove(const GuiGameCheck &check);
 void SendToGui(const std::string &line);
+// Sends "bestmove " and the move (with its ponder move, if any): the one
+// way a best move reaches the GUI. The GUI's "go" has its answer then.
+void SendBestMove(const std::string &move);
 
 }  // namespace tolvex
