@@ -539,16 +539,17 @@ static void RunGo(StateGuard &lk, const GoParams &p, bool from_ponderhit) {
   g_searching = false;
   GoRun go = StartGoRun(p);
   // A search of a position that holds a move that is not legal in turn (or
-  // cannot be read at all) is answered at once with UCI's null move and the
-  // reason: the engine is not asked, since no engine can be told that move
-  // (one that takes moves in SAN would not even be sent it, and would search
-  // the position without it). Pondering waits for "ponderhit", which comes
-  // here again, or for "stop", which EmitBestMove answers the same way.
-  // A game search in a finished position is answered at once with UCI's
-  // null move too; analysis waits for "stop" as ever.
+  // cannot be read at all), or of a game longer than its record keeps, is
+  // answered at once with UCI's null move and the reason: the engine is not
+  // asked, since no engine can be told that move (one that takes moves in
+  // SAN would not even be sent it, and would search the position without
+  // it), nor the moves the record lacks. Pondering waits for "ponderhit",
+  // which comes here again, or for "stop", which EmitBestMove answers the
+  // same way. A game search in a finished position is answered at once with
+  // UCI's null move too; analysis waits for "stop" as ever.
   if (!p.ponder) {
     GuiGameCheck check = CheckGuiGame();
-    if (AnswerIllegalGuiMove(check)) return;
+    if (AnswerGuiGameFault(check)) return;
     if (!p.infinite && check.no_move) {
       LogLine("No legal move: the game is over.", "- ");
       SendBestMove("0000");

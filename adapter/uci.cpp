@@ -76,6 +76,11 @@ static void ReadMoveCounters(const std::string &line, int &i) {
 // a move of its position: malformed, empty, or from an empty square.
 // Nothing after it is kept, and no search runs on such a position.
 static std::string gui_unreadable_move;
+// The last "position" command held more moves than the GUI game keeps.
+// Nothing after the last move kept is read, and no search runs on such a
+// position either: without its last moves it is another position, often
+// with the other side to move.
+static bool gui_game_too_long = false;
 
 // Whether a move text has the form of a UCI move: from-square, to-square
 // and, for a promotion, one piece letter.
@@ -88,19 +93,25 @@ void HandlePosition(const std::string &line) {
   g_searching = false;
   g_gui_game.Clear();
   gui_unreadable_move.clear();
+  gui_game_too_long = false;
   ChessBoard board;
   bool in_moves = false;
+  int kept = 0;
   for (int i = 2;; i++) {
     std::string tok = GetToken(line, i);
     if (tok.empty()) break;
     if (in_moves) {
-      if (!gui_unreadable_move.empty()) continue;
+      if (!gui_unreadable_move.empty() || gui_game_too_long) continue;
+      if (kept >= GameRecord::kMaxMoves) {
+        gui_game_too_long = true;
+        continue;
+      }
       ChessMove m;
       if (!HasCoordMoveForm(tok) || !ParseCoordMove(board, m, tok.c_str()) || m.IsEmpty()) {
         gui_unreadable_move = tok;
         continue;
       }
-      if (g_gui_game.CountMoves() >= GameRecord::kMaxMoves) continue;
+      kept++;
       board.PlayMove(m, false);
       g_gui_game.Append(m);
       continue;
@@ -152,15 +163,27 @@ GuiGameCheck CheckGuiGame() {
     c.illegal = gui_unreadable_move;
     return c;
   }
+  if (gui_game_too_long) {
+    c.too_long = true;
+    return c;
+  }
   gen.GenerateLegalMoves(board, legal);
   c.no_move = legal.count == 0;
   return c;
 }
 
-bool AnswerIllegalGuiMove(const GuiGameCheck &check) {
-  if (check.illegal.empty()) return false;
-  LogLine("The position's move " + check.illegal + " is illegal: no search.", "- ");
-  SendToGui("info string No best move: the position's move " + check.illegal + " is illegal");
+bool AnswerGuiGameFault(const GuiGameCheck &check) {
+  std::string fault;
+  if (!check.illegal.empty())
+    fault = "the position's move " + check.illegal + " is illegal";
+  else if (check.too_long)
+    fault = "the position's game is longer than " + std::to_string(GameRecord::kMaxMoves) + " half-moves";
+  else
+    return false;
+  std::string logged = fault;
+  logged[0] = static_cast<char>(toupper(static_cast<unsigned char>(logged[0])));
+  LogLine(logged + ": no search.", "- ");
+  SendToGui("info string No best move: " + fault);
   g_searching = false;
   g_move_clock.Stop();
   SendBestMove("0000");
@@ -177,7 +200,7 @@ bool AnswerIllegalGuiMove(const GuiGameCheck &check) {
 static void AnswerFromGuiGame() {
   g_searching = false;
   g_move_clock.Stop();
-  if (AnswerIllegalGuiMove(CheckGuiGame())) return;
+  if (AnswerGuiGameFault(CheckGuiGame())) return;
   ChessBoard board;
   g_gui_game.ReplayOnto(board);
   MoveGenerator gen;

@@ -629,6 +629,41 @@ class EngineProtocolTest(EngineCase):
                 self.assertEqual(t.quit(), 0)
                 t.close()
 
+    def test_game_longer_than_the_record_is_answered_with_the_null_move(self):
+        # tolvex keeps 1024 half-moves of the GUI's game. A longer game is
+        # answered with the null move and the reason, at go, at the ponder
+        # hit and at "stop" of its ponder search, and nothing of it reaches
+        # the engine (without its last moves the engine would move for the
+        # wrong side). A game of 1024 half-moves is searched.
+        shuffle = ["g1f3", "g8f6", "f3g1", "f6g8"] * 256
+        too_long = "info string No best move: the position's game is longer than 1024 half-moves"
+        cases = (  # the moves, the commands that ask for the best move
+            (shuffle + ["g1f3"], ("go wtime 60000 btime 60000",)),
+            (shuffle + ["g1f3"], ("go ponder wtime 60000 btime 60000", "ponderhit")),
+            (shuffle + ["g1f3", "g8f6"], ("go ponder", "stop")),
+            (shuffle + ["g1f3", "zz99"], ("go infinite",)),
+        )
+        t = self.start({"rules": [["go", ["move g1f3"]]]})
+        t.handshake()
+        for moves, commands in cases:
+            sent = t.log().count(": S< ")
+            seen = len(t.seen)
+            t.send("position startpos moves " + " ".join(moves))
+            for command in commands:
+                t.send(command)
+            t.expect("bestmove .*", timeout=5)
+            self.assertEqual([l for l in t.seen[seen:] if l != "info depth 1 score cp 1"], [too_long, "bestmove 0000"],
+                             (len(moves), commands))
+            self.assertEqual(t.log().count(": S< "), sent, (len(moves), commands))
+        self.assertIn("The position's game is longer than 1024 half-moves: no search.", t.log())
+        # The record's length itself is searched, with every move sent.
+        t.send("position startpos moves " + " ".join(shuffle))
+        t.send("go wtime 60000 btime 60000")
+        self.assertEqual(t.expect("bestmove .*", timeout=10), "bestmove g1f3")
+        got = t.engine_lines()
+        self.assertEqual(got[got.index("force"):got.index("go")][1:], shuffle + ["time 6000", "otim 6000", "white"])
+        self.assertEqual(t.quit(), 0)
+
     def test_finished_position_answers_at_once(self):
         # Mate and stalemate: "bestmove 0000" without asking the engine.
         t = self.start({"rules": [["go", []]]})
