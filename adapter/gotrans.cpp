@@ -265,6 +265,7 @@ static void StartPondering(const GoParams &p) {
   g_kept_movestogo = p.movestogo;
   g_engine_state = STATE_PONDERING;
   g_searching = true;
+  g_bestmove_owed = true;
   StateChanged();
 }
 
@@ -411,7 +412,7 @@ static DeadlineTimer move_timer(MoveTimeUp);
 // still has not moved kMoveNowWaitMs later is answered for, as "stop" does.
 static void MoveTimeUp(int token) {
   StateGuard lk(g_state_lock);
-  if (token / 2 != go_serial || !g_searching || g_engine_state != STATE_THINKING) return;
+  if (token / 2 != go_serial || !g_bestmove_owed || g_engine_state != STATE_THINKING) return;
   if (token % 2 == 0) {
     LogLine("Move time is up.", "- ");
     SendToEngine("?");
@@ -529,6 +530,7 @@ static void StartSearch(const GoRun &go) {
   g_move_clock.Start();
   g_move_clock.Set(g_own_time >= 0 ? g_own_time : 0);
   g_searching = true;
+  g_bestmove_owed = true;
   ArmMoveTimer(go);
   StateChanged();
 }
@@ -537,19 +539,20 @@ static void RunGo(StateGuard &lk, const GoParams &p, bool from_ponderhit) {
   g_searching = false;
   GoRun go = StartGoRun(p);
   // A search of a position that holds a move that is not legal in turn (or
-  // cannot be read at all) is answered at once with UCI's null move and the
-  // reason: the engine is not asked, since no engine can be told that move
-  // (one that takes moves in SAN would not even be sent it, and would search
-  // the position without it). Pondering waits for "ponderhit", which comes
-  // here again, or for "stop", which EmitBestMove answers the same way.
-  // A game search in a finished position is answered at once with UCI's
-  // null move too; analysis waits for "stop" as ever.
+  // cannot be read at all), or of a game longer than its record keeps, is
+  // answered at once with UCI's null move and the reason: the engine is not
+  // asked, since no engine can be told that move (one that takes moves in
+  // SAN would not even be sent it, and would search the position without
+  // it), nor the moves the record lacks. Pondering waits for "ponderhit",
+  // which comes here again, or for "stop", which EmitBestMove answers the
+  // same way. A game search in a finished position is answered at once with
+  // UCI's null move too; analysis waits for "stop" as ever.
   if (!p.ponder) {
     GuiGameCheck check = CheckGuiGame();
-    if (AnswerIllegalGuiMove(check)) return;
+    if (AnswerGuiGameFault(check)) return;
     if (!p.infinite && check.no_move) {
       LogLine("No legal move: the game is over.", "- ");
-      SendToGui("bestmove 0000");
+      SendBestMove("0000");
       return;
     }
   }
@@ -581,6 +584,9 @@ static void RunGo(StateGuard &lk, const GoParams &p, bool from_ponderhit) {
 
 void HandleGo(StateGuard &lk, const std::string &line, bool from_ponderhit) {
   g_searching = false;
+  // Until this "go" starts a search, what the engine says (while a set-up
+  // waits for it) belongs to an earlier one, which the GUI no longer waits for.
+  g_bestmove_owed = false;
   go_began = DeadlineTimer::Clock::now();
   go_serial++;
   move_timer.Disarm();
@@ -608,6 +614,13 @@ bool RetryGo(StateGuard &lk) {
 }
 
 void HandlePonderHit(StateGuard &lk) {
+  // Only a ponder search that still waits for its answer goes on as a
+  // search; one that "stop" has answered is over (a search now would give
+  // its "go" a second best move).
+  if (!last_go.ponder || !g_bestmove_owed) {
+    LogLine("No ponder search waits for the ponder hit: ignored.", "- ");
+    return;
+  }
   std::string line = "go";
   if (g_kept_movestogo >= 0) {
     line += " movestogo " + std::to_string(g_kept_movestogo);

@@ -41,6 +41,11 @@ void SendToGui(const std::string &line) {
   }
 }
 
+void SendBestMove(const std::string &move) {
+  g_bestmove_owed = false;
+  SendToGui("bestmove " + move);
+}
+
 bool GuiWhiteToMove() {
   int count = g_gui_game.CountMoves();
   return (count % 2 == 0) == (g_gui_game.start.side == 0);
@@ -71,6 +76,11 @@ static void ReadMoveCounters(const std::string &line, int &i) {
 // a move of its position: malformed, empty, or from an empty square.
 // Nothing after it is kept, and no search runs on such a position.
 static std::string gui_unreadable_move;
+// The last "position" command held more moves than the GUI game keeps.
+// Nothing after the last move kept is read, and no search runs on such a
+// position either: without its last moves it is another position, often
+// with the other side to move.
+static bool gui_game_too_long = false;
 
 // Whether a move text has the form of a UCI move: from-square, to-square
 // and, for a promotion, one piece letter.
@@ -83,19 +93,25 @@ void HandlePosition(const std::string &line) {
   g_searching = false;
   g_gui_game.Clear();
   gui_unreadable_move.clear();
+  gui_game_too_long = false;
   ChessBoard board;
   bool in_moves = false;
+  int kept = 0;
   for (int i = 2;; i++) {
     std::string tok = GetToken(line, i);
     if (tok.empty()) break;
     if (in_moves) {
-      if (!gui_unreadable_move.empty()) continue;
+      if (!gui_unreadable_move.empty() || gui_game_too_long) continue;
+      if (kept >= GameRecord::kMaxMoves) {
+        gui_game_too_long = true;
+        continue;
+      }
       ChessMove m;
       if (!HasCoordMoveForm(tok) || !ParseCoordMove(board, m, tok.c_str()) || m.IsEmpty()) {
         gui_unreadable_move = tok;
         continue;
       }
-      if (g_gui_game.CountMoves() >= GameRecord::kMaxMoves) continue;
+      kept++;
       board.PlayMove(m, false);
       g_gui_game.Append(m);
       continue;
@@ -147,32 +163,44 @@ GuiGameCheck CheckGuiGame() {
     c.illegal = gui_unreadable_move;
     return c;
   }
+  if (gui_game_too_long) {
+    c.too_long = true;
+    return c;
+  }
   gen.GenerateLegalMoves(board, legal);
   c.no_move = legal.count == 0;
   return c;
 }
 
-bool AnswerIllegalGuiMove(const GuiGameCheck &check) {
-  if (check.illegal.empty()) return false;
-  LogLine("The position's move " + check.illegal + " is illegal: no search.", "- ");
-  SendToGui("info string No best move: the position's move " + check.illegal + " is illegal");
+bool AnswerGuiGameFault(const GuiGameCheck &check) {
+  std::string fault;
+  if (!check.illegal.empty())
+    fault = "the position's move " + check.illegal + " is illegal";
+  else if (check.too_long)
+    fault = "the position's game is longer than " + std::to_string(GameRecord::kMaxMoves) + " half-moves";
+  else
+    return false;
+  std::string logged = fault;
+  logged[0] = static_cast<char>(toupper(static_cast<unsigned char>(logged[0])));
+  LogLine(logged + ": no search.", "- ");
+  SendToGui("info string No best move: " + fault);
   g_searching = false;
   g_move_clock.Stop();
-  SendToGui("bestmove 0000");
+  SendBestMove("0000");
   // A ponder search, which only waited for this answer, is over.
   if (g_engine_state == STATE_PONDERING) g_engine_state = STATE_IDLE;
   StateChanged();
   return true;
 }
 
-void EmitBestMove() {
+// The best move the adapter gives of its own, in the GUI game's position:
+// the engine's best move or ponder move when one is legal there, else the
+// first legal move; UCI's null move when there is none, or when the
+// position cannot be played to.
+static void AnswerFromGuiGame() {
   g_searching = false;
   g_move_clock.Stop();
-  // There is no move to give in a position that cannot be played to.
-  if (AnswerIllegalGuiMove(CheckGuiGame())) {
-    g_engine_state = STATE_IDLE;
-    return;
-  }
+  if (AnswerGuiGameFault(CheckGuiGame())) return;
   ChessBoard board;
   g_gui_game.ReplayOnto(board);
   MoveGenerator gen;
@@ -191,8 +219,32 @@ void EmitBestMove() {
     // Mate or stalemate: UCI's null move.
     text = "0000";
   }
-  SendToGui("bestmove " + text);
+  SendBestMove(text);
+}
+
+void EmitBestMove() {
+  AnswerFromGuiGame();
   g_engine_state = STATE_IDLE;
+  StateChanged();
+}
+
+// "stop" when no search waits for its best move: the GUI's last "go" has
+// had its answer (from the engine, or without it: a position the engine
+// refused, or one that cannot be searched), or there was no "go". Another
+// best move would be a second answer to one "go", so there is none, unless
+// AlwaysMoveOnStop asks for one all the same. An engine still searching
+// from then is stopped; its move answers nothing. A thinking engine stays
+// marked thinking: its move is still to come, and is dropped when it does.
+static void StopAnsweredSearch() {
+  if (g_engine_state == STATE_THINKING) {
+    SendToEngine("?");
+  } else if (g_engine_state == STATE_ANALYZING) {
+    SendToEngine("exit");
+    g_engine_state = STATE_IDLE;
+  } else {
+    g_engine_state = STATE_IDLE;
+  }
+  if (g_opt.always_move_on_stop) AnswerFromGuiGame();
   StateChanged();
 }
 
@@ -226,25 +278,29 @@ bool HandleGuiLine(const std::string &raw, int) {
   }
   if (line == "stop") {
     g_poll_state = 0;
+    if (!g_bestmove_owed) {
+      StopAnsweredSearch();
+      return true;
+    }
     switch (g_engine_state) {
-      case STATE_THINKING:
-        if (!MoveNowAndWait(lk, kStopWaitMs)) {
-          EmitBestMove();
-          // The move of the abandoned search may still come: it must not
-          // answer the next search.
-          SendPingForDiscard();
-        }
+      case STATE_THINKING: {
+        bool moved = MoveNowAndWait(lk, kStopWaitMs);
+        // Normally the engine's move has answered the search. When it did
+        // not come in time the adapter answers, unless the search was
+        // answered meanwhile without it (the engine refused its position).
+        if (g_bestmove_owed) EmitBestMove();
+        // The move of the abandoned search may still come: it must not
+        // answer the next search.
+        if (!moved) SendPingForDiscard();
         break;
+      }
       case STATE_ANALYZING:
         SendToEngine("exit");
         EmitBestMove();
         break;
-      case STATE_PONDERING:
-        EmitBestMove();
-        break;
       default:
-        // A search that has not been answered yet always is.
-        if (g_opt.always_move_on_stop || g_searching) EmitBestMove();
+        // Pondering, or a search the engine gave up (a result claim).
+        EmitBestMove();
         break;
     }
     return true;

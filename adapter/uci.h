@@ -22,15 +22,21 @@ void EmitBestMove();
 // The GUI game played through: the first of its moves that is not a legal
 // move in turn ("" when all are; a move the position command could not read
 // counts, and so does one from an empty square or of the side not to move),
-// and whether the position after all its moves has no legal move.
+// whether the game goes on beyond the half-moves its record keeps, and
+// whether the position after all its moves has no legal move.
 struct GuiGameCheck {
   std::string illegal;
+  bool too_long = false;
   bool no_move = false;
 };
 GuiGameCheck CheckGuiGame();
-// When the check found a move that is not legal in turn: says which, and
-// answers UCI's null move (no search can be run on such a position); true then.
-bool AnswerIllegalGuiMove(const GuiGameCheck &check);
+// When the check found a move that is not legal in turn, or a game longer
+// than its record: says so, and answers UCI's null move (no search can be
+// run on such a position); true then.
+bool AnswerGuiGameFault(const GuiGameCheck &check);
 void SendToGui(const std::string &line);
+// Sends "bestmove " and the move (with its ponder move, if any): the one
+// way a best move reaches the GUI. The GUI's "go" has its answer then.
+void SendBestMove(const std::string &move);
 
 }  // namespace tolvex

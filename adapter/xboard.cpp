@@ -18,6 +18,7 @@ namespace tolvex {
 
 int g_engine_state = STATE_IDLE;
 bool g_searching = false;
+bool g_bestmove_owed = false;
 ChessMove g_best_move;
 ChessMove g_ponder_move;
 ChessMove g_hint_move;
@@ -63,6 +64,7 @@ static constexpr int kLateMoveWaitMs = 10 * 50;
 void ResetEngineProtocol() {
   g_engine_state = STATE_IDLE;
   g_searching = false;
+  g_bestmove_owed = false;
   g_best_move.Clear();
   g_ponder_move.Clear();
   g_hint_move.Clear();
@@ -365,13 +367,14 @@ static std::string CurrMove(const std::string &text) {
 
 // The engine's game and the adapter's differ: the engine played a move
 // that is illegal here, or refused one of the adapter's. A search under
-// way is set up afresh and run once more; when that fails too, the GUI is
-// answered with UCI's null move and the reason, so that every "go" still
-// ends with one best move.
+// way is set up afresh and run once more; when that fails too, or the GUI
+// has sent another position since its "go" (there is nothing to search
+// again), the GUI is answered with UCI's null move and the reason, so that
+// every "go" still ends with one best move.
 static void EngineOutOfStep(StateGuard &lk, const std::string &why) {
   g_engine_game.Clear();
-  if (!g_searching) return;
-  if (RetryGo(lk)) {
+  if (!g_bestmove_owed) return;
+  if (g_searching && RetryGo(lk)) {
     LogLine("Engine out of step (" + why + "): set up afresh, searching again.", "- ");
     return;
   }
@@ -380,19 +383,20 @@ static void EngineOutOfStep(StateGuard &lk, const std::string &why) {
   g_searching = false;
   g_move_clock.Stop();
   g_engine_state = STATE_IDLE;
-  SendToGui("bestmove 0000");
+  SendBestMove("0000");
   StateChanged();
 }
 
 // The engine refused the position it was set up with, and searches one
 // of its own: the GUI is answered with UCI's null move and the engine's
 // reason, and nothing of that search is passed on. A thinking engine is
-// told to move now; its move is dropped.
+// told to move now; its move is dropped, and so is anything else it says
+// of that search (a resignation, a late move): the "go" has had its answer.
 static void PositionRefused(const std::string &reason) {
   LogLine("The engine refused the position.", "- ");
   setup_lines.clear();
   g_engine_game.Clear();
-  if (!g_searching) return;
+  if (!g_bestmove_owed) return;
   SendToGui("info string No best move: the engine refuses the position: " + reason);
   g_searching = false;
   g_move_clock.Stop();
@@ -404,7 +408,7 @@ static void PositionRefused(const std::string &reason) {
     if (g_engine_state == STATE_ANALYZING) SendToEngine("exit");
     g_engine_state = STATE_IDLE;
   }
-  SendToGui("bestmove 0000");
+  SendBestMove("0000");
   StateChanged();
 }
 
@@ -432,6 +436,16 @@ static void EngineMove(StateGuard &lk, const std::string &text) {
     LogLine("Move discarded, stop-move flag set.", "- ");
     return;
   }
+  if (!g_bestmove_owed) {
+    // No search of the GUI's waits for this move: its "go" has had its best
+    // move without the engine (the engine still searched for an earlier
+    // "go" when the GUI's next one was answered at once). A move now would
+    // be a second answer. The engine has played it all the same, so its
+    // game is set up afresh next time.
+    LogLine("Move discarded, its search has had its best move.", "- ");
+    g_engine_game.Clear();
+    return;
+  }
   if (g_last_score == 0 && g_last_depth == 1) SendToGui("info depth 1 score cp 1");
   g_move_clock.Stop();
   g_engine_game.ReplayOnto(g_work_board);
@@ -444,7 +458,7 @@ static void EngineMove(StateGuard &lk, const std::string &text) {
   g_engine_game.Append(m);
   // An engine that plays from the position it was set up with has taken it.
   setup_lines.clear();
-  std::string reply = "bestmove " + Coord(m);
+  std::string reply = Coord(m);  // the best move, with its ponder move
   g_expected_ponder.Clear();
   g_hint_agrees = false;
   if (m == g_best_move) {
@@ -460,7 +474,7 @@ static void EngineMove(StateGuard &lk, const std::string &text) {
       }
     }
   }
-  SendToGui(reply);
+  SendBestMove(reply);
   ClearBestMoves(false);
   if (g_opt.simulate_hint && g_hint_agrees)
     g_hint_move = g_expected_ponder;
@@ -469,13 +483,15 @@ static void EngineMove(StateGuard &lk, const std::string &text) {
   g_searching = false;
 }
 
-// A result claim or resignation: the search is over.
+// A result claim or resignation: the search is over. A search the GUI
+// still waits for is answered; one that has had its best move already
+// (the engine refused its position) is not answered again.
 static void ResultClaimed() {
   g_hint_move.Clear();
   ClearBestMoves(true);
   g_expected_ponder.Clear();
   g_engine_resigned = true;
-  if (g_engine_state == STATE_THINKING)
+  if (g_engine_state == STATE_THINKING && g_bestmove_owed)
     EmitBestMove();
   else
     g_engine_state = STATE_IDLE;

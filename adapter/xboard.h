@@ -16,6 +16,11 @@ enum EngineStateCode { STATE_IDLE = 0, STATE_THINKING = 1, STATE_PONDERING = 2, 
 // Search bookkeeping, under the state lock.
 extern int g_engine_state;
 extern bool g_searching;
+// The search that the GUI's last "go" started still waits for its
+// "bestmove": set when the search starts (or the ponder search), cleared by
+// the next "go" and by the one best move the search gets (SendBestMove).
+// Unlike the searching flag, a new "position" leaves it as it is.
+extern bool g_bestmove_owed;
 extern ChessMove g_best_move;
 extern ChessMove g_ponder_move;
 extern ChessMove g_hint_move;

@@ -28,6 +28,7 @@ adapter_engine_test(protocol EngineProtocolTest)
 adapter_engine_test(late_move SlowEngineTest.test_late_move_of_an_abandoned_search_is_not_taken)
 adapter_engine_test(throttle SlowEngineTest.test_throttle_holds_the_engine_to_its_share)
 adapter_engine_test(silent_movetime SlowEngineTest.test_movetime_engine_that_never_moves_is_answered_for)
+adapter_engine_test(stop_after_refusal SlowEngineTest.test_stop_after_a_refused_position_gives_no_second_best_move)
 adapter_engine_test(polite_end SlowEngineTest.test_engine_that_ignores_quit_is_ended_politely)
 
 # Real peers from Debian's packages (fairymax, phalanx, polyglot) and velmorx; engtool checks the moves.

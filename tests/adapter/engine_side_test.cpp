@@ -157,6 +157,31 @@ TEST_F(TolvexEngineSide, PositionCommandsAndTheAdaptersOwnBestMove) {
     HandlePosition(c.position);
     EXPECT_EQ(g_gui_game.CountMoves(), c.kept) << c.position;
     EXPECT_EQ(CheckGuiGame().illegal, c.illegal) << c.position;
+    EXPECT_FALSE(CheckGuiGame().too_long) << c.position;
+  }
+
+  // The record holds 1024 half-moves: a longer game is said to be so,
+  // whatever its moves after the 1024th; a move that is not legal before
+  // that is named.
+  std::string shuffle;
+  for (int i = 0; i < 256; i++) shuffle += " g1f3 g8f6 f3g1 f6g8";
+  struct LengthCase {
+    std::string position;
+    const char *illegal;
+    bool too_long;
+  } length_cases[] = {
+      {"position startpos moves" + shuffle, "", false},
+      {"position startpos moves" + shuffle + " g1f3", "", true},
+      {"position startpos moves" + shuffle + " zz99", "", true},
+      {"position startpos moves" + shuffle + " g1f3 g8f6 f3g1", "", true},
+      {"position startpos moves e2e4 e7e9" + shuffle, "e7e9", false},
+      {"position startpos moves g1g3" + shuffle, "g1g3", false},
+  };
+  for (const LengthCase &c : length_cases) {
+    HandlePosition(c.position);
+    GuiGameCheck check = CheckGuiGame();
+    EXPECT_EQ(check.illegal, c.illegal) << c.position.substr(0, 40);
+    EXPECT_EQ(check.too_long, c.too_long) << c.position.substr(0, 40);
   }
 
   HandlePosition("position fen rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1");

@@ -577,6 +577,93 @@ class EngineProtocolTest(EngineCase):
                                                    "h1h2", "black", "go"])
         self.assertEqual(t.quit(), 0)
 
+    def test_every_go_gets_one_best_move(self):
+        # Once a search has had its best move, nothing the GUI or the engine
+        # does after gives it another: not the engine's resignation after it
+        # refused the position (it was told to move now), nor a "ponderhit"
+        # after "stop" has answered the ponder search (its position legal or
+        # not). The next search gets its own answer.
+        refused = "fen 8/8/8/8/8/8/8/Kk6 w - - 0 1"
+        cases = (  # name, engine rules, position, the GUI's commands, the answer, what ends the case
+            ("refused, then the engine resigns",
+             [["setboard .*", ["tellusererror Illegal position"]], ["go", [], "once"], [r"\?", ["resign"], "once"]],
+             refused, ("go wtime 60000 btime 60000",), "bestmove 0000", "info string resign"),
+            ("an illegal ponder position stopped, then ponderhit", [],
+             "startpos moves e2e4 d7d5 e3e4", ("go ponder", "stop", "ponderhit"), "bestmove 0000", None),
+            ("a ponder search stopped, then ponderhit", [],
+             "startpos moves e2e4", ("go ponder wtime 60000 btime 60000", "stop", "ponderhit"), "bestmove a7a6",
+             None),
+            # Nor is a search left without one: the engine's illegal move
+            # cannot be searched again once the GUI has sent another position.
+            ("the engine's illegal move after another position", [["go", ["@sleep 1", "move e2e5"], "once"]],
+             "startpos", ("go wtime 60000 btime 60000", "position startpos moves d2d4"), "bestmove 0000",
+             None),
+        )
+        for name, rules, position, commands, answer, last in cases:
+            with self.subTest(name):
+                t = self.start({"rules": rules + [["go", ["move g8f6"]]]})
+                t.handshake()
+                t.send("position " + position)
+                for command in commands:
+                    t.send(command)
+                self.assertEqual(t.expect("bestmove .*", timeout=5), answer)
+                if last:
+                    t.expect(last, timeout=5)
+                t.send("isready")
+                t.expect("readyok")
+                t.drain(0.5)  # what the engine may still answer
+                self.assertEqual([l for l in t.seen if l.startswith("bestmove")], [answer])
+                if "ponderhit" in commands:
+                    # Nothing is sent to the engine for the ponder hit.
+                    log = t.log()
+                    hit = log.index(": C> ponderhit\r\n")
+                    self.assertNotIn(": S< ", log[hit:log.index(": C> isready\r\n", hit)])
+                    self.assertIn("No ponder search waits for the ponder hit: ignored.", log)
+                t.send("position startpos moves d2d4")
+                t.send("go wtime 60000 btime 60000")
+                t.expect("bestmove g8f6", timeout=5)
+                t.send("isready")
+                t.expect("readyok")
+                t.drain(0.5)
+                self.assertEqual([l for l in t.seen if l.startswith("bestmove")], [answer, "bestmove g8f6"])
+                self.assertEqual(t.quit(), 0)
+                t.close()
+
+    def test_game_longer_than_the_record_is_answered_with_the_null_move(self):
+        # tolvex keeps 1024 half-moves of the GUI's game. A longer game is
+        # answered with the null move and the reason, at go, at the ponder
+        # hit and at "stop" of its ponder search, and nothing of it reaches
+        # the engine (without its last moves the engine would move for the
+        # wrong side). A game of 1024 half-moves is searched.
+        shuffle = ["g1f3", "g8f6", "f3g1", "f6g8"] * 256
+        too_long = "info string No best move: the position's game is longer than 1024 half-moves"
+        cases = (  # the moves, the commands that ask for the best move
+            (shuffle + ["g1f3"], ("go wtime 60000 btime 60000",)),
+            (shuffle + ["g1f3"], ("go ponder wtime 60000 btime 60000", "ponderhit")),
+            (shuffle + ["g1f3", "g8f6"], ("go ponder", "stop")),
+            (shuffle + ["g1f3", "zz99"], ("go infinite",)),
+        )
+        t = self.start({"rules": [["go", ["move g1f3"]]]})
+        t.handshake()
+        for moves, commands in cases:
+            sent = t.log().count(": S< ")
+            seen = len(t.seen)
+            t.send("position startpos moves " + " ".join(moves))
+            for command in commands:
+                t.send(command)
+            t.expect("bestmove .*", timeout=5)
+            self.assertEqual([l for l in t.seen[seen:] if l != "info depth 1 score cp 1"], [too_long, "bestmove 0000"],
+                             (len(moves), commands))
+            self.assertEqual(t.log().count(": S< "), sent, (len(moves), commands))
+        self.assertIn("The position's game is longer than 1024 half-moves: no search.", t.log())
+        # The record's length itself is searched, with every move sent.
+        t.send("position startpos moves " + " ".join(shuffle))
+        t.send("go wtime 60000 btime 60000")
+        self.assertEqual(t.expect("bestmove .*", timeout=10), "bestmove g1f3")
+        got = t.engine_lines()
+        self.assertEqual(got[got.index("force"):got.index("go")][1:], shuffle + ["time 6000", "otim 6000", "white"])
+        self.assertEqual(t.quit(), 0)
+
     def test_finished_position_answers_at_once(self):
         # Mate and stalemate: "bestmove 0000" without asking the engine.
         t = self.start({"rules": [["go", []]]})
@@ -671,6 +758,38 @@ class SlowEngineTest(EngineCase):
         self.assertGreaterEqual(waited, 200 + 41 * 250 - 50)
         self.assertEqual(t.drain(0.5), [])
         self.assertIn("ping 1", t.engine_lines())
+        self.assertEqual(t.quit(), 0)
+
+    def test_stop_after_a_refused_position_gives_no_second_best_move(self):
+        # The engine refuses the position and answers the "?" it is then sent
+        # only after 11 s. The refusal has answered the "go": the GUI's
+        # "stop" is answered at once and with nothing, and the engine's late
+        # move answers nothing either.
+        t = self.start({"rules": [["setboard .*", ["tellusererror Illegal position"]], ["go", [], "once"],
+                                  [r"\?", ["@sleep 11", "move b1a3"], "once"], ["go", ["move g8f6"]]]})
+        t.handshake()
+        t.send("position fen 8/8/8/8/8/8/8/Kk6 w - - 0 1")
+        t.send("go wtime 60000 btime 60000")
+        self.assertEqual(t.expect("bestmove .*", timeout=5), "bestmove 0000")
+        self.assertEqual(t.seen[-2], "info string No best move: the engine refuses the position: Illegal position")
+        began = time.time()
+        t.send("stop")
+        t.send("isready")
+        t.expect("readyok", timeout=15)
+        self.assertEqual([l for l in t.seen if l.startswith("bestmove")], ["bestmove 0000"])
+        self.assertLess(time.time() - began, 5.0, "stop waited for the engine")
+        # The engine's late move comes and goes.
+        deadline = time.time() + 30
+        while ": S> move b1a3\r\n" not in t.log() and time.time() < deadline:
+            time.sleep(0.05)
+        t.send("isready")
+        t.expect("readyok")
+        self.assertEqual([l for l in t.seen if l.startswith("bestmove")], ["bestmove 0000"])
+        self.assertIn("Move discarded, stop-move flag set.", t.log())
+        t.send("position startpos moves d2d4")
+        t.send("go wtime 60000 btime 60000")
+        t.expect("bestmove g8f6", timeout=10)
+        self.assertEqual([l for l in t.seen if l.startswith("bestmove")], ["bestmove 0000", "bestmove g8f6"])
         self.assertEqual(t.quit(), 0)
 
     def test_late_move_of_an_abandoned_search_is_not_taken(self):
