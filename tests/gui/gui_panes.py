@@ -91,7 +91,7 @@ def test(env):
     app.wait("= pane  Score: ", app.wait("< searching", app.wait("> set_ply 0", m)))
     m = app.mark()
     app.menu("Play", "Fast Forward")
-    wait_emptied(app, app.wait("< position ", app.wait("> set_ply 399", m)))
+    wait_emptied(app, app.wait("< position ", app.wait("> set_ply 599", m)))
     # The shell says the mate again.
     app.wait("= message Velmor: checkmate", m)
     app.close_box()

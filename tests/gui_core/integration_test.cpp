@@ -413,4 +413,51 @@ TEST_F(IntegrationTest, TheClockShownIsTheClockCharged) {
   EXPECT_EQ(shown.back(), clocks.after_move);
 }
 
+
+// ---- Fast Forward in a long game ----
+
+struct LongGameRun {
+  int step = 0;
+  int rewound_ply = -1;
+  int forward_ply = -1;
+} long_game;
+
+constexpr int LONG_GAME_PLIES = 560;  // beyond 399, short of the record's 599
+
+// The knights go out and back, each set_history line a quarter of the game.
+std::string KnightMoves(int plies) {
+  static const char* cycle[] = {"g1f3", "g8f6", "f3g1", "f6g8"};
+  std::string line = "set_history";
+  for (int i = 0; i < plies; i++) line += std::string(" ") + cycle[i % 4];
+  return line;
+}
+
+void LongGameUser() {
+  if (plat::NowMs() > deadline) {
+    if (long_game.step < 9) {
+      long_game.step = 9;
+      timed_out = true;
+      UI_Close();
+    }
+    return;
+  }
+  if (long_game.step != 0) return;
+  long_game.step = 1;
+  for (int i = 0; i < 4; i++) UI_Send(KnightMoves(LONG_GAME_PLIES / 4));
+  UI_MenuCommand(IDM_REWIND);
+  long_game.rewound_ply = ply;
+  UI_MenuCommand(IDM_FAST_FORWARD);
+  long_game.forward_ply = ply;
+  UI_Close();
+}
+
+// Fast Forward goes to the end of the stored moves, however long the game.
+TEST_F(IntegrationTest, FastForwardGoesToTheEndOfALongGame) {
+  long_game = LongGameRun();
+  ASSERT_TRUE(RunWithUser(LongGameUser)) << ShellFailure();
+  ASSERT_FALSE(timed_out);
+  EXPECT_EQ(long_game.rewound_ply, 0);
+  EXPECT_EQ(long_game.forward_ply, LONG_GAME_PLIES);
+}
+
 }  // namespace
