@@ -452,7 +452,9 @@ static void AnalyzeEpd(int lparam) {
   epdfile = file;
   analyze_epd = 1;
   UI_SendForPlayer("analyze_epd " + UI_Quoted(epdfile) + " 2");
-  // Once it has run through the file, the shell ends the program.
+  // Once it has run through the file the shell ends the job and stays idle:
+  // the status bar then names the file with the results, and the last
+  // position of the suite stays on the board.
   if (analyze_epd)
     JobRuns(JOB_EPD, "the scoring of " + BaseName(epdfile), "Scoring " + BaseName(epdfile), "analysis.epd");
 }

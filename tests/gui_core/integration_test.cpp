@@ -13,6 +13,7 @@
 #include "engine/velmor.h"
 #include "gui/core/board.h"
 #include "gui/core/client.h"
+#include "gui/core/commands.h"
 #include "gui/core/dialogs.h"
 #include "gui/core/guistate.h"
 #include "gui/core/keys.h"
@@ -21,6 +22,7 @@
 #include "gui/core/notify.h"
 #include "gui/core/refresh.h"
 #include "gui/core/seams.h"
+#include "gui/core/view.h"
 #include "guitest.h"
 #include "platform/clock.h"
 #include "realshell.h"
@@ -413,6 +415,74 @@ TEST_F(IntegrationTest, TheClockShownIsTheClockCharged) {
   EXPECT_EQ(shown.back(), clocks.after_move);
 }
 
+
+// ---- An EPD suite run from the Analysis menu ----
+
+struct SuiteRun {
+  int step = 0;
+  int pumps_after = 0;      // the view's pumps after the suite ended
+  std::string status;       // the status bar's job part at the suite's end
+  std::string board;        // the position on the board then
+  bool closed_by_user = false;
+} suite;
+
+const char* const SUITE_POSITIONS[] = {"6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - -",
+                                       "r1bqkbnr/pppp1ppp/2n5/4p2Q/2B1P3/8/PPPP1PPP/RNB1K1NR w KQkq -"};
+
+// The suite is chosen as the -s switch chooses it; once it has ended, the
+// program is still there: the user looks at it a few turns later and then
+// closes it.
+void SuiteUser() {
+  if (plat::NowMs() > deadline) {
+    if (suite.step < 9) {
+      suite.step = 9;
+      timed_out = true;
+      UI_Close();
+    }
+    return;
+  }
+  switch (suite.step) {
+    case 0:
+      suite.step = 1;
+      szFileName = "suite.epd";
+      UI_Command(IDM_ANALYZE_EPD, CMD_FROM_PROGRAM);
+      break;
+    case 1:
+      if (analyze_epd) break;
+      suite.step = 2;
+      suite.status = view.status[STATUS_JOB];
+      suite.board = epdstr;
+      break;
+    case 2:
+      if (++suite.pumps_after < 20) break;
+      suite.step = 3;
+      suite.closed_by_user = true;
+      UI_Close();
+      break;
+    default:
+      break;
+  }
+}
+
+// An EPD suite of the GUI's own ends, and the GUI stays: the status bar
+// names the file that holds the results, and the last position of the
+// suite stays on the board, until the user closes the program.
+TEST_F(IntegrationTest, AnEpdSuiteEndsAndTheProgramStays) {
+  std::string text;
+  for (const char* p : SUITE_POSITIONS) text += std::string(p) + " id \"" + p[0] + "\";\n";
+  WriteFile(folder + "suite.epd", text);
+  suite = SuiteRun();
+  bool ok = RunWithUser(SuiteUser,
+                        "[Engine]\nttable_size=1024\n[Preferences]\nshow_search=0\n"
+                        "[TimeControl]\nmoves=1\nseconds=1\n");
+  ASSERT_TRUE(ok) << ShellFailure();
+  ASSERT_FALSE(timed_out) << "step " << suite.step;
+  EXPECT_TRUE(suite.closed_by_user) << "the program ended at step " << suite.step;
+  const std::string here = folder.substr(0, folder.size() - 1);
+  EXPECT_EQ(suite.status, "Done: see analysis.epd (in " + here + ") for the scoring of suite.epd");
+  EXPECT_EQ(suite.board, SUITE_POSITIONS[1]);
+  EXPECT_EQ(ReadFile("analysis.epd").find(SUITE_POSITIONS[1]) != std::string::npos, true);
+}
 
 // ---- Fast Forward in a long game ----
 
