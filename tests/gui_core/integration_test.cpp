@@ -388,6 +388,99 @@ void ClockUser() {
   }
 }
 
+// ---- The clocks once nobody is to move, or the game is over ----
+
+struct StandRun {
+  int step = 0;
+  int waited = 0;                 // pumps of the current step
+  int takeback[2] = {-1, -1};     // Black's clock shown after the take-back, and 10 s later
+  int adjudicated[2] = {-1, -1};  // ... after the adjudication, and 10 s later
+  int adjudicated_ply = -1;       // the ply once the adjudicated search would have moved
+  std::chrono::steady_clock::time_point deadline;
+} stand;
+
+// On a fake clock the engine takes Black; after 1. e4 and its answer the
+// human plays d4 and, while the engine thinks, takes back two plies:
+// Black, the engine, is to move and is asked for nothing. Then the engine
+// is asked to think (Start Thinking) and the game is adjudicated meanwhile.
+void StandUser() {
+  if (std::chrono::steady_clock::now() > stand.deadline) {
+    if (stand.step < 9) {
+      stand.step = 9;
+      timed_out = true;
+      UI_Close();
+    }
+    return;
+  }
+  switch (stand.step) {
+    case 0:
+      stand.step = 1;
+      UI_MenuCommand(IDM_PLAYS_BLACK);
+      TypeKeys("e2e4\r");
+      break;
+    case 1:
+      // The engine's answer comes as the fake clock moves on.
+      if (ply < 2 || side_to_move != 'w') {
+        Advance(500);
+        break;
+      }
+      stand.step = 2;
+      TypeKeys("d2d4\r");
+      break;
+    case 2:
+      if (ply != 3 || searching != 1) break;
+      stand.step = 3;
+      UI_MenuCommand(IDM_UNDO);
+      UI_MenuCommand(IDM_UNDO);
+      stand.takeback[0] = BlackShown();
+      Advance(10000);
+      stand.takeback[1] = BlackShown();
+      UI_MenuCommand(IDM_START_THINKING);
+      break;
+    case 3:
+      if (searching != 1) break;
+      stand.step = 4;
+      view.dialog_answers.push_back(1);
+      UI_MenuCommand(IDM_ADJUDICATE);
+      stand.adjudicated[0] = BlackShown();
+      break;
+    case 4:
+      // Long enough for the engine's move, had its search gone on (its
+      // first iterations are never cut by time).
+      if (++stand.waited < 200) {
+        Advance(500);
+        break;
+      }
+      stand.step = 5;
+      stand.adjudicated[1] = BlackShown();
+      stand.adjudicated_ply = ply;
+      UI_Close();
+      break;
+    default:
+      break;
+  }
+}
+
+// No clock runs while nobody is to move (the engine's side after a
+// take-back, until it is asked to move) nor once the game is adjudicated;
+// a search for the engine's move is dropped with the adjudication.
+TEST_F(IntegrationTest, TheClocksStandWhileNobodyIsToMoveAndOnceTheGameIsOver) {
+  stand = StandRun();
+  stand.deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  bool ok = RunWithUser(StandUser,
+                        "[Engine]\nttable_size=1024\n[Preferences]\nshow_search=0\n"
+                        "[TimeControl]\nmoves=0\nseconds=120\n",
+                        false);
+  ASSERT_TRUE(ok) << ShellFailure();
+  ASSERT_FALSE(timed_out) << "step " << stand.step;
+  EXPECT_GT(stand.takeback[0], 60);
+  EXPECT_EQ(stand.takeback[1], stand.takeback[0]) << "Black's clock ran after the take-back";
+  EXPECT_GT(stand.adjudicated[0], 60);
+  EXPECT_LE(stand.adjudicated[0], stand.takeback[0]);
+  EXPECT_EQ(stand.adjudicated[1], stand.adjudicated[0]) << "Black's clock ran after the adjudication";
+  EXPECT_EQ(stand.adjudicated_ply, 1) << "the engine moved after the adjudication";
+}
+
 TEST_F(IntegrationTest, TheClockShownIsTheClockCharged) {
   clocks = ClockRun();
   clocks.deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
