@@ -12,6 +12,8 @@ import os
 import time
 
 from formsgui import check, choose_file, main, prepare, run
+from gui_panes import drawn
+from velmorgui import WAIT_S
 
 LEVEL = {"Preferences": {"show_search": 0}, "TimeControl": {"moves": 1, "seconds": 1}}
 SUITE = [
@@ -45,8 +47,12 @@ def test(env):
     app.menu("View", "Rotated Board")
     app.wait("> get_prev_move", m)
     app.rotated = True
-    time.sleep(0.4)
+    deadline = time.time() + WAIT_S
     empty = status_crop(app, "start")
+    while not drawn(empty):
+        check(time.time() < deadline, "the window was not drawn")
+        time.sleep(0.2)
+        empty = status_crop(app, "start")
 
     m = app.mark()
     app.menu("Analysis", "Analyze EPD File...")
