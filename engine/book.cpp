@@ -319,13 +319,16 @@ void GetCandidates() {
     if (!FindPosition()) return;
   }
 
-  // 4. Weigh every move whose position is in the book.
+  // 4. Weigh every move whose position is in the book. A move the search
+  // is to leave out (ignore_moves) keeps its weight in the list, but is no
+  // choice: the sums of the choice are those of the other candidates.
   const int16_t ep = Game->ep_square;
   const int count = Game->legal_count;
-  long sum = 0;
-  int candidates = 0;
+  long sum = 0, choice_sum = 0;
+  int candidates = 0, choices = 0;
   for (int i = 0; i < count; i++) {
-    if (CL_PerformMove(Game->legal_moves[i]) != 0) continue;
+    const uint16_t move = Game->legal_moves[i];
+    if (CL_PerformMove(move) != 0) continue;
     UpdatePosHash();
     const tBOOKREC* r = FindPosition();
     if (r) {
@@ -343,6 +346,10 @@ void GetCandidates() {
       Game->book_weights[i] = static_cast<uint16_t>(w > FORCED_WEIGHT ? WEIGHT_CEILING : w);
       sum += Game->book_weights[i];
       candidates++;
+      if (!MoveIgnored(*PB, move)) {
+        choice_sum += Game->book_weights[i];
+        choices++;
+      }
     }
     CL_PerformUnmove();
     Game->ep_square = ep;
@@ -361,29 +368,37 @@ void GetCandidates() {
     }
   }
 
+  // Only moves left out have a weight: no book move, the search chooses.
+  if (choice_sum == 0) return;
+  auto choosable = [](int k) { return !MoveIgnored(*PB, Game->legal_moves[k]); };
+  // The heaviest choosable entry (the first one, when nothing is left out).
+  int heaviest = 0;
+  while (heaviest < count && !(choosable(heaviest) && Game->book_weights[heaviest] > 0)) heaviest++;
+
   // 7. The choice: a random point against the accumulated shares.
   const double mix = VARIETY_MIX[variety];
   const double x = (plat::CrtRand() % CHOICE_SCALE) / static_cast<double>(CHOICE_SCALE);
   int chosen = -1;
   if (variety == 0) {
-    chosen = 0;
+    chosen = heaviest;
   } else {
     double p = 0;
     for (int k = 0; k < candidates && k < count; k++) {
+      if (!choosable(k)) continue;
       const uint16_t w = Game->book_weights[k];
       if (w == FORCED_WEIGHT) {
-        chosen = 0;
+        chosen = k;
         break;
       }
       if (w == 0) continue;
-      const double share = static_cast<double>(w) / static_cast<double>(sum);
-      p += (variety == 1 ? share + 0.1 : share) * (1 - mix) + mix / candidates;
+      const double share = static_cast<double>(w) / static_cast<double>(choice_sum);
+      p += (variety == 1 ? share + 0.1 : share) * (1 - mix) + mix / choices;
       if (p > x) {
         chosen = k;
         break;
       }
     }
-    if (chosen < 0) chosen = 0;
+    if (chosen < 0) chosen = heaviest;
   }
 
   // 8. The book move, marked as such.

@@ -33,6 +33,10 @@ enum {
   CL_DRAW = 3,
 };
 
+// The most moves the game record holds (its last entry stays 0, the end of
+// the moves); ply MAX_RECORD_PLY is the last position a game can reach.
+constexpr int MAX_RECORD_PLY = MAX_GAME_PLY - 1;
+
 // Buffer sizes the callers give for texts written by the library.
 constexpr int CL_MOVE_TEXT_SIZE = 8;     // each mvstr
 constexpr int CL_FEN_SIZE = 88;          // CL_GetPosition

@@ -21,7 +21,6 @@ inline constexpr int START_RANK[8] = {ROOK, KNIGHT, BISHOP, QUEEN, KING, BISHOP,
 inline constexpr char DEFAULT_DGSTR[] = "--PPNNBBRRQQKKppnnbbrrqqkk$$$$$$$$*  ";
 static_assert(sizeof(DEFAULT_DGSTR) == 38, "37 diagram characters");
 
-constexpr int MAX_RECORD_PLY = MAX_GAME_PLY - 1;   // 599: the most moves the record holds
 constexpr int MAX_MOVE_TEXT = 50;                  // kept characters of a parsed move text
 constexpr int MAX_PV_MOVES = 39;
 constexpr int PV_LINE_LIMIT = 240;

@@ -80,9 +80,6 @@ constexpr int ASPIRATION = 75;
 constexpr int MAX_ITERATION = 57;
 constexpr int ROOT_UNSEARCHED = -11000;
 constexpr int ROOT_ILLEGAL = -20000;
-// Words of ignore_moves looked at: the whole 0-terminated list (the shell
-// lists at most 20 moves, the shared library up to 31).
-constexpr int IGNORE_WORDS = static_cast<int>(sizeof(ParamBlock::ignore_moves) / sizeof(uint16_t));
 constexpr int LEARN_MIN_ITERATION = 5;
 constexpr int LEARN_MAX_GAMECNT = 99;
 // A result is surprising when it differs by more than LEARN_SURPRISE plus a
@@ -723,12 +720,10 @@ void InitSearch() {
   iid_flag = 0;
 }
 
-// Is m among the moves the root search must leave out?
-static bool Ignored(unsigned m) {
-  for (int i = 0; i < IGNORE_WORDS && PB->ignore_moves[i]; i++)
-    if (PB->ignore_moves[i] == m) return true;
-  return false;
-}
+// Is m among the moves the root search must leave out? The whole
+// 0-terminated list (the shell lists at most 20 moves, the shared library up
+// to 31).
+static bool Ignored(unsigned m) { return MoveIgnored(*PB, m); }
 
 void SelectMove() {
   const int s = GameList[GameCnt].side, o = s ^ 1;

@@ -211,6 +211,16 @@ extern ParamBlock* PB;
 extern int enginestatus;
 extern char xerror[256];
 
+// True when move is listed in the block's ignore_moves (up to its 0 word):
+// neither the root search nor the opening book plays it.
+inline bool MoveIgnored(const ParamBlock& pb, unsigned move) {
+  for (const uint16_t m : pb.ignore_moves) {
+    if (!m) return false;
+    if (m == move) return true;
+  }
+  return false;
+}
+
 // Put the engine back into its state at program start, so that one process
 // can run the engine several times (tests): ResetCoreState for the modules of
 // velmor_core (no parameter block, status, error or hooks; tables freed;

@@ -227,16 +227,18 @@ void CloseEPDSuite() {
   epd_input = nullptr;
 }
 
-// The end of a suite. One that ran through its file ends the program; one
-// that stopped at a file it could not open, read or write says why and
-// leaves the shell idle, so that the client can go on.
+// The end of a suite. One that ran through its file ends the run of a
+// console client (the suite was its batch job); a client with windows of
+// its own stays, and shows the results. One that stopped at a file it could
+// not open, read or write says why and leaves the shell idle, so that the
+// client can go on.
 static void EndSuite(const std::string& why) {
   CloseEPDSuite();
   score_epd = 0;
   analysis_mode = ANALYSIS_PLAY;
   if (!why.empty()) ReplyError("analyze_epd: %s", why.c_str());
   SendBatchEnd(JOB_EPD);
-  if (why.empty()) RunOwnCommand("exit");
+  if (why.empty() && ClientOwnsConsole()) RunOwnCommand("exit");
 }
 
 static bool SaveResults() {

@@ -289,7 +289,8 @@ static void CmdMakeMove(const CommandLine& c) {
     return;
   }
   CL_ClearBeyond();
-  ShellMakeMove(move);
+  // A move played: the other side is to move, and its clock runs.
+  if (ShellMakeMove(move)) MoverAsked();
 }
 
 static void CmdBack(const CommandLine&) {

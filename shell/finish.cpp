@@ -26,6 +26,8 @@ static bool GameMove(const SearchResult& r) {
     // No move: nothing to ponder on.
     PB->ponder_move = 0;
   } else {
+    // The move was played: the other side is to move, and its clock runs.
+    MoverAsked();
     // The position change ends self-play when the game is over.
     if (playing_both && !self_play) {
       SendBatchEnd(JOB_SELF_PLAY);
@@ -33,6 +35,7 @@ static bool GameMove(const SearchResult& r) {
     }
     PB->ponder_move = static_cast<uint16_t>(reply);
     if (Game->ply > RESIGN_MIN_PLY && r.score < RESIGN_SCORE) {
+      GameOverByResignation();
       Reply("resign");
       if (position_gen != before + 1) return false;
     }

@@ -22,20 +22,46 @@ void RestartSearchClock() {
   p = 0.0;
 }
 
+static bool Timed(const tTIMECONTROL& tc) { return tc.mode == TC_TOURNAMENT || tc.mode == TC_GAME; }
+
+// A clock of a timed game that has run out: the game is over on time.
+static bool ClockRanOut() {
+  const tTIMECONTROL& tc = *TimeControl;
+  return Timed(tc) && (tc.clock[0] <= 0.0 || tc.clock[1] <= 0.0);
+}
+
+bool ClockRuns() { return !pause_clock && mover_asked && !game_over && !ClockRanOut(); }
+
 void UpdateClock() {
   int64_t ms = plat::NowMs() - t0;
   if (ms > INT32_MAX) ms = INT32_MAX;
   if (ms < 0) ms = 0;
   PB->elapsed_ms = static_cast<int32_t>(ms);
   PB->elapsed = static_cast<double>(ms) / 1000.0;
-  if (pause_clock) pause_time += PB->elapsed - p;
+  if (!ClockRuns()) pause_time += PB->elapsed - p;
   p = PB->elapsed;
+  // The side to move's flag falls when its time is used up: its clock holds
+  // 0 from then on, and no clock runs any more.
+  tTIMECONTROL& tc = *TimeControl;
+  const int side = Game->side & 1;
+  if (ClockRuns() && Timed(tc) && Game->ply > 0 && tc.clock[side] - (PB->elapsed - pause_time) <= 0.0)
+    tc.clock[side] = 0.0;
+}
+
+void MoverAsked() {
+  UpdateClock();
+  mover_asked = 1;
+}
+
+void GameOverByResignation() {
+  UpdateClock();
+  game_over = 1;
 }
 
 void SendClockLine() {
   const tTIMECONTROL& tc = *TimeControl;
   double shown[2] = {tc.clock[0], tc.clock[1]};
-  const bool timed = tc.mode == TC_TOURNAMENT || tc.mode == TC_GAME;
+  const bool timed = Timed(tc);
   // The clock shown is the clock the move will be charged: in a timed game
   // the side to move's runs while the engine analyses for a player as while
   // it searches. An analysis of a game or of a file is no game: its clocks
@@ -50,6 +76,8 @@ void SendClockLine() {
     else
       shown[side] += d;
   }
+  for (double& c : shown)
+    if (c < 0.0) c = 0.0;
   Reply("clock %f %f", shown[0], shown[1]);
 }
 
@@ -110,9 +138,13 @@ bool ShellNewPosition(int announce) {
   RestartSearchClock();
   TimeControl->moves_to_go[0] = TimeControl->moves_to_go[1] = MovesToGo(Game->ply);
 
-  // 5, 6. The state of the game.
+  // 5, 6. The state of the game. Nobody is to move in the new position yet
+  // (a move played into it says so after), and a finished game's clocks
+  // stand.
   boardstatus = CL_GameState();
   if (boardstatus != BOARD_PLAY) animate = self_play = 0;
+  mover_asked = 0;
+  game_over = boardstatus != BOARD_PLAY;
 
   // 7, 8. The announcement; a nested command that answered it with a
   // position of its own has announced that one already.
@@ -148,14 +180,19 @@ bool ShellMakeMove(unsigned move) {
     return false;
   }
 
-  // 3. The clock of the side that moved.
+  // 3. The clock of the side that moved. One whose time ran out keeps 0:
+  // the game is over on time, and nothing is added to either clock.
   tTIMECONTROL& tc = *TimeControl;
   const int mover = Game->side ^ 1;
-  if (tc.mode == TC_TOURNAMENT || tc.mode == TC_GAME) {
+  if (Timed(tc)) {
     const double charge = Game->ply == 1 ? 0.0 : tc.operator_time + PB->elapsed - pause_time;
-    tc.clock[mover] -= charge;
-    if (tc.increment > 0) tc.clock[mover] += tc.increment;
-    if (tc.mode == TC_TOURNAMENT && mover == 1 && mtg_black == 1) {
+    if (tc.clock[mover] <= 0.0 || tc.clock[mover] - charge <= 0.0) {
+      tc.clock[mover] = 0.0;
+    } else {
+      tc.clock[mover] -= charge;
+      if (tc.increment > 0) tc.clock[mover] += tc.increment;
+    }
+    if (tc.mode == TC_TOURNAMENT && mover == 1 && mtg_black == 1 && !ClockRanOut()) {
       tc.clock[0] += tc.seconds;
       tc.clock[1] += tc.seconds;
       tc.depth = NO_DEPTH_LIMIT;

@@ -209,6 +209,9 @@ static bool LevelNumber(const CommandLine& c, const char* text, long long lo, lo
 }
 
 static void SetLevel(int mode, int moves, double seconds, int depth, uint32_t nodes, bool clocks_run) {
+  // The time until now counts under the clocks it ran on (one of them may
+  // have run out).
+  UpdateClock();
   tTIMECONTROL& tc = *TimeControl;
   tc.mode = mode;
   tc.moves = moves;

@@ -23,10 +23,12 @@
 //                     "history" line before it stops short of the game's end).
 //   "batch_end <job>" a batch job ended, by itself or by a command of any
 //                     client: job is "game" (game analysis), "pgn" (PGN
-//                     analysis), "epd" (EPD suite; "exit" follows when
-//                     the suite ran through its file; after an "error" line
-//                     that says which file could not be opened, read or
-//                     written the shell stays idle instead), "moves"
+//                     analysis), "epd" (EPD suite; when the suite ran
+//                     through its file, "exit" follows for a client that
+//                     owns a console, and the shell stays idle for any
+//                     other; after an "error" line that says which file
+//                     could not be opened, read or written the shell stays
+//                     idle for every client), "moves"
 //                     (multi-move analysis), "autoplay" (the run; "exit"
 //                     follows) or "self_play" (the game is over). Every
 //                     command that ends a job announces it, before its own
@@ -87,7 +89,8 @@ struct ShellClient {
   void (*pump)();
   // True when the client owns a console from which the engine's diagnostic
   // requests may read and on which they may print (move-count benchmark,
-  // capture list). Those requests are refused for other clients.
+  // capture list). Those requests are refused for other clients. An EPD
+  // suite that ran through its file ends the run of a console client only.
   bool owns_console;
   // Optional: the pause of an idle turn. Waits at most ms and returns as soon
   // as the client has input, so that a line is taken at once rather than

@@ -101,6 +101,15 @@ extern int vply;  // ply where the variation being played started
 extern int64_t t0;
 extern double p;
 extern int t1;
+// The clock of the side to move runs only while someone is to move in a
+// game that goes on. mover_asked: a move was played into the position (the
+// client's or the engine's), or the engine was handed a game search in it;
+// a position reached any other way (a take-back, a jump, a set or loaded
+// position, a replayed move) waits for either. game_over: the game ended
+// in the position (checkmate, stalemate, a draw by rule, the engine's
+// resignation). Both belong to the position and go with its change.
+extern int mover_asked;
+extern int game_over;
 
 // Settings the shell keeps for itself (no engine field reads them).
 struct tKEPTSETTINGS {
@@ -176,8 +185,19 @@ bool ShellNewPosition(int announce);
 bool ShellMakeMove(unsigned move);
 // Restarts the search clock: t0 now, elapsed, pause time and p zero.
 void RestartSearchClock();
-// Brings elapsed (and the pause time) up to date.
+// Brings elapsed up to date; time that passed while the clock stood (see
+// ClockRuns) goes into the pause time, which neither the clock line nor
+// the charge of the move counts.
 void UpdateClock();
+// True while the clock of the side to move counts: it is not paused, someone
+// is to move (mover_asked), the game is not over, and neither clock of a
+// timed game has run out (a flag ends the game too).
+bool ClockRuns();
+// Someone is to move: a move was played into the position, or a game search
+// is handed over. The time until now is counted under the state before.
+void MoverAsked();
+// The engine resigned: the game is over, and the clocks stand.
+void GameOverByResignation();
 // Sends the "clock" line.
 void SendClockLine();
 

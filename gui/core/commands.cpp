@@ -20,6 +20,7 @@
 #include "gui/core/seams.h"
 #include "gui/core/setup.h"
 #include "gui/core/view.h"
+#include "engine/chesslib.h"
 #include "engine/velmor.h"
 #include "shell/commandwords.h"
 #include "shell/shell.h"
@@ -28,9 +29,9 @@ static const char TITLE[] = "Velmor";
 
 // Milliseconds between two moves of a replay.
 constexpr int ANIMATE_MS = 1000;
-// "Fast Forward" asks for a ply beyond any game: the shell stops at the
-// last stored move.
-static const char FAST_FORWARD[] = "set_ply 399";
+// "Fast Forward" asks for the last ply a game record can reach: the shell
+// stops at the last stored move, however many the game holds.
+static const std::string FAST_FORWARD = "set_ply " + std::to_string(MAX_RECORD_PLY);
 // Room a file command needs on its line besides the file's name: the
 // command word, the quotes and a number.
 constexpr size_t FILE_COMMAND_ROOM = 32;
@@ -451,7 +452,9 @@ static void AnalyzeEpd(int lparam) {
   epdfile = file;
   analyze_epd = 1;
   UI_SendForPlayer("analyze_epd " + UI_Quoted(epdfile) + " 2");
-  // Once it has run through the file, the shell ends the program.
+  // Once it has run through the file the shell ends the job and stays idle:
+  // the status bar then names the file with the results, and the last
+  // position of the suite stays on the board.
   if (analyze_epd)
     JobRuns(JOB_EPD, "the scoring of " + BaseName(epdfile), "Scoring " + BaseName(epdfile), "analysis.epd");
 }
@@ -550,7 +553,7 @@ void UI_Command(int id, int lparam) {
     case IDM_REWIND: Walk("set_ply 0"); break;
     case IDM_UNDO: Walk("back"); break;
     case IDM_FORWARD: Walk("forward"); break;
-    case IDM_FAST_FORWARD: Walk(FAST_FORWARD); break;
+    case IDM_FAST_FORWARD: Walk(FAST_FORWARD.c_str()); break;
     case IDM_ANIMATE: Animate(); break;
     case IDM_ADJUDICATE: Adjudicate(); break;
     case IDM_SHOW_RATING: UI_ShowRating(); break;

@@ -276,9 +276,15 @@ static void AdjudicateAct(AdjudicateDlg* d, int control) {
       else if (d->radio == IDC_RADIO_2) UI_StoreResult("0-1");
       else if (d->radio == IDC_RADIO_3) UI_StoreResult("Draw");
     }
-    // The game is over: the engine does not start a search of its own.
+    // The game is over: the engine does not start a search of its own, and
+    // no clock runs. A search for the engine's move is dropped, the
+    // position announced again (its move would go on with the game), and
+    // the clocks stand until the game changes: the next position the shell
+    // announces ends the pause, as every position does.
     oktomove = 0;
     UI_CloseDialog(d, 1);
+    if (searching == ENGINE_SEARCHING && computer == side_to_move) UI_SendF("set_ply %d", ply);
+    UI_Send("pause_clock 1");
   } else if (control == IDCANCEL) {
     UI_CloseDialog(d, 0);
   }

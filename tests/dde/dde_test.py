@@ -361,7 +361,7 @@ def final_reports(lines):
 
 def test_batch_jobs():
     # The shell's batch jobs over the channel: each says its end with
-    # "batch_end"; an EPD suite ends the run itself.
+    # "batch_end", and the server goes on.
     def body(server):
         c = Client(server).open()
         for line in ("init x", "set_options ponder 0", "set_options notation 2", "set_level fixed_depth 2",
@@ -389,7 +389,10 @@ def test_batch_jobs():
 
     with_server([], body)
 
-    # An EPD suite started from velmor-ddec: the suite's end ends the run.
+    # An EPD suite started from velmor-ddec: the suite's end ends its job,
+    # not the run (only a console client's run ends with its suite): the
+    # server, idle, serves the next client with the suite's last position,
+    # and ends when a client pokes "exit".
     def suite(server):
         with open(server.path("suite.epd"), "w") as f:
             f.write('6k1/5ppp/8/8/8/8/8/R5K1 w - - bm Ra8#; id "mate1";\n'
@@ -398,6 +401,12 @@ def test_batch_jobs():
         code, out, err = ddec(server, ["-c", "init x", "-c", "set_options ponder 0", "-c", "set_level fixed_depth 2",
                                        "-c", "analyze_epd suite.epd", "--until", "batch_end"])
         check(code == 0 and out.split("\n")[-2] == "batch_end epd", "velmor-ddec: %d %r %r" % (code, out[-200:], err))
+        code, out, err = ddec(server, ["-c", "get_position"])
+        check(code == 0 and out == "position 4k3/8/8/8/8/8/8/R3K3 w - -\nply 0\n",
+              "after the suite: %d %r %r" % (code, out, err))
+        check(server.proc.poll() is None, "the server ended with the suite: %s" % server.stderr())
+        code, out, err = ddec(server, ["-c", "exit"])
+        check(code == 0, "exit: %d %r %r" % (code, out, err))
         check(wait_gone(server) == 0, "the server: %s" % server.stderr())
         with open(server.path("analysis.epd")) as f:
             results = f.read().split("\n")[:-1]

@@ -1,6 +1,7 @@
 // Opening book: key table and keys, book files, probe, user book, building.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -462,6 +463,64 @@ TEST_F(BookTest, ChoiceFollowsTheOddsOfEachVariety) {
   }
   EXPECT_EQ(chosen[0][0], 300) << "variety 0 always takes the heaviest";
   EXPECT_GT(chosen[4][2], chosen[2][2]) << "the even share favours the light move";
+}
+
+// A move listed in ignore_moves (the moves the search leaves out) is never
+// the book's choice: the book chooses among its other moves, or, with no
+// other that has a weight, chooses nothing. The list keeps every weight.
+TEST_F(BookTest, ProbeLeavesOutTheIgnoredMoves) {
+  NewGame();
+  WriteBookFile("i.vbk", Sorted({After("e2e4", 100), After("d2d4", 50), After("c2c4", 10), After("g1f3", 0)}));
+  OpenBook("i.vbk");
+  struct Case {
+    std::vector<const char*> ignored;
+    const char* chosen;  // at variety 0; null: no book move
+  };
+  const std::vector<Case> cases = {
+      {{}, "e2e4"},
+      {{"e2e4"}, "d2d4"},
+      {{"d2d4", "e2e4"}, "c2c4"},
+      {{"a2a3", "e2e4"}, "d2d4"},              // a move outside the book changes nothing
+      {{"e2e4", "d2d4", "c2c4"}, nullptr},     // only g1f3 is left, with weight 0
+  };
+  for (const Case& k : cases) {
+    std::string name;
+    for (const char* m : k.ignored) name += std::string(m) + " ";
+    SCOPED_TRACE("ignored: " + name);
+    for (uint16_t& w : PB->ignore_moves) w = 0;
+    for (size_t i = 0; i < k.ignored.size(); i++) PB->ignore_moves[i] = static_cast<uint16_t>(Coord(k.ignored[i]));
+    PB->book_variety = 0;
+    BookProc(BOOK_PROBE);
+    if (k.chosen) {
+      EXPECT_EQ(PB->pv[0], 1);
+      EXPECT_EQ(Coordinate(PB->pv[1]), k.chosen);
+    } else {
+      EXPECT_EQ(PB->pv[0], 0);
+    }
+    // The list shows the book as it is, the ignored moves too.
+    EXPECT_EQ(Coordinate(Game->legal_moves[0]), "e2e4");
+    EXPECT_EQ(Game->book_weights[0], 100);
+    EXPECT_EQ(Game->book_weights[2], 10);
+
+    // By chance too: never an ignored move, and each other one at times.
+    if (!k.chosen) continue;
+    std::map<std::string, int> seen;
+    PB->book_variety = 4;
+    for (int i = 0; i < 300; i++) {
+      BookProc(BOOK_PROBE);
+      ASSERT_EQ(PB->pv[0], 1);
+      seen[Coordinate(PB->pv[1])]++;
+    }
+    for (const char* m : k.ignored) EXPECT_EQ(seen.count(m), 0u) << m;
+    size_t left = 0;
+    for (const char* m : {"e2e4", "d2d4", "c2c4"})
+      if (std::find_if(k.ignored.begin(), k.ignored.end(), [&](const char* i) { return std::string(i) == m; }) ==
+          k.ignored.end()) {
+        EXPECT_GT(seen[m], 0) << m;
+        left++;
+      }
+    EXPECT_EQ(seen.size(), left);
+  }
 }
 
 TEST_F(BookTest, ProbeWithoutAUsableMoveChoosesNothing) {

@@ -7,7 +7,7 @@ pane and the status bar look as they did when the program started."""
 
 import time
 
-from velmorgui import QUIET, check, main, run
+from velmorgui import QUIET, WAIT_S, check, main, run
 
 MATE = ["f2f3", "e7e5", "g2g4", "d8h4"]
 
@@ -21,6 +21,13 @@ def crops(app, name):
         x, y, w, h = app.parts[part]
         out.append(app.crop(shot, (wx + x, wy + y, w, h), "%s-%s" % (name, part)))
     return out
+
+
+def drawn(path):
+    """True when a crop shows the window drawn, not the black of a window
+    the X server has not been given its pixels for yet."""
+    r = run(["convert", path, "-format", "%[fx:mean]", "info:"])
+    return float(r.stdout or 0) > 0.1
 
 
 def differ(a, b):
@@ -46,8 +53,15 @@ def test(env):
     env.write_ini(QUIET)
     app = env.start()
     app.wait("> get_position")
+    # The empty pane and status bar as the window shows them once it is
+    # drawn (a loaded machine may take a while).
+    deadline = time.time() + WAIT_S
     time.sleep(0.5)
     reference = crops(app, "start")
+    while not all(drawn(c) for c in reference):
+        check(time.time() < deadline, "the window was not drawn")
+        time.sleep(0.2)
+        reference = crops(app, "start")
 
     # The engine plays Black and ponders after its answer, shown in the pane.
     m = app.mark()
@@ -91,7 +105,7 @@ def test(env):
     app.wait("= pane  Score: ", app.wait("< searching", app.wait("> set_ply 0", m)))
     m = app.mark()
     app.menu("Play", "Fast Forward")
-    wait_emptied(app, app.wait("< position ", app.wait("> set_ply 399", m)))
+    wait_emptied(app, app.wait("< position ", app.wait("> set_ply 599", m)))
     # The shell says the mate again.
     app.wait("= message Velmor: checkmate", m)
     app.close_box()

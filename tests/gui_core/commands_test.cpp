@@ -381,7 +381,7 @@ TEST_F(CommandsTest, PlayMenu) {
       {"Undo", [] { oktomove = 1; }, IDM_UNDO, 0, {"back"}, [] { EXPECT_EQ(oktomove, 0); }},
       {"Forward", [] { oktomove = 1; }, IDM_FORWARD, 0, {"forward"},
        [] { EXPECT_EQ(oktomove, 0); }},
-      {"Fast Forward", [] { oktomove = 1; }, IDM_FAST_FORWARD, 0, {"set_ply 399"},
+      {"Fast Forward", [] { oktomove = 1; }, IDM_FAST_FORWARD, 0, {"set_ply 599"},
        [] { EXPECT_EQ(oktomove, 0); }},
       {"Animate starts a replay of the moves ahead",
        [] {

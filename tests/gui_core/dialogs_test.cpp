@@ -364,7 +364,12 @@ TEST_F(DialogsTest, AdjudicateRecordsOnlyARatedGameWithAResult) {
     UI_AdjudicateDialog();
     EXPECT_EQ(ReadFile(folder + "rating.dat"), c.line);
     EXPECT_EQ(oktomove, c.oktomove);
-    EXPECT_TRUE(shell.sent.empty());
+    // An adjudicated game's clocks stand; the engine was not searching.
+    if (c.button == IDOK) {
+      EXPECT_EQ(shell.sent, std::vector<std::string>{"pause_clock 1"});
+    } else {
+      EXPECT_TRUE(shell.sent.empty());
+    }
   }
   // A fresh folder with one win: 2500 + 400.
   EXPECT_EQ(prefs.human_rating, 1000);

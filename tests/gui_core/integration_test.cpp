@@ -17,6 +17,7 @@
 #include "engine/velmor.h"
 #include "gui/core/board.h"
 #include "gui/core/client.h"
+#include "gui/core/commands.h"
 #include "gui/core/dialogs.h"
 #include "gui/core/guistate.h"
 #include "gui/core/keys.h"
@@ -25,6 +26,7 @@
 #include "gui/core/notify.h"
 #include "gui/core/refresh.h"
 #include "gui/core/seams.h"
+#include "gui/core/view.h"
 #include "guitest.h"
 #include "platform/clock.h"
 #include "realshell.h"
@@ -514,6 +516,99 @@ void ClockUser() {
   }
 }
 
+// ---- The clocks once nobody is to move, or the game is over ----
+
+struct StandRun {
+  int step = 0;
+  int waited = 0;                 // pumps of the current step
+  int takeback[2] = {-1, -1};     // Black's clock shown after the take-back, and 10 s later
+  int adjudicated[2] = {-1, -1};  // ... after the adjudication, and 10 s later
+  int adjudicated_ply = -1;       // the ply once the adjudicated search would have moved
+  std::chrono::steady_clock::time_point deadline;
+} stand;
+
+// On a fake clock the engine takes Black; after 1. e4 and its answer the
+// human plays d4 and, while the engine thinks, takes back two plies:
+// Black, the engine, is to move and is asked for nothing. Then the engine
+// is asked to think (Start Thinking) and the game is adjudicated meanwhile.
+void StandUser() {
+  if (std::chrono::steady_clock::now() > stand.deadline) {
+    if (stand.step < 9) {
+      stand.step = 9;
+      timed_out = true;
+      UI_Close();
+    }
+    return;
+  }
+  switch (stand.step) {
+    case 0:
+      stand.step = 1;
+      UI_MenuCommand(IDM_PLAYS_BLACK);
+      TypeKeys("e2e4\r");
+      break;
+    case 1:
+      // The engine's answer comes as the fake clock moves on.
+      if (ply < 2 || side_to_move != 'w') {
+        Advance(500);
+        break;
+      }
+      stand.step = 2;
+      TypeKeys("d2d4\r");
+      break;
+    case 2:
+      if (ply != 3 || searching != 1) break;
+      stand.step = 3;
+      UI_MenuCommand(IDM_UNDO);
+      UI_MenuCommand(IDM_UNDO);
+      stand.takeback[0] = BlackShown();
+      Advance(10000);
+      stand.takeback[1] = BlackShown();
+      UI_MenuCommand(IDM_START_THINKING);
+      break;
+    case 3:
+      if (searching != 1) break;
+      stand.step = 4;
+      view.dialog_answers.push_back(1);
+      UI_MenuCommand(IDM_ADJUDICATE);
+      stand.adjudicated[0] = BlackShown();
+      break;
+    case 4:
+      // Long enough for the engine's move, had its search gone on (its
+      // first iterations are never cut by time).
+      if (++stand.waited < 200) {
+        Advance(500);
+        break;
+      }
+      stand.step = 5;
+      stand.adjudicated[1] = BlackShown();
+      stand.adjudicated_ply = ply;
+      UI_Close();
+      break;
+    default:
+      break;
+  }
+}
+
+// No clock runs while nobody is to move (the engine's side after a
+// take-back, until it is asked to move) nor once the game is adjudicated;
+// a search for the engine's move is dropped with the adjudication.
+TEST_F(IntegrationTest, TheClocksStandWhileNobodyIsToMoveAndOnceTheGameIsOver) {
+  stand = StandRun();
+  stand.deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  bool ok = RunWithUser(StandUser,
+                        "[Engine]\nttable_size=1024\n[Preferences]\nshow_search=0\n"
+                        "[TimeControl]\nmoves=0\nseconds=120\n",
+                        false);
+  ASSERT_TRUE(ok) << ShellFailure();
+  ASSERT_FALSE(timed_out) << "step " << stand.step;
+  EXPECT_GT(stand.takeback[0], 60);
+  EXPECT_EQ(stand.takeback[1], stand.takeback[0]) << "Black's clock ran after the take-back";
+  EXPECT_GT(stand.adjudicated[0], 60);
+  EXPECT_LE(stand.adjudicated[0], stand.takeback[0]);
+  EXPECT_EQ(stand.adjudicated[1], stand.adjudicated[0]) << "Black's clock ran after the adjudication";
+  EXPECT_EQ(stand.adjudicated_ply, 1) << "the engine moved after the adjudication";
+}
+
 TEST_F(IntegrationTest, TheClockShownIsTheClockCharged) {
   clocks = ClockRun();
   clocks.deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
@@ -539,6 +634,121 @@ TEST_F(IntegrationTest, TheClockShownIsTheClockCharged) {
   ASSERT_GE(shown.size(), 4u);
   for (size_t i = 1; i < shown.size(); i++) EXPECT_LE(shown[i], shown[i - 1]) << "label " << i;
   EXPECT_EQ(shown.back(), clocks.after_move);
+}
+
+
+// ---- An EPD suite run from the Analysis menu ----
+
+struct SuiteRun {
+  int step = 0;
+  int pumps_after = 0;      // the view's pumps after the suite ended
+  std::string status;       // the status bar's job part at the suite's end
+  std::string board;        // the position on the board then
+  bool closed_by_user = false;
+} suite;
+
+const char* const SUITE_POSITIONS[] = {"6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - -",
+                                       "r1bqkbnr/pppp1ppp/2n5/4p2Q/2B1P3/8/PPPP1PPP/RNB1K1NR w KQkq -"};
+
+// The suite is chosen as the -s switch chooses it; once it has ended, the
+// program is still there: the user looks at it a few turns later and then
+// closes it.
+void SuiteUser() {
+  if (plat::NowMs() > deadline) {
+    if (suite.step < 9) {
+      suite.step = 9;
+      timed_out = true;
+      UI_Close();
+    }
+    return;
+  }
+  switch (suite.step) {
+    case 0:
+      suite.step = 1;
+      szFileName = "suite.epd";
+      UI_Command(IDM_ANALYZE_EPD, CMD_FROM_PROGRAM);
+      break;
+    case 1:
+      if (analyze_epd) break;
+      suite.step = 2;
+      suite.status = view.status[STATUS_JOB];
+      suite.board = epdstr;
+      break;
+    case 2:
+      if (++suite.pumps_after < 20) break;
+      suite.step = 3;
+      suite.closed_by_user = true;
+      UI_Close();
+      break;
+    default:
+      break;
+  }
+}
+
+// An EPD suite of the GUI's own ends, and the GUI stays: the status bar
+// names the file that holds the results, and the last position of the
+// suite stays on the board, until the user closes the program.
+TEST_F(IntegrationTest, AnEpdSuiteEndsAndTheProgramStays) {
+  std::string text;
+  for (const char* p : SUITE_POSITIONS) text += std::string(p) + " id \"" + p[0] + "\";\n";
+  WriteFile(folder + "suite.epd", text);
+  suite = SuiteRun();
+  bool ok = RunWithUser(SuiteUser,
+                        "[Engine]\nttable_size=1024\n[Preferences]\nshow_search=0\n"
+                        "[TimeControl]\nmoves=1\nseconds=1\n");
+  ASSERT_TRUE(ok) << ShellFailure();
+  ASSERT_FALSE(timed_out) << "step " << suite.step;
+  EXPECT_TRUE(suite.closed_by_user) << "the program ended at step " << suite.step;
+  const std::string here = folder.substr(0, folder.size() - 1);
+  EXPECT_EQ(suite.status, "Done: see analysis.epd (in " + here + ") for the scoring of suite.epd");
+  EXPECT_EQ(suite.board, SUITE_POSITIONS[1]);
+  EXPECT_EQ(ReadFile("analysis.epd").find(SUITE_POSITIONS[1]) != std::string::npos, true);
+}
+
+// ---- Fast Forward in a long game ----
+
+struct LongGameRun {
+  int step = 0;
+  int rewound_ply = -1;
+  int forward_ply = -1;
+} long_game;
+
+constexpr int LONG_GAME_PLIES = 560;  // beyond 399, short of the record's 599
+
+// The knights go out and back, each set_history line a quarter of the game.
+std::string KnightMoves(int plies) {
+  static const char* cycle[] = {"g1f3", "g8f6", "f3g1", "f6g8"};
+  std::string line = "set_history";
+  for (int i = 0; i < plies; i++) line += std::string(" ") + cycle[i % 4];
+  return line;
+}
+
+void LongGameUser() {
+  if (plat::NowMs() > deadline) {
+    if (long_game.step < 9) {
+      long_game.step = 9;
+      timed_out = true;
+      UI_Close();
+    }
+    return;
+  }
+  if (long_game.step != 0) return;
+  long_game.step = 1;
+  for (int i = 0; i < 4; i++) UI_Send(KnightMoves(LONG_GAME_PLIES / 4));
+  UI_MenuCommand(IDM_REWIND);
+  long_game.rewound_ply = ply;
+  UI_MenuCommand(IDM_FAST_FORWARD);
+  long_game.forward_ply = ply;
+  UI_Close();
+}
+
+// Fast Forward goes to the end of the stored moves, however long the game.
+TEST_F(IntegrationTest, FastForwardGoesToTheEndOfALongGame) {
+  long_game = LongGameRun();
+  ASSERT_TRUE(RunWithUser(LongGameUser)) << ShellFailure();
+  ASSERT_FALSE(timed_out);
+  EXPECT_EQ(long_game.rewound_ply, 0);
+  EXPECT_EQ(long_game.forward_ply, LONG_GAME_PLIES);
 }
 
 }  // namespace

@@ -489,7 +489,7 @@ TEST_F(NotifyTest, ANewPositionEmptiesTheSearchPaneAndTheStatusBar) {
        [&] {
          Reply("searching");
          Reply(Report(20, 8, 8, 6.0, 90000, "e2e4 e7e5 g1f3"));
-         answers("set_ply 399", MATE, 4);
+         answers("set_ply 599", MATE, 4);
        },
        [] { UI_Command(IDM_FAST_FORWARD, 0); }},
       {"Start New Game while the engine plays",

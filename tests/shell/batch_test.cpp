@@ -122,7 +122,9 @@ ScriptClient SuiteClient(const std::string& file) {
   ScriptClient c;
   c.handshake = {"set_options ponder 0", "set_level fixed_depth 3", "new_game"};
   c.script = {Idle("analyze_epd " + file)};
-  c.exit_at_end = false;  // the suite ends the run
+  // A console client, whose run the suite ends.
+  c.owns_console = true;
+  c.exit_at_end = false;
   return c;
 }
 
@@ -233,6 +235,31 @@ TEST_F(ShellBatch, EpdSuiteLineEnds) {
     EXPECT_EQ(got[i].find('\r'), std::string::npos);
   }
   EXPECT_NE(ReadFile("analysis.epd").find("id \"last\"; bm Ra8+; ce "), std::string::npos);
+}
+
+// A suite that runs through its file ends the run of a console client (its
+// batch job) with "exit"; a client with windows of its own keeps its
+// program, and the shell, idle, takes its next command.
+TEST_F(ShellBatch, EpdSuiteEndsTheRunOfAConsoleClientOnly) {
+  WriteFile("suite.epd", "6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - bm Rd8#; id \"back rank\";\n");
+  for (const bool console : {true, false}) {
+    SCOPED_TRACE(console ? "console client" : "windowed client");
+    std::filesystem::remove("analysis.epd");
+    ScriptClient c;
+    c.owns_console = console;
+    c.handshake = {"set_options ponder 0", "set_level fixed_depth 3", "new_game"};
+    c.script = {Idle("analyze_epd suite.epd"), After("batch_end", "get_ply")};
+    c.Run();
+    ASSERT_TRUE(c.ok) << c.error;
+    EXPECT_FALSE(c.gave_up) << c.Dump();
+    EXPECT_EQ(ReadLines("analysis.epd").size(), 1u);
+    const Lines after = c.LinesFrom("batch_end epd", {"batch_end", "idle", "ply", ">"});
+    if (console) {
+      EXPECT_EQ(after, (Lines{"batch_end epd", "idle"})) << c.Dump();  // the "exit" the suite sent
+    } else {
+      EXPECT_EQ(after, (Lines{"batch_end epd", "> get_ply", "ply 0", "> exit", "idle"})) << c.Dump();
+    }
+  }
 }
 
 // A suite that stops at a file it cannot open or write says so and ends

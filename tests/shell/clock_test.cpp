@@ -1,7 +1,9 @@
 // Clocks, moves to go, levels and the move line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "engine/chesslib.h"
 #include "engine/velmor.h"
@@ -22,18 +24,31 @@ struct AfterMove {
   int moves_to_go[2];
 };
 
-// Plays n plies of knight moves, each after `ms` on the clock, and records
+// Ply i of a quiet game that is never drawn: the knights go out and back,
+// then each side moves a pawn (the positions of a round come back once at
+// most), so that every move is charged. Enough for 84 plies.
+std::string QuietMove(int i) {
+  static const char* knights[] = {"g1f3", "g8f6", "f3g1", "f6g8"};
+  static const char files[] = "abcdegh";
+  const int round = i / 6, at = i % 6;
+  if (at < 4) return knights[at];
+  // Pawn moves of a file, two a side, White and Black in turn: a3 a6 a4 a5.
+  const char f = files[round / 2];
+  const bool white = at == 4, second = round % 2 == 1;
+  const char from = white ? (second ? '3' : '2') : (second ? '6' : '7');
+  const char to = static_cast<char>(white ? from + 1 : from - 1);
+  return {f, from, f, to};
+}
+
+// Plays n plies of a quiet game, each after `ms` on the clock, and records
 // the time control after every move.
 std::vector<AfterMove> PlayKnights(const Lines& handshake, int plies, int ms) {
-  static const char* white[] = {"g1f3", "f3g1"};
-  static const char* black[] = {"g8f6", "f6g8"};
   ScriptClient c;
   c.handshake = handshake;
   c.handshake.push_back("new_game");
   for (int i = 0; i < plies; i++) {
     if (i > 0) c.script.push_back(Clock(ms));
-    const char* m = i % 2 == 0 ? white[(i / 2) % 2] : black[(i / 2) % 2];
-    c.script.push_back(Idle(std::string("make_move ") + m));
+    c.script.push_back(Idle("make_move " + QuietMove(i)));
   }
   std::vector<AfterMove> seen;
   c.on_reply = [&](const std::string& line) {
@@ -198,6 +213,92 @@ TEST_F(ShellClock, ClockWhileAnalysing) {
       EXPECT_GT(b, k.held - 60.0);
     } else {
       EXPECT_EQ(b, k.held) << c.Dump();
+    }
+  }
+}
+
+// No clock runs once the game has ended, nor while nobody has been asked to
+// move in the position; one that has been asked runs. Each case reaches its
+// position, then asks for the clocks, lets 3 s pass (with autoclock, whose
+// own lines come in between) and asks again: every clock line from the
+// first "get_clock" on shows the same clocks, or Black's (to move) went
+// down by those seconds.
+TEST_F(ShellClock, ClocksStandOnceTheGameHasEndedOrNobodyIsToMove) {
+  struct Case {
+    const char* name;
+    Lines handshake;
+    std::vector<Step> reach;  // steps to the position, before the first get_clock
+    bool runs;                // the side to move's clock runs in it
+    const char* first;        // the first clock line, when fixed
+  };
+  const Lines game = {"set_options ponder 0", "set_level game 300 0", "set_options autoclock 1"};
+  auto with = [&](const Lines& rest) {
+    Lines all = game;
+    all.insert(all.end(), rest.begin(), rest.end());
+    return all;
+  };
+  const Lines e4_e5 = {"new_game", "make_move e2e4", "make_move e7e5"};
+  const Lines flag = {"set_level game 2 0", "new_game", "make_move e2e4"};
+  // Black, a queen down at ply 51, resigns with its move (as in the search
+  // tests): White's king walks, Black's shuffles, then Black searches.
+  static const char* white_path[] = {"a1b1", "b1c1", "c1d1", "d1e1", "e1f1", "f1g1", "g1h1", "h1h2", "h2g2",
+                                     "g2f2", "f2e2", "e2d2", "d2c2", "c2b2", "b2a2", "a2a3", "a3b3", "b3c3",
+                                     "c3d3", "d3e3", "e3f3", "f3g3", "g3g4", "g4f4", "f4e4", "e4d4"};
+  std::vector<Step> to_resignation;
+  for (int i = 0; i < 26; i++) {
+    to_resignation.push_back(Idle(std::string("make_move ") + white_path[i]));
+    if (i < 25) to_resignation.push_back(Idle(i % 2 == 0 ? "make_move a8b8" : "make_move b8a8"));
+  }
+  to_resignation.push_back(Idle("begin_search"));
+  to_resignation.push_back(After("resign", "get_ply"));
+  const std::string knights = "make_move g1f3\nmake_move g8f6\nmake_move f3g1\nmake_move f6g8";
+  const std::vector<Case> cases = {
+      {"checkmate", with({"set_position 6k1/5ppp/8/8/8/8/8/R5K1 w - -"}), {Idle("make_move a1a8")}, false,
+       "clock 300.000000 300.000000"},
+      {"stalemate", with({"set_position 7k/8/6Q1/8/8/8/8/6K1 w - -"}), {Idle("make_move g6f7")}, false,
+       "clock 300.000000 300.000000"},
+      {"draw by material", with({"set_position k7/8/8/8/8/8/1r6/K7 w - -"}), {Idle("make_move a1b2")}, false,
+       "clock 300.000000 300.000000"},
+      {"draw by repetition", with({"new_game"}), {Idle(knights), Idle(knights)}, false, nullptr},
+      {"resignation", with({"set_position k7/8/8/8/8/7Q/8/K7 w - -"}), to_resignation, false, nullptr},
+      {"a move taken back", with(e4_e5), {Idle("make_move g1f3"), Idle("back"), Idle("back")}, false, nullptr},
+      {"a jump", with(e4_e5), {Idle("set_ply 1")}, false, nullptr},
+      {"a stored move replayed", with(e4_e5), {Idle("back"), Idle("forward")}, false, nullptr},
+      {"a flag fallen", with(flag), {Clock(5000), Idle("get_ply")}, false, "clock 2.000000 0.000000"},
+      {"a move after the flag", with(flag), {Clock(5000), Idle("make_move e7e5")}, false, "clock 2.000000 0.000000"},
+      {"a move played", with(e4_e5), {Idle("make_move g1f3")}, true, nullptr},
+      // The search waits, paused, while the clock is watched.
+      {"a game search after a take-back", with(e4_e5),
+       {Idle("make_move g1f3"), Idle("back"), Idle("back"), Idle("begin_search"), After("searching", "pause_search 1")},
+       true, nullptr},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    ScriptClient c;
+    c.ms_per_poll = 200;
+    c.handshake = k.handshake;
+    c.script = k.reach;
+    c.script.push_back(Now("get_clock"));
+    c.script.push_back(Clock(3000));
+    c.script.push_back(Now("get_clock"));
+    c.script.push_back(Now("pause_search 0\nabort_search"));
+    c.Run();
+    ASSERT_TRUE(c.ok) << c.error;
+    const Lines clock = c.LinesFrom("> get_clock", {"clock"});
+    ASSERT_GE(clock.size(), 2u) << c.Dump();
+    if (k.first) {
+      EXPECT_EQ(clock.front(), k.first) << c.Dump();
+    }
+    double w0 = -1, b0 = -1, w1 = -1, b1 = -1;
+    ASSERT_EQ(std::sscanf(clock.front().c_str(), "clock %lf %lf", &w0, &b0), 2);
+    ASSERT_EQ(std::sscanf(clock.back().c_str(), "clock %lf %lf", &w1, &b1), 2);
+    EXPECT_GE(std::min({w0, b0, w1, b1}), 0.0) << c.Dump();
+    if (!k.runs) {
+      for (const std::string& line : clock) EXPECT_EQ(line, clock.front()) << c.Dump();
+    } else {
+      EXPECT_EQ(w1, w0) << c.Dump();
+      EXPECT_LT(b1, b0 - 2.9) << c.Dump();
+      EXPECT_GT(b1, b0 - 4.0) << c.Dump();
     }
   }
 }

@@ -195,6 +195,58 @@ TEST_F(ShellSearch, ResignAfterALostMoveLateInTheGame) {
       << c.Dump();
 }
 
+// Play Next Best Move in a book position: the engine's book move is taken
+// back and listed in ignore_moves, and the next search plays another move:
+// the book's next one, or, when the book knows no other, the search's.
+TEST_F(ShellSearch, AnIgnoredMoveIsNotPlayedFromTheBook) {
+  // Drawn games store both sides' moves: after 1. d4 d5 the book has c4
+  // (8 games) and Nf3 (6), after 1. e4 e5 only Nf3.
+  std::string pgn;
+  auto games = [&](int n, const char* moves) {
+    for (int i = 0; i < n; i++) pgn += std::string("[Result \"1/2-1/2\"]\n\n") + moves + " 1/2-1/2\n\n";
+  };
+  games(8, "1. d4 d5 2. c4 e6");
+  games(6, "1. d4 d5 2. Nf3 Nf6");
+  games(6, "1. e4 e5 2. Nf3 Nc6");
+  WriteFile("book.pgn", pgn);
+  struct Case {
+    const char* name;
+    const char* opening;  // moves to the book position, White to move
+    const char* book_move;
+    const char* book_line;  // the move line of the engine's book move
+    const char* second;   // the move line of the search that leaves it out
+    bool searched;        // that move comes from the search, not the book
+  };
+  const std::vector<Case> cases = {
+      {"the book's next move", "make_move d2d4\nmake_move d7d5", "c2c4", "move 2. c4", "move 2. Nf3", false},
+      {"the search's move", "make_move e2e4\nmake_move e7e5", "g1f3", "move 2. Nf3", nullptr, true},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    ScriptClient c;
+    c.handshake = {"set_options ponder 0", "set_options book_variety 0", "set_level fixed_depth 3",
+                   "make_book book.pgn", "load_book book.vbk", "new_game"};
+    const std::string ignore = std::string("ignore_moves ") + k.book_move;
+    c.script = {Idle(k.opening), Idle("begin_search"), After("move 2.", "back"), Idle(ignore),
+                Idle("begin_search"), After("move 2.", "get_ply")};
+    c.Run();
+    ASSERT_TRUE(c.ok) << c.error;
+    const Lines moves = c.Lines({"move"});
+    ASSERT_EQ(moves.size(), 4u) << c.Dump();
+    EXPECT_EQ(moves[2], k.book_line) << "the book's first choice";
+    const Lines second = c.LinesFrom("> " + ignore, {"searching", "move"});
+    ASSERT_FALSE(second.empty()) << c.Dump();
+    EXPECT_NE(second.back(), moves[2]) << c.Dump();
+    if (k.second) {
+      EXPECT_EQ(second, Lines{k.second}) << c.Dump();
+    } else {
+      EXPECT_EQ(second.size(), 2u) << c.Dump();
+      EXPECT_EQ(second.front(), "searching") << c.Dump();
+    }
+    EXPECT_EQ(k.searched, c.LinesFrom("> " + ignore, {"searching"}).size() == 1u);
+  }
+}
+
 TEST_F(ShellSearch, AnimateReplaysTheStoredMoves) {
   ScriptClient c;
   c.handshake = {"new_game", "make_move e2e4", "make_move e7e5", "set_ply 0"};
