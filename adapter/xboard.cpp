@@ -53,6 +53,16 @@ static std::vector<std::string> sent_moves;
 // state lock). While there are any, an error the engine reports is its
 // refusal of the position.
 static std::vector<std::string> setup_lines;
+// The move texts sent since the engine last played a move or was set up
+// afresh (under the state lock): the moves to the position it is to search.
+// An error line that names one of them refuses that position (an engine
+// whose game record is full: "Error (game too long): Ng8").
+static std::vector<std::string> moves_to_position;
+// The engine refused the position it was set up with, and that search has
+// its answer; cleared by the next set-up afresh (under the state lock). The
+// engine's resignations and result claims until then belong to the refused
+// search: an engine that refuses each move of a long game resigns as often.
+static bool position_refused = false;
 
 TimerThread g_ticker;
 
@@ -88,13 +98,20 @@ void ResetEngineProtocol() {
   g_awaited_pong = 0;
   sent_moves.clear();
   setup_lines.clear();
+  moves_to_position.clear();
+  position_refused = false;
 }
 
-void NoteMoveSent(const std::string &text) { sent_moves.push_back(text); }
+void NoteMoveSent(const std::string &text) {
+  sent_moves.push_back(text);
+  moves_to_position.push_back(text);
+}
 
 void ForgetSentMoves() {
   sent_moves.clear();
   setup_lines.clear();
+  moves_to_position.clear();
+  position_refused = false;
 }
 
 void NotePositionSetUp(const std::string &block) {
@@ -395,6 +412,8 @@ static void EngineOutOfStep(StateGuard &lk, const std::string &why) {
 static void PositionRefused(const std::string &reason) {
   LogLine("The engine refused the position.", "- ");
   setup_lines.clear();
+  moves_to_position.clear();
+  position_refused = true;
   g_engine_game.Clear();
   if (!g_bestmove_owed) return;
   SendToGui("info string No best move: the engine refuses the position: " + reason);
@@ -458,6 +477,7 @@ static void EngineMove(StateGuard &lk, const std::string &text) {
   g_engine_game.Append(m);
   // An engine that plays from the position it was set up with has taken it.
   setup_lines.clear();
+  moves_to_position.clear();
   std::string reply = Coord(m);  // the best move, with its ponder move
   g_expected_ponder.Clear();
   g_hint_agrees = false;
@@ -481,6 +501,25 @@ static void EngineMove(StateGuard &lk, const std::string &text) {
   else
     g_hint_move.Clear();
   g_searching = false;
+}
+
+// A result claim or resignation that belongs to no search of the GUI's:
+// one of a search whose position the engine refused (an engine that
+// refuses each move of a game too long for it resigns after each), or one
+// of an abandoned search before the awaited pong. It is not passed on, nor
+// answered with "result". A resignation or win claim of the refused search
+// ends that search: the next set-up waits for no move of it.
+static void StaleResultClaim(bool ends_search) {
+  if (g_awaited_pong != 0) {
+    LogLine("Result claim discarded, it answers an abandoned search.", "- ");
+    return;
+  }
+  LogLine("Result claim discarded, the engine refused the position.", "- ");
+  if (ends_search && g_engine_state == STATE_THINKING) {
+    g_engine_state = STATE_IDLE;
+    g_poll_state = 0;
+    StateChanged();
+  }
 }
 
 // A result claim or resignation: the search is over. A search the GUI
@@ -639,28 +678,34 @@ static bool NamesSentMove(const std::string &line) {
   return !named.empty() && std::find(sent_moves.begin(), sent_moves.end(), named) != sent_moves.end();
 }
 
+static bool Holds(const std::vector<std::string> &lines, const std::string &text) {
+  return std::find(lines.begin(), lines.end(), text) != lines.end();
+}
+
 // Whether a line is the engine's refusal of the position set up for it
 // ("tellusererror Illegal position", "Illegal position: ...", or "Error
-// (...): " naming a line of the set-up); reason is what the engine gives
-// as its reason.
+// (...): " naming a line of the set-up or a move to the position, as an
+// engine whose game record is full names each move past it); reason is
+// what the engine gives as its reason.
 static bool RefusesPosition(const std::string &line, std::string &reason) {
-  if (setup_lines.empty()) return false;
   std::string t1 = GetToken(line, 1);
-  if (t1 == "tellusererror") {
+  if (!setup_lines.empty() && t1 == "tellusererror") {
     reason = Trim(line.substr(t1.size()));
     if (reason.empty()) reason = line;
     return true;
   }
-  if (t1 == "Illegal" && GetToken(line, 2).compare(0, 8, "position") == 0) {
+  if (!setup_lines.empty() && t1 == "Illegal" && GetToken(line, 2).compare(0, 8, "position") == 0) {
     reason = line;
     return true;
   }
   if (line.compare(0, 5, "Error") == 0 && line.find('(') != std::string::npos) {
     std::string named = NamedText(line, 5);
     if (named.empty()) return false;
-    // A setboard line may be named without its position text.
-    bool names_setup = std::find(setup_lines.begin(), setup_lines.end(), named) != setup_lines.end() ||
-                       (GetToken(named, 1) == "setboard" &&
+    // A setboard line may be named without its position text, a move with
+    // "usermove " in front.
+    std::string move = named.compare(0, 9, "usermove ") == 0 ? Trim(named.substr(9)) : named;
+    bool names_setup = Holds(setup_lines, named) || Holds(moves_to_position, move) ||
+                       (!setup_lines.empty() && GetToken(named, 1) == "setboard" &&
                         GetToken(setup_lines.front(), 1) == "setboard");
     if (names_setup) reason = line;
     return names_setup;
@@ -684,6 +729,9 @@ bool HandleEngineLine(const std::string &raw, int) {
     g_engine_game.ReplayOnto(g_work_board);
     g_hint_move = g_work_board.ParseMoveText(GetToken(line, 2).c_str());
     g_hint_agrees = g_hint_move == g_expected_ponder;
+  } else if ((line == "resign" || t1 == "1-0" || t1 == "0-1" || t1 == "1/2-1/2") &&
+             (position_refused || g_awaited_pong != 0)) {
+    StaleResultClaim(t1 != "1/2-1/2");
   } else if (line == "resign" || t1 == "1-0" || t1 == "0-1") {
     g_poll_state = 0;
     SendToGui("info string " + line);

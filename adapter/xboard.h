@@ -65,8 +65,11 @@ void SendQueuedLines();
 void RunStartSequence(std::unique_lock<std::mutex> &lk);
 void ParseFeature(const std::string &line);
 // The move texts sent to the engine since its last set-up afresh, by which
-// an "Illegal move" answer is told from a refused command.
+// an "Illegal move" answer is told from a refused command, and an error line
+// that names a move sent since the engine last played refuses the position.
 void NoteMoveSent(const std::string &text);
+// The engine is set up afresh: the sent moves and set-up lines, and a
+// refusal of the last position, are forgotten.
 void ForgetSentMoves();
 // The block of lines that set up the engine's position was sent: an error
 // the engine reports before it has played from there refuses the position.

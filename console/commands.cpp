@@ -615,7 +615,7 @@ static void EnterMove(const char* word, bool explicit_move) {
   // A full record takes no move, and a move text cannot even be matched
   // there (matching plays the move to learn its check marks).
   if (Game->ply >= MAX_GAME_PLY - 1 && (explicit_move || CL_LooksLikeMove(word))) {
-    GameRecordFull();
+    GameRecordFull(word);
     return;
   }
   unsigned move = 0;

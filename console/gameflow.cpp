@@ -44,10 +44,13 @@ void UI_HitClock(int side) {
 // The game record holds MAX_GAME_PLY - 1 moves. A move past that cannot be
 // kept, and dropping it unheard would leave a GUI and velmorx on different
 // positions (the GUI waiting for a move, or taking the next one for the wrong
-// side), so the game ends here: a GUI gets an error line and a resignation.
-void GameRecordFull() {
+// side), so the game ends here: a GUI gets a resignation, after an error line
+// that names the refused move as it came ("Error (ErrorType): COMMAND", by
+// which a GUI or an adapter knows which of its commands was refused). The
+// engine's own move was no command: the resignation says it all.
+void GameRecordFull(const char* refused) {
   if (xboard) {
-    UI_Print("Error (game too long): the record holds %d moves", MAX_GAME_PLY - 1);
+    if (refused) UI_Print("Error (game too long): %s", refused);
     UI_ShowMessage("resign");
   } else {
     UI_Print("Game too long: the record holds %d moves", MAX_GAME_PLY - 1);
@@ -57,7 +60,7 @@ void GameRecordFull() {
 void UI_MakeMove(unsigned move) {
   if (!move) return;
   if (Game->ply >= MAX_GAME_PLY - 1) {
-    GameRecordFull();
+    GameRecordFull(nullptr);
     return;
   }
   if (CL_PerformMove(move) != 0) return;

@@ -123,8 +123,9 @@ void UI_MakeMove(unsigned move);
 // Opens the book named in the parameter block; a file that is there but
 // unusable is reported (the engine then plays without a book).
 void OpenBook();
-// Says that the game record has no room for another move (and resigns to a GUI).
-void GameRecordFull();
+// Says that the game record has no room for another move (and resigns to a
+// GUI): refused is the move text as received, null for the engine's own move.
+void GameRecordFull(const char* refused);
 void UI_FinishSearch(int reason);
 // A search request for a position that cannot be searched (the game is
 // over there): an EPD suite counts the record as not solved and goes on, a

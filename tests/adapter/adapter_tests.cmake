@@ -59,6 +59,11 @@ adapter_real_peer_test(refused_position_phalanx RefusedPosition.test_phalanx_tak
 set_tests_properties(adapter_real_refused_position_velmorx PROPERTIES ENVIRONMENT VELMORX=$<TARGET_FILE:velmorx>)
 set_tests_properties(adapter_real_refused_position_velmor_shell PROPERTIES ENVIRONMENT
   VELMOR_SHELL=$<TARGET_FILE:velmor-shell>)
+adapter_real_peer_test(record_full_velmorx EngineRecordFull.test_velmorx)
+adapter_real_peer_test(record_full_velmor_shell EngineRecordFull.test_velmor_shell)
+set_tests_properties(adapter_real_record_full_velmorx PROPERTIES ENVIRONMENT VELMORX=$<TARGET_FILE:velmorx>)
+set_tests_properties(adapter_real_record_full_velmor_shell PROPERTIES ENVIRONMENT
+  VELMOR_SHELL=$<TARGET_FILE:velmor-shell>)
 adapter_real_peer_test(quit_signal_at_start_velmorx QuitSignalAtStart.test_velmorx)
 adapter_real_peer_test(quit_signal_at_start_velmor_shell QuitSignalAtStart.test_velmor_shell)
 adapter_real_peer_test(quit_signal_at_start_phalanx QuitSignalAtStart.test_phalanx)

@@ -357,6 +357,70 @@ class RefusedPosition(unittest.TestCase):
         self.assertEqual(t.quit(), 0)
 
 
+class EngineRecordFull(unittest.TestCase):
+    """velmorx and velmor-shell keep 599 half-moves; each move past them is
+    answered "Error (game too long): <move>" and "resign". A search of a
+    longer game is answered once, with the null move and the engine's error
+    line, whenever the GUI asks for its move (go, ponderhit, an analysis);
+    none of the engine's hundreds of error lines and resignations reaches
+    the GUI (no "info string resign", no best move the engine never
+    searched, no second answer), and the engine plays the next position."""
+
+    SHUFFLE = ["g1f3", "g8f6", "f3g1", "f6g8"]
+    QUEENSIDE = ["b1c3", "b8c6", "c3b1", "c6b8"]
+    # the moves, the commands that ask for the best move, the 600th move as the engine was sent it
+    CASES = (
+        (SHUFFLE * 175, ("go movetime 500",), "Ng8"),
+        (QUEENSIDE * 175 + ["b1c3"], ("go wtime 60000 btime 60000",), "Nb8"),
+        (SHUFFLE * 175, ("go movetime 500",), "Ng8"),  # the same again: set up afresh, refused again
+        (SHUFFLE * 150, ("go infinite",), "Ng8"),
+        (SHUFFLE * 256, ("go ponder", "ponderhit"), "Ng8"),  # the most the GUI game keeps
+    )
+    REFUSAL = "info string No best move: the engine refuses the position: Error (game too long): "
+
+    def check(self, program):
+        t = Tolvex(TOLVEX, program=program)
+        self.addCleanup(t.close)
+        t.handshake()
+        for moves, commands, named in self.CASES:
+            t.send("position startpos moves " + " ".join(moves))
+            seen = len(t.seen)
+            for command in commands:
+                t.send(command)
+            t.expect("bestmove .*", timeout=15)
+            self.assertEqual([l for l in t.seen[seen:] if l != "info depth 1 score cp 1"],
+                             [self.REFUSAL + named, "bestmove 0000"], (len(moves), commands))
+        # The engine plays the next position, and nothing was answered twice.
+        t.send("position startpos moves e2e4")
+        t.send("go movetime 300")
+        line = t.expect("bestmove .*", timeout=15)
+        best = re.fullmatch(r"bestmove (%s)( ponder %s)?" % (MOVE, MOVE), line).group(1)
+        self.assertTrue(legal_game(["e2e4", best]), best)
+        t.send("isready")
+        t.expect("readyok")
+        t.drain(0.5)
+        self.assertEqual([l for l in t.seen if l.startswith("info string")],
+                         [self.REFUSAL + named for _, _, named in self.CASES])
+        self.assertEqual(sum(1 for l in t.seen if l.startswith("bestmove")), len(self.CASES) + 1)
+        log = t.log()
+        self.assertEqual(log.count("The engine refused the position."), len(self.CASES))
+        self.assertGreater(log.count(": S> resign\r\n"), 100 * len(self.CASES))
+        self.assertNotIn("out of step", log)
+        self.assertEqual(t.quit(), 0)
+
+    def own_program(self, variable):
+        path = os.environ.get(variable, "")
+        if not os.path.exists(path):
+            self.skipTest("no program named in " + variable)
+        return path + " -x"
+
+    def test_velmorx(self):
+        self.check(self.own_program("VELMORX"))
+
+    def test_velmor_shell(self):
+        self.check(self.own_program("VELMOR_SHELL"))
+
+
 class QuitSignalAtStart(unittest.TestCase):
     """A quit signal while the engine starts (the first "isready" waits out
     its start-up time) ends tolvex once the engine has ended: the engine is

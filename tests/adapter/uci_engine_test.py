@@ -584,10 +584,10 @@ class EngineProtocolTest(EngineCase):
         # after "stop" has answered the ponder search (its position legal or
         # not). The next search gets its own answer.
         refused = "fen 8/8/8/8/8/8/8/Kk6 w - - 0 1"
-        cases = (  # name, engine rules, position, the GUI's commands, the answer, what ends the case
+        cases = (  # name, engine rules, position, the GUI's commands, the answer, tolvex's log line that ends the case
             ("refused, then the engine resigns",
              [["setboard .*", ["tellusererror Illegal position"]], ["go", [], "once"], [r"\?", ["resign"], "once"]],
-             refused, ("go wtime 60000 btime 60000",), "bestmove 0000", "info string resign"),
+             refused, ("go wtime 60000 btime 60000",), "bestmove 0000", ": S> resign"),
             ("an illegal ponder position stopped, then ponderhit", [],
              "startpos moves e2e4 d7d5 e3e4", ("go ponder", "stop", "ponderhit"), "bestmove 0000", None),
             ("a ponder search stopped, then ponderhit", [],
@@ -607,12 +607,16 @@ class EngineProtocolTest(EngineCase):
                 for command in commands:
                     t.send(command)
                 self.assertEqual(t.expect("bestmove .*", timeout=5), answer)
-                if last:
-                    t.expect(last, timeout=5)
+                # What the engine still says has been read (in tolvex's log).
+                deadline = time.time() + 5
+                while last and last not in t.log() and time.time() < deadline:
+                    time.sleep(0.02)
                 t.send("isready")
                 t.expect("readyok")
                 t.drain(0.5)  # what the engine may still answer
                 self.assertEqual([l for l in t.seen if l.startswith("bestmove")], [answer])
+                # The resignation of a search the engine refused is no news for the GUI.
+                self.assertNotIn("info string resign", t.seen)
                 if "ponderhit" in commands:
                     # Nothing is sent to the engine for the ponder hit.
                     log = t.log()
@@ -626,6 +630,93 @@ class EngineProtocolTest(EngineCase):
                 t.expect("readyok")
                 t.drain(0.5)
                 self.assertEqual([l for l in t.seen if l.startswith("bestmove")], [answer, "bestmove g8f6"])
+                self.assertEqual(t.quit(), 0)
+                t.close()
+
+    def test_moves_the_engine_refuses_answer_the_search_once(self):
+        # An engine whose game record is full answers each move past it with
+        # an error line that names the move and a resignation, before it has
+        # played from the position, whether those lines come before the
+        # engine reads "go" or only after. The search is answered once with
+        # the null move and the first error; no resignation is passed on or
+        # answered with "result", the engine is told to move now (as for
+        # any position it refuses), and the next position is set up afresh
+        # without waiting for a move from the refused search.
+        moves = ["g1f3", "g8f6", "f3g1", "f6g8"] * 30
+
+        def refusals(prefix=""):
+            lines = []
+            for m in moves:
+                lines += ["Error (game too long): " + prefix + m, "resign"]
+            return lines
+
+        cases = (  # name, the engine's features, its rules
+            ("the errors come after go", "done=1", [["go", refusals(), "once"]]),
+            ("the errors come before go", "done=1", [["g1f3", refusals(), "once"], ["go", [], "once"]]),
+            ("the moves sent with usermove", "usermove=1 done=1",
+             [["usermove g1f3", refusals("usermove "), "once"], ["go", [], "once"]]),
+        )
+        refusal = "info string No best move: the engine refuses the position: Error (game too long): "
+        for name, features, rules in cases:
+            with self.subTest(name):
+                t = self.start({"protover": ["feature ping=1 " + features], "rules": rules + [["go", ["move g8f6"]]]})
+                t.handshake()
+                seen = len(t.seen)
+                t.send("position startpos moves " + " ".join(moves))
+                t.send("go wtime 60000 btime 60000")
+                t.expect("bestmove .*", timeout=10)
+                # Every error and resignation has been read before "isready" is answered.
+                deadline = time.time() + 20
+                while t.log().count(": S> resign\r\n") < len(moves) and time.time() < deadline:
+                    time.sleep(0.05)
+                t.send("isready")
+                t.expect("readyok")
+                t.drain(0.5)
+                first = ("usermove " if "usermove=1" in features else "") + "g1f3"
+                self.assertEqual(t.seen[seen:], ["info depth 1 score cp 1", refusal + first, "bestmove 0000",
+                                                 "readyok"])
+                got = self.after_start(t)
+                self.assertEqual(got[got.index("go"):], ["go", "?"])
+                mark = len(t.engine_lines())
+                t.send("position startpos moves d2d4")
+                t.send("go wtime 60000 btime 60000")
+                t.expect("bestmove g8f6", timeout=10)
+                got = t.engine_lines()[mark:]
+                # No second "?" to a search the resignation ended; the
+                # refused search's lines are told by the pong.
+                self.assertEqual(got[:2], ["new", "ping 1"])
+                self.assertEqual([l for l in t.seen if l.startswith("bestmove")], ["bestmove 0000", "bestmove g8f6"])
+                self.assertEqual(t.log().count("The engine refused the position."), 1)
+                self.assertEqual(t.quit(), 0)
+                t.close()
+
+    def test_result_claims_of_an_abandoned_search_are_not_passed_on(self):
+        # What the engine says before the pong that follows the "new" of a
+        # set-up belongs to its earlier search, its resignation or result
+        # claim too: the search under way is not answered with it (nor with
+        # a move of the adapter's), and the engine's own move answers it.
+        for claim in ("resign", "0-1 {White resigns}", "1/2-1/2 {Draw claim}"):
+            with self.subTest(claim):
+                t = self.start({"protover": ["feature ping=1 done=1"], "rules": [
+                    ["go", ["move e2e4"], "once"],
+                    [r"ping (\d+)", [claim, "pong {1}"]],
+                    ["go", ["move d2d4"]],
+                ]})
+                t.handshake()
+                t.send("position startpos")
+                t.send("go wtime 60000 btime 60000")
+                t.expect("bestmove e2e4")
+                # Another game: set up afresh, with a ping after "new".
+                seen = len(t.seen)
+                t.send("position startpos moves g1f3 g8f6")
+                t.send("go wtime 60000 btime 60000")
+                t.expect("bestmove .*", timeout=10)
+                t.send("isready")
+                t.expect("readyok")
+                t.drain(0.5)
+                self.assertEqual(t.seen[seen:], ["info depth 1 score cp 1", "bestmove d2d4", "readyok"])
+                self.assertNotIn("result", " ".join(t.engine_lines()))
+                self.assertIn("Result claim discarded, it answers an abandoned search.", t.log())
                 self.assertEqual(t.quit(), 0)
                 t.close()
 

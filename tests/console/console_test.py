@@ -206,16 +206,20 @@ def test_edit_navigation_and_get(binary):
 
 def test_jump_reaches_the_end_of_a_full_record(binary):
     """"jump" reaches every position of a full record (599 half-moves), its
-    last one too."""
+    last one too; a move typed there is refused with the size of the record
+    (the console's words, not the xboard error line)."""
     cwd = tempfile.mkdtemp()
     try:
         with open(os.path.join(cwd, "long.pgn"), "w") as f:
             f.write(knight_game(599))
-        code, out = run([binary], "load long.pgn\njump 0\njump 599\nbd\nquit\n", cwd)
+        code, out = run([binary], "load long.pgn\njump 0\njump 599\nbd\nNg8\nbd\nquit\n", cwd)
         check(code == 0, "exit status %d" % code)
         fens = [l[4:] for l in out.splitlines() if l.startswith("fen ")]
-        check(fens and fens[-1] == "rnbqkb1r/pppppppp/5n2/8/8/8/PPPPPPPP/RNBQKBNR b KQkq -",
-              "position after jump 599: %r" % fens[-1:])
+        check(len(fens) >= 2 and fens[-2] == "rnbqkb1r/pppppppp/5n2/8/8/8/PPPPPPPP/RNBQKBNR b KQkq -",
+              "position after jump 599: %r" % fens[-2:])
+        check(fens[-1] == fens[-2], "the refused move changed the board: %r" % fens[-1])
+        refusals = [l for l in out.splitlines() if "too long" in l]
+        check(refusals == ["Game too long: the record holds 599 moves"], "refusal: %r" % refusals)
     finally:
         shutil.rmtree(cwd)
 

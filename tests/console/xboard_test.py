@@ -239,7 +239,9 @@ def test_force_undo_remove(binary):
 
 def test_game_longer_than_the_record(binary):
     """The record keeps 599 moves; a move past them ends the game with an
-    error line and a resignation, never a silent drop that leaves the GUI on
+    error line that names the move as it was received (the form "Error
+    (ErrorType): COMMAND" by which a GUI or an adapter knows what was
+    refused) and a resignation, never a silent drop that leaves the GUI on
     another position, nor a move for the wrong side."""
     shuffle = ("g1f3", "g8f6", "f3g1", "f6g8")
     e = start(binary)
@@ -250,15 +252,21 @@ def test_game_longer_than_the_record(binary):
             e.send(shuffle[i % 4])
         after = minichess.Position().play("g1f3").play("g8f6").play("f3g1")
         check(e.board_fen() == after.fen(), "after 599 moves: %s" % e.board_fen())
-        # Black's 300th move does not fit.
-        e.send("f6g8")
-        line, _ = e.expect(lambda l: l.startswith("Error (game too long)"), 10, "error line")
-        e.expect(lambda l: l == "resign", 10, "resignation")
-        # Asked to move there, the engine resigns instead of moving.
+        # Black's 300th move does not fit, in SAN as in coordinates.
+        for refused in ("f6g8", "Ng8"):
+            e.send(refused)
+            line, _ = e.expect(lambda l: l.startswith("Error (game too long)"), 10, "error line")
+            check(line == "Error (game too long): " + refused, "error line: %r" % line)
+            e.expect(lambda l: l == "resign", 10, "resignation")
+        # Asked to move there, the engine resigns instead of moving; no
+        # command was refused, so no error line names one.
         e.send("st 1")
         e.send("go")
         e.expect(lambda l: l == "resign" or is_move(l), 10, "resignation")
+        e.sync()
         check(not [l for l in e.seen if is_move(l)], "a move from a full record: %r" % e.seen)
+        errors = [l for l in e.seen if l.startswith("Error")]
+        check(errors == ["Error (game too long): f6g8", "Error (game too long): Ng8"], "error lines: %r" % errors)
         check(e.quit() == 0, "exit status not 0")
     finally:
         e.cleanup()
