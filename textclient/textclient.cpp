@@ -467,7 +467,16 @@ static bool ReadSwitches(int argc, char** argv) {
     } else if (!strcmp(s, "-ag")) {
       if (!TakeFileName(s, value, game, sizeof game)) return false;
       ++i;
-      if (i + 1 < argc && argv[i + 1][0] != '-' && !ReadFittingInt(s, argv[++i], &analysis_moves)) return false;
+      // The count of best moves lies within the shell's range: the shell
+      // would refuse it only after the game was loaded for the analysis.
+      if (i + 1 < argc && argv[i + 1][0] != '-') {
+        long long moves;
+        if (!WordInteger(argv[++i], 0, SHELL_ANALYSIS_MOVES_MAX, &moves)) {
+          Note(RangeRefusal(s, "moves", 0, SHELL_ANALYSIS_MOVES_MAX, argv[i]).c_str());
+          return false;
+        }
+        analysis_moves = static_cast<int>(moves);
+      }
     }
   }
   return true;

@@ -355,16 +355,18 @@ static bool TakeInteger(const char* line, int n, const char* what, long long lo,
   return false;
 }
 
-// The analysis commands "an" and "ag": an optional time and count; false
-// (the command refused) when either is not taken.
+// The analysis commands "an" and "ag": an optional time and count of best
+// moves; false (the command refused, nothing sent) when either is not taken.
+// The count lies within the shell's range: a count the shell refused would
+// be refused only after the search under way had ended.
 static bool TakeAnalysisArgs(const char* line, const CommandWords& w) {
-  int moves = analysis_moves;
+  long long moves = analysis_moves;
   double seconds = analysis_time;
   if (w.w[1][0] && !TakeDecimal(line, 1, "seconds", MOVE_SECONDS_MIN, COMMAND_SECONDS_MAX, &seconds)) return false;
-  if (w.w[2][0] && !ReadFittingInt(w.w[0], WholeWord(line, 2).c_str(), &moves)) return false;
+  if (w.w[2][0] && !TakeInteger(line, 2, "moves", 0, SHELL_ANALYSIS_MOVES_MAX, &moves)) return false;
   computer = SIDE_NONE;
   analysis_time = seconds;
-  analysis_moves = moves;
+  analysis_moves = static_cast<int>(moves);
   return true;
 }
 

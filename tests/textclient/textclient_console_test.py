@@ -462,6 +462,9 @@ BAD_TIME_NUMBERS = (
     ("console", "clock 10 nan", "clock: the seconds must be 0 to 1000000000, not nan"),
     ("console", "an inf", "an: the seconds must be 0.01 to 1000000000, not inf"),
     ("console", "ag -1", "ag: the seconds must be 0.01 to 1000000000, not -1"),
+    # The count of the analysis, within the shell's range before anything is sent.
+    ("console", "an 5 22", "an: the moves must be 0 to 21, not 22"),
+    ("console", "ag 4 25", "ag: the moves must be 0 to 21, not 25"),
 )
 
 

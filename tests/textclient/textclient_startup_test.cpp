@@ -220,6 +220,9 @@ TEST_F(Startup, RefusedSwitchesEndTheStartUp) {
       // Numbers beyond an int, which reached the shell cut to one.
       {"-n", "99999999999"},
       {"-ag", "g.pgn", "99999999999"},
+      // A count beyond the shell's range, which it would refuse only after
+      // the game was loaded for the analysis.
+      {"-ag", "g.pgn", "22"},
   };
   for (const auto& words : refused) {
     run_called = false;
