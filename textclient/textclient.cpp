@@ -119,9 +119,9 @@ void Notef(const char* fmt, ...) {
 }
 
 bool ReadFittingInt(const char* what, const char* text, int* value) {
-  const long long v = ParseInteger(text, LLONG_MIN, LLONG_MAX);
-  if (v < INT_MIN || v > INT_MAX) {
-    Notef("%s: %s does not fit", what, text);
+  long long v;
+  if (!WordInteger(text, INT_MIN, INT_MAX, &v)) {
+    Note(RangeRefusal(what, "value", INT_MIN, INT_MAX, text).c_str());
     return false;
   }
   *value = static_cast<int>(v);

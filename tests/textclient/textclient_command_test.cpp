@@ -65,8 +65,13 @@ TEST_F(Commands, MappingTable) {
       {true, "time inf", {}, "# time: the centiseconds must be -100000000000 to 100000000000, not inf\n"},
       {false, "clock 300 -1", {}, "clock: the seconds must be 0 to 1000000000, not -1\n"},
       {false, "an 1e400", {}, "an: the seconds must be 0.01 to 1000000000, not 1e400\n"},
-      {false, "book_variety 99999999999", {}, "book_variety: 99999999999 does not fit\n"},
-      {false, "ss 99999999999", {}, "ss: 99999999999 does not fit\n"},
+      // The other numbers the client sends are taken whole too: no garbage
+      // reaches the shell as 0 or as its leading digits.
+      {false, "book_variety 99999999999", {},
+       "book_variety: the value must be -2147483648 to 2147483647, not 99999999999\n"},
+      {false, "ss 99999999999", {}, "ss: the value must be -2147483648 to 2147483647, not 99999999999\n"},
+      {false, "ss 3x", {}, "ss: the value must be -2147483648 to 2147483647, not 3x\n"},
+      {false, "book_variety many", {}, "book_variety: the value must be -2147483648 to 2147483647, not many\n"},
       // The count of "an" and "ag" lies within the shell's range, or nothing
       // is sent (a refusal of the shell would come after the search ended).
       {false, "an 5 99999999999", {}, "an: the moves must be 0 to 21, not 99999999999\n"},
