@@ -549,7 +549,18 @@ static void CmdPaste() {
   }
   plat::ConsolePrintf("tmpfile=%s\n\n", name.c_str());
   const std::string out = PastedTextFile(text);
-  if (plat::WriteAndClose(fd, name, out.data(), out.size(), error)) CL_LoadPGN(name.c_str(), 1);
+  // The load is said as "load" says it, in the words of the pasted text
+  // (its work file has a name the user never gave).
+  if (!plat::WriteAndClose(fd, name, out.data(), out.size(), error)) {
+    UI_Print("Nothing pasted: %s", error.c_str());
+  } else {
+    const int rc = CL_LoadPGN(name.c_str(), 1, &error);
+    if (rc == CL_LOAD_NO_FILE) UI_Print("Nothing pasted: %s", error.c_str());
+    else if (rc == CL_LOAD_NO_GAME) UI_Print("No game in the pasted text");
+    else if (rc == CL_LOAD_NO_MOVES) UI_Print("No moves in the pasted game");
+    else if (rc == CL_LOAD_BAD_MOVE)
+      UI_Print("The pasted game stops at a move that is not legal: %d half-moves loaded", Game->ply);
+  }
   unlink(name.c_str());
   UI_NewPosition(0);
 }

@@ -313,22 +313,16 @@ static void NextPosition() {
     EndSuite(std::ferror(epd_input) ? std::string("cannot read ") + epdfile : std::string());
 }
 
-void ShellScoreEPD(int kind, const SearchResult* r) {
-  if (kind == 0) {
-    CloseEPDSuite();
-    epd_results.clear();
-    epd_line = 0;
-    analysis_mode = ANALYSIS_LEVEL;
-    // Only a regular file (a FIFO or a device such as /dev/zero would never
-    // end); the client is told why another is refused.
-    epd_input = CL_OpenTextFile(epdfile);
-    if (!epd_input) {
-      EndSuite(std::string("cannot open ") + epdfile);
-      return;
-    }
-    NextPosition();
-    return;
-  }
+void ShellStartEPD(FILE* input) {
+  CloseEPDSuite();
+  epd_results.clear();
+  epd_line = 0;
+  analysis_mode = ANALYSIS_LEVEL;
+  epd_input = input;
+  NextPosition();
+}
+
+void ShellScoreEPD(const SearchResult* r) {
   if (!epd_input) {
     EndSuite("the suite's input is closed");
     return;
@@ -371,18 +365,23 @@ bool MultiMoveStep(const SearchResult& r, bool stopped) {
 
 // ---- Game and PGN analysis ----
 
+// The analysis of the game just loaded, from its start.
+static void AnalyseLoadedGame() {
+  CL_JumpToPly(0);
+  analysis_mode = ANALYSIS_LEVEL;
+  const unsigned gen = position_gen;
+  ShellNewPosition(0);
+  if (position_gen != gen + 1) return;
+  ShellLogAnalysis(0, nullptr);
+  QueueRequest(ENGCMD_THINK);
+}
+
 // The next game of the PGN file, from its start; false, with the reason in
 // why, when none loads (the game record then stays as it was).
 static bool NextPGNGame(std::string& why) {
   analyze_pgn++;
   if (LoadGameKeeping(pgnfile, analyze_pgn, why) <= 0) return false;
-  CL_JumpToPly(0);
-  analysis_mode = ANALYSIS_LEVEL;
-  const unsigned gen = position_gen;
-  ShellNewPosition(0);
-  if (position_gen != gen + 1) return true;
-  ShellLogAnalysis(0, nullptr);
-  QueueRequest(ENGCMD_THINK);
+  AnalyseLoadedGame();
   return true;
 }
 
@@ -522,10 +521,25 @@ static void CmdAnalyzeGame(const CommandLine& c) {
   QueueRequest(ENGCMD_THINK);
 }
 
-static bool AcceptAnalyzePGN(CommandLine& c) { return FileFits(c, 0) && FileFits(c, 2); }
+// The file and its first game are taken before anything changes: a file
+// that cannot be opened, or whose first game does not load, refuses the
+// command (the game stays as it was, and so do the jobs under way). The
+// game that loads is in the record for the run step, with the walk flag of
+// the second argument in taken[0].
+static bool AcceptAnalyzePGN(CommandLine& c) {
+  char file[TEXT_CHARS];
+  long long walk = 1;
+  if (!FileArgument(c, 0, file, sizeof file) || !FileFits(c, 2)) return false;
+  if (c.argc >= 2 && !IntegerArgument(c, 1, "flag", INT32_MIN, INT32_MAX, &walk)) return false;
+  std::string why;
+  if (LoadGameKeeping(file, 1, why) <= 0) {
+    ReplyError("analyze_pgn: %s", why.c_str());
+    return false;
+  }
+  c.taken[0] = static_cast<int>(walk);
+  return true;
+}
 
-// The game record stays as it is until the first game loads (the load
-// replaces every comment of the record).
 static void CmdAnalyzePGN(const CommandLine& c) {
   char file[TEXT_CHARS];
   char log_file[TEXT_CHARS] = "analysis.pgn";
@@ -533,29 +547,30 @@ static void CmdAnalyzePGN(const CommandLine& c) {
   if (c.argc >= 3 && !FileArgument(c, 2, log_file, sizeof log_file)) return;
   // 1. The running search ends (the other jobs have ended).
   RunOwnCommand("abort_search");
-  analyze_pgn = score_epd = self_play = 0;
+  score_epd = self_play = 0;
   std::memcpy(pgnfile, file, sizeof pgnfile);
   // 2. A second argument chooses between walking through each game's moves
   // (not 0) and its start position alone (0), and a third names the log.
-  if (c.argc >= 2) {
-    analyze_game = static_cast<int>(ArgInteger(c.arg[1], INT32_MIN, INT32_MAX, nullptr));
-    std::memcpy(analysis_file, log_file, sizeof analysis_file);
-  } else {
-    analyze_game = 1;
-  }
-  // 3, 4. A file whose first game does not load ends the job at once.
-  analyze_pgn = 0;
-  std::string why;
-  if (!NextPGNGame(why)) {
-    analyze_game = analyze_pgn = 0;
-    ReplyError("analyze_pgn: %s", why.c_str());
-    SendBatchEnd(JOB_PGN);
-  }
+  analyze_game = c.taken[0];
+  if (c.argc >= 2) std::memcpy(analysis_file, log_file, sizeof analysis_file);
+  // 3, 4. The first game, loaded by the accept step.
+  analyze_pgn = 1;
+  AnalyseLoadedGame();
 }
 
 // Each position of the suite is set with "set_position", which clears the
-// comment at the current ply; a suite that cannot start changes no game.
-static bool AcceptAnalyzeEPD(CommandLine& c) { return FileFits(c, 0); }
+// comment at the current ply. The suite's file is opened before anything
+// changes: only a regular file (a FIFO or a device such as /dev/zero would
+// never end), and one that cannot be opened refuses the command with the
+// reason.
+static bool AcceptAnalyzeEPD(CommandLine& c) {
+  char file[TEXT_CHARS];
+  if (!FileArgument(c, 0, file, sizeof file)) return false;
+  std::string error;
+  c.input = plat::OpenTextFile(file, error);
+  if (!c.input) ReplyError("analyze_epd: %s", error.c_str());
+  return c.input != nullptr;
+}
 
 static void CmdAnalyzeEPD(const CommandLine& c) {
   char file[TEXT_CHARS];
@@ -563,11 +578,12 @@ static void CmdAnalyzeEPD(const CommandLine& c) {
   RunOwnCommand("abort_search");
   std::memcpy(epdfile, file, sizeof epdfile);
   score_epd = 1;
-  ShellScoreEPD(0, nullptr);
+  ShellStartEPD(c.input);
 }
 
 static void CmdLogAnalysis(const CommandLine& c) {
-  log_analysis = static_cast<int>(ArgInteger(c.arg[0], INT32_MIN, INT32_MAX, nullptr));
+  long long on;
+  if (IntegerArgument(c, 0, "value", INT32_MIN, INT32_MAX, &on)) log_analysis = static_cast<int>(on);
 }
 
 static void CmdKeymove(const CommandLine& c) {

@@ -19,8 +19,6 @@ namespace shell {
 
 static const char VERSION_LINE[] = "version Velmor 1.0 shell protocol, Linux build";
 constexpr int HINT_ANALYSIS_SECONDS = 2;
-// Decimal arguments (seconds) are kept within this.
-constexpr double MAX_DECIMAL = 1e9;
 // Material of "get_result" by piece type, and the lead that decides it.
 constexpr int RESULT_VALUE[7] = {0, 100, 300, 300, 500, 900, 0};
 constexpr int RESULT_MARGIN = 310;
@@ -33,15 +31,27 @@ static bool* command_refused;
 
 // ---- Numbers and texts ----
 
-long long ArgInteger(const char* text, long long lo, long long hi, bool* ok) {
-  // Read without bounds first: a value outside lo..hi is refused, not cut.
-  const long long v = ParseInteger(text, LLONG_MIN, LLONG_MAX);
-  const bool fits = v >= lo && v <= hi;
-  if (ok) *ok = fits;
-  return fits ? v : v < lo ? lo : hi;
+// The command as a refusal names it: "set_options" and "set_level" with
+// the option or the level kind they were given.
+static std::string RefusedCommand(const CommandLine& c) {
+  const ShellCommandKind kind = ShellCommandKindOf(c.word);
+  if (kind == COMMAND_SET_OPTIONS || kind == COMMAND_SET_LEVEL) return std::string(c.word) + " " + c.arg[0];
+  return c.word;
 }
 
-double ArgDecimal(const char* text) { return ParseDecimal(text, MAX_DECIMAL); }
+bool IntegerArgument(const CommandLine& c, int i, const char* what, long long lo, long long hi, long long* value) {
+  if (WordInteger(c.arg[i], lo, hi, value)) return true;
+  ReplyError("%s",
+             RangeRefusal(RefusedCommand(c).c_str(), what, static_cast<double>(lo), static_cast<double>(hi), c.arg[i])
+                 .c_str());
+  return false;
+}
+
+bool DecimalArgument(const CommandLine& c, int i, const char* what, double lo, double hi, double* value) {
+  if (WordDecimal(c.arg[i], lo, hi, value)) return true;
+  ReplyError("%s", RangeRefusal(RefusedCommand(c).c_str(), what, lo, hi, c.arg[i]).c_str());
+  return false;
+}
 
 bool CopyFits(char* dst, int size, const char* text) {
   const size_t n = std::strlen(text);
@@ -156,7 +166,8 @@ void CmdAbortSearch(const CommandLine&) {
 }
 
 static void CmdPauseSearch(const CommandLine& c) {
-  pause_search = static_cast<int>(ArgInteger(c.arg[0], INT_MIN, INT_MAX, nullptr));
+  long long n;
+  if (IntegerArgument(c, 0, "value", INT_MIN, INT_MAX, &n)) pause_search = static_cast<int>(n);
 }
 
 // Self-play changes the game: the batch jobs under way have ended (a
@@ -270,8 +281,11 @@ static int MoveArgument(const CommandLine& c, unsigned* move) {
   return found;
 }
 
-// 1. A move that is not legal, or a promotion without its piece, is refused.
+// 1. A move that is not legal, or a promotion without its piece, is
+// refused; so is any move once the record is full (there a move text cannot
+// even be matched: matching plays the move to learn its check marks).
 static bool AcceptMakeMove(CommandLine& c) {
+  if (RefuseFullRecord()) return false;
   unsigned move = 0;
   const int found = MoveArgument(c, &move);
   if (found == -1) Reply("promote");
@@ -304,14 +318,23 @@ static void CmdForward(const CommandLine&) {
   ShellMakeMove(Game->ply < MAX_GAME_PLY ? Game->moves[Game->ply] : 0);
 }
 
+// The replay's rhythm in milliseconds; 0 stops it.
 static void CmdAnimate(const CommandLine& c) {
-  animate = static_cast<int>(ArgInteger(c.arg[0], INT_MIN, INT_MAX, nullptr));
+  long long ms;
+  if (IntegerArgument(c, 0, "milliseconds", 0, INT_MAX, &ms)) animate = static_cast<int>(ms);
+}
+
+// A ply beyond the game's last move goes to that move.
+static bool AcceptSetPly(CommandLine& c) {
+  long long n;
+  if (!IntegerArgument(c, 0, "ply", 0, INT_MAX, &n)) return false;
+  c.taken[0] = static_cast<int>(n);
+  return true;
 }
 
 static void CmdSetPly(const CommandLine& c) {
-  const int n = static_cast<int>(ArgInteger(c.arg[0], INT_MIN, INT_MAX, nullptr));
   RunOwnCommand("abort_search");
-  CL_JumpToPly(n);
+  CL_JumpToPly(c.taken[0]);
   ShellNewPosition(1);
 }
 
@@ -433,7 +456,7 @@ const CommandDef game_commands[] = {
     {COMMAND_BACK, 0, CmdBack},
     {COMMAND_FORWARD, 0, CmdForward},
     {COMMAND_ANIMATE, 1, CmdAnimate},
-    {COMMAND_SET_PLY, 1, CmdSetPly},
+    {COMMAND_SET_PLY, 1, CmdSetPly, AcceptSetPly},
     {COMMAND_GET_PLY, 0, CmdGetPly},
     {COMMAND_GET_PREV_MOVE, 0, CmdGetPrevMove},
     {COMMAND_SET_POSITION, 1, CmdSetPosition, AcceptSetPosition},

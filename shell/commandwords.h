@@ -162,6 +162,10 @@ enum {
 // The "analysis_time" of an analysis without end (more than eleven days),
 // which lasts until the client stops it: "set_options analysis_time 999999".
 constexpr int SHELL_ENDLESS_ANALYSIS_SECONDS = 999999;
+// The largest count of best moves that a multi-move analysis looks for
+// ("set_options analysis_moves" takes 0 to this); a client checks its
+// user's count against it before it sends anything.
+constexpr int SHELL_ANALYSIS_MOVES_MAX = 21;
 
 // The kinds of "set_level <kind> <numbers>", matched as the keywords are.
 enum ShellLevelKind {

@@ -124,7 +124,7 @@ void ShellFinishSearch() {
   // 6. Game and PGN analysis.
   if (GameAnalysisStep(r)) return;
   // 7. The EPD suite.
-  if (score_epd) ShellScoreEPD(1, &r);
+  if (score_epd) ShellScoreEPD(&r);
   // 8. The autoplay run.
   if (autoplay == AUTOPLAY_RUNNING) AutoplayStep(r, moved);
 }

@@ -29,13 +29,13 @@ bool FileArgument(const CommandLine& c, int i, char* out, size_t size) {
   return true;
 }
 
-// A game number argument; false, and the client told, when it does not fit
-// an int.
-static bool GameNumber(const CommandLine& c, int i, int* n) {
-  bool ok;
-  *n = static_cast<int>(ArgInteger(c.arg[i], INT_MIN, INT_MAX, &ok));
-  if (!ok) ReplyError("%s: game number %s does not fit", c.word, c.arg[i]);
-  return ok;
+// A game number argument, from lo on; false, and the client told the
+// range, for any other word.
+static bool GameNumber(const CommandLine& c, int i, int lo, int* n) {
+  long long v;
+  if (!IntegerArgument(c, i, "game number", lo, INT_MAX, &v)) return false;
+  *n = static_cast<int>(v);
+  return true;
 }
 
 // ---- Loading a game ----
@@ -63,10 +63,10 @@ int LoadGameKeeping(const char* file, int n, std::string& why) {
 }
 
 // The file and game number of "load_game"; false (and the client told)
-// when they do not fit.
+// when they do not fit. Game 0 is the text before the file's first tags.
 static bool LoadArguments(const CommandLine& c, char (&file)[TEXT_CHARS], int* n) {
   *n = 1;
-  return FileArgument(c, 0, file, sizeof file) && (c.argc < 2 || GameNumber(c, 1, n));
+  return FileArgument(c, 0, file, sizeof file) && (c.argc < 2 || GameNumber(c, 1, 0, n));
 }
 
 // A game that does not load is refused, and the game stays as it was; the
@@ -145,7 +145,7 @@ static bool WriteReplacement(const char* file, int n, const char* tmp, std::stri
 static void CmdReplaceGame(const CommandLine& c) {
   char file[TEXT_CHARS];
   int n;
-  if (!FileArgument(c, 0, file, sizeof file) || !GameNumber(c, 1, &n) || n <= 0) return;
+  if (!FileArgument(c, 0, file, sizeof file) || !GameNumber(c, 1, 1, &n)) return;
   std::string tmp, error;
   // A folder, a FIFO or a device of that name is neither read nor replaced.
   const int fd = plat::WritableName(file, error) ? plat::CreateTempFile(file, tmp, error) : -1;

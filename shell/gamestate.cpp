@@ -167,6 +167,12 @@ bool ShellNewPosition(int announce) {
   return true;
 }
 
+bool RefuseFullRecord() {
+  if (Game->ply < MAX_GAME_PLY - 1) return false;
+  ReplyError("The game record is full (%d moves): no further move can be played", MAX_GAME_PLY - 1);
+  return true;
+}
+
 bool ShellMakeMove(unsigned move) {
   // 1, 2. No move, no animation; a move the record refuses is said when the record is full.
   if (!move) {
@@ -175,8 +181,7 @@ bool ShellMakeMove(unsigned move) {
   }
   const int mtg_black = TimeControl->moves_to_go[1];
   if (CL_PerformMove(move) != 0) {
-    if (Game->ply >= MAX_GAME_PLY - 1)
-      ReplyError("The game record is full (%d moves): no further move can be played", MAX_GAME_PLY - 1);
+    RefuseFullRecord();
     return false;
   }
 

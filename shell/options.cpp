@@ -7,6 +7,7 @@
 #include "engine/chesslib.h"
 #include "engine/velmor.h"
 #include "shell/shellint.h"
+#include "text/textutil.h"
 
 namespace shell {
 
@@ -18,13 +19,16 @@ constexpr double UNLIMITED_SECONDS = 10000000.0;
 
 // ---- set_options ----
 
-// The value of an option as an integer within lo..hi; false (and the
-// client told) when it does not fit.
+// The value of an option as a whole integer within lo..hi; false (and the
+// client told the range) for any other word.
 static bool OptionInteger(const CommandLine& c, long long lo, long long hi, long long* v) {
-  bool ok;
-  *v = ArgInteger(c.arg[1], lo, hi, &ok);
-  if (!ok) ReplyError("set_options %s: %s does not fit (%lld to %lld)", c.arg[0], c.arg[1], lo, hi);
-  return ok;
+  return IntegerArgument(c, 1, "value", lo, hi, v);
+}
+
+// A value in seconds.
+static void SetSeconds(const CommandLine& c, double* var) {
+  double v;
+  if (DecimalArgument(c, 1, "seconds", 0, COMMAND_SECONDS_MAX, &v)) *var = v;
 }
 
 static void SetShellInt(const CommandLine& c, int* var) {
@@ -54,22 +58,25 @@ static void OptPonder(const CommandLine& c) {
     RunOwnCommand("abort_search");
 }
 
-// A value that does not fit refuses the option before the batch jobs end.
-static bool AcceptAnalysisMode(const CommandLine& c) {
+// A value that is not taken refuses the option before the batch jobs end.
+static bool AcceptAnalysisMode(CommandLine& c) {
   long long v;
-  return OptionInteger(c, INT_MIN, INT_MAX, &v);
+  if (!OptionInteger(c, INT_MIN, INT_MAX, &v)) return false;
+  c.taken[0] = static_cast<int>(v);
+  return true;
 }
 
 static void OptAnalysisMode(const CommandLine& c) {
-  analysis_mode = static_cast<int>(ArgInteger(c.arg[1], INT_MIN, INT_MAX, nullptr));
+  analysis_mode = c.taken[0];
   StopSearch(STOP_ABORT);
 }
 
 // A multi-move analysis lists the best moves found so far in the block's
 // ignore list, which the shell fills to at most MAX_IGNORE_MOVES moves.
+static_assert(SHELL_ANALYSIS_MOVES_MAX == MAX_IGNORE_MOVES + 1, "the clients' range of analysis_moves");
 static void OptAnalysisMoves(const CommandLine& c) {
   long long v;
-  if (OptionInteger(c, 0, MAX_IGNORE_MOVES + 1, &v)) analysis_moves = static_cast<int>(v);
+  if (OptionInteger(c, 0, SHELL_ANALYSIS_MOVES_MAX, &v)) analysis_moves = static_cast<int>(v);
 }
 
 // The node limit of an autoplay run goes into the block's 32-bit limit; 0
@@ -129,7 +136,7 @@ static void OptTrace(const CommandLine& c) {
 using OptionHandler = void (*)(const CommandLine& c);
 // An option may have an accept step, which refuses the command (false, the
 // client told) before anything changes.
-using OptionAccept = bool (*)(const CommandLine& c);
+using OptionAccept = bool (*)(CommandLine& c);
 struct OptionDef {
   ShellOption option;
   OptionHandler set;
@@ -143,7 +150,7 @@ static const OptionDef options[] = {
     {OPTION_VERBOSE, [](const CommandLine& c) { SetShellInt(c, &verbose); }},
     {OPTION_AUTOCLOCK, [](const CommandLine& c) { SetShellInt(c, &autoclock); }},
     {OPTION_ANALYSIS_MODE, OptAnalysisMode, AcceptAnalysisMode},
-    {OPTION_ANALYSIS_TIME, [](const CommandLine& c) { analysis_time = ArgDecimal(c.arg[1]); }},
+    {OPTION_ANALYSIS_TIME, [](const CommandLine& c) { SetSeconds(c, &analysis_time); }},
     {OPTION_ANALYSIS_MOVES, OptAnalysisMoves},
     {OPTION_ANALYSIS_NODES, OptAnalysisNodes},
     {OPTION_HASH, [](const CommandLine& c) { SetBlockInt16(c, &PB->transposition_table); }},
@@ -153,7 +160,7 @@ static const OptionDef options[] = {
     {OPTION_BOOK_STYLE, OptBookStyle},
     {OPTION_TTABLE_SIZE, OptTtableSize},
     {OPTION_PERSISTENT_TTABLE, [](const CommandLine& c) { SetBlockInt16(c, &PB->persistent_ttable); }},
-    {OPTION_OPERATOR_TIME, [](const CommandLine& c) { TimeControl->operator_time = ArgDecimal(c.arg[1]); }},
+    {OPTION_OPERATOR_TIME, [](const CommandLine& c) { SetSeconds(c, &TimeControl->operator_time); }},
     {OPTION_COMPAT_MODE, [](const CommandLine&) { kept.compat_mode = 1; }},
     {OPTION_DIAGRAM_MAP, OptDiagramMap},
     {OPTION_EVAL_INFO, OptEvalInfo},
@@ -199,13 +206,14 @@ static void CmdSetOptions(const CommandLine& c) {
 
 // ---- set_level ----
 
-// A number of moves, a depth or a node count as the block holds them; the
-// client is told when the value does not fit.
-static bool LevelNumber(const CommandLine& c, const char* text, long long lo, long long hi, long long* v) {
-  bool ok;
-  *v = ArgInteger(text, lo, hi, &ok);
-  if (!ok) ReplyError("set_level %s: %s does not fit (%lld to %lld)", c.arg[0], text, lo, hi);
-  return ok;
+// A number of moves, a depth or a node count as the block holds them.
+static bool LevelNumber(const CommandLine& c, const char* what, long long lo, long long hi, long long* v) {
+  return IntegerArgument(c, 1, what, lo, hi, v);
+}
+
+// Seconds of a level: argument i.
+static bool LevelSeconds(const CommandLine& c, int i, const char* what, double* v) {
+  return DecimalArgument(c, i, what, 0, COMMAND_SECONDS_MAX, v);
 }
 
 static void SetLevel(int mode, int moves, double seconds, int depth, uint32_t nodes, bool clocks_run) {
@@ -221,29 +229,33 @@ static void SetLevel(int mode, int moves, double seconds, int depth, uint32_t no
   tc.clock[0] = tc.clock[1] = clocks_run ? seconds : 0.0;
 }
 
+// A missing number leaves the control as it is; every number given is read
+// before anything changes, and one that is not taken refuses the command.
 static void CmdSetLevel(const CommandLine& c) {
   const ShellLevelKind kind = ShellLevelKindOf(c.arg[0]);
   const bool has_number = c.argc >= 2;
   long long n;
+  double seconds, increment;
   if (kind == LEVEL_TOURNAMENT) {
     // The moves to go need at least one move per period.
-    if (c.argc < 3 || !LevelNumber(c, c.arg[1], 1, INT16_MAX, &n)) return;
-    SetLevel(TC_TOURNAMENT, static_cast<int>(n), ArgDecimal(c.arg[2]), NO_DEPTH_LIMIT, NO_NODE_LIMIT, true);
+    if (c.argc < 3 || !LevelNumber(c, "moves", 1, INT16_MAX, &n) || !LevelSeconds(c, 2, "seconds", &seconds)) return;
+    SetLevel(TC_TOURNAMENT, static_cast<int>(n), seconds, NO_DEPTH_LIMIT, NO_NODE_LIMIT, true);
   } else if (kind == LEVEL_GAME) {
-    if (!has_number) return;
-    SetLevel(TC_GAME, 1, ArgDecimal(c.arg[1]), NO_DEPTH_LIMIT, NO_NODE_LIMIT, true);
-    if (c.argc >= 3) TimeControl->increment = ArgDecimal(c.arg[2]);
+    if (!has_number || !LevelSeconds(c, 1, "seconds", &seconds)) return;
+    if (c.argc >= 3 && !LevelSeconds(c, 2, "increment in seconds", &increment)) return;
+    SetLevel(TC_GAME, 1, seconds, NO_DEPTH_LIMIT, NO_NODE_LIMIT, true);
+    if (c.argc >= 3) TimeControl->increment = increment;
   } else if (kind == LEVEL_AVERAGE_TIME) {
-    if (!has_number) return;
-    SetLevel(TC_AVERAGE, 1, ArgDecimal(c.arg[1]), NO_DEPTH_LIMIT, NO_NODE_LIMIT, false);
+    if (!has_number || !LevelSeconds(c, 1, "seconds", &seconds)) return;
+    SetLevel(TC_AVERAGE, 1, seconds, NO_DEPTH_LIMIT, NO_NODE_LIMIT, false);
   } else if (kind == LEVEL_FIXED_TIME) {
-    if (!has_number) return;
-    SetLevel(TC_FIXED_TIME, 1, ArgDecimal(c.arg[1]), NO_DEPTH_LIMIT, NO_NODE_LIMIT, false);
+    if (!has_number || !LevelSeconds(c, 1, "seconds", &seconds)) return;
+    SetLevel(TC_FIXED_TIME, 1, seconds, NO_DEPTH_LIMIT, NO_NODE_LIMIT, false);
   } else if (kind == LEVEL_FIXED_DEPTH) {
-    if (!has_number || !LevelNumber(c, c.arg[1], 1, INT16_MAX, &n)) return;
+    if (!has_number || !LevelNumber(c, "depth", 1, INT16_MAX, &n)) return;
     SetLevel(TC_FIXED_DEPTH, 1, UNLIMITED_SECONDS, static_cast<int>(n), NO_NODE_LIMIT, false);
   } else if (kind == LEVEL_FIXED_NODES) {
-    if (!has_number || !LevelNumber(c, c.arg[1], 1, UINT32_MAX, &n)) return;
+    if (!has_number || !LevelNumber(c, "nodes", 1, UINT32_MAX, &n)) return;
     SetLevel(TC_FIXED_NODES, 1, UNLIMITED_SECONDS, NO_DEPTH_LIMIT, static_cast<uint32_t>(n), false);
   }
 }
@@ -262,10 +274,15 @@ static void CmdGetTarget(const CommandLine&) { Reply("target %0.2f", PB->target_
 
 // ---- Clocks ----
 
+// A clock below zero is one whose time has run out.
 static void CmdSetClock(const CommandLine& c) {
+  double white, black;
+  if (!DecimalArgument(c, 0, "white clock", -COMMAND_SECONDS_MAX, COMMAND_SECONDS_MAX, &white) ||
+      !DecimalArgument(c, 1, "black clock", -COMMAND_SECONDS_MAX, COMMAND_SECONDS_MAX, &black))
+    return;
   RestartSearchClock();
-  TimeControl->clock[0] = ArgDecimal(c.arg[0]);
-  TimeControl->clock[1] = ArgDecimal(c.arg[1]);
+  TimeControl->clock[0] = white;
+  TimeControl->clock[1] = black;
   SendClockLine();
 }
 
@@ -275,8 +292,10 @@ static void CmdGetClock(const CommandLine&) {
 }
 
 static void CmdPauseClock(const CommandLine& c) {
+  long long pause;
+  if (!IntegerArgument(c, 0, "value", INT_MIN, INT_MAX, &pause)) return;
   UpdateClock();
-  pause_clock = static_cast<int>(ArgInteger(c.arg[0], INT_MIN, INT_MAX, nullptr));
+  pause_clock = static_cast<int>(pause);
 }
 
 const CommandDef option_commands[] = {

@@ -155,22 +155,29 @@ static std::string SaveGameAside() {
   return name;
 }
 
+// The game is saved before anything else: when it cannot be, the command
+// is refused and a variation started before stays started.
 static void CmdStartVariation(const CommandLine&) {
+  const std::string saved = SaveGameAside();
+  if (saved.empty()) return;
   RemoveFile(variation_file);
+  variation_file = saved;
   vply = Game->ply;
-  variation_file = SaveGameAside();
 }
 
+// The moves of the variation, which the accept step of "end_variation"
+// takes before the saved game replaces them.
+static std::string variation_moves;
+
+// 2, 3. The moves of the variation, then the game as it was, with its tags
+// (the PGN file holds only seven). A saved game that cannot be read refuses
+// the command with nothing changed: the variation stays on the board, and
+// started.
 static bool AcceptEndVariation(CommandLine&) {
-  if (!variation_file.empty()) return true;
-  ReplyError("end_variation: no variation started");
-  return false;
-}
-
-static void CmdEndVariation(const CommandLine&) {
-  // 1. The running search ends: it belongs to the variation.
-  RunOwnCommand("abort_search");
-  // 2. The moves of the variation.
+  if (variation_file.empty()) {
+    ReplyError("end_variation: no variation started");
+    return false;
+  }
   std::string text;
   for (int i = vply; i >= 0 && i < MAX_GAME_PLY && Game->moves[i]; i++) {
     CL_CreateMoveStrings(Game->moves[i], Game->move_info[i]);
@@ -178,25 +185,32 @@ static void CmdEndVariation(const CommandLine&) {
     text += mvstr0;
     text += ' ';
   }
-  // 3. The game as it was, with its tags (the PGN file holds only seven).
   const tPGNHEADER header = pgn_header;
-  const int loaded = CL_LoadPGN(variation_file.c_str(), 1);
+  std::string why;
+  const int loaded = LoadGameKeeping(variation_file.c_str(), 1, why);
+  pgn_header = header;
+  if (loaded <= 0) {
+    ReplyError("end_variation: the saved game could not be read: %s", why.c_str());
+    return false;
+  }
+  variation_moves = text;
+  return true;
+}
+
+static void CmdEndVariation(const CommandLine&) {
+  // 1. The running search ends: it belonged to the variation.
+  RunOwnCommand("abort_search");
   RemoveFile(variation_file);
-  if (loaded == CL_LOAD_NO_FILE || loaded == CL_LOAD_NO_GAME) {
-    ReplyError("end_variation: the saved game could not be read");
-  } else {
-    pgn_header = header;
-    CL_JumpToPly(vply);
-    // 4. The comment after the game's own move at the variation's start; a
-    // variation that replaced no move (it went on from the game's end) goes
-    // into the comment after the last move, which the writer keeps.
-    const int ply = Game->ply;
-    const int after = ply < MAX_GAME_PLY && Game->moves[ply] ? ply + 1 : ply;
-    if (after < MAX_GAME_PLY && !text.empty()) {
-      const char* old = Game->comments[after];
-      const std::string comment = old ? std::string(old) + " " + text : text;
-      CL_SetComment(after, comment.c_str());
-    }
+  CL_JumpToPly(vply);
+  // 4. The comment after the game's own move at the variation's start; a
+  // variation that replaced no move (it went on from the game's end) goes
+  // into the comment after the last move, which the writer keeps.
+  const int ply = Game->ply;
+  const int after = ply < MAX_GAME_PLY && Game->moves[ply] ? ply + 1 : ply;
+  if (after < MAX_GAME_PLY && !variation_moves.empty()) {
+    const char* old = Game->comments[after];
+    const std::string comment = old ? std::string(old) + " " + variation_moves : variation_moves;
+    CL_SetComment(after, comment.c_str());
   }
   // 5. The game's position at the variation's start is announced, with the
   // game-end words where it is over.

@@ -4,6 +4,7 @@
 // globals of the client programs that link the shell.
 #pragma once
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "engine/chesslib.h"
@@ -183,6 +184,9 @@ void ShellStartNewGame();
 bool ShellNewPosition(int announce);
 // Also false when it played no move (none given, or refused).
 bool ShellMakeMove(unsigned move);
+// True, and the client told with an error line, when the game record holds
+// no room for another move.
+bool RefuseFullRecord();
 // Restarts the search clock: t0 now, elapsed, pause time and p zero.
 void RestartSearchClock();
 // Brings elapsed up to date; time that passed while the clock stood (see
@@ -268,9 +272,10 @@ void ResetAnalysisLog();
 // Forgets which job logs failed, so that a new run says a failure again.
 void ResetJobLogs();
 
-// The EPD suite: kind 0 starts it, kind 1 records a search's result and
-// sets the next position.
-void ShellScoreEPD(int kind, const SearchResult* r);
+// The EPD suite: starts it from its open input (the suite takes the file
+// over), or records a search's result and sets the next position.
+void ShellStartEPD(FILE* input);
+void ShellScoreEPD(const SearchResult* r);
 // Closes the suite's input when no suite runs any more.
 void CloseEPDSuite();
 
@@ -303,6 +308,7 @@ struct CommandLine {
   const char* arg[4];  // arguments 1 to 4 ("" when absent)
   int argc;
   int taken[2];  // what the command's accept step worked out for its run
+  FILE* input = nullptr;  // a file the accept step opened, which its run takes over
 };
 using CommandHandler = void (*)(const CommandLine& c);
 // The part of a command that can refuse it: false when it refuses the
@@ -366,11 +372,15 @@ int LoadGameKeeping(const char* file, int n, std::string& why);
 // saved variation); at the end of the run.
 void RemoveWorkFiles();
 
-// Numbers of command arguments: a decimal integer or decimal number from the
-// start of the text, 0 when it does not start with one. ok is false when the
-// value does not fit the bounds.
-long long ArgInteger(const char* text, long long lo, long long hi, bool* ok);
-double ArgDecimal(const char* text);
+// Number argument i of a command (arg[i]), taken whole within lo..hi as
+// text/textutil.h reads such words (a sign, digits, for a decimal a point;
+// no exponent, no "inf" or "nan", nothing after the number). False, and
+// the client told with the range ("set_level game: the seconds must be 0 to
+// 1000000000, not nan"), for any other word; the error line names the
+// option or level kind with "set_options" and "set_level".
+[[nodiscard]] bool IntegerArgument(const CommandLine& c, int i, const char* what, long long lo, long long hi,
+                                   long long* value);
+[[nodiscard]] bool DecimalArgument(const CommandLine& c, int i, const char* what, double lo, double hi, double* value);
 
 // Copies text into a buffer of size bytes; false (and nothing copied) when
 // it does not fit.

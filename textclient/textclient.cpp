@@ -122,9 +122,9 @@ void Notef(const char* fmt, ...) {
 }
 
 bool ReadFittingInt(const char* what, const char* text, int* value) {
-  const long long v = ParseInteger(text, LLONG_MIN, LLONG_MAX);
-  if (v < INT_MIN || v > INT_MAX) {
-    Notef("%s: %s does not fit", what, text);
+  long long v;
+  if (!WordInteger(text, INT_MIN, INT_MAX, &v)) {
+    Note(RangeRefusal(what, "value", INT_MIN, INT_MAX, text).c_str());
     return false;
   }
   *value = static_cast<int>(v);
@@ -478,7 +478,16 @@ static bool ReadSwitches(int argc, char** argv) {
     } else if (!strcmp(s, "-ag")) {
       if (!TakeFileName(s, value, game, sizeof game)) return false;
       ++i;
-      if (i + 1 < argc && argv[i + 1][0] != '-' && !ReadFittingInt(s, argv[++i], &analysis_moves)) return false;
+      // The count of best moves lies within the shell's range: the shell
+      // would refuse it only after the game was loaded for the analysis.
+      if (i + 1 < argc && argv[i + 1][0] != '-') {
+        long long moves;
+        if (!WordInteger(argv[++i], 0, SHELL_ANALYSIS_MOVES_MAX, &moves)) {
+          Note(RangeRefusal(s, "moves", 0, SHELL_ANALYSIS_MOVES_MAX, argv[i]).c_str());
+          return false;
+        }
+        analysis_moves = static_cast<int>(moves);
+      }
     }
   }
   return true;

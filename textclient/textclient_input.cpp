@@ -78,12 +78,23 @@ static void StartBatch() {
   yield_done = 1;
 }
 
-// Sends the command that starts a suite or an autoplay run, with the
-// client's word for the new job kept through the end of the old one.
-static void SendJobStart(const char* line) {
+// Sends the command that starts a suite or an autoplay run: the engine
+// plays no side while the job runs, and the client's word for the new job
+// is kept through the end of the old one. True when the shell took it; a
+// command the shell refuses changes nothing, and the engine's side and the
+// client's word for a job stay as they were.
+static bool SendJobStart(const char* line) {
+  const int old_computer = computer, old_batch = batch_job;
+  computer = SIDE_NONE;
+  batch_job = 1;
   job_start_idles = idle_replies;
-  Send(line);
+  const bool taken = SendAccepted(line);
   job_start_idles = -1;
+  if (!taken) {
+    computer = old_computer;
+    batch_job = old_batch;
+  }
+  return taken;
 }
 
 // A game search asked for and not yet handed over, or one running (not a
@@ -344,16 +355,18 @@ static bool TakeInteger(const char* line, int n, const char* what, long long lo,
   return false;
 }
 
-// The analysis commands "an" and "ag": an optional time and count; false
-// (the command refused) when either is not taken.
+// The analysis commands "an" and "ag": an optional time and count of best
+// moves; false (the command refused, nothing sent) when either is not taken.
+// The count lies within the shell's range: a count the shell refused would
+// be refused only after the search under way had ended.
 static bool TakeAnalysisArgs(const char* line, const CommandWords& w) {
-  int moves = analysis_moves;
+  long long moves = analysis_moves;
   double seconds = analysis_time;
   if (w.w[1][0] && !TakeDecimal(line, 1, "seconds", MOVE_SECONDS_MIN, COMMAND_SECONDS_MAX, &seconds)) return false;
-  if (w.w[2][0] && !ReadFittingInt(w.w[0], WholeWord(line, 2).c_str(), &moves)) return false;
+  if (w.w[2][0] && !TakeInteger(line, 2, "moves", 0, SHELL_ANALYSIS_MOVES_MAX, &moves)) return false;
   computer = SIDE_NONE;
   analysis_time = seconds;
-  analysis_moves = moves;
+  analysis_moves = static_cast<int>(moves);
   return true;
 }
 
@@ -814,8 +827,7 @@ static void CmdAnalyze(const Args&) {
 static void CmdCompat(const Args&) { Send("set_options compat_mode 1"); }
 
 static void CmdAutoplay(const Args&) {
-  StartBatch();
-  SendJobStart(("autoplay " + std::string(prefs.name)).c_str());
+  if (SendJobStart(("autoplay " + std::string(prefs.name)).c_str())) yield_done = 1;
 }
 
 static void CmdWholeLineOption(const Args& a) { Sendf("set_options %s", a.line); }
@@ -893,9 +905,7 @@ static void CmdAg(const Args& a) {
 static void CmdBatch(const Args& a) {
   std::string name;
   if (!OneFileArgument("batch", Arguments(a.line), name) || !Readable("batch", name)) return;
-  computer = SIDE_NONE;
-  StartBatch();
-  SendJobStart(("analyze_epd " + QuoteName(name.c_str())).c_str());
+  if (SendJobStart(("analyze_epd " + QuoteName(name.c_str())).c_str())) yield_done = 1;
 }
 
 static void CmdSelf(const Args&) {
@@ -1190,8 +1200,6 @@ void UI_Yield() {
   // 1-3. Jobs that the switches asked for, one per poll. The engine plays
   // no side while they run, so that no game search ends them.
   if (autoplay == AUTOPLAY_ASKED) {
-    computer = SIDE_NONE;
-    batch_job = 1;
     SendJobStart(("autoplay " + std::string(prefs.name)).c_str());
     autoplay = AUTOPLAY_STARTED;
     return;
@@ -1206,10 +1214,7 @@ void UI_Yield() {
     std::string name = epdfile;
     epdfile[0] = '\0';
     if (!Readable("-s", name)) return;
-    computer = SIDE_NONE;
-    batch_job = 1;
-    SendJobStart(("analyze_epd " + QuoteName(name.c_str())).c_str());
-    prefs.epd_batch = 1;
+    if (SendJobStart(("analyze_epd " + QuoteName(name.c_str())).c_str())) prefs.epd_batch = 1;
     return;
   }
   EnforceLimits();

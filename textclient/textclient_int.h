@@ -13,9 +13,11 @@ namespace textclient {
 inline int ReadInt(const char* text) { return static_cast<int>(ParseInteger(text, INT32_MIN, INT32_MAX)); }
 inline double ReadDecimal(const char* text) { return ParseDecimal(text, 1e9); }
 // A whole number for the shell as the user typed it (a command word, a
-// switch): false, with "what: text does not fit", when it lies beyond an
-// int. Cut to an int it would reach the shell as another number, and a
-// refusal of the shell would quote that number, not the one typed.
+// switch), taken whole (text/textutil.h) within an int: false, with "what:
+// the value must be <int range>, not text", for any other word. Read from
+// its leading digits it would reach the shell as another number (garbage
+// as 0), and a refusal of the shell would quote that number, not the one
+// typed.
 bool ReadFittingInt(const char* what, const char* text, int* value);
 
 // A file name for a shell command line: double-quoted when it holds a blank

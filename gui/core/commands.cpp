@@ -393,10 +393,23 @@ static void ShowAnalysis() {
   }
 }
 
-// One analysis at a time: a new one ends any other, and a replay.
-static void BeginAnalysis() {
+// One analysis at a time: a new one ends any other, and a replay. True
+// when it ended an analysis.
+static bool BeginAnalysis() {
   UI_StopReplay();
+  const bool ended = Analysing();
   UI_AnalysesEnded();
+  return ended;
+}
+
+// The shell refused the analysis of a file (it cannot be opened, or holds
+// no game) and changed nothing: no job of the kind runs, and an analysis
+// that the player's choice ended here ends in the shell too, as the GUI
+// shows it.
+static void AnalysisRefused(int* flag, int job, bool ended_one) {
+  *flag = 0;
+  JobEnds(job, false);
+  if (ended_one) UI_Send("abort_search");
 }
 
 static void AnalyzeGame() {
@@ -422,13 +435,16 @@ static void AnalyzePgn() {
   }
   std::string file;
   if (!ChooseFile(0, PGN_FILTER, "*.pgn", "Analyze Games", pgn_path, &file)) return;
-  BeginAnalysis();
+  const bool ended_one = BeginAnalysis();
   pgnfile = file;
   analyze_pgn = 1;
   // Each search's line goes into the analysis log, as with Analyze Game;
   // without it the log would hold only the games' tags.
   UI_Send("log_analysis 1");
-  UI_SendForPlayer("analyze_pgn " + UI_Quoted(pgnfile));
+  if (!UI_SendForPlayer("analyze_pgn " + UI_Quoted(pgnfile))) {
+    AnalysisRefused(&analyze_pgn, JOB_PGN, ended_one);
+    return;
+  }
   if (analyze_pgn)
     JobRuns(JOB_PGN, "the analysis of " + BaseName(pgnfile), "Analysing the games of " + BaseName(pgnfile),
             "analysis.pgn");
@@ -448,10 +464,13 @@ static void AnalyzeEpd(int lparam) {
   } else if (!ChooseFile(0, EPD_FILTER, "*.epd", "Score Positions", epd_path, &file)) {
     return;
   }
-  BeginAnalysis();
+  const bool ended_one = BeginAnalysis();
   epdfile = file;
   analyze_epd = 1;
-  UI_SendForPlayer("analyze_epd " + UI_Quoted(epdfile) + " 2");
+  if (!UI_SendForPlayer("analyze_epd " + UI_Quoted(epdfile) + " 2")) {
+    AnalysisRefused(&analyze_epd, JOB_EPD, ended_one);
+    return;
+  }
   // Once it has run through the file the shell ends the job and stays idle:
   // the status bar then names the file with the results, and the last
   // position of the suite stays on the board.

@@ -420,6 +420,27 @@ def test_paste(binary):
         check(fens[-1] == "fen rnbqkbnr/pppp1ppp/8/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq -",
               "pasted game: %r" % fens[-1])
         check(not [n for n in os.listdir(cwd) if n.startswith("tmp")], "temporary file left")
+        # A pasted game that does not load whole is said as "load" says it.
+        start = "fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -"
+        cases = (
+            # (the clipboard's text, the line said, the position then)
+            ('[Event "x"]\\n\\n1. e5 *\\n',
+             "The pasted game stops at a move that is not legal: 0 half-moves loaded", start),
+            ('[Event "y"]\\n\\n1. e4 e5 2. Ke3 *\\n',
+             "The pasted game stops at a move that is not legal: 2 half-moves loaded",
+             "fen rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e6"),
+            ('[Event "x"]\\n[FEN "4k3/8/8/8/8/8/4P3/4K3 w - - 0 1"]\\n\\n*\\n', "No moves in the pasted game",
+             "fen 4k3/8/8/8/8/8/4P3/4K3 w - -"),
+        )
+        for text, said, fen in cases:
+            with open(os.path.join(tools, "xclip"), "w") as f:
+                f.write("#!/bin/sh\nprintf '%s'\n" % text)
+            p = subprocess.run([binary], input=b"force\nd4\npaste\nbd\nquit\n", stdout=subprocess.PIPE, cwd=cwd,
+                               env=env, timeout=30)
+            lines = p.stdout.decode("latin-1").splitlines()
+            check(said in lines, "%r not said: %r" % (said, lines[-24:]))
+            fens = [l for l in lines if l.startswith("fen ")]
+            check(fens[-1] == fen, "%r: the position: %r" % (said, fens[-1]))
         # Without any display there is no clipboard: a message, the game kept.
         env.pop("DISPLAY")
         p = subprocess.run([binary], input=b"e4\npaste\nquit\n", stdout=subprocess.PIPE, cwd=cwd, env=env,

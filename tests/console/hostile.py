@@ -5,12 +5,14 @@ disk sets one, with the signal of that limit at its default action, so that
 a program that does not ignore it dies), a reader of their output that
 takes nothing, and the signals that end them."""
 
+import fcntl
 import os
 import resource
 import shutil
 import signal
 import subprocess
 import tempfile
+import termios
 import threading
 import time
 
@@ -174,10 +176,35 @@ def quit_signal_in_a_wait(engine, setup, commands, shown, sig):
     check(code == 0, "exit status %d" % code)
 
 
-def blocked_output_then_signal(binary, args, cwd, lines, sig):
-    """Runs the program with an output that nobody reads, feeds it the lines
-    (enough output to fill the pipe), and sends the signal once its output is
-    full; returns the exit status (None when it did not end)."""
+# The position after 1. e4, in a line of every program's board.
+AFTER_E4 = "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3"
+# How long a program may take to start and to fill its output, on a loaded
+# machine and in the sanitizer build.
+FILL_S = 120
+# fcntl's F_GETPIPE_SZ: the capacity of a pipe.
+F_GETPIPE_SZ = 1032
+
+
+def output_waits(fd, capacity):
+    """True once the pipe is mostly full (a writer's chunk may be larger
+    than the room left) and takes nothing more for a while: the program
+    waits on its output."""
+    def pending():
+        return int.from_bytes(fcntl.ioctl(fd, termios.FIONREAD, b"\0\0\0\0"), "little")
+    held = pending()
+    if held < capacity // 2:
+        return False
+    time.sleep(0.5)
+    return pending() == held
+
+
+def blocked_output_then_signal(binary, args, cwd, lines, sig, shown=AFTER_E4):
+    """Runs the program with an output that nobody reads and feeds it the
+    lines (enough output to fill the pipe). Its output is read until a line
+    holds the text shown (the lines before the flood have been carried out,
+    and the handlers of the signals are in place), then no more; once the
+    pipe is full and the program waits on it, the signal is sent. Returns
+    the exit status (None when it did not end)."""
     p = subprocess.Popen([binary] + list(args), stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                          stderr=subprocess.STDOUT, cwd=cwd)
     try:
@@ -189,7 +216,26 @@ def blocked_output_then_signal(binary, args, cwd, lines, sig):
                 pass
         writer = threading.Thread(target=feed, daemon=True)
         writer.start()
-        time.sleep(2)  # the output fills and the program waits on it
+        fd = p.stdout.fileno()
+        seen = threading.Event()
+
+        def read_until_shown():
+            text = b""
+            while shown.encode("latin-1") not in text:
+                chunk = os.read(fd, 4096)
+                if not chunk:
+                    return
+                text = text[-len(shown):] + chunk
+            seen.set()
+        threading.Thread(target=read_until_shown, daemon=True).start()
+        check(seen.wait(FILL_S), "%r not shown within %d s" % (shown, FILL_S))
+        # From here on nobody reads: the output fills the pipe.
+        capacity = fcntl.fcntl(fd, F_GETPIPE_SZ)
+        end = time.monotonic() + FILL_S
+        while not output_waits(fd, capacity):
+            check(p.poll() is None, "the program ended before its output was full: status %r" % p.returncode)
+            check(time.monotonic() < end, "the output was not full within %d s" % FILL_S)
+            time.sleep(0.1)
         p.send_signal(sig)
         try:
             return p.wait(ANSWER_S)
@@ -203,4 +249,4 @@ def blocked_output_then_signal(binary, args, cwd, lines, sig):
 
 __all__ = ["Engine", "each_case", "QUIT_SIGNALS", "ANSWER_S", "make_fifo", "is_fifo", "fifo_folder", "past_the_fifo",
            "run_limited", "whole_games", "LOG_LOSES_LINES", "log_past_the_file_size_limit", "end_by_signal",
-           "quit_signal_in_a_wait", "blocked_output_then_signal"]
+           "quit_signal_in_a_wait", "AFTER_E4", "blocked_output_then_signal"]

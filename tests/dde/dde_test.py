@@ -414,14 +414,16 @@ def test_batch_jobs():
 
     with_server([], suite)
 
-    # A suite whose file cannot be opened ends its job but not the run: the
-    # next poke is served, and the server goes on.
+    # A suite whose file cannot be opened is refused with its reason and
+    # changes nothing (no job starts or ends), and the run goes on: the next
+    # poke is served, and the server goes on.
     def missing_suite(server):
         Client(server).close()
         code, out, err = ddec(server, ["-c", "init x", "-c", "make_move e2e4", "-c", "analyze_epd nosuch.epd",
                                        "-c", "get_ply"])
         lines = out.split("\n")[:-1]
-        check(code == 0 and lines[-3:] == ["error analyze_epd: cannot open nosuch.epd", "batch_end epd", "ply 1"],
+        refusal = "error analyze_epd: cannot open nosuch.epd: No such file or directory"
+        check(code == 0 and lines[-3:] == ["ply 1", refusal, "ply 1"],
               "velmor-ddec: %d %r %r" % (code, lines[-4:], err))
         check(server.proc.poll() is None, "the server ended: %s" % server.stderr())
         code, out, _ = ddec(server, ["-c", "get_ply"])

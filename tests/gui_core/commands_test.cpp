@@ -744,25 +744,54 @@ TEST_F(CommandsTest, TheEndOfAStoppedAnalysisLeavesTheNextOneRunning) {
   EXPECT_EQ(view.status[STATUS_JOB], "Done: see analysis.pgn (in " + here + ") for the analysis of club.pgn");
 }
 
-// An analysis that does not start (its file holds no game) is refused with a
-// box, the status bar names no job, and the analysis log turned on for it is
-// off again.
+// An analysis that does not start (its file cannot be opened, or holds no
+// game) is refused by the shell with its error line alone: a box, the status
+// bar names no job, the analysis log turned on for it is off again, and the
+// analysis the player ended for it ends in the shell too, as the GUI shows.
 TEST_F(CommandsTest, AnAnalysisThatDoesNotStartNamesNoJob) {
-  shell.handler = [](const std::string& line) {
-    if (line.rfind("analyze_pgn ", 0) != 0) return false;
-    Reply("error analyze_pgn: no game 1 in empty.pgn");
-    Reply("batch_end pgn");
-    return true;
+  struct Case {
+    const char* name;
+    int command;
+    const char* error;
+    bool ran_before;  // Analyze Game ran when the player chose the file
   };
-  view.file_answers.push_back({true, "empty.pgn"});
-  UI_Command(IDM_ANALYZE_PGN, 0);
-  UI_RunDeferred();
-  EXPECT_EQ(analyze_pgn, 0);
-  EXPECT_EQ(view.status[STATUS_JOB], "");
-  for (const std::string& v : view.calls) EXPECT_NE(v.rfind("status 3", 0), 0u) << v;
-  EXPECT_NE(std::find(view.calls.begin(), view.calls.end(), "box Velmor|analyze_pgn: no game 1 in empty.pgn|1"),
-            view.calls.end());
-  EXPECT_EQ(LastLogAnalysis(), "log_analysis 0");
+  const Case cases[] = {
+      {"PGN", IDM_ANALYZE_PGN, "analyze_pgn: no game 1 in empty.pgn", false},
+      {"PGN after a game analysis", IDM_ANALYZE_PGN, "analyze_pgn: no game 1 in empty.pgn", true},
+      {"EPD", IDM_ANALYZE_EPD, "analyze_epd: cannot open gone.epd: No such file or directory", false},
+      {"EPD after a game analysis", IDM_ANALYZE_EPD, "analyze_epd: cannot open gone.epd: No such file or directory",
+       true},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    Restart();
+    if (k.ran_before) {
+      UI_Command(IDM_ANALYZE_GAME, 0);
+      ASSERT_EQ(analyze_game, 1);
+    }
+    const std::string error = k.error;
+    shell.handler = [error](const std::string& line) {
+      if (line.rfind("analyze_pgn ", 0) != 0 && line.rfind("analyze_epd ", 0) != 0) return false;
+      Reply("error " + error);
+      return true;
+    };
+    const size_t from = shell.sent.size();
+    view.calls.clear();
+    view.file_answers.push_back({true, k.command == IDM_ANALYZE_PGN ? "empty.pgn" : "gone.epd"});
+    UI_Command(k.command, 0);
+    UI_RunDeferred();
+    EXPECT_EQ(analyze_game + analyze_pgn + analyze_epd, 0);
+    EXPECT_EQ(view.status[STATUS_JOB].rfind("Analysing", 0) == 0 || view.status[STATUS_JOB].rfind("Scoring", 0) == 0,
+              false)
+        << view.status[STATUS_JOB];
+    EXPECT_NE(std::find(view.calls.begin(), view.calls.end(), "box Velmor|" + error + "|1"), view.calls.end());
+    if (k.command == IDM_ANALYZE_PGN || k.ran_before) {
+      EXPECT_EQ(LastLogAnalysis(), "log_analysis 0");
+    }
+    const std::vector<std::string> sent = SentFrom(from);
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), "abort_search"), k.ran_before ? 1 : 0)
+        << ::testing::PrintToString(sent);
+  }
 }
 
 TEST_F(CommandsTest, SettingsMenu) {

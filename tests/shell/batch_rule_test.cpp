@@ -148,11 +148,23 @@ TEST_F(ShellBatchRule, TheShellEndsTheJobsExactlyWhenTheRuleSays) {
   }
 }
 
-// A command whose rule ends the jobs, refused by the shell, changes nothing:
-// the jobs go on, and no "batch_end" line is sent.
+// A command whose rule ends the jobs or replaces them with its own, refused
+// by the shell, changes nothing: the jobs go on, and no "batch_end" line is
+// sent. That holds for every reason of a refusal: a move, a position, a file
+// or its first game, a number that is not taken whole within its range.
 TEST_F(ShellBatchRule, ACommandTheShellRefusesEndsNoJob) {
   WriteFile("g.pgn", "[Event \"x\"]\n\n1. e4 e5 *\n");
+  WriteFile("empty.pgn", "");
   const std::vector<std::string> lines = {
+      "analyze_epd missing.epd",
+      "analyze_epd .",
+      "analyze_pgn missing.pgn",
+      "analyze_pgn empty.pgn",
+      "analyze_pgn g.pgn walk",
+      "set_ply x",
+      "set_ply -1",
+      "load_game g.pgn 1x",
+      "set_options analysis_mode x",
       "make_move e2e5",
       "make_move zz",
       "set_position 8/8/8/8/8/8/8/8 w - -",

@@ -273,12 +273,16 @@ TEST_F(ShellBatch, EpdSuiteThatCannotOpenOrWriteItsFilesLeavesTheShellIdle) {
     std::string error;     // start of the error line
     bool result_folder;    // "analysis.epd" is a folder, so it cannot be written
     std::string ply;       // the answer to "get_ply" after the job's end
+    bool started;          // the job started (and its end is announced); else it was refused
   };
   const std::vector<Case> cases = {
-      {"no such file", "analyze_epd missing.epd", "error analyze_epd: cannot open missing.epd", false, "ply 1"},
-      {"a folder", "analyze_epd \"a folder\"", "error analyze_epd: cannot open a folder", false, "ply 1"},
+      // A suite that cannot be opened is refused before anything changes.
+      {"no such file", "analyze_epd missing.epd",
+       "error analyze_epd: cannot open missing.epd: No such file or directory", false, "ply 1", false},
+      {"a folder", "analyze_epd \"a folder\"", "error analyze_epd: cannot open a folder: it is a folder", false,
+       "ply 1", false},
       // The first position is set before its result line cannot be kept.
-      {"the results cannot be written", "analyze_epd suite.epd", "error analyze_epd: ", true, "ply 0"},
+      {"the results cannot be written", "analyze_epd suite.epd", "error analyze_epd: ", true, "ply 0", true},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
@@ -293,7 +297,11 @@ TEST_F(ShellBatch, EpdSuiteThatCannotOpenOrWriteItsFilesLeavesTheShellIdle) {
     const Lines r = RepliesAfter(c, k.command);
     const auto error = std::find_if(r.begin(), r.end(), [&](const std::string& l) { return l.rfind(k.error, 0) == 0; });
     ASSERT_NE(error, r.end()) << c.Dump();
-    EXPECT_EQ(error + 1 < r.end() ? *(error + 1) : "", "batch_end epd") << c.Dump();
+    if (k.started) {
+      EXPECT_EQ(error + 1 < r.end() ? *(error + 1) : "", "batch_end epd") << c.Dump();
+    } else {
+      EXPECT_EQ(r, Lines{*error}) << c.Dump();
+    }
     EXPECT_EQ(c.Count("error"), 1) << c.Dump();
     EXPECT_EQ(c.Count("searching"), 0);
     // The shell took the next command: it did not end the run.
@@ -501,8 +509,9 @@ TEST_F(ShellBatch, PgnAnalysisOfStartPositionsOnly) {
   EXPECT_NE(ReadFile("start.pgn").find("[Event \"Shell test 1\"]"), std::string::npos);
 }
 
-// A file without a first game ends the job at once, said why; the game
-// record keeps its game.
+// A file without a first game refuses the job, said why, with nothing
+// changed: no search is stopped, no job ends, and the game record keeps its
+// game.
 TEST_F(ShellBatch, PgnAnalysisOfAFileWithoutGames) {
   WriteFile("notes.txt", "a file of notes\nand no game\n");
   const std::vector<std::pair<std::string, std::string>> cases = {
@@ -516,7 +525,7 @@ TEST_F(ShellBatch, PgnAnalysisOfAFileWithoutGames) {
     c.script = {Idle(command), Idle("get_ply\nget_comment")};
     c.Run();
     ASSERT_TRUE(c.ok) << c.error;
-    EXPECT_EQ(RepliesAfter(c, command), (Lines{"idle", error, "batch_end pgn"})) << c.Dump();
+    EXPECT_EQ(RepliesAfter(c, command), (Lines{error})) << c.Dump();
     EXPECT_EQ(c.Count("searching"), 0);
     EXPECT_EQ(RepliesAfter(c, "get_ply\nget_comment"), (Lines{"ply 1", "comment mine"}));
   }
@@ -595,7 +604,7 @@ TEST_F(ShellBatch, MultiMoveAnalysisBeyondTheList) {
     c.Run();
     ASSERT_TRUE(c.ok) << c.error;
     ASSERT_FALSE(c.gave_up);
-    EXPECT_EQ(c.Count("error set_options analysis_moves: 40 does not fit"), 1) << c.Dump();
+    EXPECT_EQ(c.Count("error set_options analysis_moves: the value must be 0 to 21, not 40"), 1) << c.Dump();
     const Lines reports = FinalReports(c);
     EXPECT_EQ(reports.size(), k.searches) << c.Dump();
     std::set<std::string> found;

@@ -137,7 +137,8 @@ TEST_F(ShellCommands, Options) {
       {{"set_options learn 2"}, [] { return (long long)PB->learn_table; }, 2},
       {{"set_options book_variety 4"}, [] { return (long long)PB->book_variety; }, 4},
       {{"set_options draw_score -25"}, [] { return (long long)PB->draw_score; }, -25},
-      {{"set_options attention x"}, [] { return (long long)PB->attention; }, 0},
+      // A value that is no number is refused: the start value stays.
+      {{"set_options attention x"}, [] { return (long long)PB->attention; }, 100},
       {{"set_options queen_value 975"}, [] { return (long long)PB->piece_value[4]; }, 975},
       {{"set_options pawn_value 90"}, [] { return (long long)PB->piece_value[0]; }, 90},
       {{"set_options passed_pawns 150"}, [] { return (long long)PB->passed_pawn_weight; }, 150},

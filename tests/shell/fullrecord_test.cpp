@@ -80,6 +80,33 @@ TEST_F(ShellFullRecord, EveryPlyOfAFullRecordCanBeReached) {
   EXPECT_NE(ReadFile("saved.pgn").find("300. Ng1"), std::string::npos);
 }
 
+// A legal move at a full record is refused before anything changes: the
+// jobs under way go on, and neither their end nor the "idle" of a stopped
+// search is announced.
+TEST_F(ShellFullRecord, AMoveAtAFullRecordIsRefusedWithNothingChanged) {
+  WriteFile("full.pgn", KnightGame(599));
+  ScriptClient c;
+  c.handshake = {"set_options ponder 0", "new_game", "load_game full.pgn", "set_ply 599"};
+  Lines replies;
+  bool sent = false, taken = true, running = false;
+  c.on_yield = [&]() {
+    if (sent || !EngineIdle()) return;
+    sent = true;
+    shell::self_play = shell::analyze_game = 1;
+    const size_t from = c.transcript.size();
+    taken = ShellProcessCommand("make_move f6g8");
+    for (size_t i = from; i < c.transcript.size(); i++)
+      if (c.transcript[i].rfind("> ", 0) != 0) replies.push_back(c.transcript[i]);
+    running = shell::self_play && shell::analyze_game;
+    shell::self_play = shell::analyze_game = 0;
+  };
+  c.Run();
+  ASSERT_TRUE(c.ok) << c.error;
+  EXPECT_FALSE(taken);
+  EXPECT_TRUE(running);
+  EXPECT_EQ(replies, (Lines{"error The game record is full (599 moves): no further move can be played"}));
+}
+
 // The engine plays move 599 of a record of 598 and ponders; the client drops
 // the ponder search with "set_ply 599" and asks for the last move: the
 // position stays the one after the engine's move, and so does the game.

@@ -97,7 +97,7 @@ TEST_F(ShellGameFiles, LoadGame) {
         "comment " + long_comment.substr(0, 2047)}},
       {"no file", {}, "load_game", {}},
       {"a game number that does not fit", {}, "load_game games.pgn 4294967296\nget_ply",
-       {"error load_game: game number 4294967296 does not fit", "ply 0"}},
+       {"error load_game: the game number must be 0 to 2147483647, not 4294967296", "ply 0"}},
   });
 }
 
@@ -210,6 +210,7 @@ TEST_F(ShellGameFiles, ReplaceGame) {
     std::string command;
     const char* file;
     std::string text;  // of the file afterwards
+    const char* error = nullptr;  // the refusal, when there is one
   };
   const std::vector<ReplaceCase> cases = {
       {"replace_game games.pgn 1", "games.pgn", RECORD + GAME_B + GAME_C},
@@ -217,8 +218,14 @@ TEST_F(ShellGameFiles, ReplaceGame) {
       {"replace_game games.pgn 3", "games.pgn", GAME_A + GAME_B + RECORD},
       {"replace_game games.pgn 4", "games.pgn", GAME_A + GAME_B + GAME_C + RECORD},
       {"replace_game games.pgn 99", "games.pgn", GAME_A + GAME_B + GAME_C + RECORD},
-      {"replace_game games.pgn 0", "games.pgn", GAME_A + GAME_B + GAME_C},
-      {"replace_game games.pgn -2", "games.pgn", GAME_A + GAME_B + GAME_C},
+      // A game number from 1 on, or the file stays as it is and the client
+      // hears why.
+      {"replace_game games.pgn 0", "games.pgn", GAME_A + GAME_B + GAME_C,
+       "error replace_game: the game number must be 1 to 2147483647, not 0"},
+      {"replace_game games.pgn -2", "games.pgn", GAME_A + GAME_B + GAME_C,
+       "error replace_game: the game number must be 1 to 2147483647, not -2"},
+      {"replace_game games.pgn 2x", "games.pgn", GAME_A + GAME_B + GAME_C,
+       "error replace_game: the game number must be 1 to 2147483647, not 2x"},
       {"replace_game games.pgn", "games.pgn", GAME_A + GAME_B + GAME_C},
       {"replace_game \"my games.pgn\" 2", "my games.pgn", GAME_A + RECORD + GAME_C},
       {"replace_game new.pgn 3", "new.pgn", RECORD},
@@ -230,7 +237,8 @@ TEST_F(ShellGameFiles, ReplaceGame) {
     std::remove("new.pgn");
     WriteFile("tmp000", "mine\n");
     chmod(k.file, 0640);
-    EXPECT_EQ(RepliesTo(RECORD_SETUP, k.command + "\nget_ply"), (Lines{"ply 1"}));
+    const Lines replies = k.error ? Lines{k.error, "ply 1"} : Lines{"ply 1"};
+    EXPECT_EQ(RepliesTo(RECORD_SETUP, k.command + "\nget_ply"), replies);
     EXPECT_EQ(ReadFile(k.file), k.text);
     EXPECT_EQ(ReadFile("tmp000"), "mine\n");
     struct stat st;

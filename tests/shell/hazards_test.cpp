@@ -181,21 +181,149 @@ TEST_F(ShellHazards, ValuesThatDoNotFitAreRefused) {
     const char* reply;
   };
   const std::vector<Refusal> cases = {
-      {"set_options ttable_size 2097152", "error set_options ttable_size: 2097152 does not fit (0 to 2097151)"},
-      {"set_options ttable_size -1", "error set_options ttable_size: -1 does not fit (0 to 2097151)"},
-      {"set_options draw_score 40000", "error set_options draw_score: 40000 does not fit (-32768 to 32767)"},
-      {"set_options learn 3", "error set_options learn: 3 does not fit (0 to 2)"},
-      {"set_options analysis_moves 22", "error set_options analysis_moves: 22 does not fit (0 to 21)"},
-      {"set_options analysis_nodes -1", "error set_options analysis_nodes: -1 does not fit (0 to 2147483647)"},
+      {"set_options ttable_size 2097152", "error set_options ttable_size: the value must be 0 to 2097151, not 2097152"},
+      {"set_options ttable_size -1", "error set_options ttable_size: the value must be 0 to 2097151, not -1"},
+      {"set_options draw_score 40000", "error set_options draw_score: the value must be -32768 to 32767, not 40000"},
+      {"set_options learn 3", "error set_options learn: the value must be 0 to 2, not 3"},
+      {"set_options analysis_moves 22", "error set_options analysis_moves: the value must be 0 to 21, not 22"},
+      {"set_options analysis_nodes -1", "error set_options analysis_nodes: the value must be 0 to 2147483647, not -1"},
       {"set_options diagram_map --PP", "error set_options diagram_map: 35 characters needed"},
-      {"set_level tournament 0 300", "error set_level tournament: 0 does not fit (1 to 32767)"},
-      {"set_level fixed_depth 40000", "error set_level fixed_depth: 40000 does not fit (1 to 32767)"},
-      {"set_level fixed_nodes 4294967296", "error set_level fixed_nodes: 4294967296 does not fit (1 to 4294967295)"},
+      {"set_level tournament 0 300", "error set_level tournament: the moves must be 1 to 32767, not 0"},
+      {"set_level fixed_depth 40000", "error set_level fixed_depth: the depth must be 1 to 32767, not 40000"},
+      {"set_level fixed_nodes 4294967296",
+       "error set_level fixed_nodes: the nodes must be 1 to 4294967295, not 4294967296"},
   };
   for (const Refusal& k : cases) {
     SCOPED_TRACE(k.command);
     EXPECT_EQ(RepliesTo({"set_level game 300 5", "set_options ttable_size 512"}, std::string(k.command) + "\nget_level"),
               (Lines{k.reply, "level game 300.0 5.0"}));
+  }
+}
+
+// What the shell's numeric commands and options hold, for the table below.
+std::vector<double> NumbersHeld() {
+  const tTIMECONTROL& tc = *TimeControl;
+  return {static_cast<double>(tc.mode),
+          static_cast<double>(tc.moves),
+          tc.seconds,
+          tc.increment,
+          static_cast<double>(tc.depth),
+          static_cast<double>(tc.nodes),
+          tc.clock[0],
+          tc.clock[1],
+          tc.operator_time,
+          shell::analysis_time,
+          static_cast<double>(shell::analysis_moves),
+          static_cast<double>(shell::animate),
+          static_cast<double>(shell::pause_clock),
+          static_cast<double>(shell::pause_search),
+          static_cast<double>(shell::log_analysis),
+          static_cast<double>(PB->transposition_table),
+          static_cast<double>(PB->draw_score),
+          static_cast<double>(PB->ttable_bytes),
+          static_cast<double>(Game->ply)};
+}
+
+// Every number of a command or an option is taken whole (sign, digits, a
+// point) and within its range: any other word (not a number, a number with
+// more after it, an exponent, inf, nan, one below or above the range) is
+// refused with the range in the error line, and nothing changes. The lines
+// the clients send (the GUI's and the text client's numbers) are taken.
+TEST_F(ShellHazards, NumbersAreTakenWholeWithinTheirRangeOrRefused) {
+  WriteFile("g.pgn", "[Event \"x\"]\n\n1. e4 e5 *\n");
+  struct Refusal {
+    std::string command;
+    std::string reply;  // after "error "
+  };
+  const std::string seconds = "the seconds must be 0 to 1000000000, not ";
+  const std::string clock = " must be -1000000000 to 1000000000, not ";
+  const std::vector<Refusal> refused = {
+      {"set_level game nan", "set_level game: " + seconds + "nan"},
+      {"set_level game 300 -3", "set_level game: the increment in seconds must be 0 to 1000000000, not -3"},
+      {"set_level game 1e400", "set_level game: " + seconds + "1e400"},
+      {"set_level game 300s", "set_level game: " + seconds + "300s"},
+      {"set_level tournament 40 inf", "set_level tournament: " + seconds + "inf"},
+      {"set_level tournament 40x 300", "set_level tournament: the moves must be 1 to 32767, not 40x"},
+      {"set_level average_time abc", "set_level average_time: " + seconds + "abc"},
+      {"set_level fixed_time -1", "set_level fixed_time: " + seconds + "-1"},
+      {"set_level fixed_depth 5x", "set_level fixed_depth: the depth must be 1 to 32767, not 5x"},
+      {"set_level fixed_nodes 1.5", "set_level fixed_nodes: the nodes must be 1 to 4294967295, not 1.5"},
+      {"set_clock nan 300", "set_clock: the white clock" + clock + "nan"},
+      {"set_clock 300 -inf", "set_clock: the black clock" + clock + "-inf"},
+      {"set_clock 1e10 300", "set_clock: the white clock" + clock + "1e10"},
+      {"set_options analysis_time nan", "set_options analysis_time: " + seconds + "nan"},
+      {"set_options analysis_time -5", "set_options analysis_time: " + seconds + "-5"},
+      {"set_options operator_time x", "set_options operator_time: " + seconds + "x"},
+      {"set_options hash abc", "set_options hash: the value must be -32768 to 32767, not abc"},
+      {"set_options ttable_size 512k", "set_options ttable_size: the value must be 0 to 2097151, not 512k"},
+      {"set_options draw_score 1e3", "set_options draw_score: the value must be -32768 to 32767, not 1e3"},
+      {"set_options analysis_moves 3.0", "set_options analysis_moves: the value must be 0 to 21, not 3.0"},
+      {"pause_clock x", "pause_clock: the value must be -2147483648 to 2147483647, not x"},
+      {"pause_search 1x", "pause_search: the value must be -2147483648 to 2147483647, not 1x"},
+      {"animate -5", "animate: the milliseconds must be 0 to 2147483647, not -5"},
+      {"animate fast", "animate: the milliseconds must be 0 to 2147483647, not fast"},
+      {"log_analysis on", "log_analysis: the value must be -2147483648 to 2147483647, not on"},
+      {"set_ply 2x", "set_ply: the ply must be 0 to 2147483647, not 2x"},
+      {"replace_game g.pgn 0", "replace_game: the game number must be 1 to 2147483647, not 0"},
+      {"replace_game g.pgn one", "replace_game: the game number must be 1 to 2147483647, not one"},
+      {"load_game g.pgn -1", "load_game: the game number must be 0 to 2147483647, not -1"},
+  };
+  // As the GUI, the text client and velmor-dde's users write them.
+  const Lines taken = {"set_level tournament 40 300",
+                       "set_level game 300.00 2.50",
+                       "set_level game +60",
+                       "set_level average_time 0.5",
+                       "set_level fixed_time 0.70",
+                       "set_level fixed_depth 4",
+                       "set_level fixed_nodes 50000",
+                       "set_clock -2 -2",
+                       "set_clock 299.500000 300.000000",
+                       "set_options analysis_time 999999",
+                       "set_options analysis_time 5.00",
+                       "set_options operator_time 0",
+                       "set_options hash 1",
+                       "set_options draw_score -50",
+                       "pause_clock 1",
+                       "pause_clock 0",
+                       "animate 0",
+                       "log_analysis 1",
+                       "set_ply 0"};
+  ScriptClient c;
+  c.handshake = {"set_options ponder 0",       "new_game",          "set_history e2e4",
+                 "set_level game 300 5",       "set_clock 250 260", "set_options analysis_time 7",
+                 "set_options operator_time 1"};
+  std::vector<Lines> answers;
+  std::vector<bool> unchanged, refusals;
+  bool sent = false;
+  auto send = [&](const std::string& line) {
+    const std::vector<double> before = NumbersHeld();
+    const size_t from = c.transcript.size();
+    refusals.push_back(!ShellProcessCommand(line.c_str()));
+    Lines replies;
+    for (size_t i = from; i < c.transcript.size(); i++)
+      if (c.transcript[i].rfind("> ", 0) != 0) replies.push_back(c.transcript[i]);
+    answers.push_back(replies);
+    unchanged.push_back(NumbersHeld() == before);
+  };
+  c.on_yield = [&]() {
+    if (sent || !EngineIdle()) return;
+    sent = true;
+    for (const Refusal& k : refused) send(k.command);
+    for (const std::string& line : taken) send(line);
+  };
+  c.Run();
+  ASSERT_TRUE(c.ok) << c.error;
+  ASSERT_EQ(answers.size(), refused.size() + taken.size());
+  for (size_t i = 0; i < refused.size(); i++) {
+    SCOPED_TRACE(refused[i].command);
+    EXPECT_TRUE(refusals[i]);
+    EXPECT_EQ(answers[i], (Lines{"error " + refused[i].reply}));
+    EXPECT_TRUE(unchanged[i]);
+  }
+  for (size_t i = refused.size(); i < answers.size(); i++) {
+    SCOPED_TRACE(taken[i - refused.size()]);
+    EXPECT_FALSE(refusals[i]);
+    for (const std::string& line : answers[i]) EXPECT_NE(line.rfind("error", 0), 0u) << line;
   }
 }
 

@@ -48,8 +48,10 @@ TEST_F(ShellLoadGame, AGameThatIsThereLoadsAndOneThatIsNotIsRefused) {
       {"load_game notes.txt\nget_comment", {"error load_game: no game 1 in notes.txt: game kept", "comment mine"}},
       {"load_game \"comment only.pgn\"\nget_comment",
        {"error load_game: no game 1 in comment only.pgn: game kept", "comment mine"}},
-      {"load_game untagged.pgn -1\nget_comment", {"error load_game: no game -1 in untagged.pgn: game kept",
-                                                  "comment mine"}},
+      {"load_game untagged.pgn -1\nget_comment",
+       {"error load_game: the game number must be 0 to 2147483647, not -1", "comment mine"}},
+      {"load_game untagged.pgn 1x\nget_comment",
+       {"error load_game: the game number must be 0 to 2147483647, not 1x", "comment mine"}},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.command);

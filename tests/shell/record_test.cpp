@@ -1,11 +1,15 @@
 // The commands of the game record: history, comments, PGN tags, variations
 // and the diagram file, as transcripts of exact replies.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "engine/chesslib.h"
@@ -200,6 +204,83 @@ TEST_F(ShellRecord, VariationComesBackAsTheCommentAfterTheReplacedMove) {
     EXPECT_EQ(ReadFile("tmp000.pgn"), "mine\n");
     EXPECT_EQ(FolderFiles(), (Lines{"chess.000", "tmp000.pgn"}));
   }
+}
+
+// A step of a variation whose saved game cannot be written or read is
+// refused and changes nothing: a start_variation that cannot save the game
+// keeps the variation started before it, and an end_variation that cannot
+// read the saved game leaves the variation on the board, still started.
+TEST_F(ShellRecord, AVariationStepThatFailsChangesNothing) {
+  struct FailCase {
+    const char* name;
+    std::string command;            // sent once the hindrance is in place
+    std::string refusal;            // the start of its one reply
+    std::function<void()> hinder;   // before the command
+    std::function<void()> release;  // after it
+    std::string then;               // the commands that show what stayed
+    Lines shown;
+  };
+  rlimit saved_limit{};
+  getrlimit(RLIMIT_FSIZE, &saved_limit);
+  void (*const old_handler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+  // The saved game's file, in the current folder.
+  auto saved_game = [] {
+    for (const std::string& name : FolderFiles())
+      if (name.rfind("variation.", 0) == 0) return name;
+    return std::string();
+  };
+  const std::vector<FailCase> cases = {
+      {"start_variation under a full disk",
+       "start_variation",
+       "error start_variation: game not saved: ",
+       [] {
+         rlimit small{50, RLIM_INFINITY};
+         setrlimit(RLIMIT_FSIZE, &small);
+       },
+       [&] { setrlimit(RLIMIT_FSIZE, &saved_limit); },
+       "end_variation\nget_comment\nget_history",
+       {"idle", std::string("position ") + AFTER_E4_E5, "ply 2", "comment Nf3 ", "history e4 e5 "}},
+      {"end_variation with its saved game gone",
+       "end_variation",
+       "error end_variation: the saved game could not be read: cannot open variation.",
+       [&] {
+         const std::string name = saved_game();
+         ASSERT_FALSE(name.empty());
+         std::filesystem::remove(name);
+         std::filesystem::create_directory(name);
+       },
+       [] {},
+       "get_ply\nget_history",
+       {"ply 3", "history e4 e5 Nf3 "}},
+  };
+  for (const FailCase& k : cases) {
+    SCOPED_TRACE(k.name);
+    ScriptClient c;
+    c.handshake = {"set_options ponder 0", "new_game", "set_history e2e4 e7e5", "start_variation", "make_move g1f3"};
+    c.script = {Idle("get_kibitz"), Idle(k.command), Idle("get_result"), Idle(k.then)};
+    bool hindered = false, released = false;
+    c.on_reply = [&](const std::string& line) {
+      if (line.rfind("kibitz", 0) == 0 && !hindered) {
+        hindered = true;
+        k.hinder();
+      } else if (line.rfind("result", 0) == 0 && !released) {
+        released = true;
+        k.release();
+      }
+    };
+    c.Run();
+    k.release();
+    ASSERT_TRUE(c.ok) << c.error;
+    // The replies to the script's command (the handshake sent one of the
+    // same text before).
+    Lines refused;
+    const auto sent = std::find(c.transcript.rbegin(), c.transcript.rend(), "> " + k.command).base();
+    for (auto i = sent; i != c.transcript.end() && i->rfind("> ", 0) != 0; ++i) refused.push_back(*i);
+    ASSERT_EQ(refused.size(), 1u) << c.Dump();
+    EXPECT_EQ(refused[0].rfind(k.refusal, 0), 0u) << refused[0];
+    EXPECT_EQ(RepliesAfter(c, k.then), k.shown) << c.Dump();
+  }
+  std::signal(SIGXFSZ, old_handler);
 }
 
 TEST_F(ShellRecord, VariationFromTheEndOfTheGameAndEndWithoutStart) {

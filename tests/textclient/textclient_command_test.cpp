@@ -65,10 +65,24 @@ TEST_F(Commands, MappingTable) {
       {true, "time inf", {}, "# time: the centiseconds must be -100000000000 to 100000000000, not inf\n"},
       {false, "clock 300 -1", {}, "clock: the seconds must be 0 to 1000000000, not -1\n"},
       {false, "an 1e400", {}, "an: the seconds must be 0.01 to 1000000000, not 1e400\n"},
-      {false, "book_variety 99999999999", {}, "book_variety: 99999999999 does not fit\n"},
-      {false, "ss 99999999999", {}, "ss: 99999999999 does not fit\n"},
-      {false, "an 5 99999999999", {}, "an: 99999999999 does not fit\n"},
-      {false, "ag 4 -99999999999", {}, "ag: -99999999999 does not fit\n"},
+      // The other numbers the client sends are taken whole too: no garbage
+      // reaches the shell as 0 or as its leading digits.
+      {false, "book_variety 99999999999", {},
+       "book_variety: the value must be -2147483648 to 2147483647, not 99999999999\n"},
+      {false, "ss 99999999999", {}, "ss: the value must be -2147483648 to 2147483647, not 99999999999\n"},
+      {false, "ss 3x", {}, "ss: the value must be -2147483648 to 2147483647, not 3x\n"},
+      {false, "book_variety many", {}, "book_variety: the value must be -2147483648 to 2147483647, not many\n"},
+      // The count of "an" and "ag" lies within the shell's range, or nothing
+      // is sent (a refusal of the shell would come after the search ended).
+      {false, "an 5 99999999999", {}, "an: the moves must be 0 to 21, not 99999999999\n"},
+      {false, "ag 4 -99999999999", {}, "ag: the moves must be 0 to 21, not -99999999999\n"},
+      {false, "an 5 22", {}, "an: the moves must be 0 to 21, not 22\n"},
+      {false, "ag 4 25", {}, "ag: the moves must be 0 to 21, not 25\n"},
+      {false, "an 5 3x", {}, "an: the moves must be 0 to 21, not 3x\n"},
+      {false, "an 5 21",
+       {"end_search", "set_options analysis_time 5.00", "set_options analysis_moves 21",
+        "set_options analysis_mode 2", "begin_search"},
+       ""},
       // Those that fit go on as typed, and the shell's refusal quotes them.
       {false, "book_variety 40000", {"set_options book_variety 40000"}, ""},
       {false, "level 32767 5 0", {"set_level tournament 32767 5.00"}, nullptr},
@@ -467,7 +481,7 @@ TEST_F(Commands, RefusedCommandsKeepTheClientsState) {
   EXPECT_EQ(tcl::tc.moves, 40);
   // Refused by the client: nothing sent, nothing changed.
   for (const char* line : {"level 99999999999 5 0", "level 40000 5 0", "level 40 -5 0", "st -1", "sd 99999999999",
-                           "book_variety 99999999999", "an 5 99999999999", "an nan 2"}) {
+                           "book_variety 99999999999", "an 5 99999999999", "an nan 2", "an 5 22", "ag 4 25"}) {
     const int variety = tcl::prefs.book_variety, moves = tcl::analysis_moves, computer = tcl::computer;
     const double analysis_time = tcl::analysis_time;
     const int64_t st = tcl::st_limit_ms;

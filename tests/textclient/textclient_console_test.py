@@ -83,7 +83,8 @@ def test_table_size_the_shell_refuses(binary):
     which says so; the program goes on with its table."""
     with workdir() as work:
         out = run_ok(binary, ["ping 1", "quit"], work, args=["-i", settings(work, "ttable_size=99999999\n")])
-        check("ttable_size: 99999999 does not fit" in out, "no word of the refused size: %r" % out[-400:])
+        check("ttable_size: the value must be 0 to 2097151, not 99999999" in out,
+              "no word of the refused size: %r" % out[-400:])
         check("pong 1" in out, "the program did not go on")
 
 
@@ -461,6 +462,9 @@ BAD_TIME_NUMBERS = (
     ("console", "clock 10 nan", "clock: the seconds must be 0 to 1000000000, not nan"),
     ("console", "an inf", "an: the seconds must be 0.01 to 1000000000, not inf"),
     ("console", "ag -1", "ag: the seconds must be 0.01 to 1000000000, not -1"),
+    # The count of the analysis, within the shell's range before anything is sent.
+    ("console", "an 5 22", "an: the moves must be 0 to 21, not 22"),
+    ("console", "ag 4 25", "ag: the moves must be 0 to 21, not 25"),
 )
 
 

@@ -174,8 +174,9 @@ TEST_F(Input, ARefusedLineLeavesTheSuiteRunning) {
     if (fds[1] >= 0) close(fds[1]);
     ASSERT_EQ(pipe(fds), 0);
     plat::ConsoleSetInputFd(fds[0]);
-    respond = [&k](const std::string&) {
-      if (k.answer) ShellReply(k.answer);
+    // The suite's command is taken; the line's own command gets the answer.
+    respond = [&k](const std::string& line) {
+      if (k.answer && line.rfind("analyze_epd", 0) != 0) ShellReply(k.answer);
     };
     Type("batch suite.epd\n");
     tcl::UI_Yield();

@@ -34,31 +34,39 @@ class JobsAndNames : public ClientTest {
 
 // The shell's replies to a command that starts a job: the end of the job
 // under way (before the "idle" of its stop), then the new job's own lines.
+// A job's command that the shell refuses changes nothing: the client's word
+// for a job (and the side the engine plays) stays as it was.
 TEST_F(JobsAndNames, TheEndOfTheOldJobLeavesTheNewOne) {
   WriteFile("s.epd", "");
   struct Case {
     const char* line;
     std::vector<std::string> replies;  // answered to the job's command
+    int before;                        // the client's word for a job before it
     int batch_job;                     // afterwards
   };
+  const std::string refusal = "error analyze_epd: cannot open s.epd: No such file or directory";
   const Case cases[] = {
-      {"batch s.epd", {"batch_end epd", "idle"}, 1},
-      {"batch s.epd", {"batch_end game", "batch_end moves", "idle"}, 1},
-      {"batch s.epd", {"idle"}, 1},
-      // The new suite ends at once: its file could not be opened.
-      {"batch s.epd", {"batch_end epd", "idle", "error analyze_epd: cannot open s.epd", "batch_end epd"}, 0},
-      {"autoplay", {"batch_end self_play", "idle"}, 1},
-      {"autoplay", {"idle", "batch_end autoplay"}, 0},
+      {"batch s.epd", {"batch_end epd", "idle"}, 0, 1},
+      {"batch s.epd", {"batch_end game", "batch_end moves", "idle"}, 0, 1},
+      {"batch s.epd", {"idle"}, 0, 1},
+      {"batch s.epd", {refusal}, 0, 0},
+      {"batch s.epd", {refusal}, 1, 1},
+      {"autoplay", {"batch_end self_play", "idle"}, 0, 1},
+      {"autoplay", {"idle", "batch_end autoplay"}, 0, 0},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.line);
-    tcl::batch_job = 0;
+    SCOPED_TRACE(c.line + std::string(" after ") + std::to_string(c.before) + ": " + c.replies.back());
+    tcl::batch_job = c.before;
+    tcl::computer = 'b';
     respond = [&c](const std::string& line) {
       if (line.rfind("analyze_epd", 0) == 0 || line.rfind("autoplay", 0) == 0)
-        for (const std::string& r : c.replies) tcl::UI_Notify(r.c_str());
+        for (const std::string& r : c.replies) ShellReply(r);
     };
     Command(c.line);
     EXPECT_EQ(tcl::batch_job, c.batch_job);
+    if (c.replies.back().rfind("error", 0) == 0) {
+      EXPECT_EQ(tcl::computer, 'b');
+    }
     // Its end later, by itself or by a command, ends the client's word too.
     respond = nullptr;
     tcl::UI_Notify("batch_end epd");

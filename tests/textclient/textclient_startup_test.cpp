@@ -244,7 +244,11 @@ TEST_F(Startup, RefusedSwitchesEndTheStartUp) {
       {"-ag", long_name},
       // Numbers beyond an int, which reached the shell cut to one.
       {"-n", "99999999999"},
+      {"-n", "50k"},
       {"-ag", "g.pgn", "99999999999"},
+      // A count beyond the shell's range, which it would refuse only after
+      // the game was loaded for the analysis.
+      {"-ag", "g.pgn", "22"},
   };
   for (const auto& words : refused) {
     run_called = false;
