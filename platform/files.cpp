@@ -253,6 +253,16 @@ FILE* OpenReadFile(const char* path, std::string& error) {
   return fd < 0 ? nullptr : StreamOf(fd, "rb", path, error);
 }
 
+std::string CantLoadText(const char* path, const std::string& error, bool missing) {
+  const std::string name = path ? path : "";
+  std::string text = "Can't load file " + name;
+  if (missing) return text;
+  std::string reason = OpenFailureReason(error, name);
+  const std::string read_head = "cannot read " + name + ": ";
+  if (reason.compare(0, read_head.size(), read_head) == 0) reason.erase(0, read_head.size());
+  return text + ": " + reason;
+}
+
 FILE* OpenTextFile(const char* path, std::string& error) {
   FILE* f = OpenReadFile(path, error);
   if (!f) return nullptr;

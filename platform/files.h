@@ -139,6 +139,14 @@ constexpr size_t TEXT_LINE_MAX = size_t{1} << 20;
 // saying why; errno is then ENOENT only when there is no file of that name.
 FILE* OpenReadFile(const char* path, std::string& error);
 
+// What the programs say of a file they could not load (a settings file),
+// from the error of its opener (OpenReadFile) or of its read ("cannot read
+// PATH: <system error>"): "Can't load file PATH" when there is no file of
+// that name (missing: the opener's errno was ENOENT), otherwise the reason
+// after a colon: "Can't load file PATH: not a regular file" ("it is a
+// folder", "Permission denied", ...).
+std::string CantLoadText(const char* path, const std::string& error, bool missing);
+
 // Opens a file that a user named for reading as text. Only a regular file
 // is opened (OpenRegularFile): a folder, a FIFO or a device such as
 // /dev/zero is refused at once, without reading from it and without waiting
