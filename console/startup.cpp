@@ -53,7 +53,7 @@ static void WriteLog(const char* text, bool line_end) {
   if (!prefs.log) return;
   std::string why;
   if (plat::WriteLog(fdlog, text, line_end, why) || why.empty()) return;
-  WriteConsoleLine((std::string(xboard ? "# " : "") + "Warning: " + why + " (the log loses its lines)").c_str());
+  WriteConsoleLine((std::string(xboard ? "# " : "") + plat::LogLossWarning(why)).c_str());
 }
 
 void UI_ShowMessage(const char* text) {

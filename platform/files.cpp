@@ -187,6 +187,8 @@ void CloseLogFile(LogFile& log) {
   log = LogFile{};
 }
 
+std::string LogLossWarning(const std::string& error) { return "Warning: " + error + " (the log loses its lines)"; }
+
 int CreateTempFile(const std::string& stem, std::string& path, std::string& error) {
   const std::string pid = std::to_string(static_cast<long>(getpid()));
   for (int attempt = 0; attempt < TEMP_NAME_ATTEMPTS; attempt++) {

@@ -125,6 +125,11 @@ bool WriteLog(LogFile& log, const char* text, bool line_end, std::string& error)
 // Closes the log (whether or not it was losing its lines).
 void CloseLogFile(LogFile& log);
 
+// What the programs say, once, of a log that loses its lines, from the
+// error of the write that failed first: "Warning: cannot write log: File
+// too large (the log loses its lines)".
+std::string LogLossWarning(const std::string& error);
+
 // ---- Text files read line by line ----
 
 // The longest line the line readers keep, without its line end. Text files

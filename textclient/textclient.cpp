@@ -59,7 +59,7 @@ static void WriteLog(const char* text) {
   if (!prefs.log) return;
   std::string why;
   if (plat::WriteLog(fdlog, text, true, why) || why.empty()) return;
-  Notef("Warning: %s (the log loses its lines)", why.c_str());
+  Notef("%s", plat::LogLossWarning(why).c_str());
 }
 
 void Print(const char* text) {
