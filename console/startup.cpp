@@ -53,7 +53,7 @@ static void WriteLog(const char* text, bool line_end) {
   if (!prefs.log) return;
   std::string why;
   if (plat::WriteLog(fdlog, text, line_end, why) || why.empty()) return;
-  WriteConsoleLine((std::string(xboard ? "# " : "") + "Warning: " + why + " (the log loses its lines)").c_str());
+  WriteConsoleLine((std::string(xboard ? "# " : "") + plat::LogLossWarning(why)).c_str());
 }
 
 void UI_ShowMessage(const char* text) {
@@ -258,20 +258,30 @@ void ApplySettingLine(const char* line) {
 }
 
 // Only a regular file that reads to its end is taken: a folder, a device or
-// a pipe of that name, or a read error, is refused like a missing file (a
-// folder would open and read as an empty file, leaving the built-in settings
-// in force). Nothing waits, so a pipe cannot hold the start-up.
-bool ReadSettingsFile(const char* path) {
+// a pipe of that name, or a read error, is refused as a missing file is,
+// with the reason (a folder would open and read as an empty file, leaving
+// the built-in settings in force). Nothing waits, so a pipe cannot hold the
+// start-up.
+bool ReadSettingsFile(const char* path, std::string& said) {
+  said.clear();
   std::string error;
   FILE* f = plat::OpenReadFile(path, error);
-  if (!f) return false;
+  if (!f) {
+    said = plat::CantLoadText(path, error, errno == ENOENT);
+    return false;
+  }
   PB->search_switches = 0;
   char line[SETTINGS_LINE_CHARS + 1];
+  errno = 0;
   while (fgets(line, sizeof line, f)) {
     TrimLineEnd(line);
     ApplySettingLine(line);
   }
   const bool read = !ferror(f);
+  if (!read) {
+    const int err = errno != 0 ? errno : EIO;
+    said = plat::CantLoadText(path, std::string("cannot read ") + path + ": " + strerror(err), false);
+  }
   fclose(f);
   return read;
 }
@@ -384,7 +394,8 @@ int VelmorxMain(int argc, char** argv) {
 
   // 6. The settings file.
   CopyName(ini_file, sizeof ini_file, prog_path, "velmorx.ini");
-  bool ini_missing = !ReadSettingsFile(ini_file);
+  std::string ini_failure;
+  const bool ini_missing = !ReadSettingsFile(ini_file, ini_failure);
   if (ini_missing) CopyName(xerror, sizeof xerror, "Can't load file ", "velmorx.ini");
 
   // 7. The opening book.
@@ -392,9 +403,10 @@ int VelmorxMain(int argc, char** argv) {
 
   // 8. A pending error ends the start-up.
   if (xerror[0]) {
-    // The message names the full path, which may not fit the error field.
+    // The message names the full path and the reason, which may not fit
+    // the error field.
     if (ini_missing)
-      UI_Print("Can't load file %s", ini_file);
+      UI_Print("%s", ini_failure.c_str());
     else
       UI_ShowMessage(xerror);
     CL_Close();

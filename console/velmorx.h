@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "platform/files.h"
 
@@ -57,8 +58,10 @@ int VelmorxMain(int argc, char** argv);
 // default book or learn file name (that name is then left as it was).
 bool SetDefaults();
 // Reads a settings file; false when it is not a regular file that can be
-// read to its end.
-bool ReadSettingsFile(const char* path);
+// read to its end, with said holding what the program says of it ("Can't
+// load file PATH", with the reason after a colon unless there is no file of
+// that name).
+bool ReadSettingsFile(const char* path, std::string& said);
 // Applies one line of the settings file (line end already removed).
 void ApplySettingLine(const char* line);
 // The time-control mode that a number of moves per period stands for: 0 the

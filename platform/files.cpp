@@ -187,6 +187,8 @@ void CloseLogFile(LogFile& log) {
   log = LogFile{};
 }
 
+std::string LogLossWarning(const std::string& error) { return "Warning: " + error + " (the log loses its lines)"; }
+
 int CreateTempFile(const std::string& stem, std::string& path, std::string& error) {
   const std::string pid = std::to_string(static_cast<long>(getpid()));
   for (int attempt = 0; attempt < TEMP_NAME_ATTEMPTS; attempt++) {
@@ -251,6 +253,16 @@ bool ReplaceFile(const char* path, const void* data, size_t size, std::string& e
 FILE* OpenReadFile(const char* path, std::string& error) {
   const int fd = OpenRegularFile(path, O_RDONLY, error);
   return fd < 0 ? nullptr : StreamOf(fd, "rb", path, error);
+}
+
+std::string CantLoadText(const char* path, const std::string& error, bool missing) {
+  const std::string name = path ? path : "";
+  std::string text = "Can't load file " + name;
+  if (missing) return text;
+  std::string reason = OpenFailureReason(error, name);
+  const std::string read_head = "cannot read " + name + ": ";
+  if (reason.compare(0, read_head.size(), read_head) == 0) reason.erase(0, read_head.size());
+  return text + ": " + reason;
 }
 
 FILE* OpenTextFile(const char* path, std::string& error) {

@@ -125,6 +125,11 @@ bool WriteLog(LogFile& log, const char* text, bool line_end, std::string& error)
 // Closes the log (whether or not it was losing its lines).
 void CloseLogFile(LogFile& log);
 
+// What the programs say, once, of a log that loses its lines, from the
+// error of the write that failed first: "Warning: cannot write log: File
+// too large (the log loses its lines)".
+std::string LogLossWarning(const std::string& error);
+
 // ---- Text files read line by line ----
 
 // The longest line the line readers keep, without its line end. Text files
@@ -138,6 +143,14 @@ constexpr size_t TEXT_LINE_MAX = size_t{1} << 20;
 // file") and nothing waits for a FIFO's writer. Null on failure, with error
 // saying why; errno is then ENOENT only when there is no file of that name.
 FILE* OpenReadFile(const char* path, std::string& error);
+
+// What the programs say of a file they could not load (a settings file),
+// from the error of its opener (OpenReadFile) or of its read ("cannot read
+// PATH: <system error>"): "Can't load file PATH" when there is no file of
+// that name (missing: the opener's errno was ENOENT), otherwise the reason
+// after a colon: "Can't load file PATH: not a regular file" ("it is a
+// folder", "Permission denied", ...).
+std::string CantLoadText(const char* path, const std::string& error, bool missing);
 
 // Opens a file that a user named for reading as text. Only a regular file
 // is opened (OpenRegularFile): a folder, a FIFO or a device such as

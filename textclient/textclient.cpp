@@ -59,7 +59,7 @@ static void WriteLog(const char* text) {
   if (!prefs.log) return;
   std::string why;
   if (plat::WriteLog(fdlog, text, true, why) || why.empty()) return;
-  Notef("Warning: %s (the log loses its lines)", why.c_str());
+  Notef("%s", plat::LogLossWarning(why).c_str());
 }
 
 void Print(const char* text) {
@@ -291,10 +291,7 @@ void UI_ReadINI() {
   std::string error;
   FILE* f = plat::OpenReadFile(ini_file, error);
   if (!f) {
-    if (errno == ENOENT)
-      Notef("Can't load file %s\n", ini_file);
-    else
-      Notef("Can't load file %s: %s\n", ini_file, plat::OpenFailureReason(error, ini_file).c_str());
+    Notef("%s\n", plat::CantLoadText(ini_file, error, errno == ENOENT).c_str());
     return;
   }
   // Pieces of at most 126 characters; only a real line end is dropped, so a

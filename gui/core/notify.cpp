@@ -31,29 +31,70 @@ static double ClockSeconds(std::string_view text) { return std::fmax(ShellReplyS
 // ---- Search log ----
 
 static bool log_started = false;  // the log has been created in this run
+// A text could not be written whole: the log takes nothing more in this
+// run, so that it ends in its last whole line and has no gap.
+static bool log_losing = false;
+// Why the log loses its lines, until the player has been told.
+static std::string log_loss;
+
+void UI_TellLogLoss() {
+  if (log_loss.empty()) return;
+  const std::string text = plat::LogLossWarning(log_loss);
+  log_loss.clear();
+  gui_view.message_box(text.c_str(), TITLE, BOX_EXCLAMATION);
+}
+
+// The deferred call that tells the player, once the engine is idle: a
+// message box opened inside a search would hold the engine (and its clock)
+// until it is closed. While the engine searches or ponders it waits for the
+// next "idle" reply, which posts it again.
+static void TellLogLossWhenIdle(int, int) {
+  if (searching == ENGINE_IDLE) UI_TellLogLoss();
+}
+
+// Posts the call above unless it waits already. A full queue drops it: a
+// later "idle" reply posts it again, and the end of the engine run tells it
+// at the latest.
+static void PostLogLoss() {
+  if (log_loss.empty()) return;
+  GuiDeferredFn fn;
+  int a, b;
+  for (int i = 0; i < UI_DeferredCount(); i++)
+    if (UI_DeferredAt(i, &fn, &a, &b) && fn == TellLogLossWhenIdle) return;
+  static_cast<void>(UI_Post(TellLogLossWhenIdle, 0, 0));
+}
 
 void UI_Log(const std::string& text) {
-  if (!prefs.log_search) return;
-  // A "log" that is no regular file is not opened (a FIFO would hold the GUI).
-  std::string error;
-  FILE* f = plat::OpenWriteFile("log", log_started, error);
-  if (!f) return;
-  log_started = true;
+  if (!prefs.log_search || log_losing) return;
+  std::string piece;
   if (text != "position") {
-    std::fprintf(f, "%s\n", text.c_str());
+    piece = text;
   } else {
-    std::fputc('\n', f);
+    piece = "\n";
     for (int rank = 7; rank >= 0; rank--) {
       for (int file = 0; file < 8; file++) {
         char c = ui_board[rank * 8 + file];
         if (c == ' ') c = ((rank ^ file) & 1) == 0 ? '+' : '-';
-        std::fprintf(f, "%c ", c);
+        piece += c;
+        piece += ' ';
       }
-      std::fputc('\n', f);
+      piece += '\n';
     }
-    std::fprintf(f, "%s\n\n", side_to_move == 'b' ? "black" : "white");
+    piece += side_to_move == 'b' ? "black\n" : "white\n";
   }
-  std::fclose(f);
+  // A "log" that is no regular file is not opened (a FIFO would hold the
+  // GUI); one that cannot be opened is passed over.
+  plat::LogFile log;
+  std::string error;
+  if (!plat::OpenLogFile("log", log_started, log, error)) return;
+  log_started = true;
+  // The text goes in whole, with its line end, or not at all.
+  const bool written = plat::WriteLog(log, piece.c_str(), true, error);
+  plat::CloseLogFile(log);
+  if (written) return;
+  log_losing = true;
+  log_loss = error;
+  PostLogLoss();
 }
 
 // ---- Search pane ----
@@ -191,6 +232,8 @@ static bool openings_loaded = false;
 
 void UI_ResetNotify() {
   log_started = false;
+  log_losing = false;
+  log_loss.clear();
   openings.clear();
   openings_loaded = false;
 }
@@ -318,6 +361,7 @@ void UI_Notify(const char* raw) {
     case REPLY_IDLE:
       searching = ENGINE_IDLE;
       gui_view.set_title("Velmor  --  Idle.");
+      PostLogLoss();
       break;
     case REPLY_POSITION: NewPosition(text); break;
     case REPLY_HISTORY: move_history = text; break;

@@ -30,8 +30,15 @@ void UI_ClearSearchPane();
 
 // Appends a line to the search log "log" while log_search is on; the exact
 // text "position" writes a diagram of ui_board instead. The first write of a
-// run creates the file anew.
+// run creates the file anew. Each text goes in whole or not at all: once
+// one could not be written (a full disk, the file-size limit), the log
+// takes nothing more in this run, and the player is told once, in a message
+// box that opens from the deferred calls when the engine is idle.
 void UI_Log(const std::string& text);
+// Tells the player now that the search log loses its lines, when it does
+// and that was not told yet (the end of the engine run, which a search may
+// have kept from being told).
+void UI_TellLogLoss();
 
 // Looks the board of epdstr up in prog_path + "openings.epd" and shows the
 // opening's name; with no match nothing changes.

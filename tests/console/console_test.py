@@ -54,20 +54,25 @@ def default_ini(binary):
 
 def test_missing_settings_file(binary):
     """A settings file that is missing, or is no regular file that can be
-    read (a folder, a pipe, a file without read permission), stops the
-    start-up with the same message; none of them is taken as empty."""
+    read (a folder, a FIFO, a device, a file without read permission), stops
+    the start-up; none of them is taken as empty, and nothing waits on the
+    FIFO. The line names the file, and the reason unless it is missing."""
     def folder(path):
         os.mkdir(path)
+
+    def device(path):
+        os.symlink("/dev/null", path)
 
     def unreadable(path):
         with open(path, "w") as f:
             f.write("ttable_size=1000\n")
         os.chmod(path, 0)
 
-    kinds = [("missing", None), ("folder", folder), ("pipe", os.mkfifo)]
+    kinds = [("missing", None, ""), ("folder", folder, ": it is a folder"),
+             ("FIFO", os.mkfifo, ": not a regular file"), ("device", device, ": not a regular file")]
     if os.geteuid() != 0:  # root reads any file
-        kinds.append(("unreadable", unreadable))
-    for kind, make in kinds:
+        kinds.append(("unreadable", unreadable, ": Permission denied"))
+    for kind, make, reason in kinds:
         d, exe = private_binary(binary)
         cwd = tempfile.mkdtemp()
         try:
@@ -75,7 +80,8 @@ def test_missing_settings_file(binary):
                 make(os.path.join(d, "velmorx.ini"))
             code, out = run([exe], "quit\n", cwd, timeout=30)
             check(code == 255, "%s: exit status %d, not 255" % (kind, code))
-            check(out.strip() == "Can't load file %s/velmorx.ini" % d, "%s: message: %r" % (kind, out))
+            said = "Can't load file %s/velmorx.ini%s\n" % (d, reason)
+            check(out == said, "%s: said %r, not %r" % (kind, out, said))
             check(not os.path.exists(os.path.join(cwd, "chess.000")), "%s: quick-save written" % kind)
         finally:
             shutil.rmtree(d)

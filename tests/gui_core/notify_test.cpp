@@ -16,6 +16,7 @@
 #include "gui/core/view.h"
 #include "guitest.h"
 #include "tests/fifo.h"
+#include "tests/platform/file_size_limit.h"
 
 using namespace guitest;
 
@@ -451,6 +452,91 @@ TEST_F(NotifyTest, SearchLogDiagramMovesAndGameEnds) {
             "Move 1... Kg1\n"
             "\n"
             "checkmate\n");
+}
+
+// The lines of a search as the log takes them: a diagram, then ten report
+// lines of about 45 bytes.
+static void SearchWithLogLines(int first_it) {
+  Reply("position 8/8/8/8/8/8/8/K6k b - -");
+  Reply("searching");
+  for (int it = first_it; it < first_it + 10; it++)
+    Reply(Report(10 * it, it, it, 1.0 + it, 1000L * it, "e2e4 e7e5 g1f3"));
+}
+
+// The message boxes the view was asked for.
+static std::vector<std::string> Boxes() {
+  std::vector<std::string> boxes;
+  for (const std::string& call : view.calls)
+    if (call.rfind("box ", 0) == 0) boxes.push_back(call);
+  return boxes;
+}
+
+const char* const LOG_LOSS_BOX = "box Velmor|Warning: cannot write log: File too large (the log loses its lines)|1";
+
+// A search log that cannot take a line whole (the file-size limit, as a full
+// disk sets one) ends in its last whole line and takes nothing more in the
+// run, also once the file could take more. The player is told once, in a
+// message box that waits for the engine to be idle: none opens from the
+// yields of a search or of a ponder search, which the box would hold.
+TEST_F(NotifyTest, ASearchLogThatLosesALineIsToldOnceTheEngineIsIdle) {
+  prefs.log_search = 1;
+  SearchWithLogLines(2);
+  const std::string whole = ReadFile("log");
+  ASSERT_GT(whole.size(), 400u);
+  // A limit in the middle of a report line.
+  const size_t limit = 300;
+  ASSERT_NE(whole[limit - 1], '\n');
+  const std::string kept = whole.substr(0, whole.rfind('\n', limit - 1) + 1);
+
+  Restart();
+  prefs.log_search = 1;
+  {
+    FileSizeLimit small(limit);
+    SearchWithLogLines(2);
+    EXPECT_EQ(ReadFile("log"), kept);
+    UI_Yield();
+    Reply("pondering e7e5");
+    Reply(Report(30, 2, 2, 1.5, 3000, "e7e5 g1f3"));
+    UI_Yield();
+  }
+  EXPECT_EQ(Boxes(), std::vector<std::string>{}) << "a box inside a search";
+  SearchWithLogLines(20);
+  Reply("checkmate");
+  EXPECT_EQ(ReadFile("log"), kept) << "a line after the first one lost";
+  EXPECT_EQ(Boxes(), std::vector<std::string>{"box Velmor|checkmate|1"});
+  view.calls.clear();
+
+  Reply("idle");
+  UI_Yield();
+  EXPECT_EQ(Boxes(), std::vector<std::string>{LOG_LOSS_BOX});
+  view.calls.clear();
+  SearchWithLogLines(40);
+  Reply("idle");
+  UI_Yield();
+  EXPECT_EQ(Boxes(), std::vector<std::string>{}) << "told twice";
+  EXPECT_EQ(ReadFile("log"), kept);
+
+  // A new run writes the log anew.
+  Restart();
+  prefs.log_search = 1;
+  SearchWithLogLines(2);
+  EXPECT_EQ(ReadFile("log"), whole);
+}
+
+// A run that ends while the engine searches (the player closed the program)
+// has not told the loss yet: it is told once the run is over.
+TEST_F(NotifyTest, ALogLossNotToldYetIsToldAtTheEndOfTheRun) {
+  prefs.log_search = 1;
+  UI_SetRun([](const char*, std::string*) {
+    FileSizeLimit small(160);
+    SearchWithLogLines(2);
+    UI_Yield();
+    return true;
+  });
+  EXPECT_TRUE(UI_RunEngine());
+  EXPECT_EQ(Boxes(), std::vector<std::string>{LOG_LOSS_BOX});
+  EXPECT_EQ(ReadFile("log").size(), 144u) << "the diagram alone";
+  UI_SetRun(nullptr);
 }
 
 // What the search pane and the status bar show belongs to the position on

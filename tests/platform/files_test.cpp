@@ -190,6 +190,32 @@ TEST_F(TempFiles, OnlyARegularFileIsOpenedAsText) {
   EXPECT_EQ(Lines("link"), std::vector<std::string>{"text"});
 }
 
+// What the programs say of a file they cannot load: the name alone for a
+// missing file, the reason after it otherwise (also for a read that failed).
+TEST_F(TempFiles, ACantLoadLineNamesTheReasonUnlessTheFileIsMissing) {
+  TestFifo fifo("fifo");
+  ASSERT_TRUE(fifo.made());
+  std::filesystem::create_directory("folder");
+  const struct {
+    const char* path;
+    std::string said;
+  } cases[] = {
+      {"none", "Can't load file none"},
+      {"folder", "Can't load file folder: it is a folder"},
+      {"fifo", "Can't load file fifo: not a regular file"},
+      {"/dev/zero", "Can't load file /dev/zero: not a regular file"},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    errno = 0;
+    ASSERT_EQ(plat::OpenReadFile(c.path, error), nullptr) << c.path;
+    EXPECT_EQ(plat::CantLoadText(c.path, error, errno == ENOENT), c.said);
+  }
+  EXPECT_EQ(plat::CantLoadText("s.ini", "cannot read s.ini: Input/output error", false),
+            "Can't load file s.ini: Input/output error");
+  EXPECT_FALSE(fifo.WasOpened());
+}
+
 // Every writer takes a regular file, or a name that is not there (made
 // anew), and refuses a folder, a FIFO or a device before anything waits on
 // it: nothing is written into the FIFO, whose read end the test holds open
