@@ -38,6 +38,14 @@ function(adapter_real_peer_test short peer)
             $<TARGET_FILE:engtool> ${peer})
   set_tests_properties(adapter_real_${short} PROPERTIES LABELS adapter TIMEOUT 300)
 endfunction()
+# A check run with velmorx -x and with velmor-shell -x as tolvex's engine.
+function(adapter_real_own_test short class)
+  adapter_real_peer_test(${short}_velmorx ${class}.test_velmorx)
+  adapter_real_peer_test(${short}_velmor_shell ${class}.test_velmor_shell)
+  set_tests_properties(adapter_real_${short}_velmorx PROPERTIES ENVIRONMENT VELMORX=$<TARGET_FILE:velmorx>)
+  set_tests_properties(adapter_real_${short}_velmor_shell PROPERTIES ENVIRONMENT
+    VELMOR_SHELL=$<TARGET_FILE:velmor-shell>)
+endfunction()
 adapter_real_peer_test(fairymax RealEngines.test_fairymax)
 adapter_real_peer_test(phalanx RealEngines.test_phalanx)
 adapter_real_peer_test(phalanx_depth RealEngines.test_phalanx_depth_search)
@@ -47,29 +55,13 @@ adapter_real_peer_test(fairymax_castling RealEngines.test_fairymax_without_castl
 adapter_real_peer_test(limits_fairymax MoveLimits.test_fairymax)
 adapter_real_peer_test(limits_velmorx MoveLimits.test_velmorx)
 set_tests_properties(adapter_real_limits_velmorx PROPERTIES ENVIRONMENT VELMORX=$<TARGET_FILE:velmorx>)
-adapter_real_peer_test(gui_illegal_velmorx GuiIllegalMove.test_velmorx)
-adapter_real_peer_test(gui_illegal_velmor_shell GuiIllegalMove.test_velmor_shell)
+adapter_real_own_test(gui_illegal GuiIllegalMove)
 adapter_real_peer_test(gui_illegal_phalanx GuiIllegalMove.test_phalanx)
-set_tests_properties(adapter_real_gui_illegal_velmorx PROPERTIES ENVIRONMENT VELMORX=$<TARGET_FILE:velmorx>)
-set_tests_properties(adapter_real_gui_illegal_velmor_shell PROPERTIES ENVIRONMENT
-  VELMOR_SHELL=$<TARGET_FILE:velmor-shell>)
-adapter_real_peer_test(refused_position_velmorx RefusedPosition.test_velmorx)
-adapter_real_peer_test(refused_position_velmor_shell RefusedPosition.test_velmor_shell)
+adapter_real_own_test(refused_position RefusedPosition)
 adapter_real_peer_test(refused_position_phalanx RefusedPosition.test_phalanx_takes_the_position)
-set_tests_properties(adapter_real_refused_position_velmorx PROPERTIES ENVIRONMENT VELMORX=$<TARGET_FILE:velmorx>)
-set_tests_properties(adapter_real_refused_position_velmor_shell PROPERTIES ENVIRONMENT
-  VELMOR_SHELL=$<TARGET_FILE:velmor-shell>)
-adapter_real_peer_test(record_full_velmorx EngineRecordFull.test_velmorx)
-adapter_real_peer_test(record_full_velmor_shell EngineRecordFull.test_velmor_shell)
-set_tests_properties(adapter_real_record_full_velmorx PROPERTIES ENVIRONMENT VELMORX=$<TARGET_FILE:velmorx>)
-set_tests_properties(adapter_real_record_full_velmor_shell PROPERTIES ENVIRONMENT
-  VELMOR_SHELL=$<TARGET_FILE:velmor-shell>)
-adapter_real_peer_test(quit_signal_at_start_velmorx QuitSignalAtStart.test_velmorx)
-adapter_real_peer_test(quit_signal_at_start_velmor_shell QuitSignalAtStart.test_velmor_shell)
+adapter_real_own_test(record_full EngineRecordFull)
+adapter_real_own_test(quit_signal_at_start QuitSignalAtStart)
 adapter_real_peer_test(quit_signal_at_start_phalanx QuitSignalAtStart.test_phalanx)
-set_tests_properties(adapter_real_quit_signal_at_start_velmorx PROPERTIES ENVIRONMENT VELMORX=$<TARGET_FILE:velmorx>)
-set_tests_properties(adapter_real_quit_signal_at_start_velmor_shell PROPERTIES ENVIRONMENT
-  VELMOR_SHELL=$<TARGET_FILE:velmor-shell>)
 
 # Our own chain: polyglot drives tolvex, tolvex drives velmorx -x, through a
 # whole game (skipped while velmorx does not speak xboard).

@@ -45,6 +45,23 @@ def legal_game(moves, start="startpos"):
     return p.returncode == 0
 
 
+class OwnEngines:
+    """Runs a test case's check with velmorx -x and with velmor-shell -x as
+    tolvex's engine, each named by its environment variable."""
+
+    def own_program(self, variable):
+        path = os.environ.get(variable, "")
+        if not os.path.exists(path):
+            self.skipTest("no program named in " + variable)
+        return path + " -x"
+
+    def test_velmorx(self):
+        self.check(self.own_program("VELMORX"))
+
+    def test_velmor_shell(self):
+        self.check(self.own_program("VELMOR_SHELL"))
+
+
 class RealEngines(unittest.TestCase):
     def play(self, program, options=None):
         t = Tolvex(TOLVEX, program=program, options=options)
@@ -205,7 +222,7 @@ class MoveLimits(unittest.TestCase):
         self.check(velmorx + " -x")
 
 
-class GuiIllegalMove(unittest.TestCase):
+class GuiIllegalMove(OwnEngines, unittest.TestCase):
     """A position whose moves hold one that is not a legal move in turn is
     answered with the null move and that move named, whatever the engine: a
     move that cannot be read at all, one from an empty square, one of the
@@ -270,24 +287,12 @@ class GuiIllegalMove(unittest.TestCase):
             self.assertNotIn(": S< ", log[begin:end], position)
         self.assertEqual(t.quit(), 0)
 
-    def own_program(self, variable):
-        path = os.environ.get(variable, "")
-        if not os.path.exists(path):
-            self.skipTest("no program named in " + variable)
-        return path + " -x"
-
-    def test_velmorx(self):
-        self.check(self.own_program("VELMORX"))
-
-    def test_velmor_shell(self):
-        self.check(self.own_program("VELMOR_SHELL"))
-
     @unittest.skipUnless(os.path.exists(PHALANX), "phalanx is not installed")
     def test_phalanx(self):
         self.check(PHALANX)
 
 
-class RefusedPosition(unittest.TestCase):
+class RefusedPosition(OwnEngines, unittest.TestCase):
     """A position the engine refuses ("tellusererror Illegal position") is
     answered with the null move and the engine's reason, at go, at the ponder
     hit and for an analysis; no line of the search the engine then runs on a
@@ -331,18 +336,6 @@ class RefusedPosition(unittest.TestCase):
         self.assertNotIn("out of step", log)
         self.assertEqual(t.quit(), 0)
 
-    def own_program(self, variable):
-        path = os.environ.get(variable, "")
-        if not os.path.exists(path):
-            self.skipTest("no program named in " + variable)
-        return path + " -x"
-
-    def test_velmorx(self):
-        self.check(self.own_program("VELMORX"))
-
-    def test_velmor_shell(self):
-        self.check(self.own_program("VELMOR_SHELL"))
-
     @unittest.skipUnless(os.path.exists(PHALANX), "phalanx is not installed")
     def test_phalanx_takes_the_position(self):
         t = Tolvex(TOLVEX, program=PHALANX)
@@ -357,7 +350,7 @@ class RefusedPosition(unittest.TestCase):
         self.assertEqual(t.quit(), 0)
 
 
-class EngineRecordFull(unittest.TestCase):
+class EngineRecordFull(OwnEngines, unittest.TestCase):
     """velmorx and velmor-shell keep 599 half-moves; each move past them is
     answered "Error (game too long): <move>" and "resign". A search of a
     longer game is answered once, with the null move and the engine's error
@@ -408,20 +401,8 @@ class EngineRecordFull(unittest.TestCase):
         self.assertNotIn("out of step", log)
         self.assertEqual(t.quit(), 0)
 
-    def own_program(self, variable):
-        path = os.environ.get(variable, "")
-        if not os.path.exists(path):
-            self.skipTest("no program named in " + variable)
-        return path + " -x"
 
-    def test_velmorx(self):
-        self.check(self.own_program("VELMORX"))
-
-    def test_velmor_shell(self):
-        self.check(self.own_program("VELMOR_SHELL"))
-
-
-class QuitSignalAtStart(unittest.TestCase):
+class QuitSignalAtStart(OwnEngines, unittest.TestCase):
     """A quit signal while the engine starts (the first "isready" waits out
     its start-up time) ends tolvex once the engine has ended: the engine is
     told "quit" and nothing more, and no wait of the start goes on. A typed
@@ -470,18 +451,6 @@ class QuitSignalAtStart(unittest.TestCase):
                 self.assertIn("S< quit", log)
                 self.assertNotIn("S< xboard", log)
                 t.close()
-
-    def own_program(self, variable):
-        path = os.environ.get(variable, "")
-        if not os.path.exists(path):
-            self.skipTest("no program named in " + variable)
-        return path + " -x"
-
-    def test_velmorx(self):
-        self.check(self.own_program("VELMORX"))
-
-    def test_velmor_shell(self):
-        self.check(self.own_program("VELMOR_SHELL"))
 
     @unittest.skipUnless(os.path.exists(PHALANX), "phalanx is not installed")
     def test_phalanx(self):
