@@ -3,6 +3,7 @@
 // mode). The hook is the only place where input is read.
 #include <cctype>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -33,8 +34,6 @@ int64_t t0 = 0;
 constexpr int IDLE_WAIT_MS = 15;            // idle rhythm of the engine loop
 constexpr int MAX_LINES_PER_CALL = 16;      // command lines run in one call of the hook
 constexpr double ANALYZE_SECONDS = 999999.0;  // time per position in "analyze" mode
-// The deepest depth limit that limits a search (the search's own limit).
-constexpr int DEPTH_LIMIT_MAX = 100;
 constexpr int EDIT_LINE_CHARS = 77;
 
 static const char kFeatureLine[] =
@@ -315,10 +314,26 @@ static std::string TypedWord(const char* line, int n) {
   return std::string();
 }
 
-// A number of a time command that is not taken: the range it must lie in,
-// at the console and as a comment line to a GUI. Nothing changes.
+// A number of a command that is not taken: the range it must lie in, at
+// the console and as a comment line to a GUI. Nothing changes.
 static void RefuseNumber(const char* command, const char* what, double lo, double hi, const std::string& word) {
   UI_Print("%s%s", xboard ? "# " : "", RangeRefusal(command, what, lo, hi, word).c_str());
+}
+
+// Number word n of a command line, taken whole within lo..hi; false (and
+// the refusal said with the range) for any other word.
+static bool TakeInteger(const char* line, int n, const char* what, long long lo, long long hi, long long* value) {
+  const std::string word = TypedWord(line, n);
+  if (WordInteger(word.c_str(), lo, hi, value)) return true;
+  RefuseNumber(TypedWord(line, 0).c_str(), what, static_cast<double>(lo), static_cast<double>(hi), word);
+  return false;
+}
+
+static bool TakeDecimal(const char* line, int n, const char* what, double lo, double hi, double* value) {
+  const std::string word = TypedWord(line, n);
+  if (WordDecimal(word.c_str(), lo, hi, value)) return true;
+  RefuseNumber(TypedWord(line, 0).c_str(), what, lo, hi, word);
+  return false;
 }
 
 // "level moves base increment": the base in minutes (or minutes:seconds)
@@ -518,51 +533,84 @@ static void CmdGet(const char* id) {
   SetPositionFrom(record.c_str());
 }
 
-static void CmdLoad(const char* file, const char* number) {
+// Loads game n of a PGN file in place of the game: CL_LoadPGN's result,
+// or GAME_NOT_KEPT when there is no memory to keep the game aside. A file
+// that cannot be opened or holds no game n changes nothing: the game, the
+// engine's side and its search stay. When a game came in, the engine plays
+// no side and its search is dropped.
+constexpr int GAME_NOT_KEPT = -100;
+static int LoadReplacing(const char* file, int n, std::string* why) {
+  CL_GameSnapshot before(CL_GameSnapshot::CL_COPY_COMMENTS);
+  if (!before.kept()) return GAME_NOT_KEPT;
+  const int rc = CL_LoadPGN(file, n, why);
+  if (rc == CL_LOAD_NO_GAME) before.Restore();
+  if (rc == CL_LOAD_NO_FILE || rc == CL_LOAD_NO_GAME) return rc;
+  computer = PLAYS_NONE;
+  DiscardSearch();
+  return rc;
+}
+
+static const char kGameNotKept[] = "not enough memory to keep the game";
+
+// "load FILE [N]": game N (1 when left out) of the file. The messages name
+// the game as it was typed.
+static void CmdLoad(const char* line, const char* file) {
+  long long n = 1;
+  std::string game = TypedWord(line, 2);
+  if (game.empty()) game = "1";
+  else if (!TakeInteger(line, 2, "game number", 1, INT_MAX, &n)) return;
+  const int rc = LoadReplacing(file, static_cast<int>(n), nullptr);
+  if (rc == CL_LOAD_NO_FILE || rc == CL_LOAD_NO_GAME || rc == GAME_NOT_KEPT) {
+    if (rc == CL_LOAD_NO_FILE) UI_Print("Can't load file %s; the game is kept", file);
+    else if (rc == CL_LOAD_NO_GAME) UI_Print("No game %s in %s; the game is kept", game.c_str(), file);
+    else UI_Print("Game %s of %s not loaded: %s", game.c_str(), file, kGameNotKept);
+    // The board as it stands: nothing has changed.
+    UI_DrawBoard();
+    return;
+  }
   snprintf(pgnfile, sizeof pgnfile, "%s", file);
-  int n = number[0] ? static_cast<int>(ParseInteger(number, 1, 1000000000)) : 1;
-  // The messages name the game as it was typed: the number read from it is
-  // cut to a range.
-  const char* game = number[0] ? number : "1";
-  int rc = CL_LoadPGN(file, n);
-  if (rc == CL_LOAD_NO_FILE) UI_Print("Can't load file %s", file);
-  else if (rc == CL_LOAD_NO_GAME) UI_Print("No game %s in %s", game, file);
-  else if (rc == CL_LOAD_NO_MOVES) UI_Print("No moves in game %s of %s", game, file);
+  if (rc == CL_LOAD_NO_MOVES) UI_Print("No moves in game %s of %s", game.c_str(), file);
   else if (rc == CL_LOAD_BAD_MOVE)
-    UI_Print("Game %s of %s stops at a move that is not legal: %d half-moves loaded", game, file, Game->ply);
+    UI_Print("Game %s of %s stops at a move that is not legal: %d half-moves loaded", game.c_str(), file, Game->ply);
   UI_NewPosition(0);
 }
 
+// The pasted text loads as "load" loads a game (nothing changes when it
+// holds none) and is said in its own words (its work file has a name the
+// user never gave).
 static void CmdPaste() {
   std::string text, error;
   if (!plat::ClipboardGetText(text, error)) {
     UI_Print("Nothing pasted: %s", error.c_str());
-    UI_NewPosition(0);
+    UI_DrawBoard();
     return;
   }
   std::string name;
   int fd = plat::CreateTempFile("tmp", name, error);
   if (fd < 0) {
     UI_Print("Nothing pasted: %s", error.c_str());
-    UI_NewPosition(0);
+    UI_DrawBoard();
     return;
   }
   plat::ConsolePrintf("tmpfile=%s\n\n", name.c_str());
   const std::string out = PastedTextFile(text);
-  // The load is said as "load" says it, in the words of the pasted text
-  // (its work file has a name the user never gave).
+  int rc = CL_LOAD_NO_FILE;
   if (!plat::WriteAndClose(fd, name, out.data(), out.size(), error)) {
     UI_Print("Nothing pasted: %s", error.c_str());
   } else {
-    const int rc = CL_LoadPGN(name.c_str(), 1, &error);
+    rc = LoadReplacing(name.c_str(), 1, &error);
     if (rc == CL_LOAD_NO_FILE) UI_Print("Nothing pasted: %s", error.c_str());
-    else if (rc == CL_LOAD_NO_GAME) UI_Print("No game in the pasted text");
+    else if (rc == GAME_NOT_KEPT) UI_Print("Nothing pasted: %s", kGameNotKept);
+    else if (rc == CL_LOAD_NO_GAME) UI_Print("No game in the pasted text; the game is kept");
     else if (rc == CL_LOAD_NO_MOVES) UI_Print("No moves in the pasted game");
     else if (rc == CL_LOAD_BAD_MOVE)
       UI_Print("The pasted game stops at a move that is not legal: %d half-moves loaded", Game->ply);
   }
   unlink(name.c_str());
-  UI_NewPosition(0);
+  if (rc == CL_LOAD_NO_FILE || rc == CL_LOAD_NO_GAME || rc == GAME_NOT_KEPT)
+    UI_DrawBoard();  // nothing has changed
+  else
+    UI_NewPosition(0);
 }
 
 static void CmdMkepd(const char* file) {
@@ -773,11 +821,14 @@ static void OnForward(const char*, const CommandWords&) {
   if (next && CL_IsLegalMove(next)) UI_MakeMove(next);
 }
 
-static void OnJump(const char*, const CommandWords& w) {
+// "jump PLY": a ply beyond the game's last move goes to that move.
+static void OnJump(const char* line, const CommandWords&) {
+  long long ply;
+  if (!TakeInteger(line, 1, "ply", 0, INT_MAX, &ply)) return;
   computer = PLAYS_NONE;
   DiscardSearch();
   PB->ui_command = 0;
-  CL_JumpToPly(static_cast<int>(ParseInteger(w.w[1], 0, MAX_GAME_PLY - 1)));
+  CL_JumpToPly(static_cast<int>(ply < MAX_GAME_PLY - 1 ? ply : MAX_GAME_PLY - 1));
   UI_NewPosition(1);
 }
 
@@ -865,15 +916,13 @@ static void OnGet(const char*, const CommandWords& w) {
   CmdGet(w.w[1]);
 }
 
-static void OnLoad(const char*, const CommandWords& w) {
-  computer = PLAYS_NONE;
-  DiscardSearch();
-  CmdLoad(w.w[1], w.w[2]);
+// A load or a paste that brings in no game changes nothing: the engine
+// keeps its side and its search until a game has come in.
+static void OnLoad(const char* line, const CommandWords& w) {
+  CmdLoad(line, w.w[1]);
 }
 
 static void OnPaste(const char*, const CommandWords&) {
-  computer = PLAYS_NONE;
-  DiscardSearch();
   CmdPaste();
 }
 
@@ -920,27 +969,37 @@ static void OnMakeBook(const char*, const CommandWords&) {
   CmdMakeBook();
 }
 
-static void OnHash(const char*, const CommandWords& w) {
-  PB->transposition_table = static_cast<int16_t>(ParseInteger(w.w[1], -32768, 32767));
+// A setting of the parameter block's 16 bits from word 1 of the line;
+// false (and the refusal said) for a word that is not taken.
+static bool TakeBlockValue(const char* line, int16_t* field) {
+  long long v;
+  if (!TakeInteger(line, 1, "value", INT16_MIN, INT16_MAX, &v)) return false;
+  *field = static_cast<int16_t>(v);
+  return true;
 }
 
-static void OnPt(const char*, const CommandWords& w) {
-  PB->persistent_ttable = static_cast<int16_t>(ParseInteger(w.w[1], -32768, 32767));
+static void OnHash(const char* line, const CommandWords&) {
+  TakeBlockValue(line, &PB->transposition_table);
 }
 
-static void OnSs(const char*, const CommandWords& w) {
-  PB->search_switches = static_cast<int16_t>(ParseInteger(w.w[1], -32768, 32767));
+static void OnPt(const char* line, const CommandWords&) {
+  TakeBlockValue(line, &PB->persistent_ttable);
+}
+
+static void OnSs(const char* line, const CommandWords&) {
+  if (!TakeBlockValue(line, &PB->search_switches)) return;
   UI_Print("NMP = %d", PB->search_switches & SWITCH_NULLMOVE ? 1 : 0);
   UI_Print("LMR = %d", PB->search_switches & SWITCH_LMR ? 1 : 0);
   UI_Print("Razoring = %d", PB->search_switches & SWITCH_RAZOR ? 1 : 0);
 }
 
-static void OnTrace(const char*, const CommandWords& w) {
-  PB->trace = static_cast<int16_t>(ParseInteger(w.w[1], -32768, 32767));
+static void OnTrace(const char* line, const CommandWords&) {
+  TakeBlockValue(line, &PB->trace);
 }
 
-static void OnNoise(const char*, const CommandWords& w) {
-  prefs.noise = ParseDecimal(w.w[1], 1e9);
+static void OnNoise(const char* line, const CommandWords&) {
+  double seconds;
+  if (TakeDecimal(line, 1, "seconds", 0, COMMAND_SECONDS_MAX, &seconds)) prefs.noise = seconds;
 }
 
 static void OnFlip(const char*, const CommandWords&) {
@@ -952,8 +1011,9 @@ static void OnBd(const char*, const CommandWords&) {
   UI_DrawBoard();
 }
 
-static void OnDebug(const char*, const CommandWords& w) {
-  prefs.debug = static_cast<int>(ParseInteger(w.w[1], -32768, 32767));
+static void OnDebug(const char* line, const CommandWords&) {
+  long long v;
+  if (TakeInteger(line, 1, "value", INT16_MIN, INT16_MAX, &v)) prefs.debug = static_cast<int>(v);
 }
 
 static void OnBookMoves(const char*, const CommandWords&) {

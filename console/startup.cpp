@@ -90,12 +90,6 @@ static void LibraryOutput(const char* text) {
 
 // --- Defaults --------------------------------------------------------------
 
-static int16_t ToI16(long long v) {
-  if (v < INT16_MIN) return INT16_MIN;
-  if (v > INT16_MAX) return INT16_MAX;
-  return static_cast<int16_t>(v);
-}
-
 // Copies text into a fixed field; false (and nothing copied) when it does
 // not fit, so that a file name is never cut into another name.
 static bool CopyName(char* dst, size_t size, const char* a, const char* b) {
@@ -160,12 +154,12 @@ int ModeFromMoves(long moves) {
 
 // --- Settings file -----------------------------------------------------------
 
-// A table size in bytes from a count of units, as text; false when it does
-// not fit the parameter block (then the size is left as it was, with a
-// warning that quotes the text: the number read from it is cut to a range).
+// A table size in bytes from a count of units, as text taken whole; false
+// when it is no whole number that fits the parameter block (then the size
+// is left as it was, with a warning that quotes the text).
 static bool SetTableSize(const char* text, long long unit, const char* what) {
-  const long long count = ParseInteger(text, INT64_MIN / 2, INT64_MAX / 2);
-  if (count <= 0 || count > INT32_MAX / unit) {
+  long long count;
+  if (!WordInteger(text, 1, INT32_MAX / unit, &count)) {
     UI_Print("Warning: %s value %s is out of range (1 to %lld); the table stays at %ld Kbytes",
              what, text, static_cast<long long>(INT32_MAX / unit),
              static_cast<long>(PB->ttable_bytes / 1000));
@@ -175,7 +169,22 @@ static bool SetTableSize(const char* text, long long unit, const char* what) {
   return true;
 }
 
-void ApplySettingLine(const char* line) {
+// A number of the settings file taken whole within lo..hi; any other value
+// leaves its setting as it was, and the note names the key and the range.
+static bool SettingInteger(const char* file, const char* key, const char* value, long long lo, long long hi,
+                           long long* v) {
+  if (WordInteger(value, lo, hi, v)) return true;
+  UI_Print("%s", SettingRefusal(file, key, static_cast<double>(lo), static_cast<double>(hi), value).c_str());
+  return false;
+}
+
+static bool SettingDecimal(const char* file, const char* key, const char* value, double lo, double hi, double* v) {
+  if (WordDecimal(value, lo, hi, v)) return true;
+  UI_Print("%s", SettingRefusal(file, key, lo, hi, value).c_str());
+  return false;
+}
+
+void ApplySettingLine(const char* line, const char* file) {
   if (line[0] == '#' || strlen(line) < 5) return;
   const char* eq = strchr(line, '=');
   if (!eq) return;
@@ -194,8 +203,6 @@ void ApplySettingLine(const char* line) {
 
   // An empty value leaves the setting as it is.
   if (vlen > 0) {
-    long long i = ParseInteger(value, INT32_MIN, INT32_MAX);
-    double d = ParseDecimal(value, 1e9);
     struct I16Key {
       const char* name;
       int16_t* field;
@@ -221,29 +228,41 @@ void ApplySettingLine(const char* line) {
         {"KingSafety", &PB->king_safety_weight},
         {"PassedPawns", &PB->passed_pawn_weight},
     };
-    bool done = false;
+    // The search switches: a value above 0 turns the switch on.
+    struct SwitchKey {
+      const char* name;
+      int bit;
+    };
+    const SwitchKey switch_keys[] = {
+        {"useNullMove", SWITCH_NULLMOVE},
+        {"useLMR", SWITCH_LMR},
+        {"useRazor", SWITCH_RAZOR},
+    };
+    // The time control: a number of moves per period (0 a whole game, 1 or
+    // below 0 an average time per move), and seconds.
+    struct SecondsKey {
+      const char* name;
+      double* field;
+    };
+    const SecondsKey seconds_keys[] = {
+        {"seconds", &TimeControl->seconds},
+        {"increment", &TimeControl->increment},
+        {"operator_time", &TimeControl->operator_time},
+    };
+    long long i;
+    double d;
     for (const I16Key& k : i16keys)
-      if (!strcmp(key, k.name)) {
-        *k.field = ToI16(i);
-        done = true;
-      }
-    if (done) {
-    } else if (!strcmp(key, "moves")) {
-      TimeControl->moves = static_cast<int>(ParseInteger(value, -9999, 9999));
-    } else if (!strcmp(key, "seconds")) {
-      TimeControl->seconds = d;
-    } else if (!strcmp(key, "increment")) {
-      TimeControl->increment = d;
-    } else if (!strcmp(key, "operator_time")) {
-      TimeControl->operator_time = d;
+      if (!strcmp(key, k.name) && SettingInteger(file, key, value, INT16_MIN, INT16_MAX, &i))
+        *k.field = static_cast<int16_t>(i);
+    for (const SwitchKey& k : switch_keys)
+      if (!strcmp(key, k.name) && SettingInteger(file, key, value, INT32_MIN, INT32_MAX, &i) && i > 0)
+        PB->search_switches = static_cast<int16_t>(PB->search_switches | k.bit);
+    for (const SecondsKey& k : seconds_keys)
+      if (!strcmp(key, k.name) && SettingDecimal(file, key, value, 0, COMMAND_SECONDS_MAX, &d)) *k.field = d;
+    if (!strcmp(key, "moves")) {
+      if (SettingInteger(file, key, value, -LEVEL_MOVES_MAX, LEVEL_MOVES_MAX, &i)) TimeControl->moves = static_cast<int>(i);
     } else if (!strcmp(key, "ttable_size")) {
       SetTableSize(value, 1000, "ttable_size");
-    } else if (!strcmp(key, "useNullMove")) {
-      if (i > 0) PB->search_switches |= SWITCH_NULLMOVE;
-    } else if (!strcmp(key, "useLMR")) {
-      if (i > 0) PB->search_switches |= SWITCH_LMR;
-    } else if (!strcmp(key, "useRazor")) {
-      if (i > 0) PB->search_switches |= SWITCH_RAZOR;
     } else if (!strcmp(key, "name")) {
       // A longer name is cut to the field.
       size_t n = strlen(value);
@@ -251,7 +270,7 @@ void ApplySettingLine(const char* line) {
       memcpy(prefs.name, value, n);
       prefs.name[n] = '\0';
     } else if (!strcmp(key, "log")) {
-      prefs.log = static_cast<int>(i);
+      if (SettingInteger(file, key, value, INT32_MIN, INT32_MAX, &i)) prefs.log = static_cast<int>(i);
     }
   }
   TimeControl->mode = ModeFromMoves(TimeControl->moves);
@@ -275,7 +294,7 @@ bool ReadSettingsFile(const char* path, std::string& said) {
   errno = 0;
   while (fgets(line, sizeof line, f)) {
     TrimLineEnd(line);
-    ApplySettingLine(line);
+    ApplySettingLine(line, path);
   }
   const bool read = !ferror(f);
   if (!read) {
@@ -287,6 +306,12 @@ bool ReadSettingsFile(const char* path, std::string& said) {
 }
 
 // --- Switches ------------------------------------------------------------------
+
+// A switch whose number is not taken is ignored, with a warning that names
+// the range.
+static void IgnoreSwitch(const char* sw, const char* what, double lo, double hi, const char* value) {
+  UI_Print("Warning: %s; the switch is ignored", RangeRefusal(sw, what, lo, hi, value).c_str());
+}
 
 void ReadSwitches(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
@@ -303,16 +328,27 @@ void ReadSwitches(int argc, char** argv) {
     } else if (!has_value) {
       // A value switch as the last word has no value: it is skipped.
     } else if (!strcmp(s, "-t")) {
-      TimeControl->moves = 1;
-      TimeControl->seconds = ParseDecimal(value, 1e9);
-      TimeControl->mode = TC_AVERAGE;
-      tcflag = 1;
+      double seconds;
+      if (WordDecimal(value, MOVE_SECONDS_MIN, COMMAND_SECONDS_MAX, &seconds)) {
+        TimeControl->moves = 1;
+        TimeControl->seconds = seconds;
+        TimeControl->mode = TC_AVERAGE;
+        tcflag = 1;
+      } else {
+        IgnoreSwitch(s, "seconds", MOVE_SECONDS_MIN, COMMAND_SECONDS_MAX, value);
+      }
       ++i;
     } else if (!strcmp(s, "-d")) {
-      TimeControl->moves = 1;
-      TimeControl->seconds = 9999.0;
-      TimeControl->depth = static_cast<int>(ParseInteger(value, -9999, 9999));
-      TimeControl->mode = TC_FIXED_DEPTH;
+      long long depth;
+      if (WordInteger(value, 1, SEARCH_DEPTH_MAX, &depth)) {
+        TimeControl->moves = 1;
+        TimeControl->seconds = 9999.0;
+        // A depth above the search's own limit limits nothing.
+        TimeControl->depth = static_cast<int>(depth < DEPTH_LIMIT_MAX ? depth : DEPTH_LIMIT_MAX);
+        TimeControl->mode = TC_FIXED_DEPTH;
+      } else {
+        IgnoreSwitch(s, "depth", 1, static_cast<double>(SEARCH_DEPTH_MAX), value);
+      }
       ++i;
     } else if (!strcmp(s, "-s")) {
       if (strlen(value) >= sizeof epdfile)
@@ -324,7 +360,11 @@ void ReadSwitches(int argc, char** argv) {
       SetTableSize(value, 1024, "-h");
       ++i;
     } else if (!strcmp(s, "-noise")) {
-      prefs.noise = ParseDecimal(value, 1e9);
+      double seconds;
+      if (WordDecimal(value, 0, COMMAND_SECONDS_MAX, &seconds))
+        prefs.noise = seconds;
+      else
+        IgnoreSwitch(s, "seconds", 0, COMMAND_SECONDS_MAX, value);
       ++i;
     }
   }

@@ -37,6 +37,9 @@ enum {
 
 constexpr int PATH_CHARS = 4096;   // file names and the program folder
 constexpr int MAX_LINE_CHARS = 200;  // longer command lines are dropped
+// The deepest depth limit that limits a search (the search's own limit):
+// "sd" and "-d" take more and limit to this.
+constexpr int DEPTH_LIMIT_MAX = 100;
 
 // Start-up, settings and the printing rule (startup.cpp).
 extern tCONSOLEPREFS prefs;
@@ -62,8 +65,10 @@ bool SetDefaults();
 // load file PATH", with the reason after a colon unless there is no file of
 // that name).
 bool ReadSettingsFile(const char* path, std::string& said);
-// Applies one line of the settings file (line end already removed).
-void ApplySettingLine(const char* line);
+// Applies one line of the settings file (line end already removed). A
+// number is taken whole within the range of its key; any other value leaves
+// its setting as it was, and a line names the file, the key and the range.
+void ApplySettingLine(const char* line, const char* file);
 // The time-control mode that a number of moves per period stands for: 0 the
 // whole game, 1 (or a negative count) seconds per move, 2 or more a period.
 int ModeFromMoves(long moves);

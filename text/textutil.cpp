@@ -189,6 +189,11 @@ std::string RangeRefusal(const char* command, const char* what, double lo, doubl
          (word.empty() ? "none given" : "not " + word);
 }
 
+std::string SettingRefusal(const char* file, const char* key, double lo, double hi, const std::string& value) {
+  return RangeRefusal(file, (std::string("value of ") + key).c_str(), lo, hi, value) +
+         "; the setting is left as it was";
+}
+
 void NodeCountText(int64_t nodes, char* out, size_t size) {
   double n = static_cast<double>(nodes);
   if (nodes < 1000000)

@@ -77,6 +77,10 @@ bool WordLevelBase(const char* word, double lo, double hi, double* value);
 // How both programs refuse such a word: "<command>: the <what> must be <lo>
 // to <hi>, not <word>" ("none given" for an empty word).
 std::string RangeRefusal(const char* command, const char* what, double lo, double hi, const std::string& word);
+// How both programs refuse a number of their settings file, which leaves
+// the setting as it was: "<file>: the value of <key> must be <lo> to <hi>,
+// not <value>; the setting is left as it was".
+std::string SettingRefusal(const char* file, const char* key, double lo, double hi, const std::string& value);
 
 // Node count of a console thinking line: "%5.0fK", "%5.2fM", "%5.1fM" or
 // "%5.1fB" by size. out holds at least 16 chars.

@@ -131,6 +131,16 @@ bool ReadFittingInt(const char* what, const char* text, int* value) {
   return true;
 }
 
+bool ReadNoise(const char* what, const char* text) {
+  long long seconds;
+  if (!WordInteger(text, 0, static_cast<long long>(COMMAND_SECONDS_MAX), &seconds)) {
+    Note(RangeRefusal(what, "whole seconds", 0, COMMAND_SECONDS_MAX, text).c_str());
+    return false;
+  }
+  prefs.noise = static_cast<int>(seconds);
+  return true;
+}
+
 // The client's word for a running batch job ends only with the shell's
 // "batch_end" (UI_Notify): a command the shell refuses ends no job.
 bool SendAccepted(const char* line) { return shell.send ? shell.send(line) : true; }
@@ -229,22 +239,32 @@ static void ApplySetting(const char* line) {
   // An empty value leaves the setting as it is.
   bool has_value = !value.empty();
 
-  // A whole number beyond an int leaves its setting as it was: cut to an
-  // int, it would reach the shell as a number the file does not hold.
-  auto set_int = [&](int* field) {
-    const long long n = ParseInteger(v, LLONG_MIN, LLONG_MAX);
-    if (n >= INT_MIN && n <= INT_MAX)
+  // A number is taken whole within the range of its key; any other value
+  // leaves its setting as it was, and the note names the key and the range
+  // (read from its leading digits, garbage would be 0, and a number cut to
+  // an int would reach the shell as one the file does not hold).
+  auto set_int = [&](int* field, long long lo, long long hi) {
+    long long n;
+    if (WordInteger(v, lo, hi, &n))
       *field = static_cast<int>(n);
     else
-      Notef("%s: %s=%s does not fit; the setting is left as it was", ini_file, key.c_str(), v);
+      Note(SettingRefusal(ini_file, key.c_str(), static_cast<double>(lo), static_cast<double>(hi), v).c_str());
+  };
+  auto set_seconds = [&](double* field) {
+    double d;
+    if (WordDecimal(v, 0, COMMAND_SECONDS_MAX, &d))
+      *field = d;
+    else
+      Note(SettingRefusal(ini_file, key.c_str(), 0, COMMAND_SECONDS_MAX, v).c_str());
   };
 
+  // Moves per period: 0 a whole game, 1 or below 0 an average time per move.
   if (key == "moves") {
-    if (has_value) set_int(&tc.moves);
+    if (has_value) set_int(&tc.moves, -LEVEL_MOVES_MAX, LEVEL_MOVES_MAX);
   } else if (key == "seconds") {
-    if (has_value) tc.seconds = ReadDecimal(v);
+    if (has_value) set_seconds(&tc.seconds);
   } else if (key == "increment") {
-    if (has_value) tc.increment = ReadDecimal(v);
+    if (has_value) set_seconds(&tc.increment);
   } else if (key == "operator_time") {
     // Read and not used: the client charges no operator time.
   } else if (has_value) {
@@ -277,7 +297,7 @@ static void ApplySetting(const char* line) {
         {"log", &prefs.log},
     };
     for (const IntKey& k : keys)
-      if (key == k.name) set_int(k.field);
+      if (key == k.name) set_int(k.field, INT_MIN, INT_MAX);
     if (key == "name") Copy(prefs.name, sizeof prefs.name, v);
     // "rating" is accepted and has no effect; unknown keys are ignored.
   }
@@ -451,26 +471,31 @@ static bool ReadSwitches(int argc, char** argv) {
       UI_ReadINI();
       ++i;
     } else if (!strcmp(s, "-t")) {
+      double seconds;
+      if (!WordDecimal(value, MOVE_SECONDS_MIN, COMMAND_SECONDS_MAX, &seconds)) {
+        Note(RangeRefusal(s, "seconds", MOVE_SECONDS_MIN, COMMAND_SECONDS_MAX, value).c_str());
+        return false;
+      }
       tc.kind = TCK_AVERAGE;
       tc.moves = 1;
-      tc.seconds = analysis_time = ReadDecimal(value);
+      tc.seconds = analysis_time = seconds;
       ++i;
     } else if (!strcmp(s, "-n")) {
       if (!ReadFittingInt(s, value, &analysis_nodes)) return false;
       ++i;
     } else if (!strcmp(s, "-h")) {
-      long long kb = ParseInteger(value, INT64_MIN, INT64_MAX);
-      if (kb < 1 || kb > MAX_TTABLE_KB) {
+      long long kb;
+      if (!WordInteger(value, 1, MAX_TTABLE_KB, &kb)) {
         Notef("The transposition table size of -h must be 1 to %lld KB: %s", MAX_TTABLE_KB, value);
         return false;
       }
       prefs.ttable_size = static_cast<int>(kb);
       ++i;
     } else if (!strcmp(s, "-log")) {
-      prefs.log_flags = ReadInt(value);
+      if (!ReadFittingInt(s, value, &prefs.log_flags)) return false;
       ++i;
     } else if (!strcmp(s, "-noise")) {
-      prefs.noise = ReadInt(value);
+      if (!ReadNoise(s, value)) return false;
       ++i;
     } else if (!strcmp(s, "-ag")) {
       if (!TakeFileName(s, value, game, sizeof game)) return false;

@@ -869,7 +869,7 @@ static void CmdAn(const Args& a) {
 static void CmdGet(const Args& a) { GetPosition(WholeWord(a.line, 1).c_str()); }
 static void CmdPut(const Args&) { PutPosition(); }
 
-static void CmdNoise(const Args& a) { prefs.noise = ReadInt(a.w.w[1]); }
+static void CmdNoise(const Args& a) { ReadNoise("noise", WholeWord(a.line, 1).c_str()); }
 
 static void CmdSs(const Args& a) {
   int selectivity = 0;
@@ -878,8 +878,11 @@ static void CmdSs(const Args& a) {
   Sendf("set_options selectivity %d", prefs.selectivity);
 }
 
+// Any whole number but 0 turns learning on.
 static void CmdLearn(const Args& a) {
-  prefs.learn_table = ReadInt(a.w.w[1]);
+  int learn;
+  if (!ReadFittingInt("learn", WholeWord(a.line, 1).c_str(), &learn)) return;
+  prefs.learn_table = learn;
   Send(prefs.learn_table ? "set_options learn 1" : "set_options learn 0");
 }
 

@@ -8,10 +8,8 @@
 
 namespace textclient {
 
-// Numbers of switches, settings and commands: an optional sign and leading
-// digits (a fraction too for decimals); no digits read as 0.
-inline int ReadInt(const char* text) { return static_cast<int>(ParseInteger(text, INT32_MIN, INT32_MAX)); }
-inline double ReadDecimal(const char* text) { return ParseDecimal(text, 1e9); }
+// The numbers of switches, settings and commands are taken whole within
+// their range (text/textutil.h), never from their leading digits.
 // A whole number for the shell as the user typed it (a command word, a
 // switch), taken whole (text/textutil.h) within an int: false, with "what:
 // the value must be <int range>, not text", for any other word. Read from
@@ -19,6 +17,10 @@ inline double ReadDecimal(const char* text) { return ParseDecimal(text, 1e9); }
 // as 0), and a refusal of the shell would quote that number, not the one
 // typed.
 bool ReadFittingInt(const char* what, const char* text, int* value);
+// The noise ("noise", "-noise"): whole seconds of search, 0 to
+// COMMAND_SECONDS_MAX, before thinking lines are shown. False, with the
+// refusal and its range, for any other word; the noise then stays.
+bool ReadNoise(const char* what, const char* text);
 
 // A file name for a shell command line: double-quoted when it holds a blank
 // or a tab.

@@ -437,6 +437,9 @@ def test_paste(binary):
              "fen rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e6"),
             ('[Event "x"]\\n[FEN "4k3/8/8/8/8/8/4P3/4K3 w - - 0 1"]\\n\\n*\\n', "No moves in the pasted game",
              "fen 4k3/8/8/8/8/8/4P3/4K3 w - -"),
+            # A text that holds no game changes nothing.
+            ('no game in here\\n', "No game in the pasted text; the game is kept",
+             "fen rnbqkbnr/pppppppp/8/8/3P4/8/PPP1PPPP/RNBQKBNR b KQkq d3"),
         )
         for text, said, fen in cases:
             with open(os.path.join(tools, "xclip"), "w") as f:
@@ -528,7 +531,7 @@ def test_refusals_quote_what_was_typed(binary):
              "Warning: -h value -99999999999999999999 is out of range (1 to 2097151);"),
             (None, ["-h", "0x10"], "",
              "Warning: -h value 0x10 is out of range (1 to 2097151);"),
-            (None, [], "load g.pgn 99999999999\n", "No game 99999999999 in g.pgn"),
+            (None, [], "load g.pgn 99999999999\n", "load: the game number must be 1 to 2147483647, not 99999999999"),
             (None, [], "load g.pgn 2\n", "No game 2 in g.pgn"),
         )
         for settings, switches, text, expected in cases:
@@ -569,6 +572,36 @@ def test_loads_that_stop_at_a_move(binary):
             check(said in lines, "%r not said: %r" % (said, lines[-24:]))
             fens = [l for l in lines if l.startswith("fen ")]
             check(fens[-1] == fen, "%r: the position: %r" % (said, fens[-1]))
+    finally:
+        shutil.rmtree(cwd)
+
+
+def test_loads_that_find_no_game_keep_the_game(binary):
+    """A file that holds no game, a game number past the end of the file and
+    a file that is not there are said, and the game played stays."""
+    cwd = tempfile.mkdtemp()
+    try:
+        with open(os.path.join(cwd, "nogame.pgn"), "w") as f:
+            f.write("no game in here\n")
+        with open(os.path.join(cwd, "one.pgn"), "w") as f:
+            f.write('[Event "e"]\n\n1. e4 e5 *\n')
+        after_d4 = "fen rnbqkbnr/pppppppp/8/8/3P4/8/PPP1PPPP/RNBQKBNR b KQkq d3"
+        cases = (
+            ("load nogame.pgn", "No game 1 in nogame.pgn; the game is kept"),
+            ("load one.pgn 2", "No game 2 in one.pgn; the game is kept"),
+            ("load missing.pgn", "Can't load file missing.pgn; the game is kept"),
+        )
+        for line, said in cases:
+            for mode in ([], ["-x"]):
+                code, out = run([binary] + mode, "force\nd4\n%s\nbd\nquit\n" % line, cwd)
+                check(code == 0, "%r: exit status %d" % (line, code))
+                lines = out.splitlines()
+                check(said in lines, "%r %r: %r not said: %r" % (mode, line, said, lines[-24:]))
+                if not mode:
+                    fens = [l for l in lines if l.startswith("fen ")]
+                    check(fens[-1] == after_d4, "%r: the game is lost: %r" % (line, fens[-1]))
+                with open(os.path.join(cwd, "chess.000")) as f:
+                    check(f.read().split("\n")[1].strip() == "d2d4", "%r %r: quick-save of another game" % (mode, line))
     finally:
         shutil.rmtree(cwd)
 
@@ -676,6 +709,7 @@ TESTS = [
     test_overflowing_sizes_and_unwritable_log,
     test_refusals_quote_what_was_typed,
     test_loads_that_stop_at_a_move,
+    test_loads_that_find_no_game_keep_the_game,
     test_bad_numbers_of_the_time_commands,
     test_table_allocation_failure,
 ]

@@ -19,8 +19,9 @@ import tempfile
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from enginepipe import Failure, check, main  # noqa: E402
-from hostile import (QUIT_SIGNALS, Engine, blocked_output_then_signal, each_case, fifo_folder,  # noqa: E402
-                     log_past_the_file_size_limit, past_the_fifo, quit_signal_in_a_wait, run_limited, whole_games)
+from hostile import (QUIT_SIGNALS, THINKING_LINE, Engine, blocked_output_then_signal, each_case,  # noqa: E402
+                     fifo_folder, line_is, line_matches, log_past_the_file_size_limit, past_the_fifo, prompt,
+                     quit_signal_in_a_wait, run_limited, whole_games)
 
 QUICKSAVE_AFTER_E4 = "$ Velmor quick-save format\ne2e4 \n\n"
 
@@ -90,21 +91,21 @@ def test_log_past_the_file_size_limit(binary):
 def test_quit_signals_in_every_wait(binary):
     """SIGINT, SIGTERM and SIGHUP (each sent twice) end the program as "quit"
     does, whatever it waits for, with the game quick-saved."""
-    # The commands that bring the wait about (after "e4"), and a line that
-    # shows it has begun (None: a short pause).
+    # The commands that bring the wait about (after the setup), and the sign
+    # that the program is in it (None: the setup's answer shows it idle).
     waits = [
         ("idle", [], None),
-        ("search", ["analyze"], None),
-        ("depth prompt", ["perft"], None),
-        ("edit mode", ["edit"], "b  Pa7 Pb7 Kc7       black, pieces"),
+        ("search", ["analyze"], line_matches(THINKING_LINE)),
+        ("depth prompt", ["perft"], prompt("Enter depth: ")),
+        ("edit mode", ["edit"], line_is("b  Pa7 Pb7 Kc7       black, pieces")),
     ]
 
     def run(case):
-        sig, (what, commands, shown) = case
+        sig, (what, commands, sign) = case
         cwd = tempfile.mkdtemp(prefix="velmorx-signal-")
         e = Engine(binary, (), cwd=cwd)
         try:
-            quit_signal_in_a_wait(e, ["e4"], commands, shown, sig)
+            quit_signal_in_a_wait(e, ["e4"], commands, sign, sig)
             check(quick_save(cwd) == QUICKSAVE_AFTER_E4, "quick-save %r" % quick_save(cwd))
         except Exception as x:
             raise Failure("%s, %s: %s" % (sig.name, what, x)) from None

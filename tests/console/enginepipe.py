@@ -37,13 +37,29 @@ class Engine:
         self.proc = subprocess.Popen([binary] + list(args), stdin=stdin, stdout=subprocess.PIPE,
                                      stderr=subprocess.STDOUT, cwd=self.dir, bufsize=0)
         self.lines = queue.Queue()
+        # The output's last line while it has no line end yet (a prompt).
+        self.unfinished = ""
         self.seen = []
         self.ping = 0
         threading.Thread(target=self._reader, daemon=True).start()
 
     def _reader(self):
-        for raw in iter(self.proc.stdout.readline, b""):
-            self.lines.put(raw.decode("latin-1").rstrip("\n"))
+        fd = self.proc.stdout.fileno()
+        tail = b""
+        while True:
+            try:
+                chunk = os.read(fd, 65536)
+            except OSError:
+                chunk = b""
+            if not chunk:
+                break
+            *whole, tail = (tail + chunk).split(b"\n")
+            for raw in whole:
+                self.lines.put(raw.decode("latin-1"))
+            self.unfinished = tail.decode("latin-1")
+        self.unfinished = ""
+        if tail:
+            self.lines.put(tail.decode("latin-1"))
         self.lines.put(None)
 
     def send(self, text):
@@ -74,6 +90,17 @@ class Engine:
             if test(line):
                 return line, before
             before.append(line)
+
+    def expect_prompt(self, text, timeout=10.0):
+        """Waits until the output ends in a line without a line end (a prompt)
+        that ends with text."""
+        end = time.monotonic() + timeout
+        while not self.unfinished.endswith(text):
+            if self.proc.poll() is not None:
+                raise Failure("engine ended while waiting for the prompt %r" % text)
+            if time.monotonic() > end:
+                raise Failure("timed out waiting for the prompt %r; output so far ends %r" % (text, self.unfinished))
+            time.sleep(0.02)
 
     def expect_prefix(self, prefix, timeout=10.0):
         return self.expect(lambda l: l.startswith(prefix), timeout, repr(prefix))

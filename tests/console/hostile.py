@@ -7,6 +7,7 @@ takes nothing, and the signals that end them."""
 
 import fcntl
 import os
+import re
 import resource
 import shutil
 import signal
@@ -158,20 +159,48 @@ def end_by_signal(engine, sig, timeout=ANSWER_S):
         raise AssertionError("%s did not end the program within %d s" % (sig.name, timeout)) from None
 
 
-def quit_signal_in_a_wait(engine, setup, commands, shown, sig):
+# How long a program may take to show that it is in a wait, on a loaded
+# machine and in the sanitizer build.
+SIGN_S = 60
+
+
+def line_is(text):
+    """The sign of a wait: a line of the output that is text."""
+    return lambda engine: engine.expect(lambda l: l == text, SIGN_S, repr(text))
+
+
+def line_matches(pattern):
+    """The sign of a wait: a line of the output that the pattern matches
+    from its start."""
+    return lambda engine: engine.expect(lambda l: re.match(pattern, l), SIGN_S, pattern)
+
+
+def prompt(text):
+    """The sign of a wait for input: a prompt (output without a line end)
+    that ends with text."""
+    return lambda engine: engine.expect_prompt(text, SIGN_S)
+
+
+# A thinking line of a search, at the console of either program: the search
+# time as minutes:seconds.tenths, then the rest.
+THINKING_LINE = r"\d\d:\d\d\.\d "
+
+
+def quit_signal_in_a_wait(engine, setup, commands, sign, sig):
     """Sends the setup lines and waits for their answer, then the commands
-    that bring the wait about; once the line shown has come (None: after a
-    short pause) ends the program by the signal and checks that it ends
-    with status 0."""
+    that bring the wait about. Once the program shows that it is in that
+    wait (sign(engine) returns; None: the pong of the setup has shown it
+    idle, waiting for input), ends the program by the signal and checks
+    that it ends with status 0. A signal sent at a guess could come before
+    the wait begins and try another wait."""
     for line in setup:
         engine.send(line)
     engine.sync(ANSWER_S)
     for line in commands:
         engine.send(line)
-    if shown:
-        engine.expect(lambda l: l == shown, ANSWER_S, shown)
-    else:
-        time.sleep(0.5)
+    check(sign is not None or not commands, "no sign of the wait that %r bring about" % (commands,))
+    if sign:
+        sign(engine)
     code = end_by_signal(engine, sig)
     check(code == 0, "exit status %d" % code)
 
@@ -249,4 +278,5 @@ def blocked_output_then_signal(binary, args, cwd, lines, sig, shown=AFTER_E4):
 
 __all__ = ["Engine", "each_case", "QUIT_SIGNALS", "ANSWER_S", "make_fifo", "is_fifo", "fifo_folder", "past_the_fifo",
            "run_limited", "whole_games", "LOG_LOSES_LINES", "log_past_the_file_size_limit", "end_by_signal",
-           "quit_signal_in_a_wait", "AFTER_E4", "blocked_output_then_signal"]
+           "quit_signal_in_a_wait", "line_is", "line_matches", "prompt", "THINKING_LINE", "AFTER_E4",
+           "blocked_output_then_signal"]

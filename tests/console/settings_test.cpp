@@ -22,7 +22,7 @@ class Settings : public ::testing::Test {
   }
   void Lines(std::vector<const char*> lines) {
     PB->search_switches = 0;
-    for (const char* l : lines) ApplySettingLine(l);
+    for (const char* l : lines) ApplySettingLine(l, "velmorx.ini");
   }
   void Switches(std::vector<const char*> words) {
     std::vector<char*> argv;
@@ -81,13 +81,17 @@ TEST_F(Settings, TableSizesAndOverflow) {
 }
 
 TEST_F(Settings, ValuesAndNames) {
+  // A number beyond its field or followed by other text leaves its
+  // setting as it was.
   Lines({"name=Deep Thought", "pawn_value=90", "queen_value=99999", "Mobility=50", "log=0",
          "short", "novalue", "ponder=   ", "ponder=0x"});
   EXPECT_STREQ(prefs.name, "Deep");
   EXPECT_EQ(PB->piece_value[0], 90);
-  EXPECT_EQ(PB->piece_value[4], 32767);
+  EXPECT_EQ(PB->piece_value[4], 1060);
   EXPECT_EQ(PB->mobility_weight, 50);
   EXPECT_EQ(prefs.log, 0);
+  EXPECT_EQ(PB->ponder, 1);
+  Lines({"ponder=0"});
   EXPECT_EQ(PB->ponder, 0);
   std::string longname = "name=" + std::string(300, 'n');
   Lines({longname.c_str()});

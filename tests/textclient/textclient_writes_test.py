@@ -22,9 +22,9 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(HERE, "..", "console"))
 from enginepipe import Failure, check, main  # noqa: E402
-from hostile import (ANSWER_S, QUIT_SIGNALS, Engine, blocked_output_then_signal, each_case, fifo_folder,  # noqa: E402
-                     log_past_the_file_size_limit, make_fifo, past_the_fifo, quit_signal_in_a_wait, run_limited,
-                     whole_games)
+from hostile import (ANSWER_S, QUIT_SIGNALS, THINKING_LINE, Engine, blocked_output_then_signal,  # noqa: E402
+                     each_case, fifo_folder, line_is, line_matches, log_past_the_file_size_limit, make_fifo,
+                     past_the_fifo, prompt, quit_signal_in_a_wait, run_limited, whole_games)
 
 
 def settings(folder, text="ttable_size=4096\n"):
@@ -139,21 +139,21 @@ def test_settings_file_that_is_a_fifo(binary):
 def test_quit_signals_in_every_wait(binary):
     """SIGINT, SIGTERM and SIGHUP (each sent twice) end the program as "quit"
     does, whatever it waits for, with the game quick-saved."""
-    # The commands that bring the wait about, and a line that shows it has
-    # begun (None: a short pause).
+    # The commands that bring the wait about (after the setup), and the sign
+    # that the program is in it (None: the setup's answer shows it idle).
     waits = [
         ("idle", [], None),
-        ("search", ["an"], None),
-        ("depth prompt", ["perft"], None),
-        ("console editor", ["edit"], "b  Pa7 Pb7 Kc7       black, pieces"),
+        ("search", ["an"], line_matches(THINKING_LINE)),
+        ("depth prompt", ["perft"], prompt("Enter depth: ")),
+        ("console editor", ["edit"], line_is("b  Pa7 Pb7 Kc7       black, pieces")),
     ]
 
     def run(case):
-        sig, (what, commands, shown) = case
+        sig, (what, commands, sign) = case
         cwd = tempfile.mkdtemp(prefix="velmor-shell-signal-")
         e = Engine(binary, ["-i", settings(cwd)], cwd=cwd)
         try:
-            quit_signal_in_a_wait(e, ["force", "e4"], commands, shown, sig)
+            quit_signal_in_a_wait(e, ["force", "e4"], commands, sign, sig)
             check(quick_save_moves(cwd) == "e2e4", "quick-save %r" % quick_save_moves(cwd))
         except Exception as x:
             raise Failure("%s, %s: %s" % (sig.name, what, x)) from None

@@ -1,0 +1,270 @@
+// velmorx: numbers of commands, switches and the settings file that are not
+// taken, and loads that find no game. Each leaves everything as it was and
+// says so.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "console/velmorx.h"
+#include "engine/chesslib.h"
+#include "engine/velmor.h"
+#include "platform/console.h"
+#include "tests/console/console_fixture.h"
+#include "tests/testfiles.h"
+
+namespace {
+
+class Refusals : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Fresh();
+    char tmpl[] = "/tmp/velmorx-refusals-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir = tmpl;
+    old_cwd = getcwd(nullptr, 0);
+    ASSERT_EQ(chdir(dir.c_str()), 0);
+    out_file = tmpfile();
+    ASSERT_NE(out_file, nullptr);
+    plat::ConsoleSetOutputFd(fileno(out_file));
+  }
+  void TearDown() override {
+    plat::ConsoleSetOutputFd(-1);
+    fclose(out_file);
+    Fresh();
+    if (chdir(old_cwd) != 0) ADD_FAILURE() << "cannot go back to " << old_cwd;
+    free(old_cwd);
+    std::string cmd = "rm -rf '" + dir + "'";
+    if (system(cmd.c_str()) != 0) ADD_FAILURE() << "cannot remove " << dir;
+  }
+  // The console as it starts, with the game at its start.
+  static void Fresh() {
+    consoletest::ResetConsole();
+    CL_InitGame(1, 15, -1);
+    computer = PLAYS_NONE;
+    xboard = 0;
+    tcflag = 0;
+  }
+  // What was printed since the last call.
+  std::string Out() {
+    fflush(out_file);
+    std::string s;
+    const long end = ftell(out_file);
+    if (end > out_pos) {
+      fseek(out_file, out_pos, SEEK_SET);
+      s.resize(static_cast<size_t>(end - out_pos));
+      s.resize(fread(&s[0], 1, s.size(), out_file));
+      out_pos = end;
+      fseek(out_file, end, SEEK_SET);
+    }
+    return s;
+  }
+  static void Switches(const std::vector<std::string>& words) {
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>("velmorx"));
+    for (const std::string& w : words) argv.push_back(const_cast<char*>(w.c_str()));
+    ReadSwitches(static_cast<int>(argv.size()), argv.data());
+  }
+  // Plays the moves on the game record (coordinate texts).
+  static void Play(std::vector<const char*> moves) {
+    for (const char* m : moves) {
+      unsigned mv = 0;
+      int idx = 0;
+      CL_GenerateMoveList(Game->side);
+      ASSERT_EQ(CL_ParseMove(m, &mv, &idx), 1) << m;
+      ASSERT_EQ(CL_PerformMove(mv), 0) << m;
+    }
+  }
+  static std::string Fen() {
+    char fen[256];
+    CL_GetPosition(fen);
+    return fen;
+  }
+
+  std::string dir;
+  char* old_cwd = nullptr;
+  FILE* out_file = nullptr;
+  long out_pos = 0;
+};
+
+// Everything that a refused number must leave as it was.
+struct State {
+  double noise, seconds, increment, operator_time;
+  int moves, mode, depth, tc, debug, computer, ply, log;
+  int16_t hash, pt, ss, trace, pawn;
+  int32_t ttable_bytes;
+  std::string fen;
+  static State Now() {
+    char fen[256];
+    CL_GetPosition(fen);
+    return State{prefs.noise,
+                 TimeControl->seconds,
+                 TimeControl->increment,
+                 TimeControl->operator_time,
+                 TimeControl->moves,
+                 TimeControl->mode,
+                 TimeControl->depth,
+                 tcflag,
+                 prefs.debug,
+                 ::computer,
+                 Game->ply,
+                 prefs.log,
+                 PB->transposition_table,
+                 PB->persistent_ttable,
+                 PB->search_switches,
+                 PB->trace,
+                 PB->piece_value[0],
+                 PB->ttable_bytes,
+                 fen};
+  }
+  bool operator==(const State& o) const {
+    return noise == o.noise && seconds == o.seconds && increment == o.increment && operator_time == o.operator_time &&
+           moves == o.moves && mode == o.mode && depth == o.depth && tc == o.tc && debug == o.debug &&
+           computer == o.computer && ply == o.ply && log == o.log && hash == o.hash && pt == o.pt && ss == o.ss &&
+           trace == o.trace && pawn == o.pawn && ttable_bytes == o.ttable_bytes &&
+           fen == o.fen;
+  }
+};
+
+// Every number of a command, a switch or the settings file that is
+// negative (where its range has no room for it), not a number, infinite,
+// too large, garbage or followed by garbage is refused with its range, and
+// nothing changes. A command says it (to a GUI as a comment line), a switch
+// is ignored with a warning, a setting keeps its value and the line names
+// the file and the key.
+TEST_F(Refusals, BadNumbersAreRefusedWithTheirRange) {
+  WriteFile("g.pgn", "[Event \"e\"]\n\n1. e4 e5 *\n");
+  enum Kind { COMMAND, XBOARD_COMMAND, SWITCH, SETTING };
+  struct Target {
+    Kind kind;
+    const char* form;     // the command line, the switch or the settings line, %s for the value
+    const char* refusal;  // the line said, %s for the value
+    std::vector<const char*> values;
+  };
+  const Target targets[] = {
+      {COMMAND, "noise %s", "noise: the seconds must be 0 to 1000000000, not %s",
+       {"-1", "nan", "inf", "-inf", "1e400", "99999999999", "x", "0.5s", ""}},
+      {XBOARD_COMMAND, "noise %s", "# noise: the seconds must be 0 to 1000000000, not %s", {"nan", "2x"}},
+      {COMMAND, "hash %s", "hash: the value must be -32768 to 32767, not %s", {"99999", "nan", "inf", "x", "1x", ""}},
+      {COMMAND, "pt %s", "pt: the value must be -32768 to 32767, not %s", {"-99999", "1e400", "0x1"}},
+      {COMMAND, "trace %s", "trace: the value must be -32768 to 32767, not %s", {"nan", "2x"}},
+      {COMMAND, "debug %s", "debug: the value must be -32768 to 32767, not %s", {"inf", "1x"}},
+      {COMMAND, "ss %s", "ss: the value must be -32768 to 32767, not %s", {"99999999999", "7x"}},
+      {COMMAND, "jump %s", "jump: the ply must be 0 to 2147483647, not %s",
+       {"-1", "nan", "inf", "99999999999", "x", "1x"}},
+      {COMMAND, "load g.pgn %s", "load: the game number must be 1 to 2147483647, not %s",
+       {"0", "-1", "nan", "inf", "1e400", "99999999999", "x", "1x"}},
+      {SWITCH, "-t %s", "Warning: -t: the seconds must be 0.01 to 1000000000, not %s; the switch is ignored",
+       {"-1", "0", "nan", "inf", "1e400", "99999999999", "x", "10s"}},
+      {SWITCH, "-d %s", "Warning: -d: the depth must be 1 to 32768, not %s; the switch is ignored",
+       {"-5", "0", "nan", "inf", "99999999999", "x", "7x"}},
+      {SWITCH, "-noise %s", "Warning: -noise: the seconds must be 0 to 1000000000, not %s; the switch is ignored",
+       {"-1", "nan", "inf", "1e400", "x", "2x"}},
+      {SWITCH, "-h %s", "Warning: -h value %s is out of range (1 to 2097151); the table stays at 4096 Kbytes",
+       {"nan", "16x", "x"}},
+      {SETTING, "seconds=%s",
+       "s.ini: the value of seconds must be 0 to 1000000000, not %s; the setting is left as it was",
+       {"-1", "nan", "inf", "1e400", "99999999999", "x", "300x"}},
+      {SETTING, "increment=%s",
+       "s.ini: the value of increment must be 0 to 1000000000, not %s; the setting is left as it was",
+       {"-3", "nan", "2s"}},
+      {SETTING, "operator_time=%s",
+       "s.ini: the value of operator_time must be 0 to 1000000000, not %s; the setting is left as it was",
+       {"-1", "inf"}},
+      {SETTING, "moves=%s", "s.ini: the value of moves must be -32767 to 32767, not %s; the setting is left as it was",
+       {"99999", "nan", "x", "40x"}},
+      {SETTING, "pawn_value=%s",
+       "s.ini: the value of pawn_value must be -32768 to 32767, not %s; the setting is left as it was",
+       {"99999", "nan", "90x"}},
+      {SETTING, "useNullMove=%s",
+       "s.ini: the value of useNullMove must be -2147483648 to 2147483647, not %s; the setting is left as it was",
+       {"99999999999", "1x"}},
+      {SETTING, "log=%s", "s.ini: the value of log must be -2147483648 to 2147483647, not %s; the setting is left as it was",
+       {"nan", "1x"}},
+      {SETTING, "ttable_size=%s", "Warning: ttable_size value %s is out of range (1 to 2147483); the table stays at 4096 Kbytes",
+       {"16000x", "nan"}},
+  };
+  auto format = [](const char* form, const char* value) {
+    char buf[512];
+    snprintf(buf, sizeof buf, form, value);
+    std::string s = buf;
+    const size_t none = s.rfind(", not ");
+    if (!*value && none != std::string::npos && none + 6 == s.size()) s.replace(none, 6, ", none given");
+    while (!s.empty() && s.back() == ' ') s.pop_back();  // a command without its number
+    return s;
+  };
+  for (const Target& t : targets) {
+    for (const char* value : t.values) {
+      Fresh();
+      // A game under way, the engine's side, and settings of a file read.
+      Play({"e2e4", "e7e5"});
+      computer = PLAYS_WHITE;
+      WriteFile("s.ini", "moves=40\nseconds=300\nincrement=2\noperator_time=1\n");
+      std::string said;
+      ASSERT_TRUE(ReadSettingsFile("s.ini", said)) << said;
+      xboard = t.kind == XBOARD_COMMAND;
+      Out();
+      const State before = State::Now();
+      const std::string text = format(t.form, value);
+      if (t.kind == COMMAND || t.kind == XBOARD_COMMAND) {
+        RunCommandLine(text.c_str());
+        EXPECT_EQ(PB->ui_command, 0) << text;
+        EXPECT_EQ(PB->stop, 0) << text;
+      } else if (t.kind == SWITCH) {
+        const size_t blank = text.find(' ');
+        Switches({text.substr(0, blank), text.substr(blank + 1)});
+      } else {
+        WriteFile("s.ini", text + "\n");
+        ASSERT_TRUE(ReadSettingsFile("s.ini", said)) << said;
+      }
+      EXPECT_EQ(Out(), format(t.refusal, value) + "\n") << text;
+      EXPECT_TRUE(State::Now() == before) << text << " changed something";
+    }
+  }
+}
+
+// A load or a paste that brings in no game changes nothing: the game, the
+// engine's side and its running search stay, and the line says why. Only a
+// game that comes in replaces the game and stops the engine.
+TEST_F(Refusals, LoadsThatFindNoGameChangeNothing) {
+  WriteFile("nogame.pgn", "no game in here\n");
+  WriteFile("one.pgn", "[Event \"e\"]\n\n1. e4 e5 *\n");
+  struct Case {
+    const char* line;
+    const char* said;
+  } cases[] = {
+      {"load nogame.pgn", "No game 1 in nogame.pgn; the game is kept\n"},
+      {"load one.pgn 2", "No game 2 in one.pgn; the game is kept\n"},
+      {"load missing.pgn", "Can't load file missing.pgn; the game is kept\n"},
+  };
+  for (const Case& c : cases) {
+    Fresh();
+    Play({"d2d4"});
+    computer = PLAYS_BLACK;
+    const std::string fen = Fen();
+    RunCommandLine(c.line);
+    const std::string out = Out();
+    EXPECT_EQ(out.substr(0, out.find('\n') + 1), c.said) << c.line;
+    EXPECT_NE(out.find("fen " + fen), std::string::npos) << c.line << ": the board is shown as it stands:\n" << out;
+    EXPECT_EQ(Fen(), fen) << c.line;
+    EXPECT_EQ(Game->ply, 1) << c.line;
+    EXPECT_EQ(computer, PLAYS_BLACK) << c.line;
+    EXPECT_EQ(PB->stop, 0) << c.line << ": the search was stopped";
+    EXPECT_EQ(PB->ui_command, 0) << c.line;
+  }
+  // A game that comes in takes the game's place; the engine plays no side.
+  Fresh();
+  Play({"d2d4"});
+  computer = PLAYS_BLACK;
+  RunCommandLine("load one.pgn");
+  EXPECT_EQ(Game->ply, 2);
+  EXPECT_EQ(computer, PLAYS_NONE);
+}
+
+}  // namespace
