@@ -32,6 +32,7 @@
 #include "realshell.h"
 #include "shell/shell.h"
 #include "tests/gamelib/pgn_extract.h"
+#include "tests/platform/file_size_limit.h"
 
 using namespace guitest;
 
@@ -215,6 +216,28 @@ TEST_F(IntegrationTest, TheShellsOwnFilesThatCannotBeUsedAreTold) {
                 "box Velmor|Game not saved in chess.000: cannot open chess.000: it is a folder|1"}));
   EXPECT_TRUE(std::filesystem::is_empty(folder + "velmor.lrn"));
   EXPECT_TRUE(std::filesystem::is_empty(folder + "chess.000"));
+}
+
+// Copy Diagram when the shell cannot write the diagram's work file (the
+// file-size limit, as a full disk sets one): the shell names no file, and
+// the player is told that nothing was copied.
+void CopyDiagramAtTheLimit() {
+  if (step != 0) return;
+  step = 1;
+  view.calls.clear();
+  {
+    FileSizeLimit small(16);
+    UI_MenuCommand(IDM_COPY_DIAGRAM);
+  }
+  UI_Close();
+}
+
+TEST_F(IntegrationTest, ADiagramThatCannotBeWrittenIsTold) {
+  step = 0;
+  ASSERT_TRUE(RunWithUser(CopyDiagramAtTheLimit)) << ShellFailure();
+  EXPECT_EQ(ShownBoxes(), (std::vector<std::string>{"box Velmor|The diagram cannot be copied: its work file in the "
+                                                    "current folder cannot be written.|1"}));
+  for (const std::string& c : view.calls) EXPECT_NE(c.rfind("clipboard ", 0), 0u) << c;
 }
 
 // The evaluation window opened on a position already on the board shows
