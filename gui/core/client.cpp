@@ -116,7 +116,7 @@ bool UI_RunEngine() {
   std::string error;
   bool ok = UI_GetRun()(prog_path.c_str(), &error);
   if (!ok && !error.empty()) gui_view.message_box(error.c_str(), "Velmor", BOX_EXCLAMATION);
-  UI_TellLogLoss();
+  UI_TellUntold();
   // A write at the close that failed is tried once more; the player hears
   // of it when that fails too.
   if ((ok || closing) && !settings_written) settings_written = UI_SaveSettings(true);

@@ -106,10 +106,19 @@ void UI_CopyPosition() {
 }
 
 void UI_CopyDiagram() {
+  static const char WHAT[] = "The diagram cannot be copied";
   diagram.clear();
   UI_Send("get_diagram");
+  // The shell names no file when it could not write the diagram.
+  if (diagram.empty()) {
+    Failed(WHAT, "its work file in the current folder cannot be written.");
+    return;
+  }
   std::string text;
-  if (diagram.empty() || !UI_ReadText(diagram, &text, DIAGRAM_FILE_MAX)) return;
+  if (!UI_ReadText(diagram, &text, DIAGRAM_FILE_MAX)) {
+    Failed(WHAT, "its work file " + diagram + " cannot be read.");
+    return;
+  }
   gui_view.clipboard_put(ClipDiagramText(text).c_str());
 }
 

@@ -37,7 +37,9 @@ std::string ClipDiagramText(const std::string& file_text);
 void UI_CopyGame();
 // Copy Position: the position's EPD text.
 void UI_CopyPosition();
-// Copy Diagram: the diagram file the shell writes.
+// Copy Diagram: the diagram file the shell writes. When the shell names none
+// (it could not write it) or it cannot be read, the clipboard stays as it
+// was and the player is told why.
 void UI_CopyDiagram();
 // Asks the view for the clipboard's text; UI_PasteText gets it.
 void UI_RequestPaste(int kind);

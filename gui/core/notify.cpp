@@ -1,5 +1,6 @@
 #include "gui/core/notify.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -18,6 +19,7 @@
 #include "gui/core/textfile.h"
 #include "gui/core/view.h"
 #include "platform/files.h"
+#include "shell/commandwords.h"
 #include "shell/replies.h"
 
 // The Record Principal Variation command takes this much of the pane's text.
@@ -28,19 +30,23 @@ static const char TITLE[] = "Velmor";
 // Seconds of a "clock" reply: less than none reads as none.
 static double ClockSeconds(std::string_view text) { return std::fmax(ShellReplySeconds(text), 0.0); }
 
-// ---- Search log ----
+// ---- What the player is told once the engine is idle ----
 
-static bool log_started = false;  // the log has been created in this run
-// A text could not be written whole: the log takes nothing more in this
-// run, so that it ends in its last whole line and has no gap.
-static bool log_losing = false;
-// Why the log loses its lines, until the player has been told.
-static std::string log_loss;
+// Most texts one box shows; the rest are counted.
+constexpr size_t UNTOLD_SHOWN = 8;
 
-void UI_TellLogLoss() {
-  if (log_loss.empty()) return;
-  const std::string text = plat::LogLossWarning(log_loss);
-  log_loss.clear();
+// What went wrong away from the player's commands and was not told yet,
+// each text once, and how many more there were.
+static std::vector<std::string> untold;
+static size_t untold_more = 0;
+
+void UI_TellUntold() {
+  if (untold.empty()) return;
+  std::string text;
+  for (const std::string& t : untold) text += (text.empty() ? "" : "\n") + t;
+  if (untold_more > 0) text += "\n(and " + std::to_string(untold_more) + " more)";
+  untold.clear();
+  untold_more = 0;
   gui_view.message_box(text.c_str(), TITLE, BOX_EXCLAMATION);
 }
 
@@ -48,21 +54,47 @@ void UI_TellLogLoss() {
 // message box opened inside a search would hold the engine (and its clock)
 // until it is closed. While the engine searches or ponders it waits for the
 // next "idle" reply, which posts it again.
-static void TellLogLossWhenIdle(int, int) {
-  if (searching == ENGINE_IDLE) UI_TellLogLoss();
+static void TellUntoldWhenIdle(int, int) {
+  if (searching == ENGINE_IDLE) UI_TellUntold();
 }
 
 // Posts the call above unless it waits already. A full queue drops it: a
 // later "idle" reply posts it again, and the end of the engine run tells it
 // at the latest.
-static void PostLogLoss() {
-  if (log_loss.empty()) return;
+static void PostUntold() {
+  if (untold.empty()) return;
   GuiDeferredFn fn;
   int a, b;
   for (int i = 0; i < UI_DeferredCount(); i++)
-    if (UI_DeferredAt(i, &fn, &a, &b) && fn == TellLogLossWhenIdle) return;
-  static_cast<void>(UI_Post(TellLogLossWhenIdle, 0, 0));
+    if (UI_DeferredAt(i, &fn, &a, &b) && fn == TellUntoldWhenIdle) return;
+  static_cast<void>(UI_Post(TellUntoldWhenIdle, 0, 0));
 }
+
+void UI_TellWhenIdle(const std::string& text) {
+  if (std::find(untold.begin(), untold.end(), text) == untold.end()) {
+    if (untold.size() < UNTOLD_SHOWN) untold.push_back(text);
+    else untold_more++;
+  }
+  PostUntold();
+}
+
+// True for an error that the shell gave of its own accord, in answer to no
+// command: a file it writes or reads for the engine (the learn file, the
+// quick-save game at the end of the run), a table size it could not take.
+// The errors of the batch jobs name their command ("analyze_epd: ..."), and
+// the status bar tells them when the job ends.
+static bool ShellsOwnError(std::string_view text) {
+  if (!UI_CommandInProgress().empty()) return false;
+  const size_t colon = text.find(':');
+  return colon == std::string_view::npos || ShellCommandKindOf(text.substr(0, colon)) == COMMAND_OTHER;
+}
+
+// ---- Search log ----
+
+static bool log_started = false;  // the log has been created in this run
+// A text could not be written whole: the log takes nothing more in this
+// run, so that it ends in its last whole line and has no gap.
+static bool log_losing = false;
 
 void UI_Log(const std::string& text) {
   if (!prefs.log_search || log_losing) return;
@@ -93,8 +125,7 @@ void UI_Log(const std::string& text) {
   plat::CloseLogFile(log);
   if (written) return;
   log_losing = true;
-  log_loss = error;
-  PostLogLoss();
+  UI_TellWhenIdle(plat::LogLossWarning(error));
 }
 
 // ---- Search pane ----
@@ -233,7 +264,8 @@ static bool openings_loaded = false;
 void UI_ResetNotify() {
   log_started = false;
   log_losing = false;
-  log_loss.clear();
+  untold.clear();
+  untold_more = 0;
   openings.clear();
   openings_loaded = false;
 }
@@ -361,7 +393,7 @@ void UI_Notify(const char* raw) {
     case REPLY_IDLE:
       searching = ENGINE_IDLE;
       gui_view.set_title("Velmor  --  Idle.");
-      PostLogLoss();
+      PostUntold();
       break;
     case REPLY_POSITION: NewPosition(text); break;
     case REPLY_HISTORY: move_history = text; break;
@@ -411,6 +443,7 @@ void UI_Notify(const char* raw) {
       UI_ShellError(text);
       UI_BookRefused(text);
       UI_JobError(text);
+      if (ShellsOwnError(text)) UI_TellWhenIdle(text);
       break;
     case REPLY_MESSAGE: UI_ShellMessage(text); break;
     case REPLY_BATCH_END:

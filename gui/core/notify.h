@@ -32,13 +32,21 @@ void UI_ClearSearchPane();
 // text "position" writes a diagram of ui_board instead. The first write of a
 // run creates the file anew. Each text goes in whole or not at all: once
 // one could not be written (a full disk, the file-size limit), the log
-// takes nothing more in this run, and the player is told once, in a message
-// box that opens from the deferred calls when the engine is idle.
+// takes nothing more in this run, and the player is told once, through
+// UI_TellWhenIdle.
 void UI_Log(const std::string& text);
-// Tells the player now that the search log loses its lines, when it does
-// and that was not told yet (the end of the engine run, which a search may
-// have kept from being told).
-void UI_TellLogLoss();
+
+// Tells the player of something that went wrong away from the player's own
+// commands: a write made inside a search (the search log), or an error the
+// shell gave in answer to no command (the learn file, the quick-save game;
+// the reply handler hands every such "error" line here). Each text is told
+// once, in a message box that opens from the deferred calls when the engine
+// is idle (a box opened inside a search would hold the engine and its
+// clock); the texts that wait together share one box.
+void UI_TellWhenIdle(const std::string& text);
+// Tells the player now what still waits to be told (the end of the engine
+// run, which a search, or the end itself, may have kept from being told).
+void UI_TellUntold();
 
 // Looks the board of epdstr up in prog_path + "openings.epd" and shows the
 // opening's name; with no match nothing changes.

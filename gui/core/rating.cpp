@@ -1,7 +1,9 @@
 #include "gui/core/rating.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "gui/core/guistate.h"
@@ -68,18 +70,29 @@ bool UI_ParseRatingLine(const std::string& raw, RatingLine* out) {
 
 void UI_StoreResult(const char* result) {
   // A rating file that is no regular file is not opened; a line that cannot
-  // be written whole is taken out again.
+  // be written whole is taken out again. The line is buffered: a write that
+  // fails shows when the file is closed.
+  const std::string path = RatingFile();
   plat::AppendFile file;
-  std::string error;
-  if (!plat::OpenForAppend(RatingFile().c_str(), file, error)) return;
-  FILE* f = file.f;
-  if (computer == ENGINE_PLAYS_WHITE)
-    std::fprintf(f, "%s(%d) - %s(%d) %s\n", prefs.name, prefs.computer_rating, prefs.human,
-                 prefs.human_rating, result);
-  else
-    std::fprintf(f, "%s(%d) - %s(%d) %s\n", prefs.human, prefs.human_rating, prefs.name,
-                 prefs.computer_rating, result);
-  plat::CloseAppend(file);
+  std::string why;
+  if (plat::OpenForAppend(path.c_str(), file, why)) {
+    if (computer == ENGINE_PLAYS_WHITE)
+      std::fprintf(file.f, "%s(%d) - %s(%d) %s\n", prefs.name, prefs.computer_rating, prefs.human,
+                   prefs.human_rating, result);
+    else
+      std::fprintf(file.f, "%s(%d) - %s(%d) %s\n", prefs.human, prefs.human_rating, prefs.name,
+                   prefs.computer_rating, result);
+    errno = 0;
+    if (!plat::CloseAppend(file)) why = std::strerror(errno ? errno : EIO);
+  } else {
+    why = plat::OpenFailureReason(why, path);
+  }
+  if (!why.empty()) {
+    // The player is told in place of the rating, which this game is not in.
+    const std::string text = "The result was not stored in " + path + ": " + why;
+    gui_view.message_box(text.c_str(), "Velmor", BOX_EXCLAMATION);
+    return;
+  }
   UI_ShowRating();
 }
 

@@ -13,7 +13,9 @@ bool UI_ParseRatingLine(const std::string& line, RatingLine* out);
 
 // Appends the result ("1-0", "0-1" or "Draw") of the game between the human
 // and the engine (White is the engine when computer is 'w'), then shows the
-// rating. Nothing happens when the file cannot be written.
+// rating. A line that cannot be stored (the file cannot be opened, or the
+// line cannot be written whole) leaves the file as it was, and the player
+// is told why instead of being shown the rating.
 void UI_StoreResult(const char* result);
 
 // Computes the human's rating from rating.dat: the average over the games of

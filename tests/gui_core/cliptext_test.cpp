@@ -230,12 +230,26 @@ TEST_F(ClipTextTest, CopyPositionAndDiagram) {
   UI_CopyDiagram();
   EXPECT_EQ(view.calls.back(), "clipboard \n  k . . .\n  . K . .\n");
 
-  // No diagram file: nothing goes to the clipboard.
+  // No diagram: the shell names no file when it cannot write one, or names
+  // one that cannot be read. Nothing goes to the clipboard, and the player
+  // is told why.
   unlink("tmp001");
-  size_t calls = view.calls.size();
+  view.calls.clear();
   shell.handler = [](const std::string& line) { return line == "get_diagram"; };
   UI_CopyDiagram();
-  EXPECT_EQ(view.calls.size(), calls);
+  EXPECT_EQ(view.calls, (std::vector<std::string>{"box Velmor|The diagram cannot be copied: its work file in the "
+                                                  "current folder cannot be written.|" +
+                                                  std::to_string(BOX_EXCLAMATION)}));
+  view.calls.clear();
+  shell.handler = [](const std::string& line) {
+    if (line != "get_diagram") return false;
+    Reply("diagram tmp001");
+    return true;
+  };
+  UI_CopyDiagram();
+  EXPECT_EQ(view.calls, (std::vector<std::string>{"box Velmor|The diagram cannot be copied: its work file tmp001 "
+                                                  "cannot be read.|" +
+                                                  std::to_string(BOX_EXCLAMATION)}));
 }
 
 // The text of a paste may come long after the request: the menu state

@@ -32,6 +32,7 @@
 #include "realshell.h"
 #include "shell/shell.h"
 #include "tests/gamelib/pgn_extract.h"
+#include "tests/platform/file_size_limit.h"
 
 using namespace guitest;
 
@@ -176,6 +177,67 @@ TEST_F(IntegrationTest, TheBookWindowSaysWhenTheProgramsBookCannotBeUsed) {
     EXPECT_EQ(view.book_note, c.note);
   }
   std::filesystem::remove_all(folder + "velmor.vbk");
+}
+
+// ---- The shell's own files ----
+
+// The message boxes shown so far.
+std::vector<std::string> ShownBoxes() {
+  std::vector<std::string> boxes;
+  for (const std::string& c : view.calls)
+    if (c.rfind("box ", 0) == 0) boxes.push_back(c);
+  return boxes;
+}
+
+// Ends the run once a message box has been shown, or at the deadline.
+void CloseAfterABox() {
+  if (step != 0) return;
+  if (plat::NowMs() > deadline) timed_out = true;
+  else if (ShownBoxes().empty()) return;
+  step = 1;
+  UI_Close();
+}
+
+// The files the shell keeps for the engine, with folders under their names:
+// the learn file, which it does not use (and so cannot save the learning
+// into), and the quick-save game written at the end of the run. Each is
+// told once: the learn file when the engine is idle after the start, the
+// game once the run has ended.
+TEST_F(IntegrationTest, TheShellsOwnFilesThatCannotBeUsedAreTold) {
+  ASSERT_EQ(mkdir((folder + "velmor.lrn").c_str(), 0700), 0);
+  ASSERT_EQ(mkdir((folder + "chess.000").c_str(), 0700), 0);
+  step = 0;
+  ASSERT_TRUE(RunWithUser(CloseAfterABox, "[Engine]\nttable_size=1024\nlearn_table=1\n[Preferences]\nshow_search=0\n"))
+      << ShellFailure();
+  EXPECT_FALSE(timed_out) << "no box while the program ran";
+  EXPECT_EQ(ShownBoxes(),
+            (std::vector<std::string>{
+                "box Velmor|Learn file velmor.lrn refused: not 131072 bytes, or unreadable; it is left as it is|1",
+                "box Velmor|Game not saved in chess.000: cannot open chess.000: it is a folder|1"}));
+  EXPECT_TRUE(std::filesystem::is_empty(folder + "velmor.lrn"));
+  EXPECT_TRUE(std::filesystem::is_empty(folder + "chess.000"));
+}
+
+// Copy Diagram when the shell cannot write the diagram's work file (the
+// file-size limit, as a full disk sets one): the shell names no file, and
+// the player is told that nothing was copied.
+void CopyDiagramAtTheLimit() {
+  if (step != 0) return;
+  step = 1;
+  view.calls.clear();
+  {
+    FileSizeLimit small(16);
+    UI_MenuCommand(IDM_COPY_DIAGRAM);
+  }
+  UI_Close();
+}
+
+TEST_F(IntegrationTest, ADiagramThatCannotBeWrittenIsTold) {
+  step = 0;
+  ASSERT_TRUE(RunWithUser(CopyDiagramAtTheLimit)) << ShellFailure();
+  EXPECT_EQ(ShownBoxes(), (std::vector<std::string>{"box Velmor|The diagram cannot be copied: its work file in the "
+                                                    "current folder cannot be written.|1"}));
+  for (const std::string& c : view.calls) EXPECT_NE(c.rfind("clipboard ", 0), 0u) << c;
 }
 
 // The evaluation window opened on a position already on the board shows

@@ -539,6 +539,76 @@ TEST_F(NotifyTest, ALogLossNotToldYetIsToldAtTheEndOfTheRun) {
   UI_SetRun(nullptr);
 }
 
+// An error the shell gives in answer to no command (the engine's learn
+// file, a table size it could not take) is the player's to know: it is
+// told once the engine is idle, each text once, those that wait together in
+// one box, and with the loss of the search log when that waits too. An
+// error that names its command (a batch job's, which the status bar tells)
+// or that answers a command of the GUI's own is no box.
+TEST_F(NotifyTest, TheShellsOwnErrorsAreToldOnceTheEngineIsIdle) {
+  const std::string learn = "Cannot write learn file velmor.lrn";
+  const std::string table = "Not enough memory for a transposition table of 65536 KB: keeping 1024 KB";
+  shell.handler = [](const std::string& line) {
+    if (line != "get_clock") return false;
+    Reply("error get_clock: refused");
+    return true;
+  };
+  Reply("searching");
+  Reply("error " + learn);
+  Reply("error analyze_epd: line 3 skipped: blank");
+  UI_Send("get_clock");
+  UI_Yield();
+  Reply("pondering e7e5");
+  Reply("error " + learn);
+  Reply("error " + table);
+  UI_Yield();
+  EXPECT_EQ(Boxes(), std::vector<std::string>{}) << "a box inside a search";
+  Reply("idle");
+  UI_Yield();
+  EXPECT_EQ(Boxes(), std::vector<std::string>{"box Velmor|" + learn + "\n" + table + "|1"});
+  view.calls.clear();
+  Reply("idle");
+  UI_Yield();
+  EXPECT_EQ(Boxes(), std::vector<std::string>{}) << "told twice";
+
+  // The log's loss and the shell's error, waiting together.
+  prefs.log_search = 1;
+  Reply("searching");
+  {
+    FileSizeLimit small(0);
+    Reply("position 8/8/8/8/8/8/8/K6k b - -");
+  }
+  Reply("error " + learn);
+  Reply("idle");
+  UI_Yield();
+  EXPECT_EQ(Boxes(), std::vector<std::string>{"box Velmor|Warning: cannot write log: File too large (the log loses its "
+                                              "lines)\n" + learn + "|1"});
+  view.calls.clear();
+
+  // Many at a time: the first eight, and how many more.
+  for (int i = 1; i <= 11; i++) Reply("error Engine problem " + std::to_string(i));
+  UI_Yield();
+  std::string text;
+  for (int i = 1; i <= 8; i++) text += (i > 1 ? "\n" : "") + std::string("Engine problem ") + std::to_string(i);
+  EXPECT_EQ(Boxes(), std::vector<std::string>{"box Velmor|" + text + "\n(and 3 more)|1"});
+}
+
+// The shell's errors at the end of the run (the quick-save game, the learn
+// file saved when the engine quits) come when no yield follows: they are
+// told once the run is over.
+TEST_F(NotifyTest, TheShellsErrorsAtTheEndOfTheRunAreToldAfterIt) {
+  UI_SetRun([](const char*, std::string*) {
+    Reply("idle");
+    Reply("error Cannot write learn file velmor.lrn");
+    Reply("error Game not saved in chess.000: cannot open chess.000: it is a folder");
+    return true;
+  });
+  EXPECT_TRUE(UI_RunEngine());
+  EXPECT_EQ(Boxes(), std::vector<std::string>{"box Velmor|Cannot write learn file velmor.lrn\n"
+                                              "Game not saved in chess.000: cannot open chess.000: it is a folder|1"});
+  UI_SetRun(nullptr);
+}
+
 // What the search pane and the status bar show belongs to the position on
 // the board, or is empty: every position the shell announces empties them,
 // and a report of the search it stopped that comes after it is passed over

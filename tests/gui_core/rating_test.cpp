@@ -1,14 +1,18 @@
 // The human's rating from rating.dat.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "gui/core/guistate.h"
 #include "gui/core/rating.h"
 #include "guitest.h"
+#include "tests/platform/file_size_limit.h"
 
 using namespace guitest;
 
@@ -111,6 +115,67 @@ TEST_F(RatingTest, StoredResultsFollowTheEnginesSide) {
             "Ada Lovelace(2900) - Velmor(2500) Draw\n");
   EXPECT_EQ(prefs.human_rating, 2700);
   EXPECT_EQ(view.calls.back(), "box Velmor|After 2 games, your rating is 2700|1");
+}
+
+// A result that cannot be stored is told, once, in place of the rating: the
+// file keeps what it held, with no part of the line at its end, and the
+// rating stays. At the file-size limit (as a full disk sets one) the line
+// is taken out again; a folder under the name is not opened. Once the file
+// can take the line again, it goes in after the old lines.
+TEST_F(RatingTest, AResultThatCannotBeStoredIsToldAndTheFileKeptAsItWas) {
+  std::snprintf(prefs.human, sizeof prefs.human, "%s", "Ann");
+  prefs.human_rating = 1500;
+  prefs.computer_rating = 2500;
+  computer = 'b';
+  const std::string path = prog_path + "rating.dat";
+  const std::string held = "Ann(1500) - Velmor(2000) 1-0\n";
+  struct Case {
+    const char* name;
+    std::function<void()> make;   // the file or folder under the name
+    std::function<void()> store;  // UI_StoreResult under the failing condition
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"the file-size limit in the middle of the line", [&] { WriteFile(path, held); },
+       [&] {
+         FileSizeLimit limit(held.size() + 10);
+         UI_StoreResult("0-1");
+       },
+       "File too large"},
+      {"the limit at the file's end", [&] { WriteFile(path, held); },
+       [&] {
+         FileSizeLimit limit(held.size());
+         UI_StoreResult("Draw");
+       },
+       "File too large"},
+      {"a folder", [&] { ASSERT_EQ(mkdir(path.c_str(), 0700), 0); }, [] { UI_StoreResult("1-0"); },
+       "it is a folder"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(path);
+    c.make();
+    const bool folder_there = std::filesystem::is_directory(path);
+    view.calls.clear();
+    c.store();
+    EXPECT_EQ(view.calls,
+              std::vector<std::string>{"box Velmor|The result was not stored in " + path + ": " + c.reason + "|1"});
+    if (folder_there) {
+      EXPECT_TRUE(std::filesystem::is_directory(path));
+      EXPECT_TRUE(std::filesystem::is_empty(path));
+    } else {
+      EXPECT_EQ(ReadFile(path), held);
+    }
+    EXPECT_EQ(prefs.human_rating, 1500);
+  }
+
+  std::filesystem::remove_all(path);
+  WriteFile(path, held);
+  view.calls.clear();
+  UI_StoreResult("0-1");
+  EXPECT_EQ(ReadFile(path), held + "Ann(1500) - Velmor(2500) 0-1\n");
+  // (2000 + 400 + 2500 - 400) / 2.
+  EXPECT_EQ(view.calls, std::vector<std::string>{"box Velmor|After 2 games, your rating is 2250|1"});
 }
 
 }  // namespace

@@ -38,7 +38,8 @@ TEST_F(GuiWrites, ANameThatIsNoRegularFileIsRefused) {
          UI_Log("a line");
        },
        ""},
-      {"rating file", [] { return prog_path + "rating.dat"; }, [] { UI_StoreResult("1-0"); }, ""},
+      {"rating file", [] { return prog_path + "rating.dat"; }, [] { UI_StoreResult("1-0"); },
+       "box Velmor|The result was not stored in " + prog_path + "rating.dat: not a regular file|1"},
       {"position file", [this] { return folder + "p.epd"; },
        [this] {
          epdfile = folder + "p.epd";
