@@ -61,6 +61,21 @@ class OwnEngines:
     def test_velmor_shell(self):
         self.check(self.own_program("VELMOR_SHELL"))
 
+    def plays_on(self, t, asked, timeout=10, settle=0):
+        """The engine still plays the next legal position, and each of the
+        searches asked before it had one answer (counted once the engine is
+        ready, and settle seconds later)."""
+        t.send("position startpos moves e2e4")
+        t.send("go movetime 300")
+        line = t.expect("bestmove .*", timeout=timeout)
+        best = re.fullmatch(r"bestmove (%s)( ponder %s)?" % (MOVE, MOVE), line).group(1)
+        self.assertTrue(legal_game(["e2e4", best]), best)
+        t.send("isready")
+        t.expect("readyok")
+        if settle:
+            t.drain(settle)
+        self.assertEqual(sum(1 for l in t.seen if l.startswith("bestmove")), asked + 1)
+
 
 class RealEngines(unittest.TestCase):
     def play(self, program, options=None):
@@ -267,16 +282,7 @@ class GuiIllegalMove(OwnEngines, unittest.TestCase):
                 t.send(command)
             t.expect("info string No best move: the position's move %s is illegal" % move, timeout=10)
             t.expect("bestmove 0000", timeout=5)
-        # The engine still plays the next legal position, and nothing was
-        # answered twice.
-        t.send("position startpos moves e2e4")
-        t.send("go movetime 300")
-        line = t.expect("bestmove .*", timeout=10)
-        best = re.fullmatch(r"bestmove (%s)( ponder %s)?" % (MOVE, MOVE), line).group(1)
-        self.assertTrue(legal_game(["e2e4", best]), best)
-        t.send("isready")
-        t.expect("readyok")
-        self.assertEqual(sum(1 for l in t.seen if l.startswith("bestmove")), len(self.CASES) + 1)
+        self.plays_on(t, len(self.CASES))
         log = t.log()
         self.assertNotIn("out of step", log)
         # Nothing was sent to the engine from each position command to its answer.
@@ -322,15 +328,7 @@ class RefusedPosition(OwnEngines, unittest.TestCase):
             t.expect("bestmove .*", timeout=10)
             self.assertEqual([l for l in t.seen[seen:] if l != "info depth 1 score cp 1"],
                              [self.REFUSAL, "bestmove 0000"], position)
-        # The engine plays the next position, and nothing was answered twice.
-        t.send("position startpos moves e2e4")
-        t.send("go movetime 300")
-        line = t.expect("bestmove .*", timeout=15)
-        best = re.fullmatch(r"bestmove (%s)( ponder %s)?" % (MOVE, MOVE), line).group(1)
-        self.assertTrue(legal_game(["e2e4", best]), best)
-        t.send("isready")
-        t.expect("readyok")
-        self.assertEqual(sum(1 for l in t.seen if l.startswith("bestmove")), len(self.CASES) + 1)
+        self.plays_on(t, len(self.CASES), timeout=15)
         log = t.log()
         self.assertEqual(log.count("The engine refused the position."), len(self.CASES))
         self.assertNotIn("out of step", log)
@@ -383,18 +381,9 @@ class EngineRecordFull(OwnEngines, unittest.TestCase):
             t.expect("bestmove .*", timeout=15)
             self.assertEqual([l for l in t.seen[seen:] if l != "info depth 1 score cp 1"],
                              [self.REFUSAL + named, "bestmove 0000"], (len(moves), commands))
-        # The engine plays the next position, and nothing was answered twice.
-        t.send("position startpos moves e2e4")
-        t.send("go movetime 300")
-        line = t.expect("bestmove .*", timeout=15)
-        best = re.fullmatch(r"bestmove (%s)( ponder %s)?" % (MOVE, MOVE), line).group(1)
-        self.assertTrue(legal_game(["e2e4", best]), best)
-        t.send("isready")
-        t.expect("readyok")
-        t.drain(0.5)
+        self.plays_on(t, len(self.CASES), timeout=15, settle=0.5)
         self.assertEqual([l for l in t.seen if l.startswith("info string")],
                          [self.REFUSAL + named for _, _, named in self.CASES])
-        self.assertEqual(sum(1 for l in t.seen if l.startswith("bestmove")), len(self.CASES) + 1)
         log = t.log()
         self.assertEqual(log.count("The engine refused the position."), len(self.CASES))
         self.assertGreater(log.count(": S> resign\r\n"), 100 * len(self.CASES))

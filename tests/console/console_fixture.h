@@ -1,7 +1,11 @@
 // Test helper shared by the velmorx unit tests.
 #pragma once
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "console/velmorx.h"
 #include "engine/chesslib.h"
@@ -19,6 +23,25 @@ inline void ResetConsole() {
   CL_Init();
   prog_path[0] = '\0';
   SetDefaults();
+}
+
+// Reads the switch words as the command line after the program's name.
+inline void Switches(const std::vector<std::string>& words) {
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>("velmorx"));
+  for (const std::string& w : words) argv.push_back(const_cast<char*>(w.c_str()));
+  ReadSwitches(static_cast<int>(argv.size()), argv.data());
+}
+
+// Plays the coordinate moves on the game record.
+inline void Play(const std::vector<const char*>& moves) {
+  for (const char* m : moves) {
+    unsigned mv = 0;
+    int idx = 0;
+    CL_GenerateMoveList(Game->side);
+    ASSERT_EQ(CL_ParseMove(m, &mv, &idx), 1) << m;
+    ASSERT_EQ(CL_PerformMove(mv), 0) << m;
+  }
 }
 
 }  // namespace consoletest

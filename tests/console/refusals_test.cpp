@@ -21,6 +21,9 @@
 
 namespace {
 
+using consoletest::Play;
+using consoletest::Switches;
+
 class Refusals : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -64,22 +67,6 @@ class Refusals : public ::testing::Test {
       fseek(out_file, end, SEEK_SET);
     }
     return s;
-  }
-  static void Switches(const std::vector<std::string>& words) {
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>("velmorx"));
-    for (const std::string& w : words) argv.push_back(const_cast<char*>(w.c_str()));
-    ReadSwitches(static_cast<int>(argv.size()), argv.data());
-  }
-  // Plays the moves on the game record (coordinate texts).
-  static void Play(std::vector<const char*> moves) {
-    for (const char* m : moves) {
-      unsigned mv = 0;
-      int idx = 0;
-      CL_GenerateMoveList(Game->side);
-      ASSERT_EQ(CL_ParseMove(m, &mv, &idx), 1) << m;
-      ASSERT_EQ(CL_PerformMove(mv), 0) << m;
-    }
   }
   static std::string Fen() {
     char fen[256];

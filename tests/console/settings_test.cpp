@@ -15,6 +15,8 @@
 
 namespace {
 
+using consoletest::Switches;
+
 class Settings : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -23,12 +25,6 @@ class Settings : public ::testing::Test {
   void Lines(std::vector<const char*> lines) {
     PB->search_switches = 0;
     for (const char* l : lines) ApplySettingLine(l, "velmorx.ini");
-  }
-  void Switches(std::vector<const char*> words) {
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>("velmorx"));
-    for (const char* w : words) argv.push_back(const_cast<char*>(w));
-    ReadSwitches(static_cast<int>(argv.size()), argv.data());
   }
 };
 
@@ -124,13 +120,8 @@ TEST_F(Settings, QuickSaveLines) {
   const char* moves[] = {"g1f3", "g8f6", "b1c3", "b8c6", "f3g1", "f6g8", "c3b1", "c6b8",
                          "g1h3", "g8h6", "b1a3", "b8a6", "h3g1", "h6g8", "a3b1", "a6b8",
                          "g1f3", "g8f6", "b1c3", "b8c6", "f3g5", "f6g4", "c3d5"};
-  for (const char* m : moves) {
-    unsigned mv = 0;
-    int idx = 0;
-    CL_GenerateMoveList(Game->side);
-    ASSERT_EQ(CL_ParseMove(m, &mv, &idx), 1) << m;
-    ASSERT_EQ(CL_PerformMove(mv), 0) << m;
-  }
+  consoletest::Play(std::vector<const char*>(std::begin(moves), std::end(moves)));
+  ASSERT_FALSE(HasFatalFailure());
   char name[] = "quicksaveXXXXXX";
   int fd = mkstemp(name);
   ASSERT_GE(fd, 0);
