@@ -137,8 +137,14 @@ class StartupTest(unittest.TestCase):
         self.write("Tolvex.eng", "[OPTIONS]\nProgram=%s\nLogfile=true\n" % engine)
         rc, lines = self.run_tolvex("uci\nquit\nisready\n")
         self.assertEqual(rc, 0)
-        self.assertEqual(lines[-1], "readyok")
-        self.assertNotIn("Starting server", self.read("Tolvex.log"))
+        log = self.read("Tolvex.log")
+        # The adapter may end before it reads the "isready" (on a loaded
+        # machine it often does); when it read it, it answered it.
+        if ": C> isready\r\n" in log:
+            self.assertEqual(lines[-1], "readyok")
+        else:
+            self.assertEqual(lines[-1], "uciok")
+        self.assertNotIn("Starting server", log)
         self.assertFalse(os.path.exists(os.path.join(self.dir, "started")))
 
     def test_without_logfile_before_isready_nothing_is_logged(self):
