@@ -96,10 +96,7 @@ void ResetEngineProtocol() {
   g_ping_feature = false;
   g_nps_feature = false;
   g_awaited_pong = 0;
-  sent_moves.clear();
-  setup_lines.clear();
-  moves_to_position.clear();
-  position_refused = false;
+  ForgetSentMoves();
 }
 
 void NoteMoveSent(const std::string &text) {
