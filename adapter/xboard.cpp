@@ -112,11 +112,10 @@ void ForgetSentMoves() {
 }
 
 void NotePositionSetUp(const std::string &block) {
-  for (int i = 1;; i++) {
-    std::string line = Trim(GetToken(block, i, "\n"));
-    if (line.empty()) break;
+  for (const std::string &part : SplitTokens(block, "\n")) {
+    std::string line = Trim(part);
     // "new" and "force" start the block for a side to move; they set up nothing.
-    if (line != "new" && line != "force") setup_lines.push_back(line);
+    if (!line.empty() && line != "new" && line != "force") setup_lines.push_back(line);
   }
 }
 
