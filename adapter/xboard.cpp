@@ -666,16 +666,20 @@ static std::string NamedText(const std::string &line, size_t p) {
   return Trim(line.substr(p + 1));
 }
 
-// Whether an "Illegal move" line names a move the engine was sent, with or
-// without "usermove " in front.
-static bool NamesSentMove(const std::string &line) {
-  std::string named = NamedText(line, line.find("move") + 4);
-  if (named.compare(0, 9, "usermove ") == 0) named = Trim(named.substr(9));
-  return !named.empty() && std::find(sent_moves.begin(), sent_moves.end(), named) != sent_moves.end();
+// A move text as the engine names it, without "usermove " in front.
+static std::string WithoutUsermove(const std::string &named) {
+  return named.compare(0, 9, "usermove ") == 0 ? Trim(named.substr(9)) : named;
 }
 
 static bool Holds(const std::vector<std::string> &lines, const std::string &text) {
   return std::find(lines.begin(), lines.end(), text) != lines.end();
+}
+
+// Whether an "Illegal move" line names a move the engine was sent, with or
+// without "usermove " in front.
+static bool NamesSentMove(const std::string &line) {
+  std::string named = WithoutUsermove(NamedText(line, line.find("move") + 4));
+  return !named.empty() && Holds(sent_moves, named);
 }
 
 // Whether a line is the engine's refusal of the position set up for it
@@ -699,7 +703,7 @@ static bool RefusesPosition(const std::string &line, std::string &reason) {
     if (named.empty()) return false;
     // A setboard line may be named without its position text, a move with
     // "usermove " in front.
-    std::string move = named.compare(0, 9, "usermove ") == 0 ? Trim(named.substr(9)) : named;
+    std::string move = WithoutUsermove(named);
     bool names_setup = Holds(setup_lines, named) || Holds(moves_to_position, move) ||
                        (!setup_lines.empty() && GetToken(named, 1) == "setboard" &&
                         GetToken(setup_lines.front(), 1) == "setboard");
