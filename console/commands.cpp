@@ -305,15 +305,6 @@ void UI_Notify(int code) {
 
 static void RequestGo() { PB->ui_command = UICMD_GO; }
 
-// Word n of a command line as it was typed, whole ("" when there is none).
-static std::string TypedWord(const char* line, int n) {
-  size_t len = 0;
-  const char* p = line;
-  for (int i = 0; (p = FindWord(p, &len)) != nullptr; ++i, p += len)
-    if (i == n) return std::string(p, len);
-  return std::string();
-}
-
 // A number of a command that is not taken: the range it must lie in, at
 // the console and as a comment line to a GUI. Nothing changes.
 static void RefuseNumber(const char* command, const char* what, double lo, double hi, const std::string& word) {
@@ -323,23 +314,23 @@ static void RefuseNumber(const char* command, const char* what, double lo, doubl
 // Number word n of a command line, taken whole within lo..hi; false (and
 // the refusal said with the range) for any other word.
 static bool TakeInteger(const char* line, int n, const char* what, long long lo, long long hi, long long* value) {
-  const std::string word = TypedWord(line, n);
+  const std::string word = WholeWord(line, n);
   if (WordInteger(word.c_str(), lo, hi, value)) return true;
-  RefuseNumber(TypedWord(line, 0).c_str(), what, static_cast<double>(lo), static_cast<double>(hi), word);
+  RefuseNumber(WholeWord(line, 0).c_str(), what, static_cast<double>(lo), static_cast<double>(hi), word);
   return false;
 }
 
 static bool TakeDecimal(const char* line, int n, const char* what, double lo, double hi, double* value) {
-  const std::string word = TypedWord(line, n);
+  const std::string word = WholeWord(line, n);
   if (WordDecimal(word.c_str(), lo, hi, value)) return true;
-  RefuseNumber(TypedWord(line, 0).c_str(), what, lo, hi, word);
+  RefuseNumber(WholeWord(line, 0).c_str(), what, lo, hi, word);
   return false;
 }
 
 // "level moves base increment": the base in minutes (or minutes:seconds)
 // from a GUI, in seconds at the console; an increment left out is none.
 static void CmdLevel(const char* line) {
-  const std::string moves_word = TypedWord(line, 1), base_word = TypedWord(line, 2), inc_word = TypedWord(line, 3);
+  const std::string moves_word = WholeWord(line, 1), base_word = WholeWord(line, 2), inc_word = WholeWord(line, 3);
   long long moves;
   double base, increment = 0;
   const double base_max = xboard ? LEVEL_MINUTES_MAX : COMMAND_SECONDS_MAX;
@@ -367,7 +358,7 @@ static void CmdLevel(const char* line) {
 
 // "st" takes decimal seconds: xboard sends whole ones, other GUIs fractions.
 static void CmdSt(const char* line) {
-  const std::string word = TypedWord(line, 1);
+  const std::string word = WholeWord(line, 1);
   double seconds;
   if (!WordDecimal(word.c_str(), MOVE_SECONDS_MIN, COMMAND_SECONDS_MAX, &seconds)) {
     RefuseNumber("st", "seconds", MOVE_SECONDS_MIN, COMMAND_SECONDS_MAX, word);
@@ -382,7 +373,7 @@ static void CmdSt(const char* line) {
 }
 
 static void CmdSd(const char* line) {
-  const std::string word = TypedWord(line, 1);
+  const std::string word = WholeWord(line, 1);
   long long depth;
   if (!WordInteger(word.c_str(), 1, SEARCH_DEPTH_MAX, &depth)) {
     RefuseNumber("sd", "depth", 1, static_cast<double>(SEARCH_DEPTH_MAX), word);
@@ -404,10 +395,10 @@ static void CmdSd(const char* line) {
 // GUI may report a flag fall) counts as empty. Any other word is refused
 // and the report stays.
 static void ClockReport(const char* line, double* report) {
-  const std::string word = TypedWord(line, 1);
+  const std::string word = WholeWord(line, 1);
   long long centiseconds;
   if (!WordInteger(word.c_str(), -CLOCK_CENTISECONDS_MAX, CLOCK_CENTISECONDS_MAX, &centiseconds)) {
-    RefuseNumber(TypedWord(line, 0).c_str(), "centiseconds", static_cast<double>(-CLOCK_CENTISECONDS_MAX),
+    RefuseNumber(WholeWord(line, 0).c_str(), "centiseconds", static_cast<double>(-CLOCK_CENTISECONDS_MAX),
                  static_cast<double>(CLOCK_CENTISECONDS_MAX), word);
     return;
   }
@@ -556,7 +547,7 @@ static const char kGameNotKept[] = "not enough memory to keep the game";
 // the game as it was typed.
 static void CmdLoad(const char* line, const char* file) {
   long long n = 1;
-  std::string game = TypedWord(line, 2);
+  std::string game = WholeWord(line, 2);
   if (game.empty()) game = "1";
   else if (!TakeInteger(line, 2, "game number", 1, INT_MAX, &n)) return;
   const int rc = LoadReplacing(file, static_cast<int>(n), nullptr);
