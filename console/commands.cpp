@@ -305,15 +305,6 @@ void UI_Notify(int code) {
 
 static void RequestGo() { PB->ui_command = UICMD_GO; }
 
-// Word n of a command line as it was typed, whole ("" when there is none).
-static std::string TypedWord(const char* line, int n) {
-  size_t len = 0;
-  const char* p = line;
-  for (int i = 0; (p = FindWord(p, &len)) != nullptr; ++i, p += len)
-    if (i == n) return std::string(p, len);
-  return std::string();
-}
-
 // A number of a command that is not taken: the range it must lie in, at
 // the console and as a comment line to a GUI. Nothing changes.
 static void RefuseNumber(const char* command, const char* what, double lo, double hi, const std::string& word) {
@@ -323,38 +314,34 @@ static void RefuseNumber(const char* command, const char* what, double lo, doubl
 // Number word n of a command line, taken whole within lo..hi; false (and
 // the refusal said with the range) for any other word.
 static bool TakeInteger(const char* line, int n, const char* what, long long lo, long long hi, long long* value) {
-  const std::string word = TypedWord(line, n);
+  const std::string word = WholeWord(line, n);
   if (WordInteger(word.c_str(), lo, hi, value)) return true;
-  RefuseNumber(TypedWord(line, 0).c_str(), what, static_cast<double>(lo), static_cast<double>(hi), word);
+  RefuseNumber(WholeWord(line, 0).c_str(), what, static_cast<double>(lo), static_cast<double>(hi), word);
   return false;
 }
 
 static bool TakeDecimal(const char* line, int n, const char* what, double lo, double hi, double* value) {
-  const std::string word = TypedWord(line, n);
+  const std::string word = WholeWord(line, n);
   if (WordDecimal(word.c_str(), lo, hi, value)) return true;
-  RefuseNumber(TypedWord(line, 0).c_str(), what, lo, hi, word);
+  RefuseNumber(WholeWord(line, 0).c_str(), what, lo, hi, word);
   return false;
 }
 
 // "level moves base increment": the base in minutes (or minutes:seconds)
 // from a GUI, in seconds at the console; an increment left out is none.
 static void CmdLevel(const char* line) {
-  const std::string moves_word = TypedWord(line, 1), base_word = TypedWord(line, 2), inc_word = TypedWord(line, 3);
   long long moves;
   double base, increment = 0;
+  if (!TakeInteger(line, 1, "moves", 0, LEVEL_MOVES_MAX, &moves)) return;
+  const std::string base_word = WholeWord(line, 2);
   const double base_max = xboard ? LEVEL_MINUTES_MAX : COMMAND_SECONDS_MAX;
-  if (!WordInteger(moves_word.c_str(), 0, LEVEL_MOVES_MAX, &moves)) {
-    RefuseNumber("level", "moves", 0, static_cast<double>(LEVEL_MOVES_MAX), moves_word);
-    return;
-  }
   if (!WordLevelBase(base_word.c_str(), 0, base_max, &base)) {
     RefuseNumber("level", xboard ? "minutes" : "seconds", 0, base_max, base_word);
     return;
   }
-  if (!inc_word.empty() && !WordDecimal(inc_word.c_str(), 0, COMMAND_SECONDS_MAX, &increment)) {
-    RefuseNumber("level", "increment in seconds", 0, COMMAND_SECONDS_MAX, inc_word);
+  if (!WholeWord(line, 3).empty() &&
+      !TakeDecimal(line, 3, "increment in seconds", 0, COMMAND_SECONDS_MAX, &increment))
     return;
-  }
   TimeControl->moves = static_cast<int>(moves);
   TimeControl->seconds = xboard ? base * 60.0 : base;
   TimeControl->increment = increment;
@@ -367,12 +354,8 @@ static void CmdLevel(const char* line) {
 
 // "st" takes decimal seconds: xboard sends whole ones, other GUIs fractions.
 static void CmdSt(const char* line) {
-  const std::string word = TypedWord(line, 1);
   double seconds;
-  if (!WordDecimal(word.c_str(), MOVE_SECONDS_MIN, COMMAND_SECONDS_MAX, &seconds)) {
-    RefuseNumber("st", "seconds", MOVE_SECONDS_MIN, COMMAND_SECONDS_MAX, word);
-    return;
-  }
+  if (!TakeDecimal(line, 1, "seconds", MOVE_SECONDS_MIN, COMMAND_SECONDS_MAX, &seconds)) return;
   TimeControl->moves = 1;
   TimeControl->seconds = seconds;
   TimeControl->mode = TC_AVERAGE;
@@ -382,12 +365,8 @@ static void CmdSt(const char* line) {
 }
 
 static void CmdSd(const char* line) {
-  const std::string word = TypedWord(line, 1);
   long long depth;
-  if (!WordInteger(word.c_str(), 1, SEARCH_DEPTH_MAX, &depth)) {
-    RefuseNumber("sd", "depth", 1, static_cast<double>(SEARCH_DEPTH_MAX), word);
-    return;
-  }
+  if (!TakeInteger(line, 1, "depth", 1, SEARCH_DEPTH_MAX, &depth)) return;
   if (depth_before_sd < 0) depth_before_sd = TimeControl->depth;
   // A depth above the search's own limit limits nothing.
   TimeControl->depth = static_cast<int>(depth < DEPTH_LIMIT_MAX ? depth : DEPTH_LIMIT_MAX);
@@ -404,13 +383,8 @@ static void CmdSd(const char* line) {
 // GUI may report a flag fall) counts as empty. Any other word is refused
 // and the report stays.
 static void ClockReport(const char* line, double* report) {
-  const std::string word = TypedWord(line, 1);
   long long centiseconds;
-  if (!WordInteger(word.c_str(), -CLOCK_CENTISECONDS_MAX, CLOCK_CENTISECONDS_MAX, &centiseconds)) {
-    RefuseNumber(TypedWord(line, 0).c_str(), "centiseconds", static_cast<double>(-CLOCK_CENTISECONDS_MAX),
-                 static_cast<double>(CLOCK_CENTISECONDS_MAX), word);
-    return;
-  }
+  if (!TakeInteger(line, 1, "centiseconds", -CLOCK_CENTISECONDS_MAX, CLOCK_CENTISECONDS_MAX, &centiseconds)) return;
   *report = centiseconds < 0 ? 0 : static_cast<double>(centiseconds) / 100.0;
 }
 
@@ -556,7 +530,7 @@ static const char kGameNotKept[] = "not enough memory to keep the game";
 // the game as it was typed.
 static void CmdLoad(const char* line, const char* file) {
   long long n = 1;
-  std::string game = TypedWord(line, 2);
+  std::string game = WholeWord(line, 2);
   if (game.empty()) game = "1";
   else if (!TakeInteger(line, 2, "game number", 1, INT_MAX, &n)) return;
   const int rc = LoadReplacing(file, static_cast<int>(n), nullptr);

@@ -15,6 +15,14 @@ const char* FindWord(const char* text, size_t* length) {
   return text;
 }
 
+std::string WholeWord(const char* line, int n) {
+  size_t len = 0;
+  const char* p = line;
+  for (int i = 0; (p = FindWord(p, &len)) != nullptr; ++i, p += len)
+    if (i == n) return std::string(p, len);
+  return std::string();
+}
+
 void SplitWords(const char* line, CommandWords& words) {
   for (auto& w : words.w) w[0] = '\0';
   size_t len = 0;

@@ -28,6 +28,11 @@ bool IsBlank(char c);
 // another thing: it keeps its place in a text of its own.)
 const char* FindWord(const char* text, size_t* length);
 
+// Word n of a line (0 the first) as it was typed, whole, where SplitWords
+// keeps WORD_CHARS characters of it: a number or a text that goes on as the
+// user gave it. Empty when the line has no such word.
+std::string WholeWord(const char* line, int n);
+
 // Removes the line end (CR and LF characters) from the end of a line as
 // fgets gave it.
 void TrimLineEnd(char* line);

@@ -142,18 +142,9 @@ void ResetInput() {
 
 // --- Words of a line ---------------------------------------------------------------
 
-// Word n of a line (0 the first), whole: the command words keep WORD_CHARS
-// characters of each (enough for every number and command word), and a
-// word that goes on as text (a move, a ping's token, a position id, a
-// value passed to the shell) goes on as the user gave it. Empty when the
-// line has no such word.
-static std::string WholeWord(const char* line, int n) {
-  size_t len = 0;
-  const char* p = line;
-  for (int i = 0; (p = FindWord(p, &len)) != nullptr; ++i, p += len)
-    if (i == n) return std::string(p, len);
-  return std::string();
-}
+// A word that goes on as text (a move, a ping's token, a position id, a
+// value passed to the shell) is taken whole (WholeWord, text/textutil.h):
+// the command words keep WORD_CHARS characters of each.
 
 // The text after the first word and one blank ("" when there is none).
 static const char* RestOfLine(const char* line) {

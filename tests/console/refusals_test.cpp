@@ -15,8 +15,8 @@
 #include "console/velmorx.h"
 #include "engine/chesslib.h"
 #include "engine/velmor.h"
-#include "platform/console.h"
 #include "tests/console/console_fixture.h"
+#include "tests/consolecatch.h"
 #include "tests/testfiles.h"
 
 namespace {
@@ -33,13 +33,10 @@ class Refusals : public ::testing::Test {
     dir = tmpl;
     old_cwd = getcwd(nullptr, 0);
     ASSERT_EQ(chdir(dir.c_str()), 0);
-    out_file = tmpfile();
-    ASSERT_NE(out_file, nullptr);
-    plat::ConsoleSetOutputFd(fileno(out_file));
+    ASSERT_TRUE(console.Start());
   }
   void TearDown() override {
-    plat::ConsoleSetOutputFd(-1);
-    fclose(out_file);
+    console.Stop();
     Fresh();
     if (chdir(old_cwd) != 0) ADD_FAILURE() << "cannot go back to " << old_cwd;
     free(old_cwd);
@@ -55,19 +52,7 @@ class Refusals : public ::testing::Test {
     tcflag = 0;
   }
   // What was printed since the last call.
-  std::string Out() {
-    fflush(out_file);
-    std::string s;
-    const long end = ftell(out_file);
-    if (end > out_pos) {
-      fseek(out_file, out_pos, SEEK_SET);
-      s.resize(static_cast<size_t>(end - out_pos));
-      s.resize(fread(&s[0], 1, s.size(), out_file));
-      out_pos = end;
-      fseek(out_file, end, SEEK_SET);
-    }
-    return s;
-  }
+  std::string Out() { return console.Out(); }
   static std::string Fen() {
     char fen[256];
     CL_GetPosition(fen);
@@ -76,8 +61,7 @@ class Refusals : public ::testing::Test {
 
   std::string dir;
   char* old_cwd = nullptr;
-  FILE* out_file = nullptr;
-  long out_pos = 0;
+  ConsoleCatch console;
 };
 
 // Everything that a refused number must leave as it was.

@@ -150,6 +150,12 @@ TEST(ConsoleText, WordsAreCutAndCounted) {
   EXPECT_STREQ(w.w[2], "5");
   EXPECT_EQ(std::strlen(w.w[4]), static_cast<size_t>(WORD_CHARS));
   EXPECT_STREQ(w.w[9], "e");
+  // A word taken whole keeps all of it; a word past the last is empty.
+  EXPECT_EQ(WholeWord(line.c_str(), 2), "5");
+  EXPECT_EQ(WholeWord(line.c_str(), 4), std::string(100, 'x'));
+  EXPECT_EQ(WholeWord(line.c_str(), 12), "h");
+  EXPECT_EQ(WholeWord(line.c_str(), 13), "");
+  EXPECT_EQ(WholeWord(" \t ", 0), "");
 }
 
 TEST(ConsoleText, MoveTexts) {

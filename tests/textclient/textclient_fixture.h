@@ -16,6 +16,7 @@
 #include "platform/console.h"
 #include "textclient/textclient.h"
 #include "textclient/textclient_int.h"
+#include "tests/consolecatch.h"
 #include "tests/shellwords.h"
 #include "tests/testfiles.h"
 
@@ -78,9 +79,7 @@ class ClientTest : public ::testing::Test {
     dir = tmpl;
     old_cwd = getcwd(nullptr, 0);
     ASSERT_EQ(chdir(dir.c_str()), 0);
-    out_file = tmpfile();
-    ASSERT_NE(out_file, nullptr);
-    plat::ConsoleSetOutputFd(fileno(out_file));
+    ASSERT_TRUE(console.Start());
     sent.clear();
     respond = nullptr;
     installed = ShellClient{};
@@ -92,8 +91,7 @@ class ClientTest : public ::testing::Test {
   void TearDown() override {
     plat::CloseLogFile(textclient::fdlog);
     textclient::prefs.log = 0;
-    plat::ConsoleSetOutputFd(-1);
-    fclose(out_file);
+    console.Stop();
     respond = nullptr;
     if (chdir(old_cwd) != 0) ADD_FAILURE() << "cannot go back to " << old_cwd;
     free(old_cwd);
@@ -101,20 +99,7 @@ class ClientTest : public ::testing::Test {
     if (system(cmd.c_str()) != 0) ADD_FAILURE() << "cannot remove " << dir;
   }
   // What the client printed since the last call.
-  std::string Out() {
-    fflush(out_file);
-    std::string s;
-    long end = ftell(out_file);
-    if (end > out_pos) {
-      fseek(out_file, out_pos, SEEK_SET);
-      s.resize(static_cast<size_t>(end - out_pos));
-      size_t n = fread(&s[0], 1, s.size(), out_file);
-      s.resize(n);
-      out_pos = end;
-      fseek(out_file, end, SEEK_SET);
-    }
-    return s;
-  }
+  std::string Out() { return console.Out(); }
   // Commands sent since the last call.
   std::vector<std::string> Sent() {
     std::vector<std::string> s = sent;
@@ -141,8 +126,7 @@ class ClientTest : public ::testing::Test {
 
   std::string dir;
   char* old_cwd = nullptr;
-  FILE* out_file = nullptr;
-  long out_pos = 0;
+  ConsoleCatch console;
 };
 
 }  // namespace clienttest
