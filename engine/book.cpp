@@ -490,6 +490,17 @@ static void BuildFailure(const std::string& why) {
 
 static std::string SystemError(int e) { return std::strerror(e ? e : EIO); }
 
+// Closes a work file the build has written to (written: every write went
+// in); false, with the reason kept, when a write or the close failed.
+static bool CloseWorkFile(FILE* out, const char* name, bool written) {
+  if (!written) BuildFailure(std::string("cannot write ") + name + ": " + SystemError(errno));
+  if (std::fclose(out) != 0 && written) {
+    BuildFailure(std::string("cannot write ") + name + ": " + SystemError(errno));
+    return false;
+  }
+  return written;
+}
+
 // Renames a finished work file over target; false, with the reason kept,
 // when that failed.
 static bool RenameWorkFile(const char* from, const char* target) {
@@ -549,12 +560,7 @@ static bool MergeRuns(Run& newer, Run& older, const char* target) {
   if (newer.file) std::fclose(newer.file);
   if (older.file) std::fclose(older.file);
   if (!out) return false;
-  if (!ok) BuildFailure(std::string("cannot write ") + BUILD_MERGE + ": " + SystemError(errno));
-  if (std::fclose(out) != 0 && ok) {
-    ok = false;
-    BuildFailure(std::string("cannot write ") + BUILD_MERGE + ": " + SystemError(errno));
-  }
-  if (ok && RenameWorkFile(BUILD_MERGE, target)) return true;
+  if (CloseWorkFile(out, BUILD_MERGE, ok) && RenameWorkFile(BUILD_MERGE, target)) return true;
   std::remove(BUILD_MERGE);
   return false;
 }
@@ -637,12 +643,7 @@ static bool PruneBook() {
   while (ok && ReadRecord(in, r))
     if (r.weight >= PRUNE_BELOW) ok = WriteRecord(out, r);
   std::fclose(in);
-  if (!ok) BuildFailure(std::string("cannot write ") + BUILD_RUN + ": " + SystemError(errno));
-  if (std::fclose(out) != 0 && ok) {
-    ok = false;
-    BuildFailure(std::string("cannot write ") + BUILD_RUN + ": " + SystemError(errno));
-  }
-  if (ok) ok = RenameWorkFile(BUILD_RUN, BUILD_BOOK);
+  ok = CloseWorkFile(out, BUILD_RUN, ok) && RenameWorkFile(BUILD_RUN, BUILD_BOOK);
   if (!ok) std::remove(BUILD_RUN);
   Print("\n");
   return ok;

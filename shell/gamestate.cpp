@@ -91,7 +91,7 @@ void ShellStartNewGame() {
   CL_SetComment(0, nullptr);
   CL_InitGame(CL_STARTPOS, 15, -1);
   tTIMECONTROL& tc = *TimeControl;
-  if (tc.mode == TC_TOURNAMENT || tc.mode == TC_GAME) {
+  if (Timed(tc)) {
     tc.clock[0] = tc.clock[1] = tc.seconds;
     if (tc.mode == TC_GAME) tc.moves = 1;
     tc.depth = NO_DEPTH_LIMIT;
