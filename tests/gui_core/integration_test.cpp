@@ -181,14 +181,6 @@ TEST_F(IntegrationTest, TheBookWindowSaysWhenTheProgramsBookCannotBeUsed) {
 
 // ---- The shell's own files ----
 
-// The message boxes shown so far.
-std::vector<std::string> ShownBoxes() {
-  std::vector<std::string> boxes;
-  for (const std::string& c : view.calls)
-    if (c.rfind("box ", 0) == 0) boxes.push_back(c);
-  return boxes;
-}
-
 // Ends the run once a message box has been shown, or at the deadline.
 void CloseAfterABox() {
   if (step != 0) return;
@@ -428,12 +420,10 @@ TEST_F(IntegrationTest, APlayersNameComesBackFromASavedGameAndAFailedSaveIsTold)
   ASSERT_FALSE(timed_out) << "step " << names.step;
   EXPECT_EQ(names.white_loaded, NAME);
 
-  std::vector<std::string> boxes;
-  for (const std::string& c : view.calls)
-    if (c.rfind("box ", 0) == 0) boxes.push_back(c);
-  EXPECT_EQ(boxes, (std::vector<std::string>{
-                       "box Velmor|A player's name may not hold a double quote or a semicolon.|1",
-                       "box Velmor|save_game: game not saved in /proc/velmor-names.pgn: No such file or directory|1"}));
+  EXPECT_EQ(ShownBoxes(),
+            (std::vector<std::string>{
+                "box Velmor|A player's name may not hold a double quote or a semicolon.|1",
+                "box Velmor|save_game: game not saved in /proc/velmor-names.pgn: No such file or directory|1"}));
 
   // Another reader finds the same names in the file.
   const std::string pgn_extract = FindPgnExtract();
@@ -493,11 +483,9 @@ TEST_F(IntegrationTest, AGameThatStopsAtItsFirstMoveIsToldWhenItLoads) {
   EXPECT_EQ(load_ply, 0);
   EXPECT_EQ(std::string(ui_board, 64).substr(0, 16), "RNBQKBNRPPPPPPPP");
   UI_RunDeferred();
-  std::vector<std::string> boxes;
-  for (const std::string& c : view.calls)
-    if (c.rfind("box ", 0) == 0) boxes.push_back(c);
-  EXPECT_EQ(boxes, (std::vector<std::string>{"box Velmor|load_game: game 1 of bad.pgn stops at a move that is not "
-                                             "legal: 0 half-moves loaded|1"}));
+  EXPECT_EQ(ShownBoxes(),
+            (std::vector<std::string>{"box Velmor|load_game: game 1 of bad.pgn stops at a move that is not "
+                                      "legal: 0 half-moves loaded|1"}));
 }
 
 // ---- The clock of the side to move in a timed game ----
