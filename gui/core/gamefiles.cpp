@@ -1,9 +1,7 @@
 #include "gui/core/gamefiles.h"
 
 #include <cctype>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -17,7 +15,6 @@
 #include "gui/core/seams.h"
 #include "gui/core/textfile.h"
 #include "gui/core/view.h"
-#include "platform/files.h"
 #include "shell/shell.h"
 
 static const char TITLE[] = "Velmor";
@@ -404,21 +401,11 @@ void SavePositionAct(SavePositionDlg* d, int control) {
     gui_view.message_box(text.c_str(), TITLE, BOX_EXCLAMATION);
     return;
   }
-  // The line is buffered: a write that fails may show only when the file
-  // is closed, and is then taken out again. A name that is no regular file
-  // is not opened.
-  plat::AppendFile file;
-  std::string why;
-  if (plat::OpenForAppend(epdfile.c_str(), file, why)) {
-    if (bm.find_first_not_of(' ') == std::string::npos)
-      std::fprintf(file.f, "%s id \"%s\";\n", epdstr.c_str(), id.c_str());
-    else
-      std::fprintf(file.f, "%s id \"%s\"; bm %s;\n", epdstr.c_str(), id.c_str(), bm.c_str());
-    errno = 0;
-    if (!plat::CloseAppend(file)) why = std::strerror(errno ? errno : EIO);
-  } else {
-    why = plat::OpenFailureReason(why, epdfile);
-  }
+  // A name that is no regular file is not opened; a line that cannot be
+  // written whole is taken out again.
+  std::string line = epdstr + " id \"" + id + "\";";
+  if (bm.find_first_not_of(' ') != std::string::npos) line += " bm " + bm + ";";
+  const std::string why = UI_AppendLine(epdfile, line + "\n");
   if (!why.empty()) {
     // The dialog stays open: the player may choose Cancel, or try again.
     const std::string text = "The position was not saved in " + epdfile + ": " + why;

@@ -32,9 +32,6 @@ static double ClockSeconds(std::string_view text) { return std::fmax(ShellReplyS
 
 // ---- What the player is told once the engine is idle ----
 
-// Most texts one box shows; the rest are counted.
-constexpr size_t UNTOLD_SHOWN = 8;
-
 // What went wrong away from the player's commands and was not told yet,
 // each text once, and how many more there were.
 static std::vector<std::string> untold;
@@ -42,9 +39,7 @@ static size_t untold_more = 0;
 
 void UI_TellUntold() {
   if (untold.empty()) return;
-  std::string text;
-  for (const std::string& t : untold) text += (text.empty() ? "" : "\n") + t;
-  if (untold_more > 0) text += "\n(and " + std::to_string(untold_more) + " more)";
+  const std::string text = UI_BoxLines(untold, untold_more);
   untold.clear();
   untold_more = 0;
   gui_view.message_box(text.c_str(), TITLE, BOX_EXCLAMATION);
@@ -72,7 +67,7 @@ static void PostUntold() {
 
 void UI_TellWhenIdle(const std::string& text) {
   if (std::find(untold.begin(), untold.end(), text) == untold.end()) {
-    if (untold.size() < UNTOLD_SHOWN) untold.push_back(text);
+    if (untold.size() < BOX_LINES_SHOWN) untold.push_back(text);
     else untold_more++;
   }
   PostUntold();

@@ -35,13 +35,9 @@ bool UI_CheckMovesOfPosition(const std::string& position, const std::string& mov
   std::istringstream words(moves);
   std::string word;
   bad->clear();
-  if (!Game) {
-    words >> *bad;
-    return false;
-  }
   // The record is a work area for the time: the game, with its comments,
-  // is put aside and back. The parser's "?" for a text that names several
-  // moves is no output of the GUI's.
+  // is put aside and back (with no record nothing is kept). The parser's
+  // "?" for a text that names several moves is no output of the GUI's.
   CL_GameSnapshot aside(CL_GameSnapshot::CL_TAKE_COMMENTS);
   if (!aside.kept()) {
     words >> *bad;

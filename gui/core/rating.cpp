@@ -1,15 +1,12 @@
 #include "gui/core/rating.h"
 
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "gui/core/guistate.h"
 #include "gui/core/textfile.h"
 #include "gui/core/view.h"
-#include "platform/files.h"
 
 // A win adds this much to the opponent's rating, a loss takes it off.
 constexpr int RATING_WIN_BONUS = 400;
@@ -70,23 +67,12 @@ bool UI_ParseRatingLine(const std::string& raw, RatingLine* out) {
 
 void UI_StoreResult(const char* result) {
   // A rating file that is no regular file is not opened; a line that cannot
-  // be written whole is taken out again. The line is buffered: a write that
-  // fails shows when the file is closed.
+  // be written whole is taken out again.
   const std::string path = RatingFile();
-  plat::AppendFile file;
-  std::string why;
-  if (plat::OpenForAppend(path.c_str(), file, why)) {
-    if (computer == ENGINE_PLAYS_WHITE)
-      std::fprintf(file.f, "%s(%d) - %s(%d) %s\n", prefs.name, prefs.computer_rating, prefs.human,
-                   prefs.human_rating, result);
-    else
-      std::fprintf(file.f, "%s(%d) - %s(%d) %s\n", prefs.human, prefs.human_rating, prefs.name,
-                   prefs.computer_rating, result);
-    errno = 0;
-    if (!plat::CloseAppend(file)) why = std::strerror(errno ? errno : EIO);
-  } else {
-    why = plat::OpenFailureReason(why, path);
-  }
+  const std::string engine = std::string(prefs.name) + "(" + std::to_string(prefs.computer_rating) + ")";
+  const std::string human = std::string(prefs.human) + "(" + std::to_string(prefs.human_rating) + ")";
+  const std::string players = computer == ENGINE_PLAYS_WHITE ? engine + " - " + human : human + " - " + engine;
+  const std::string why = UI_AppendLine(path, players + " " + result + "\n");
   if (!why.empty()) {
     // The player is told in place of the rating, which this game is not in.
     const std::string text = "The result was not stored in " + path + ": " + why;

@@ -1,5 +1,6 @@
 #include "gui/core/seams.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -57,8 +58,14 @@ static bool SendMarked(const std::string& line, bool for_player) {
 
 bool UI_Send(const std::string& line) { return SendMarked(line, false); }
 
-// Most error lines one message box shows; the rest are counted.
-constexpr size_t PLAYER_ERRORS_SHOWN = 8;
+std::string UI_BoxLines(const std::vector<std::string>& lines, size_t more) {
+  const size_t shown = std::min(lines.size(), BOX_LINES_SHOWN);
+  std::string text;
+  for (size_t i = 0; i < shown; i++) text += (i ? "\n" : "") + lines[i];
+  more += lines.size() - shown;
+  if (more > 0) text += "\n(and " + std::to_string(more) + " more)";
+  return text;
+}
 
 // The errors of the player's commands not shown yet, one text a command.
 static std::vector<std::string> errors_to_show;
@@ -76,11 +83,7 @@ bool UI_SendForPlayer(const std::string& line, const GuiExplainFn& explain) {
   if (explain)
     for (size_t i = before; i < player_errors.size(); i++) player_errors[i] = explain(player_errors[i]);
   if (!outermost || player_errors.empty()) return done;
-  std::string text;
-  for (size_t i = 0; i < player_errors.size() && i < PLAYER_ERRORS_SHOWN; i++)
-    text += (i ? "\n" : "") + player_errors[i];
-  if (player_errors.size() > PLAYER_ERRORS_SHOWN)
-    text += "\n(and " + std::to_string(player_errors.size() - PLAYER_ERRORS_SHOWN) + " more)";
+  const std::string text = UI_BoxLines(player_errors);
   player_errors.clear();
   // The box opens from the next yield: once the dialog that sent the
   // command (Save Game, Load Game) has closed.

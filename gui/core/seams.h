@@ -3,6 +3,7 @@
 #pragma once
 #include <functional>
 #include <string>
+#include <vector>
 
 // ---- Commands to the shell ----
 
@@ -34,6 +35,12 @@ void UI_ShellError(const std::string& text);
 // that is not legal: ...") is shown with its errors; the game library's
 // own text (the progress of a book build) is not.
 void UI_ShellMessage(const std::string& text);
+// Most lines one message box of errors shows; the rest are counted.
+constexpr size_t BOX_LINES_SHOWN = 8;
+// The text of a message box that tells several errors, one a line: the
+// first BOX_LINES_SHOWN lines, then "(and N more)" for the lines beyond
+// them and the `more` that were not kept.
+std::string UI_BoxLines(const std::vector<std::string>& lines, size_t more = 0);
 // The same with a printf format.
 void UI_SendF(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "engine/chesslib.h"
 #include "platform/files.h"
@@ -49,6 +50,18 @@ bool UI_ReadText(const std::string& path, std::string* text, size_t max) {
     text->append(chunk, n);
   std::fclose(f);
   return true;
+}
+
+std::string UI_AppendLine(const std::string& path, const std::string& line) {
+  // The line is buffered: a write that fails may show only when the file is
+  // closed, and is then taken out again.
+  plat::AppendFile file;
+  std::string error;
+  if (!plat::OpenForAppend(path.c_str(), file, error)) return plat::OpenFailureReason(error, path);
+  std::fputs(line.c_str(), file.f);
+  errno = 0;
+  if (!plat::CloseAppend(file)) return std::strerror(errno ? errno : EIO);
+  return "";
 }
 
 std::string UI_FitText(const std::string& text, size_t max) {

@@ -1,4 +1,4 @@
-// Text files as the dialogs read them.
+// Text files as the dialogs read them, and the lines they append.
 #pragma once
 #include <functional>
 #include <string>
@@ -17,6 +17,12 @@ bool UI_ReadLines(const std::string& path, const std::function<bool(const std::s
 // read; a UTF-8 byte-order mark at the start is passed over). False when it
 // cannot be read.
 bool UI_ReadText(const std::string& path, std::string* text, size_t max);
+
+// Appends one line (with its line end) to the file at path: the whole line
+// or nothing, the file put back as it was when a write fails (a full disk,
+// the file-size limit). Only a regular file is opened. "" when the line is
+// stored, otherwise the reason ("not a regular file", "File too large").
+std::string UI_AppendLine(const std::string& path, const std::string& line);
 
 // At most max bytes of a text, not cutting a UTF-8 character in two.
 std::string UI_FitText(const std::string& text, size_t max);

@@ -11,8 +11,8 @@ afterwards."""
 import os
 import time
 
-from formsgui import check, choose_file, main, prepare, run
-from gui_panes import drawn
+from formsgui import check, choose_file, main, prepare
+from gui_panes import differ, drawn
 from velmorgui import WAIT_S
 
 LEVEL = {"Preferences": {"show_search": 0}, "TimeControl": {"moves": 1, "seconds": 1}}
@@ -30,11 +30,6 @@ def status_crop(app, name):
     wx, wy, _, _ = app.geometry()
     x, y, w, h = app.parts["status"]
     return app.crop(shot, (wx + x, wy + y, w, h), name + "-status")
-
-
-def differ(a, b):
-    r = run(["compare", "-metric", "AE", "-fuzz", "2%", a, b, "null:"])
-    return int(float(r.stderr.split()[0]))
 
 
 def test(env):

@@ -27,11 +27,7 @@ namespace {
 class DialogsTest : public GuiCoreTest {};
 
 // Message boxes shown, from the recorded view calls.
-int Boxes() {
-  int n = 0;
-  for (const std::string& c : view.calls) n += c.rfind("box ", 0) == 0;
-  return n;
-}
+int Boxes() { return static_cast<int>(ShownBoxes().size()); }
 
 TEST_F(DialogsTest, ReadingNumberFields) {
   struct Case {

@@ -492,9 +492,7 @@ TEST_F(SavePositionTest, SavePositionRefusesWhatWouldBreakTheRecord) {
     };
     UI_SavePositionDialog();
     EXPECT_EQ(closed, c.box.empty());
-    std::vector<std::string> boxes;
-    for (const std::string& call : view.calls)
-      if (call.rfind("box ", 0) == 0) boxes.push_back(call);
+    const std::vector<std::string> boxes = ShownBoxes();
     if (c.box.empty()) {
       EXPECT_EQ(ReadFile(epdfile), c.written);
       EXPECT_TRUE(boxes.empty());

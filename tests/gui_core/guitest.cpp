@@ -228,6 +228,13 @@ bool WasSent(const std::string& line) {
   return false;
 }
 
+std::vector<std::string> ShownBoxes() {
+  std::vector<std::string> boxes;
+  for (const std::string& c : view.calls)
+    if (c.rfind("box ", 0) == 0) boxes.push_back(c);
+  return boxes;
+}
+
 std::string TempFolder() {
   const char* base = std::getenv("TMPDIR");
   std::string templ = std::string(base && *base ? base : "/tmp") + "/guicore.XXXXXX";

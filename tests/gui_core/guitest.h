@@ -89,6 +89,9 @@ std::vector<std::string> SentFrom(size_t from);
 std::vector<std::string> EventsFrom(size_t from);
 // True when `line` was sent at least once.
 bool WasSent(const std::string& line);
+// The message boxes the view was asked for, as it records them:
+// "box TITLE|TEXT|ICON".
+std::vector<std::string> ShownBoxes();
 
 // Fills the deferred-call queue with calls that do nothing, until it takes
 // no more.

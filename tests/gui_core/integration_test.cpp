@@ -61,6 +61,19 @@ int step;
 int64_t deadline;
 bool timed_out;
 
+// Gives the run up once it is late: the first time, the user's step goes
+// to 9 (one no user takes), the run is marked timed out and is closed.
+// True from then on, and the user does nothing more.
+bool GivenUp(int* user_step, bool late) {
+  if (!late) return false;
+  if (*user_step < 9) {
+    *user_step = 9;
+    timed_out = true;
+    UI_Close();
+  }
+  return true;
+}
+
 void ScriptedUser() {
   if (step == 0) {
     step = 1;
@@ -181,14 +194,6 @@ TEST_F(IntegrationTest, TheBookWindowSaysWhenTheProgramsBookCannotBeUsed) {
 
 // ---- The shell's own files ----
 
-// The message boxes shown so far.
-std::vector<std::string> ShownBoxes() {
-  std::vector<std::string> boxes;
-  for (const std::string& c : view.calls)
-    if (c.rfind("box ", 0) == 0) boxes.push_back(c);
-  return boxes;
-}
-
 // Ends the run once a message box has been shown, or at the deadline.
 void CloseAfterABox() {
   if (step != 0) return;
@@ -302,14 +307,7 @@ bool NewAnswer() {
 }
 
 void MenuUser() {
-  if (plat::NowMs() > deadline) {
-    if (run.step < 9) {
-      run.step = 9;
-      timed_out = true;
-      UI_Close();
-    }
-    return;
-  }
+  if (GivenUp(&run.step, plat::NowMs() > deadline)) return;
   switch (run.step) {
     case 0:
       run.step = 1;
@@ -387,14 +385,7 @@ void NameDialogs(GuiDialog* d) {
 }
 
 void NameUser() {
-  if (plat::NowMs() > deadline) {
-    if (names.step < 9) {
-      names.step = 9;
-      timed_out = true;
-      UI_Close();
-    }
-    return;
-  }
+  if (GivenUp(&names.step, plat::NowMs() > deadline)) return;
   switch (names.step) {
     case 0:
       names.step = 1;
@@ -428,12 +419,10 @@ TEST_F(IntegrationTest, APlayersNameComesBackFromASavedGameAndAFailedSaveIsTold)
   ASSERT_FALSE(timed_out) << "step " << names.step;
   EXPECT_EQ(names.white_loaded, NAME);
 
-  std::vector<std::string> boxes;
-  for (const std::string& c : view.calls)
-    if (c.rfind("box ", 0) == 0) boxes.push_back(c);
-  EXPECT_EQ(boxes, (std::vector<std::string>{
-                       "box Velmor|A player's name may not hold a double quote or a semicolon.|1",
-                       "box Velmor|save_game: game not saved in /proc/velmor-names.pgn: No such file or directory|1"}));
+  EXPECT_EQ(ShownBoxes(),
+            (std::vector<std::string>{
+                "box Velmor|A player's name may not hold a double quote or a semicolon.|1",
+                "box Velmor|save_game: game not saved in /proc/velmor-names.pgn: No such file or directory|1"}));
 
   // Another reader finds the same names in the file.
   const std::string pgn_extract = FindPgnExtract();
@@ -453,14 +442,7 @@ int load_step;
 int load_ply = -1;
 
 void LoadUser() {
-  if (plat::NowMs() > deadline) {
-    if (load_step < 9) {
-      load_step = 9;
-      timed_out = true;
-      UI_Close();
-    }
-    return;
-  }
+  if (GivenUp(&load_step, plat::NowMs() > deadline)) return;
   switch (load_step) {
     case 0:
       load_step = 1;
@@ -493,11 +475,9 @@ TEST_F(IntegrationTest, AGameThatStopsAtItsFirstMoveIsToldWhenItLoads) {
   EXPECT_EQ(load_ply, 0);
   EXPECT_EQ(std::string(ui_board, 64).substr(0, 16), "RNBQKBNRPPPPPPPP");
   UI_RunDeferred();
-  std::vector<std::string> boxes;
-  for (const std::string& c : view.calls)
-    if (c.rfind("box ", 0) == 0) boxes.push_back(c);
-  EXPECT_EQ(boxes, (std::vector<std::string>{"box Velmor|load_game: game 1 of bad.pgn stops at a move that is not "
-                                             "legal: 0 half-moves loaded|1"}));
+  EXPECT_EQ(ShownBoxes(),
+            (std::vector<std::string>{"box Velmor|load_game: game 1 of bad.pgn stops at a move that is not "
+                                      "legal: 0 half-moves loaded|1"}));
 }
 
 // ---- The clock of the side to move in a timed game ----
@@ -531,14 +511,7 @@ int BlackShown() {
 // engine analyses for Black; the engine then takes White (the analysis for
 // Black goes on), and then Black instead, so that it thinks until it moves.
 void ClockUser() {
-  if (std::chrono::steady_clock::now() > clocks.deadline) {
-    if (clocks.step < 9) {
-      clocks.step = 9;
-      timed_out = true;
-      UI_Close();
-    }
-    return;
-  }
+  if (GivenUp(&clocks.step, std::chrono::steady_clock::now() > clocks.deadline)) return;
   switch (clocks.step) {
     case 0:
       clocks.step = 1;
@@ -594,14 +567,7 @@ struct StandRun {
 // Black, the engine, is to move and is asked for nothing. Then the engine
 // is asked to think (Start Thinking) and the game is adjudicated meanwhile.
 void StandUser() {
-  if (std::chrono::steady_clock::now() > stand.deadline) {
-    if (stand.step < 9) {
-      stand.step = 9;
-      timed_out = true;
-      UI_Close();
-    }
-    return;
-  }
+  if (GivenUp(&stand.step, std::chrono::steady_clock::now() > stand.deadline)) return;
   switch (stand.step) {
     case 0:
       stand.step = 1;
@@ -716,14 +682,7 @@ const char* const SUITE_POSITIONS[] = {"6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - -",
 // program is still there: the user looks at it a few turns later and then
 // closes it.
 void SuiteUser() {
-  if (plat::NowMs() > deadline) {
-    if (suite.step < 9) {
-      suite.step = 9;
-      timed_out = true;
-      UI_Close();
-    }
-    return;
-  }
+  if (GivenUp(&suite.step, plat::NowMs() > deadline)) return;
   switch (suite.step) {
     case 0:
       suite.step = 1;
@@ -786,14 +745,7 @@ std::string KnightMoves(int plies) {
 }
 
 void LongGameUser() {
-  if (plat::NowMs() > deadline) {
-    if (long_game.step < 9) {
-      long_game.step = 9;
-      timed_out = true;
-      UI_Close();
-    }
-    return;
-  }
+  if (GivenUp(&long_game.step, plat::NowMs() > deadline)) return;
   if (long_game.step != 0) return;
   long_game.step = 1;
   for (int i = 0; i < 4; i++) UI_Send(KnightMoves(LONG_GAME_PLIES / 4));

@@ -463,14 +463,6 @@ static void SearchWithLogLines(int first_it) {
     Reply(Report(10 * it, it, it, 1.0 + it, 1000L * it, "e2e4 e7e5 g1f3"));
 }
 
-// The message boxes the view was asked for.
-static std::vector<std::string> Boxes() {
-  std::vector<std::string> boxes;
-  for (const std::string& call : view.calls)
-    if (call.rfind("box ", 0) == 0) boxes.push_back(call);
-  return boxes;
-}
-
 const char* const LOG_LOSS_BOX = "box Velmor|Warning: cannot write log: File too large (the log loses its lines)|1";
 
 // A search log that cannot take a line whole (the file-size limit, as a full
@@ -499,21 +491,21 @@ TEST_F(NotifyTest, ASearchLogThatLosesALineIsToldOnceTheEngineIsIdle) {
     Reply(Report(30, 2, 2, 1.5, 3000, "e7e5 g1f3"));
     UI_Yield();
   }
-  EXPECT_EQ(Boxes(), std::vector<std::string>{}) << "a box inside a search";
+  EXPECT_EQ(ShownBoxes(), std::vector<std::string>{}) << "a box inside a search";
   SearchWithLogLines(20);
   Reply("checkmate");
   EXPECT_EQ(ReadFile("log"), kept) << "a line after the first one lost";
-  EXPECT_EQ(Boxes(), std::vector<std::string>{"box Velmor|checkmate|1"});
+  EXPECT_EQ(ShownBoxes(), std::vector<std::string>{"box Velmor|checkmate|1"});
   view.calls.clear();
 
   Reply("idle");
   UI_Yield();
-  EXPECT_EQ(Boxes(), std::vector<std::string>{LOG_LOSS_BOX});
+  EXPECT_EQ(ShownBoxes(), std::vector<std::string>{LOG_LOSS_BOX});
   view.calls.clear();
   SearchWithLogLines(40);
   Reply("idle");
   UI_Yield();
-  EXPECT_EQ(Boxes(), std::vector<std::string>{}) << "told twice";
+  EXPECT_EQ(ShownBoxes(), std::vector<std::string>{}) << "told twice";
   EXPECT_EQ(ReadFile("log"), kept);
 
   // A new run writes the log anew.
@@ -534,7 +526,7 @@ TEST_F(NotifyTest, ALogLossNotToldYetIsToldAtTheEndOfTheRun) {
     return true;
   });
   EXPECT_TRUE(UI_RunEngine());
-  EXPECT_EQ(Boxes(), std::vector<std::string>{LOG_LOSS_BOX});
+  EXPECT_EQ(ShownBoxes(), std::vector<std::string>{LOG_LOSS_BOX});
   EXPECT_EQ(ReadFile("log").size(), 144u) << "the diagram alone";
   UI_SetRun(nullptr);
 }
@@ -562,14 +554,14 @@ TEST_F(NotifyTest, TheShellsOwnErrorsAreToldOnceTheEngineIsIdle) {
   Reply("error " + learn);
   Reply("error " + table);
   UI_Yield();
-  EXPECT_EQ(Boxes(), std::vector<std::string>{}) << "a box inside a search";
+  EXPECT_EQ(ShownBoxes(), std::vector<std::string>{}) << "a box inside a search";
   Reply("idle");
   UI_Yield();
-  EXPECT_EQ(Boxes(), std::vector<std::string>{"box Velmor|" + learn + "\n" + table + "|1"});
+  EXPECT_EQ(ShownBoxes(), std::vector<std::string>{"box Velmor|" + learn + "\n" + table + "|1"});
   view.calls.clear();
   Reply("idle");
   UI_Yield();
-  EXPECT_EQ(Boxes(), std::vector<std::string>{}) << "told twice";
+  EXPECT_EQ(ShownBoxes(), std::vector<std::string>{}) << "told twice";
 
   // The log's loss and the shell's error, waiting together.
   prefs.log_search = 1;
@@ -581,8 +573,10 @@ TEST_F(NotifyTest, TheShellsOwnErrorsAreToldOnceTheEngineIsIdle) {
   Reply("error " + learn);
   Reply("idle");
   UI_Yield();
-  EXPECT_EQ(Boxes(), std::vector<std::string>{"box Velmor|Warning: cannot write log: File too large (the log loses its "
-                                              "lines)\n" + learn + "|1"});
+  EXPECT_EQ(ShownBoxes(),
+            std::vector<std::string>{"box Velmor|Warning: cannot write log: File too large (the log loses its "
+                                     "lines)\n" +
+                                     learn + "|1"});
   view.calls.clear();
 
   // Many at a time: the first eight, and how many more.
@@ -590,7 +584,7 @@ TEST_F(NotifyTest, TheShellsOwnErrorsAreToldOnceTheEngineIsIdle) {
   UI_Yield();
   std::string text;
   for (int i = 1; i <= 8; i++) text += (i > 1 ? "\n" : "") + std::string("Engine problem ") + std::to_string(i);
-  EXPECT_EQ(Boxes(), std::vector<std::string>{"box Velmor|" + text + "\n(and 3 more)|1"});
+  EXPECT_EQ(ShownBoxes(), std::vector<std::string>{"box Velmor|" + text + "\n(and 3 more)|1"});
 }
 
 // The shell's errors at the end of the run (the quick-save game, the learn
@@ -604,8 +598,9 @@ TEST_F(NotifyTest, TheShellsErrorsAtTheEndOfTheRunAreToldAfterIt) {
     return true;
   });
   EXPECT_TRUE(UI_RunEngine());
-  EXPECT_EQ(Boxes(), std::vector<std::string>{"box Velmor|Cannot write learn file velmor.lrn\n"
-                                              "Game not saved in chess.000: cannot open chess.000: it is a folder|1"});
+  EXPECT_EQ(ShownBoxes(),
+            std::vector<std::string>{"box Velmor|Cannot write learn file velmor.lrn\n"
+                                     "Game not saved in chess.000: cannot open chess.000: it is a folder|1"});
   UI_SetRun(nullptr);
 }
 

@@ -32,10 +32,7 @@ class PlayerTest : public GuiCoreTest {};
 // calls waiting for the next yield have run.
 std::vector<std::string> Boxes() {
   UI_RunDeferred();
-  std::vector<std::string> boxes;
-  for (const std::string& c : view.calls)
-    if (c.rfind("box ", 0) == 0) boxes.push_back(c);
-  return boxes;
+  return ShownBoxes();
 }
 
 bool StartsWith(const std::string& s, const std::string& prefix) { return s.rfind(prefix, 0) == 0; }

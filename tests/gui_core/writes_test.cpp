@@ -60,10 +60,7 @@ TEST_F(GuiWrites, ANameThatIsNoRegularFileIsRefused) {
     ReadFifo fifo(k.path());
     ASSERT_TRUE(fifo.made());
     k.write();
-    std::vector<std::string> boxes;
-    for (const std::string& call : view.calls)
-      if (call.rfind("box ", 0) == 0) boxes.push_back(call);
-    EXPECT_EQ(boxes, k.box.empty() ? std::vector<std::string>{} : std::vector<std::string>{k.box});
+    EXPECT_EQ(ShownBoxes(), k.box.empty() ? std::vector<std::string>{} : std::vector<std::string>{k.box});
     EXPECT_EQ(fifo.Drain(), "");
     EXPECT_TRUE(IsFifo(k.path()));
   }
