@@ -698,6 +698,42 @@ TEST_F(NotifyTest, TheGuisOwnGetPositionKeepsTheSearchPane) {
   EXPECT_EQ(view.status[STATUS_ITERATION], "Iteration 8  (3/20)");
 }
 
+// Each search's status bar is its own: one that ends in its first
+// iteration (a mate in one), whose reports before the final one are passed
+// over, shows that iteration in its final report, not the last iteration
+// of the search before it.
+TEST_F(NotifyTest, ASearchThatEndsInItsFirstIterationShowsIt) {
+  const char* const MATE_IN_ONE = "rnbqkbnr/pppp1ppp/8/4p3/6P1/5P2/PPPPP2P/RNBQKBNR b KQkq g3";
+  struct Case {
+    const char* name;
+    std::vector<std::string> between;  // after the deep search, up to the next one's start
+  };
+  const Case cases[] = {
+      {"the position changed while the deep search ran", {std::string("position ") + MATE_IN_ONE, "searching"}},
+      {"the deep search ended, then a move",
+       {Report(-32, -1, 14, 3.1, 2700000, "e2e4"), "idle", std::string("position ") + MATE_IN_ONE, "searching"}},
+      {"a ponder search", {Report(-32, -1, 14, 3.1, 2700000, "e2e4"), "idle", "pondering Qh4"}},
+      {"a new search of the same position", {Report(-32, -1, 14, 3.1, 2700000, "e2e4"), "idle", "searching"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Restart();
+    Reply("searching");
+    for (int it = 2; it <= 14; it++) Reply(Report(-32, it, it, 0.2 * it, 1000L * it, "e2e4", 17, 17));
+    ASSERT_EQ(view.status[STATUS_ITERATION], "Iteration 14  (17/17)");
+    for (const std::string& line : c.between) Reply(line);
+    Reply(Report(32766, 1, 1, 0.0, 38, "Qh4+", 27, 30));
+    Reply(Report(32766, -1, 1, 0.0, 41, "Qh4+", 30, 30));
+    EXPECT_EQ(view.status[STATUS_ITERATION], "Iteration 1  (30/30)");
+    EXPECT_EQ(view.status[STATUS_TIME], "Time: 00:00:00");
+    EXPECT_EQ(view.status[STATUS_NODES], "Nodes: 41");
+    // The next search's iterations are shown as they come.
+    Reply("searching");
+    Reply(Report(20, 2, 2, 0.1, 90, "e2e4"));
+    EXPECT_EQ(view.status[STATUS_ITERATION], "Iteration 2  (3/20)");
+  }
+}
+
 TEST_F(NotifyTest, RecordPvAppendsTheShownVariationAndStoresIt) {
   view.annotation = "Old note";
   Reply(Report(40, 5, 5, 0.5, 1000, "e2e4 e7e5 g1f3"));
