@@ -166,10 +166,12 @@ static void SearchOfOtherPosition() {
 // The shell starts a search: its reports are shown, and what they show is
 // of this search alone. Until a later iteration is reported it is in its
 // first, which its final report then names (a mate in one ends there), not
-// the last iteration of the search before.
+// the last iteration of the search before. What the status bar said of a
+// job that has ended gives way to it.
 static void SearchStarts() {
   pane_waits_for_search = false;
   old_it = FIRST_ITERATION;
+  UI_EndedJobGivesWay();
 }
 
 std::string UI_StatusIterationText(int it, int mvn, int mvc) {
@@ -347,7 +349,10 @@ static void NewPosition(const std::string& text) {
     UI_BoardRedraw();
     return;
   }
+  // What the window showed of the position before goes: its search, and
+  // the word of a job that ended there.
   SearchOfOtherPosition();
+  UI_EndedJobGivesWay();
   UI_UpdateBoard(0);
   if (prefs.sound) gui_view.play_sound((prog_path + "move.wav").c_str());
   UI_Log("position");
