@@ -96,6 +96,7 @@ void UI_StartUp(const std::string& folder, int argc, const char* const* argv) {
   UI_ClearDeferred();
   UI_ResetSearchPane();
   UI_ResetNotify();
+  UI_ResetJobs();
   UI_ResetPanes();
   UI_ResetEngineParams();
   UI_ClearKeys();

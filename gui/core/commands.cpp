@@ -53,6 +53,16 @@ static int job_shown = JOB_NONE;
 static std::string job_name;    // such as "the analysis of games.pgn"
 static std::string job_output;  // the file that gets its work, with its folder
 static std::string job_error;   // the first error the shell gave during it
+// The part tells of a job that has ended (where its work went).
+static bool job_end_shown = false;
+
+void UI_ResetJobs() {
+  job_shown = JOB_NONE;
+  job_name.clear();
+  job_output.clear();
+  job_error.clear();
+  job_end_shown = false;
+}
 
 // The shell writes the analyses into the current folder.
 static std::string InCurrentFolder(const char* file) {
@@ -71,6 +81,7 @@ static void JobRuns(int job, const std::string& name, const std::string& doing, 
   job_name = name;
   job_output = InCurrentFolder(output);
   job_error.clear();
+  job_end_shown = false;
   const std::string text = doing + " into " + job_output;
   gui_view.set_status(STATUS_JOB, text.c_str());
 }
@@ -79,7 +90,8 @@ static void JobRuns(int job, const std::string& name, const std::string& doing, 
 // one that ended while it started. The analyses of the game and of a PGN
 // file turn the analysis log on; once they end, the searches that follow
 // write no more into it. For the one shown as running, where its work went
-// stays in the status bar, and goes into the search log.
+// goes into the search log, and stays in the status bar until something
+// else begins (UI_EndedJobGivesWay).
 static void JobEnds(int job, bool stopped) {
   if (job == JOB_GAME || job == JOB_PGN) UI_Send("log_analysis 0");
   if (job == JOB_NONE || job != job_shown) return;
@@ -88,7 +100,14 @@ static void JobEnds(int job, bool stopped) {
   std::string text = std::string(stopped ? "Stopped" : "Done") + ": see " + job_output + " for " + job_name;
   if (!job_error.empty()) text += "; " + job_error;
   gui_view.set_status(STATUS_JOB, text.c_str());
+  job_end_shown = true;
   UI_Log(text);
+}
+
+void UI_EndedJobGivesWay() {
+  if (!job_end_shown) return;
+  job_end_shown = false;
+  gui_view.set_status(STATUS_JOB, "");
 }
 
 void UI_AnalysesEnded() {

@@ -32,6 +32,13 @@ void UI_BatchEnded(const std::string& job);
 // The reply handler's part: an "error" line of the shell, which may say
 // what went wrong in a running analysis.
 void UI_JobError(const std::string& error);
+// The reply handler's part: something else has begun, a new position or a
+// search. What the status bar's job part says of a job that has ended
+// (where its work went, and its error) gives way; a running job stays
+// named there.
+void UI_EndedJobGivesWay();
+// Forgets the jobs of the last run: none runs, none is told of.
+void UI_ResetJobs();
 
 // Stops a replay that runs: the shell would go on replaying whatever game
 // comes next.

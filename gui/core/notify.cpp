@@ -125,6 +125,10 @@ void UI_Log(const std::string& text) {
 
 // ---- Search pane ----
 
+// Every search begins at this iteration, whose reports are too early to
+// say anything.
+constexpr int FIRST_ITERATION = 1;
+
 static int old_ce = 0, old_acd = 0, old_it = 0;
 static std::string pane_score, pane_pv;  // the texts shown
 // The status bar's search parts show a report.
@@ -157,6 +161,17 @@ void UI_ClearSearchPane() {
 static void SearchOfOtherPosition() {
   if (status_shown || !pane_score.empty() || !pane_pv.empty() || !pvstr.empty()) UI_ClearSearchPane();
   pane_waits_for_search = true;
+}
+
+// The shell starts a search: its reports are shown, and what they show is
+// of this search alone. Until a later iteration is reported it is in its
+// first, which its final report then names (a mate in one ends there), not
+// the last iteration of the search before. What the status bar said of a
+// job that has ended gives way to it.
+static void SearchStarts() {
+  pane_waits_for_search = false;
+  old_it = FIRST_ITERATION;
+  UI_EndedJobGivesWay();
 }
 
 std::string UI_StatusIterationText(int it, int mvn, int mvc) {
@@ -194,8 +209,7 @@ void UI_SearchReport(const std::string& text) {
   const double acs = r.acs;
   pvstr = std::move(r.pv);
 
-  // The first iteration's report is too early to say anything.
-  if (it == 1) return;
+  if (it == FIRST_ITERATION) return;
   // The final report belongs to the last iteration.
   if (it == REPORT_FINAL) it = old_it;
 
@@ -335,7 +349,10 @@ static void NewPosition(const std::string& text) {
     UI_BoardRedraw();
     return;
   }
+  // What the window showed of the position before goes: its search, and
+  // the word of a job that ended there.
   SearchOfOtherPosition();
+  UI_EndedJobGivesWay();
   UI_UpdateBoard(0);
   if (prefs.sound) gui_view.play_sound((prog_path + "move.wav").c_str());
   UI_Log("position");
@@ -377,12 +394,12 @@ void UI_Notify(const char* raw) {
     case REPLY_PONDERING:
       hint = ShellReplyWord(text, 0);
       searching = ENGINE_PONDERING;
-      pane_waits_for_search = false;
+      SearchStarts();
       gui_view.set_title("Velmor  --  Pondering...");
       break;
     case REPLY_SEARCHING:
       searching = ENGINE_SEARCHING;
-      pane_waits_for_search = false;
+      SearchStarts();
       gui_view.set_title("Velmor  --  Searching...");
       break;
     case REPLY_IDLE:

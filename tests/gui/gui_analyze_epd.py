@@ -4,11 +4,14 @@
 line per position into "analysis.epd"; the status bar says what runs and,
 at the end, which file holds the results. The program stays: its window is
 there after the suite, with that word in the status bar and the suite's
-last position on the board, until File/Exit ends it (code 0). The settings
-are saved then: the board rotated before the suite is in velmor.ini
-afterwards."""
+last position on the board. That word is of the suite's end: Start New Game
+takes it from the status bar, and the moves of the new game leave the bar
+as empty as at the start. File/Exit ends the program (code 0). The
+settings are saved then: the board rotated before the suite is in
+velmor.ini afterwards."""
 
 import os
+import re
 import time
 
 from formsgui import check, choose_file, main, prepare
@@ -72,6 +75,15 @@ def test(env):
     check(differ(done, empty) > 0, "the status bar shows nothing after the suite")
     last = SUITE[-1].split(" bm ")[0]
     check(app.wait_board("after-suite", last) == 0, "the board does not show the suite's last position " + last)
+
+    # Something else begins: the word of the suite's end goes.
+    m = app.mark()
+    app.menu("Play", "Start New Game")
+    app.wait(re.compile(r"^= status 3 $"), app.wait("< position ", app.wait("> new_game", m)))
+    app.type_moves(["e2e4", "e7e5"])
+    time.sleep(0.4)
+    check(differ(status_crop(app, "new-game"), empty) == 0,
+          "the status bar after Start New Game and two moves is not as empty as at the start")
     check(app.exit() == 0, "File/Exit did not end the program with code 0")
 
     with open(env.path("analysis.epd")) as f:

@@ -698,6 +698,118 @@ TEST_F(NotifyTest, TheGuisOwnGetPositionKeepsTheSearchPane) {
   EXPECT_EQ(view.status[STATUS_ITERATION], "Iteration 8  (3/20)");
 }
 
+// Each search's status bar is its own: one that ends in its first
+// iteration (a mate in one), whose reports before the final one are passed
+// over, shows that iteration in its final report, not the last iteration
+// of the search before it.
+TEST_F(NotifyTest, ASearchThatEndsInItsFirstIterationShowsIt) {
+  const char* const MATE_IN_ONE = "rnbqkbnr/pppp1ppp/8/4p3/6P1/5P2/PPPPP2P/RNBQKBNR b KQkq g3";
+  struct Case {
+    const char* name;
+    std::vector<std::string> between;  // after the deep search, up to the next one's start
+  };
+  const Case cases[] = {
+      {"the position changed while the deep search ran", {std::string("position ") + MATE_IN_ONE, "searching"}},
+      {"the deep search ended, then a move",
+       {Report(-32, -1, 14, 3.1, 2700000, "e2e4"), "idle", std::string("position ") + MATE_IN_ONE, "searching"}},
+      {"a ponder search", {Report(-32, -1, 14, 3.1, 2700000, "e2e4"), "idle", "pondering Qh4"}},
+      {"a new search of the same position", {Report(-32, -1, 14, 3.1, 2700000, "e2e4"), "idle", "searching"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Restart();
+    Reply("searching");
+    for (int it = 2; it <= 14; it++) Reply(Report(-32, it, it, 0.2 * it, 1000L * it, "e2e4", 17, 17));
+    ASSERT_EQ(view.status[STATUS_ITERATION], "Iteration 14  (17/17)");
+    for (const std::string& line : c.between) Reply(line);
+    Reply(Report(32766, 1, 1, 0.0, 38, "Qh4+", 27, 30));
+    Reply(Report(32766, -1, 1, 0.0, 41, "Qh4+", 30, 30));
+    EXPECT_EQ(view.status[STATUS_ITERATION], "Iteration 1  (30/30)");
+    EXPECT_EQ(view.status[STATUS_TIME], "Time: 00:00:00");
+    EXPECT_EQ(view.status[STATUS_NODES], "Nodes: 41");
+    // The next search's iterations are shown as they come.
+    Reply("searching");
+    Reply(Report(20, 2, 2, 0.1, 90, "e2e4"));
+    EXPECT_EQ(view.status[STATUS_ITERATION], "Iteration 2  (3/20)");
+  }
+}
+
+// What the status bar's job part says of a job that has ended (where its
+// work went) stays until something else begins: a new position (Start New
+// Game, a move) or a new search. The positions and searches of a running
+// job leave its part as it is, and so do the lines that close the job's
+// last search and the GUI's own look at the position.
+TEST_F(NotifyTest, TheWordOfAnEndedJobGivesWayToWhatComesNext) {
+  const char* const SUITE_POSITION = "6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - -";
+  const char* const AFTER_E4 = "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3";
+  const std::string here = folder.substr(0, folder.size() - 1);
+  const std::string running = "Scoring suite.epd into analysis.epd (in " + here + ")";
+  const std::string done = "Done: see analysis.epd (in " + here + ") for the scoring of suite.epd";
+  const std::string error = "analyze_epd: cannot write analysis.epd: Permission denied";
+  struct Case {
+    const char* name;
+    std::function<void()> end;   // the job's end, by itself or by the player
+    std::string ended;           // the job part then
+    std::function<void()> next;  // what the user starts afterwards
+  };
+  auto new_game = [] {
+    UI_Command(IDM_NEW_GAME, 0);
+    UI_RunDeferred();
+  };
+  auto a_move = [AFTER_E4] { Reply(std::string("position ") + AFTER_E4); };
+  auto suite_ends = [] { Reply("batch_end epd"); };
+  const std::vector<Case> cases = {
+      {"Done, then Start New Game", suite_ends, done, new_game},
+      {"Done, then a move", suite_ends, done, a_move},
+      {"Done, then a search", suite_ends, done, [] { Reply("searching"); }},
+      {"Done, then the engine ponders", suite_ends, done, [] { Reply("pondering e5"); }},
+      {"Done with an error, then Start New Game",
+       [error] {
+         Reply("error " + error);
+         Reply("batch_end epd");
+       },
+       done + "; " + error, new_game},
+      {"Stopped by the player, then a move",
+       [] {
+         UI_Command(IDM_ANALYZE_EPD, 0);
+         Reply("batch_end epd");
+       },
+       "Stopped: see analysis.epd (in " + here + ") for the scoring of suite.epd", a_move},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Restart();
+    shell.handler = [](const std::string& line) {
+      if (line != "new_game") return false;
+      shell.game.epd = START_EPD;
+      Reply(std::string("position ") + START_EPD);
+      return true;
+    };
+    view.file_answers.push_back({true, "suite.epd"});
+    UI_Command(IDM_ANALYZE_EPD, 0);
+    ASSERT_EQ(view.status[STATUS_JOB], running);
+    // The job's own positions and searches.
+    Reply(std::string("position ") + SUITE_POSITION);
+    Reply("searching");
+    Reply(Report(32766, 2, 2, 0.1, 900, "Rd8#"));
+    EXPECT_EQ(view.status[STATUS_JOB], running);
+    Reply(Report(32766, -1, 2, 0.1, 950, "Rd8#"));
+    Reply("idle");
+    c.end();
+    EXPECT_EQ(view.status[STATUS_JOB], c.ended);
+    shell.game.epd = SUITE_POSITION;
+    UI_Send("get_position");
+    UI_RunDeferred();
+    EXPECT_EQ(view.status[STATUS_JOB], c.ended);
+    c.next();
+    EXPECT_EQ(view.status[STATUS_JOB], "");
+    // The next job is named again.
+    view.file_answers.push_back({true, "suite.epd"});
+    UI_Command(IDM_ANALYZE_EPD, 0);
+    EXPECT_EQ(view.status[STATUS_JOB], running);
+  }
+}
+
 TEST_F(NotifyTest, RecordPvAppendsTheShownVariationAndStoresIt) {
   view.annotation = "Old note";
   Reply(Report(40, 5, 5, 0.5, 1000, "e2e4 e7e5 g1f3"));
