@@ -1,6 +1,6 @@
 // velmorx: numbers of commands, switches and the settings file that are not
-// taken, loads that find no game, and "go" in a game that is over. Each
-// leaves everything as it was and says so.
+// taken, loads that find no game, a book that may not be read, and "go" in
+// a game that is over. Each leaves everything as it was and says so.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -237,6 +237,16 @@ TEST_F(Refusals, LoadsThatFindNoGameChangeNothing) {
   RunCommandLine("load one.pgn");
   EXPECT_EQ(Game->ply, 2);
   EXPECT_EQ(computer, PLAYS_NONE);
+}
+
+// A book that may not be read is no book, and velmorx says why, as for the
+// other books it cannot use.
+TEST_F(Refusals, ABookThatMayNotBeReadIsSaid) {
+  WriteFile("locked.vbk", std::string(10, '\0'));
+  std::string why;
+  if (!WhileUnreadable("locked.vbk", [] { RunCommandLine("load_book locked.vbk"); }, why))
+    GTEST_SKIP() << "a book that may not be read is not checked: " << why;
+  EXPECT_EQ(Out(), "Book file locked.vbk not used: Permission denied\n");
 }
 
 // "go" in a game that is over plays nothing: it says why, in the words
