@@ -130,6 +130,17 @@ static bool SetupEpdRecord() {
   }
 }
 
+// The words that end the game at the console ("draw" for a repetition, the
+// 50-move rule and too little material alike); null while it goes on.
+static const char* GameEndWords() {
+  switch (boardstatus) {
+    case BOARD_CHECKMATE: return "checkmate";
+    case BOARD_STALEMATE: return "stalemate";
+    case BOARD_DRAW: return "draw";
+    default: return nullptr;
+  }
+}
+
 void UI_NewPosition(int announce) {
   // 1. A new position: no best move yet, the search clock starts again.
   PB->pv[0] = PB->pv[1] = 0;
@@ -159,11 +170,7 @@ void UI_NewPosition(int announce) {
   UI_DrawBoard();
 
   // 7. The end of the game.
-  if (announce == 1) {
-    if (boardstatus == BOARD_DRAW) UI_ShowMessage("draw");
-    if (boardstatus == BOARD_STALEMATE) UI_ShowMessage("stalemate");
-    if (boardstatus == BOARD_CHECKMATE) UI_ShowMessage("checkmate");
-  }
+  if (announce == 1 && GameEndWords()) UI_ShowMessage(GameEndWords());
 
   // 8. A search when the engine is to move (or analyses). A suite's record
   // asks for one even when its game is over, so that the suite goes on.
@@ -276,6 +283,11 @@ void PassFinishedPosition() {
     else if (boardstatus == BOARD_STALEMATE)
       UI_ShowMessage("1/2-1/2 {Stalemate}");
   }
+  // At the console a move asked for ("go") is answered with the words that
+  // ended the game, which a loaded game never showed: no move comes, and
+  // the user is told why.
+  if (!xboard && !PB->analysis_search && !analyze_epd && !analyze_game && GameEndWords())
+    UI_ShowMessage(GameEndWords());
   if (analyze_epd) {
     // No move can be shown in a mate, a stalemate or a drawn position.
     UI_Print("Problem %s incorrect\n", epd_id);

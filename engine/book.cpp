@@ -227,8 +227,14 @@ int InitBook() {
   const int fd = plat::OpenRegularFile(PB->book_file, O_RDONLY, error);
   struct stat st;
   // A name that holds nothing to play from is said, as a broken book is:
-  // a folder, a FIFO or a device (refused by the opener), or an empty file.
-  if (fd < 0) return stat(PB->book_file, &st) == 0 && !S_ISREG(st.st_mode) ? BOOKFILE_NOT_FILE : BOOKFILE_NONE;
+  // a folder, a FIFO or a device (refused by the opener), a file that may
+  // not be read, or an empty file. A name that is not there (or that fails
+  // to open for another reason) is no book without a word.
+  if (fd < 0) {
+    const int err = errno;
+    if (stat(PB->book_file, &st) == 0 && !S_ISREG(st.st_mode)) return BOOKFILE_NOT_FILE;
+    return err == EACCES || err == EPERM ? BOOKFILE_NO_ACCESS : BOOKFILE_NONE;
+  }
   if (fstat(fd, &st) != 0) {
     close(fd);
     return BOOKFILE_NONE;
@@ -819,6 +825,7 @@ const char* BookStatusReason(int status) {
     case BOOKFILE_NOMEM: return "not enough memory";
     case BOOKFILE_EMPTY: return "it holds no positions";
     case BOOKFILE_NOT_FILE: return "not a regular file";
+    case BOOKFILE_NO_ACCESS: return "Permission denied";
     default: return nullptr;
   }
 }

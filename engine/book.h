@@ -34,6 +34,7 @@ enum {
   BOOKFILE_NOMEM = -3,      // more records than the record count holds: no book
   BOOKFILE_EMPTY = -4,      // a file of no records: no book
   BOOKFILE_NOT_FILE = -5,   // a folder, a FIFO or a device: no book
+  BOOKFILE_NO_ACCESS = -6,  // a file this user may not read: no book
 };
 
 // User-book codes (the EPD "id" value of a line).

@@ -67,6 +67,14 @@ static uint8_t MoveMarks(const char* text) {
 
 static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+// A move number: digits and a dot, alone ("1.", "1...") or with its move
+// ("1.e4", "1...e5").
+static bool IsMoveNumber(const char* token) {
+  const char* p = token;
+  while (IsDigit(*p)) p++;
+  return p > token && *p == '.';
+}
+
 // The decimal number a tag value begins with (blanks skipped: sign, digits,
 // fraction, exponent), or `fallback` when there is none or it is too large
 // to hold. Hexadecimal, "inf" and "nan" are no numbers here.
@@ -228,10 +236,15 @@ int CL_LoadPGN(const char* file, int n, std::string* why) {
   std::string comment;
   CL_PgnLines lines;
   bool failed = false, done = false;
-  // A text of the form of a move matched no legal move before the first
-  // move was made (other words there, such as the quick-save's header, are
-  // no moves).
-  bool first_move_failed = false;
+  // The move text has begun: a move number was read. Before that, words
+  // that match no legal move are passed over (text before the moves, such
+  // as the quick-save's header line, which has no move number); after it,
+  // such a word ends the moves as it does after the first move.
+  bool moves_begun = false;
+  // No move could be made and the moves ended at a word that matched no
+  // legal move: one of the move text, or one of the form of a move before
+  // it. The rest of the game's lines are passed over.
+  bool first_move_failed = false, stopped = false;
   // Game n is there once a tag line of it is read or a move of it made.
   bool found = false;
   auto add = [&](const std::string& text) {
@@ -265,6 +278,9 @@ int CL_LoadPGN(const char* file, int n, std::string* why) {
     if (kind == CL_PGN_TAG) {
       if (game == n || (game == 0 && n == 1)) {
         if (Game->ply > 0) break;
+        // The game's tags come before its moves: words before them that
+        // matched no move (text in front of the first game) were none of it.
+        moves_begun = first_move_failed = stopped = false;
         found = true;
         ReadTag(line);
       }
@@ -274,8 +290,9 @@ int CL_LoadPGN(const char* file, int n, std::string* why) {
     // 4. Move text of game n.
     if (game < n && n > 1) continue;
     if (game > n) break;
+    if (stopped) continue;
     int comment_depth = before.comment_depth, variation_depth = before.variation_depth;
-    for (char* t = NextWord(line.c_str()); t && !done; t = NextWord(nullptr)) {
+    for (char* t = NextWord(line.c_str()); t && !done && !stopped; t = NextWord(nullptr)) {
       const std::string token = t;
       if (token == "{") {
         if (!comment.empty()) {
@@ -303,6 +320,7 @@ int CL_LoadPGN(const char* file, int n, std::string* why) {
       } else if (variation_depth > 0) {
         add(token + " ");
       } else if (!token.empty()) {
+        if (IsMoveNumber(t)) moves_begun = true;
         const char* text = CL_MoveTextStart(t);
         if (!text) continue;
         unsigned move = 0;
@@ -317,6 +335,7 @@ int CL_LoadPGN(const char* file, int n, std::string* why) {
         } else {
           failed = true;
           if (Game->ply > 0) done = true;
+          else if (moves_begun) first_move_failed = stopped = true;
           else if (CL_LooksLikeMove(text)) first_move_failed = true;
         }
       }

@@ -1,11 +1,12 @@
 // velmorx: numbers of commands, switches and the settings file that are not
-// taken, and loads that find no game. Each leaves everything as it was and
-// says so.
+// taken, loads that find no game, a book that may not be read, and "go" in
+// a game that is over. Each leaves everything as it was and says so.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -236,6 +237,70 @@ TEST_F(Refusals, LoadsThatFindNoGameChangeNothing) {
   RunCommandLine("load one.pgn");
   EXPECT_EQ(Game->ply, 2);
   EXPECT_EQ(computer, PLAYS_NONE);
+}
+
+// A book that may not be read is no book, and velmorx says why, as for the
+// other books it cannot use.
+TEST_F(Refusals, ABookThatMayNotBeReadIsSaid) {
+  WriteFile("locked.vbk", std::string(10, '\0'));
+  std::string why;
+  if (!WhileUnreadable("locked.vbk", [] { RunCommandLine("load_book locked.vbk"); }, why))
+    GTEST_SKIP() << "a book that may not be read is not checked: " << why;
+  EXPECT_EQ(Out(), "Book file locked.vbk not used: Permission denied\n");
+}
+
+// "go" in a game that is over plays nothing: it says why, in the words
+// that end the game when its last move is typed, whichever way the game
+// ended and whether its moves were loaded or typed.
+TEST_F(Refusals, GoInAGameThatIsOverSaysWhy) {
+  // 100 moves without a pawn move or a capture, no position repeated.
+  CL_SetPosition("r3k3/8/8/8/8/8/8/4K2R w - - 0 1");
+  std::vector<std::string> seen = {Fen()};
+  for (int ply = 1; ply <= 100; ply++) {
+    CL_GenerateMoveList(Game->side);
+    const std::vector<uint16_t> list(Game->legal_moves, Game->legal_moves + Game->legal_count);
+    bool made = false;
+    for (size_t i = 0; i < list.size() && !made; i++) {
+      if (Game->board[list[i] & 0x77] || CL_PerformMove(list[i]) != 0) continue;
+      CL_GenerateMoveList(Game->side);
+      made = std::find(seen.begin(), seen.end(), Fen()) == seen.end() && CL_IsMate() == 0;
+      if (made) seen.push_back(Fen());
+      else CL_PerformUnmove();
+    }
+    ASSERT_TRUE(made) << "no fresh quiet move at ply " << ply;
+  }
+  std::string why;
+  ASSERT_TRUE(CL_SavePGN("fifty.pgn", 0, why)) << why;
+  WriteFile("mate.pgn", "[Event \"e\"]\n\n1. f3 e5 2. g4 Qh4# 0-1\n");
+  WriteFile("stalemate.pgn", "[Event \"e\"]\n[FEN \"7k/5Q2/6K1/8/8/8/8/8 b - - 0 1\"]\n\n*\n");
+  WriteFile("repetition.pgn", "[Event \"e\"]\n\n1. Nf3 Nf6 2. Ng1 Ng8 3. Nf3 Nf6 4. Ng1 Ng8 *\n");
+  WriteFile("material.pgn", "[Event \"e\"]\n[FEN \"4k3/8/8/8/8/8/8/2N1K3 w - - 0 1\"]\n\n*\n");
+  struct Case {
+    std::vector<const char*> lines;  // what brings the game to its end
+    const char* said;
+  } cases[] = {
+      {{"load mate.pgn"}, "checkmate\n"},
+      {{"load stalemate.pgn"}, "stalemate\n"},
+      {{"load repetition.pgn"}, "draw\n"},
+      {{"load fifty.pgn"}, "draw\n"},
+      {{"load material.pgn"}, "draw\n"},
+      {{"Nf3", "Nf6", "Ng1", "Ng8", "Nf3", "Nf6", "Ng1", "Ng8"}, "draw\n"},
+      {{"f3", "e5", "g4", "Qh4"}, "checkmate\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lines.front());
+    Fresh();
+    for (const char* line : c.lines) RunCommandLine(line);
+    const std::string fen = Fen();
+    const int ply = Game->ply;
+    Out();
+    RunCommandLine("go");
+    TakeRequest();
+    EXPECT_EQ(Out(), c.said);
+    EXPECT_EQ(PB->engine_command, 0) << "a search was asked for";
+    EXPECT_EQ(Fen(), fen);
+    EXPECT_EQ(Game->ply, ply);
+  }
 }
 
 }  // namespace

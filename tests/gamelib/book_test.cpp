@@ -608,6 +608,7 @@ TEST_F(BookTest, BadBookFiles) {
   WriteBookFile("unsorted.vbk", {good[1], good[0]});
   mkdir("folder.vbk", 0700);
   ASSERT_EQ(mkfifo("fifo.vbk", 0600), 0);
+  WriteBookFile("locked.vbk", good);  // may not be read (WhileUnreadable)
   struct Case {
     const char* file;
     int code;
@@ -622,7 +623,9 @@ TEST_F(BookTest, BadBookFiles) {
       {"fifo.vbk", BOOKFILE_NOT_FILE, "not a regular file"},
       {"/dev/null", BOOKFILE_NOT_FILE, "not a regular file"},
       {"", BOOKFILE_NONE, nullptr},
+      {"locked.vbk", BOOKFILE_NO_ACCESS, "Permission denied"},
   };
+  std::string skipped;
   for (const Case& c : cases) {
     EXPECT_STREQ(BookStatusReason(c.code), c.reason) << c.file;
     NewGame();
@@ -630,8 +633,12 @@ TEST_F(BookTest, BadBookFiles) {
     CL_PerformUnmove();
     CL_GenerateMoveList(Game->side);
     std::snprintf(PB->book_file, sizeof PB->book_file, "%s", c.file);
-    EXPECT_EQ(InitBook(), c.code) << c.file;
-    OpenBook(c.file);
+    const auto open = [&] {
+      EXPECT_EQ(InitBook(), c.code) << c.file;
+      OpenBook(c.file);
+    };
+    if (c.code != BOOKFILE_NO_ACCESS) open();
+    else if (!WhileUnreadable(c.file, open, skipped)) continue;
     const GameSnapshot before = GameSnapshot::Take();
     BookProc(BOOK_PROBE);
     EXPECT_EQ(PB->pv[0], c.code == BOOKFILE_OPEN ? 1 : 0) << c.file;
@@ -645,6 +652,7 @@ TEST_F(BookTest, BadBookFiles) {
   BookProc(BOOK_MAKE);
   EXPECT_EQ(printed(), "");
   EXPECT_EQ(access("book.vbk", F_OK), -1);
+  if (!skipped.empty()) GTEST_SKIP() << "a book that may not be read is not checked: " << skipped;
 }
 
 // Resident memory of this process in kilobytes.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/chesslib.h"
+#include "tests/gamelib/gamelib_util.h"
 #include "tests/testfiles.h"
 
 namespace {
@@ -83,6 +84,83 @@ TEST_F(PgnLoadResult, TellsAMissingGameFromAGameWithoutMoves) {
       EXPECT_EQ(Game->comments[0], nullptr);
       EXPECT_STREQ(pgn_header.Event, "?");
     }
+  }
+}
+
+// Once the move text has begun (a move number was read, alone or joined to
+// its move), a word that matches no legal move ends the moves even when it
+// is the first: no later word is taken for the first move (a mistyped
+// 1. d5 that left 2. c4 as White's first move, Black's 1... e4 played for
+// White). Words before the move text are passed over as before: the
+// quick-save's header line, text in front of the first game.
+TEST_F(PgnLoadResult, AMistypedFirstMoveEndsTheMoves) {
+  const std::string tags = "[Event \"T\"]\n[White \"W\"]\n[Result \"*\"]\n\n";
+  constexpr const char* START = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -";
+  constexpr const char* SET_UP = "4k3/8/8/8/8/8/4P3/4K3 b - -";
+  // The quick-save file as the programs write it: the header line, the tag
+  // lines (the shell's; velmorx writes none), coordinate moves.
+  const std::string quick_save = dir_ + "/chess.000";
+  auto saved = [&](const char* tag_lines) {
+    std::string error;
+    EXPECT_TRUE(CL_WriteQuickSave(quick_save.c_str(), tag_lines, error)) << error;
+    return ReadFile(quick_save);
+  };
+  CL_InitGame(CL_STARTPOS, 15, -1);
+  ASSERT_EQ(PlaySan({"e2e4", "e7e5", "g1f3"}), "e4 e5 Nf3");
+  const std::string saved_game = saved("[TimeControl \"40/300\"]\n"), saved_plain = saved(nullptr);
+  ASSERT_EQ(saved_game.rfind("$ Velmor quick-save format\n[TimeControl \"40/300\"]\ne2e4 e7e5 g1f3 ", 0), 0u)
+      << saved_game;
+  CL_InitGame(CL_STARTPOS, 15, -1);
+  const std::string saved_empty = saved("[TimeControl \"40/300\"]\n");
+  struct Case {
+    const char* name;
+    std::string text;
+    int result;
+    int ply;
+    std::string fen;  // the position the record stands at
+    const char* white;  // the White tag ("?" when no game is loaded)
+  };
+  const std::vector<Case> cases = {
+      {"a mistyped first move, later moves legal", tags + "1. d5 Nf6 2. c4 e6 *\n", CL_LOAD_BAD_MOVE, 0, START, "W"},
+      {"a mistyped first move, Black's next", tags + "1. e5 e4 2. Nf3 *\n", CL_LOAD_BAD_MOVE, 0, START, "W"},
+      {"Black's move first", tags + "1. Nf6 Nf3 *\n", CL_LOAD_BAD_MOVE, 0, START, "W"},
+      {"a move number joined to its move", tags + "1.e5 e4 2.Nf3 *\n", CL_LOAD_BAD_MOVE, 0, START, "W"},
+      {"a word that is no move after the number", tags + "1. xyz e4 *\n", CL_LOAD_BAD_MOVE, 0, START, "W"},
+      {"a set-up position, black to move",
+       "[Event \"P\"]\n[White \"W\"]\n[FEN \"4k3/8/8/8/8/8/4P3/4K3 b - - 0 1\"]\n\n1... e4 Kd7 2. e4 *\n",
+       CL_LOAD_BAD_MOVE, 0, SET_UP, "W"},
+      {"a set-up position, black to move, joined",
+       "[Event \"P\"]\n[White \"W\"]\n[FEN \"4k3/8/8/8/8/8/4P3/4K3 b - - 0 1\"]\n\n1...e4 Kd7 *\n",
+       CL_LOAD_BAD_MOVE, 0, SET_UP, "W"},
+      // Without tags, text whose moves could not be made is no game.
+      {"moves without tags, the first mistyped", "1. e5 e4 2. Nf3 *\n", CL_LOAD_NO_GAME, 0, START, "?"},
+      // What must still load.
+      {"a normal game", tags + "1. e4 e5 2. Nf3 *\n", CL_LOADED, 3,
+       "rnbqkbnr/pppp1ppp/8/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq -", "W"},
+      {"a set-up position, black to move, legal",
+       "[Event \"P\"]\n[White \"W\"]\n[FEN \"4k3/8/8/8/8/8/4P3/4K3 b - - 0 1\"]\n\n1... Kd7 2. e4 *\n",
+       CL_LOADED, 2, "8/3k4/8/8/4P3/8/8/4K3 b - e3", "W"},
+      {"the quick-save file", saved_game, CL_LOADED, 3,
+       "rnbqkbnr/pppp1ppp/8/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq -", "?"},
+      {"the quick-save file without tags", saved_plain, CL_LOADED, 3,
+       "rnbqkbnr/pppp1ppp/8/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq -", "?"},
+      {"the quick-save file without moves", saved_empty, CL_LOAD_NO_MOVES, 0, START, "?"},
+      {"a game without move text", tags + "*\n", CL_LOAD_NO_MOVES, 0, START, "W"},
+      {"text with a move number in front of the first game",
+       "Round 1. Three games, the first lost.\n\n" + tags + "1. e4 e5 2. Nf3 *\n", CL_LOADED, 3,
+       "rnbqkbnr/pppp1ppp/8/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq -", "W"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    const std::string file = Write("t2.pgn", k.text);
+    CL_InitGame(CL_STARTPOS, 15, -1);
+    ASSERT_EQ(PlaySan({"d2d4"}), "d4");
+    EXPECT_EQ(CL_LoadPGN(file.c_str(), 1), k.result);
+    EXPECT_EQ(Game->ply, k.ply);
+    char fen[CL_FEN_SIZE];
+    CL_GetPosition(fen);
+    EXPECT_EQ(fen, k.fen);
+    EXPECT_STREQ(pgn_header.White, k.white);
   }
 }
 

@@ -384,6 +384,13 @@ TEST_F(ShellGameFiles, BookThatCannotBeOpenedIsSaid) {
       {"no book before, none after", {}, "make_book x\nget_book_moves",
        {"message .", "message merging...", "message pruning...", "message book.vbk holds 4 positions", "message done", "book_moves "}},
   });
+  // A book that may not be read is said too.
+  WriteFile("locked.vbk", std::string(10, '\0'));
+  Lines replies;
+  std::string why;
+  if (!WhileUnreadable("locked.vbk", [&] { replies = RepliesTo({}, "load_book locked.vbk\nget_book_moves"); }, why))
+    GTEST_SKIP() << "a book that may not be read is not checked: " << why;
+  EXPECT_EQ(replies, Lines({"error load_book: book file locked.vbk not used: Permission denied", "book_moves "}));
 }
 
 // The console of a diagnostic: its input and what it printed.

@@ -314,26 +314,31 @@ def test_refused_loads_keep_the_game(binary):
 
 def test_load_that_stops_at_its_first_move(binary):
     """A game whose first move is not legal is said so, as one that stops at
-    a later move is: the game then stands at its start; a game without move
-    text loads without a word."""
+    a later move is, and no later word is taken for its first move: the game
+    then stands at its start; a game without move text loads without a
+    word."""
+    stops_at_first = "load_game: game 1 of bad.pgn stops at a move that is not legal: 0 half-moves loaded"
     cases = (
-        ('[Event "B"]\n[White "W"]\n\n1. e5 *\n',
-         "load_game: game 1 of bad.pgn stops at a move that is not legal: 0 half-moves loaded"),
+        ('[Event "B"]\n[White "W"]\n\n1. e5 *\n', stops_at_first, ""),
+        ('[Event "B"]\n[White "W"]\n\n1. d5 Nf6 2. c4 e6 *\n', stops_at_first, ""),
+        ('[Event "B"]\n[White "W"]\n\n1. e5 e4 2. Nf3 *\n', stops_at_first, ""),
+        ('[Event "B"]\n[White "W"]\n\n1. Nf6 Nf3 *\n', stops_at_first, ""),
         ('[Event "B"]\n\n1. e4 e4 *\n',
-         "load_game: game 1 of bad.pgn stops at a move that is not legal: 1 half-moves loaded"),
-        ('[Event "E"]\n\n*\n', None),
+         "load_game: game 1 of bad.pgn stops at a move that is not legal: 1 half-moves loaded", "e2e4"),
+        ('[Event "E"]\n\n*\n', None, ""),
     )
-    for game, said in cases:
+    for game, said, moves in cases:
         with workdir() as work:
             write(os.path.join(work, "bad.pgn"), game)
             out = run_ok(binary, ["force", "d4", "load bad.pgn", "bd", "quit"], work)
             lines = out.splitlines()
             if said:
-                check(said in lines, "%r not said: %r" % (said, lines[-30:]))
+                check(said in lines, "%s: %r not said: %r" % (game, said, lines[-30:]))
             else:
                 check(not [l for l in lines if "bad.pgn" in l], "a word of a game without moves: %r" % lines[-30:])
             saved = open(os.path.join(work, "chess.000")).read()
-            check("d2d4" not in saved, "the game played stays: %r" % saved)
+            held = " ".join(l.strip() for l in saved.splitlines()[1:] if l.strip() and not l.startswith("["))
+            check(held == moves, "%s: the game holds %r, not %r" % (game, held, moves))
 
 
 def test_signals_end_the_program_as_quit_does(binary):
