@@ -132,6 +132,9 @@ bool ShellNewPosition(int announce) {
   // A hint asked for belongs to the old position: the search that was to
   // answer it is dropped, and a later search must not answer it.
   hint_search = 0;
+  // A request that waits was asked for the old position; the new one is
+  // evaluated before any search of it starts.
+  DropRequest();
   QueueRequest(ENGCMD_EVAL);
 
   // 3, 4. The clock, the moves to go.

@@ -119,13 +119,14 @@ static void OptDiagramMap(const CommandLine& c) {
   dgstr[sizeof dgstr - 1] = '\0';
 }
 
-// The evaluation lines come with each position announced. A client that
-// turns them on is sent those of the position it has now: its evaluation
-// is asked for, unless another request is waiting.
+// The evaluation lines come with each position evaluated. A client that
+// turns them on is sent those of the position it has now: at once when the
+// engine has evaluated it (a search that runs, which may run for long, does
+// not hold them back), else after the engine's evaluation of it.
 static void OptEvalInfo(const CommandLine& c) {
   const int was = eval_info;
   SetShellInt(c, &eval_info);
-  if (!was && eval_info && QueuedRequest() == 0) QueueRequest(ENGCMD_EVAL);
+  if (!was && eval_info && !SendKeptEvaluation()) QueueRequest(ENGCMD_EVAL);
 }
 
 static void OptTrace(const CommandLine& c) {

@@ -1,5 +1,6 @@
 // Reports of a running search ("report", "pv", the kibitz level), the
 // evaluation lines after a static evaluation and the "solution" line.
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -149,13 +150,23 @@ void ReportStep() {
   if (score_epd) TrackSolution(PB->pv[1], PB->search_time, PB->nodes, PB->depth, PB->score);
 }
 
-void SendEvaluationLines() {
+// The evaluation lines of the last evaluation, and the position they belong
+// to: a client that turns the lines on while a search runs, which may run
+// for long, is sent those of the position it has from here at once.
+static std::string kept_info, kept_values;
+static bool kept_held;
+static unsigned kept_gen;
+
+void NoteEvaluation() {
   const ParamBlock& pb = *PB;
-  Reply("info eval %d; wmtl %d; bmtl %d; wpawns %d; bpawns %d; wknights %d; bknights %d; wbishops %d; "
-        "bbishops %d; wrooks %d; brooks %d; wqueens %d; bqueens %d; wking %d; bking %d;",
-        pb.eval, pb.mtl[0], pb.mtl[1], pb.pawns[0], pb.pawns[1], pb.knights[0], pb.knights[1], pb.bishops[0],
-        pb.bishops[1], pb.rooks[0], pb.rooks[1], pb.queens[0], pb.queens[1], pb.kings[0], pb.kings[1]);
-  std::string line = "piece_values";
+  char info[512];
+  std::snprintf(info, sizeof info,
+                "info eval %d; wmtl %d; bmtl %d; wpawns %d; bpawns %d; wknights %d; bknights %d; wbishops %d; "
+                "bbishops %d; wrooks %d; brooks %d; wqueens %d; bqueens %d; wking %d; bking %d;",
+                pb.eval, pb.mtl[0], pb.mtl[1], pb.pawns[0], pb.pawns[1], pb.knights[0], pb.knights[1], pb.bishops[0],
+                pb.bishops[1], pb.rooks[0], pb.rooks[1], pb.queens[0], pb.queens[1], pb.kings[0], pb.kings[1]);
+  kept_info = info;
+  kept_values = "piece_values";
   char entry[16];
   for (int rank = 0; rank < 8; rank++) {
     for (int file = 0; file < 8; file++) {
@@ -164,11 +175,24 @@ void SendEvaluationLines() {
         std::strcpy(entry, " -");
       else
         std::snprintf(entry, sizeof entry, " %d", pb.square_eval[sq]);
-      line += entry;
+      kept_values += entry;
     }
   }
-  ReplyText(line.c_str());
+  kept_held = true;
+  kept_gen = position_gen;
+  if (eval_info) SendKeptEvaluation();
 }
+
+bool SendKeptEvaluation() {
+  if (!kept_held || kept_gen != position_gen) return false;
+  // A command sent in answer to the first line may change the position.
+  const unsigned gen = position_gen;
+  ReplyText(kept_info.c_str());
+  if (position_gen == gen) ReplyText(kept_values.c_str());
+  return true;
+}
+
+void ForgetEvaluation() { kept_held = false; }
 
 void SendSolutionLine() {
   Reply("solution %0.1f %lld\n", solution_time, static_cast<long long>(solution_nodes));

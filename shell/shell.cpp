@@ -81,10 +81,15 @@ constexpr int START_EXTENSIONS = 0x7F;
 
 static ShellClient client;
 
-// The queue: the one slot, and the two requests that wait beside it.
+// The queue: the one slot, and the requests that wait beside it. The
+// evaluation of the game position is owed (eval_due) from each change of the
+// position, and from each initialisation, until the engine has made it: no
+// request in the slot replaces it, so the evaluation of a position that a
+// search is asked for at once comes before that search.
 static int Event;
 static bool init_queued;
 static bool quit_queued;
+static bool eval_due;
 
 // Transposition-table size of the tables the engine holds (-1: none yet),
 // and of the last initialise request handed over: a re-initialisation that
@@ -184,13 +189,17 @@ void QueueRequest(int request) {
   if (quit_queued) return;
   if (request == ENGCMD_INIT)
     init_queued = true;
+  else if (request == ENGCMD_EVAL)
+    eval_due = true;
   else
     Event = request;
 }
 
+void DropRequest() { Event = 0; }
+
 int QueuedRequest() { return Event; }
 
-bool RequestWaiting() { return Event != 0 || init_queued || quit_queued; }
+bool RequestWaiting() { return Event != 0 || init_queued || quit_queued || eval_due; }
 
 bool SearchRuns() {
   return searchstatus != SEARCH_IDLE || PB->engine_command == ENGCMD_THINK ||
@@ -289,7 +298,8 @@ static void SetStartValues() {
   ResetReportMemory();
 
   Event = 0;
-  init_queued = quit_queued = false;
+  init_queued = quit_queued = eval_due = false;
+  ForgetEvaluation();
   tables_bytes = init_bytes = -1;
   library_text.clear();
 }
@@ -402,6 +412,16 @@ static bool HandOver() {
     init_queued = false;
     init_bytes = PB->ttable_bytes;
     PB->engine_command = ENGCMD_INIT;
+    // The piece values and weights may be new: the position is evaluated
+    // afresh with them, before anything else.
+    ForgetEvaluation();
+    eval_due = true;
+    return true;
+  }
+  if (eval_due) {
+    eval_due = false;
+    CL_UpdateParamBlock();
+    PB->engine_command = ENGCMD_EVAL;
     return true;
   }
   const int request = Event;
@@ -418,8 +438,6 @@ static bool HandOver() {
     case ENGCMD_PERFT:
       // These read and print on the console themselves.
       if (!ClientOwnsConsole()) break;
-      [[fallthrough]];
-    case ENGCMD_EVAL:
       CL_UpdateParamBlock();
       PB->engine_command = static_cast<int16_t>(request);
       break;
@@ -447,7 +465,7 @@ static void ShellNotify(int kind) {
 
   // 2, 3. Reports.
   if (kind == 1) ReportStep();
-  if (kind == 2 && eval_info) SendEvaluationLines();
+  if (kind == 2) NoteEvaluation();
 
   // 4. The clock.
   UpdateClock();

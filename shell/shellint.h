@@ -160,10 +160,15 @@ void ShellSleep(long ms);
 // ---- The request queue ----
 
 // Queues an engine request (ENGCMD_*). A later request replaces an earlier
-// one that is still waiting, with two exceptions: ENGCMD_QUIT is final
-// (nothing replaces it) and ENGCMD_INIT waits beside the slot, so that it is
-// served before whatever was queued after it.
+// one that is still waiting, with three exceptions: ENGCMD_QUIT is final
+// (nothing replaces it), ENGCMD_INIT waits beside the slot, so that it is
+// served before whatever was queued after it, and so does ENGCMD_EVAL (the
+// evaluation of the game position), served after the initialisation and
+// before the slot: a search asked for does not replace it.
 void QueueRequest(int request);
+// Drops the request waiting in the slot (one asked for a position that is
+// gone).
+void DropRequest();
 // The request waiting in the one slot (0 none), and whether anything waits.
 int QueuedRequest();
 bool RequestWaiting();
@@ -210,7 +215,14 @@ void SendClockLine();
 void ReportStep();
 void ShellSendReport(int final_report);
 void ShellSendPV(int force);
-void SendEvaluationLines();
+// An evaluation of the game position is in the block: its lines are kept
+// for that position, and sent when the client takes them (eval_info).
+void NoteEvaluation();
+// Sends the kept lines when they are those of the game position as it is,
+// with the settings in force; false when there are none such.
+bool SendKeptEvaluation();
+// The kept lines are of no use any more (new piece values and weights).
+void ForgetEvaluation();
 void SendSolutionLine();
 // Solution tracking with a search's best move, time, nodes, depth and score.
 void TrackSolution(unsigned best, double time, int64_t nodes, int depth, int score);

@@ -556,6 +556,13 @@ static void EvalWindow(int lparam) {
   ShowToolWindow(WIN_EVAL, prefs.show_eval != 0);
 }
 
+void UI_EvalWindowClosed() {
+  if (prefs.show_eval)
+    EvalWindow(0);
+  else
+    ShowToolWindow(WIN_EVAL, false);
+}
+
 // ---- The commands by id ----
 
 void UI_Command(int id, int lparam) {

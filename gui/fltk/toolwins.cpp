@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "gui/core/commands.h"
 #include "gui/core/gamepane.h"
 #include "gui/core/guistate.h"
 #include "gui/core/seams.h"
@@ -23,8 +24,8 @@ constexpr int EVAL_MARGIN = 8;
 
 static_assert(INFO_FIELDS == 15, "one box per field of the info reply");
 
-// The close box hides a tool window (its setting stays, as the evaluation
-// window's OK does); Escape does nothing.
+// The close box hides the book window (its setting stays); Escape does
+// nothing.
 static void HideCallback(Fl_Widget* w, void*) {
   if (Fl::event() == FL_SHORTCUT && Fl::event_key() == FL_Escape) return;
   w->hide();
@@ -70,8 +71,10 @@ void BookWindow::SetNote(const char* text) {
   }
 }
 
-static void EvalOkCallback(Fl_Widget* w, void*) {
-  w->window()->hide();
+// The evaluation window's OK, its close box and Escape close it as the View
+// menu does: its setting goes off with it.
+static void EvalCloseCallback(Fl_Widget*, void*) {
+  UI_EvalWindowClosed();
   View_FocusMain();
 }
 
@@ -99,14 +102,23 @@ EvalWindow::EvalWindow(int x, int y)
   const int bw = 70;
   Fl_Return_Button* ok = new Fl_Return_Button((w() - bw) / 2, h() - EVAL_MARGIN - rh - 4, bw, rh + 4, "OK");
   ok->labelsize(UI_TEXT_SIZE);
-  ok->callback(EvalOkCallback);
+  ok->callback(EvalCloseCallback);
   end();
   set_non_modal();
-  callback(HideCallback);
+  callback(EvalCloseCallback);
   EvalWndWidth = w();
   EvalWndHeight = h();
 }
 
 void EvalWindow::SetFields(const char* const* values) {
+  // What the window shows, for the tests, when it changes: the values in
+  // the order of the reply.
+  std::string shown = "eval";
+  bool changed = false;
+  for (int n = 0; n < INFO_FIELDS; n++) {
+    shown += std::string(n ? "|" : " ") + values[n];
+    changed = changed || fields_[n]->Text() != values[n];
+  }
+  if (changed) UI_Trace('=', shown);
   for (int n = 0; n < INFO_FIELDS; n++) fields_[n]->Text(values[n]);
 }

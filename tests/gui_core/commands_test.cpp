@@ -915,6 +915,38 @@ TEST_F(CommandsTest, ViewAndHelpMenus) {
   EXPECT_EQ(view.calls, std::vector<std::string>({"help " + folder + "velmor.html"}));
 }
 
+// The evaluation window closed by its own OK, close box or Escape takes its
+// menu item and the shell's lines with it: one pick of the item opens it
+// again. Closed again while its setting is off, it only hides.
+TEST_F(CommandsTest, EvaluationWindowClosedByItselfIsOffInTheMenuAndTheShell) {
+  Restart();
+  UI_Command(IDM_EVAL_WINDOW, 0);
+  MenuCheck(IDM_EVAL_WINDOW, true);
+  shell.sent.clear();
+  view.calls.clear();
+  UI_EvalWindowClosed();
+  EXPECT_EQ(prefs.show_eval, 0);
+  EXPECT_EQ(shell.sent, Lines{"set_options eval_info 0"});
+  EXPECT_EQ(view.calls, Lines{"tool 2 0 120 120"});
+  MenuCheck(IDM_EVAL_WINDOW, false);
+
+  shell.sent.clear();
+  view.calls.clear();
+  UI_MenuCommand(IDM_EVAL_WINDOW);
+  EXPECT_EQ(prefs.show_eval, 1);
+  EXPECT_EQ(shell.sent, Lines{"set_options eval_info 1"});
+  EXPECT_EQ(view.calls, Lines{"tool 2 1 120 120"});
+  MenuCheck(IDM_EVAL_WINDOW, true);
+
+  UI_EvalWindowClosed();
+  shell.sent.clear();
+  view.calls.clear();
+  UI_EvalWindowClosed();
+  EXPECT_EQ(prefs.show_eval, 0);
+  EXPECT_TRUE(shell.sent.empty());
+  EXPECT_EQ(view.calls, Lines{"tool 2 0 120 120"});
+}
+
 // The player's commands that wait for the next yield are not lost to a
 // deferred-call queue that is full: they run at once, as a menu item's do.
 TEST_F(CommandsTest, ThePlayersCommandsAreNotLostToAFullQueue) {

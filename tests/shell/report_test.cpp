@@ -2,6 +2,7 @@
 // sent, the variation while pondering, kibitz levels, evaluation lines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/chesslib.h"
@@ -179,6 +180,96 @@ TEST_F(ShellReports, EvaluationLinesTurnedOnComeForThePositionThere) {
   EXPECT_EQ(info[0].rfind("info eval ", 0), 0u) << c.Dump();
   EXPECT_EQ(info[1].rfind("piece_values ", 0), 0u) << c.Dump();
   EXPECT_EQ(c.Count("info "), 1) << c.Dump();
+}
+
+// The evaluation line of a position as the shell sends it when nothing
+// else runs.
+std::string IdleEvaluation(const std::string& position) {
+  ScriptClient c;
+  c.handshake = {"set_options ponder 0", "set_options eval_info 1", "set_position " + position};
+  c.script = {Idle("get_ply")};
+  c.Run();
+  const Lines info = c.Lines({"info"});
+  return info.empty() ? "none for " + position : info.back();
+}
+
+// The evaluation of the position on the board is sent whatever the engine
+// does: after each position change, before a search asked for with it (a
+// game search, the ponder search after the engine's move, an analysis), and
+// at once, in answer, when the lines are turned on while a search runs.
+// Every line is that of the position last announced (while pondering: the
+// game position, not the one searched).
+TEST_F(ShellReports, EvaluationOfThePositionComesWhateverTheEngineDoes) {
+  const Lines analysis = {"set_options analysis_mode 2", "set_options analysis_time 1000000"};
+  struct Case {
+    const char* name;
+    Lines handshake;
+    std::vector<Step> script;
+    bool turned_on;  // the lines are turned on during the search, else in the handshake
+  };
+  const std::vector<Case> cases = {
+      {"a move and a game search asked together",
+       {"set_options ponder 0", "set_level fixed_depth 3", "set_options eval_info 1", "new_game"},
+       {Idle("make_move e2e4\nbegin_search"), After("move 1...", "get_ply")},
+       false},
+      {"the engine's move and its ponder search",
+       {"set_level fixed_depth 3", "set_options eval_info 1", "new_game"},
+       {Idle("begin_search"), After("pondering", "get_ply")},
+       false},
+      {"a move and an analysis asked together",
+       {"set_options ponder 0", "set_level fixed_nodes 60000", analysis[0], analysis[1], "set_options eval_info 1",
+        "new_game"},
+       {Idle("make_move e2e4\nbegin_search"), After("report", "get_ply")},
+       false},
+      {"turned on while an analysis runs",
+       {"set_options ponder 0", "set_level fixed_nodes 60000", analysis[0], analysis[1], "new_game", "make_move e2e4"},
+       {Idle("begin_search"), After("report", "set_options eval_info 1"), Now("get_ply")},
+       true},
+      {"turned on while the engine thinks",
+       {"set_options ponder 0", "set_level fixed_nodes 200000", "new_game", "make_move e2e4"},
+       {Idle("begin_search"), After("report", "set_options eval_info 1"), Now("get_ply")},
+       true},
+      {"turned on while the engine ponders",
+       {"set_level fixed_nodes 60000", "new_game"},
+       {Idle("begin_search"), After("pondering", "set_options eval_info 1"), Now("get_ply")},
+       true},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    ScriptClient c;
+    c.handshake = k.handshake;
+    c.script = k.script;
+    c.Run();
+    ASSERT_TRUE(c.ok) << c.error;
+    ASSERT_FALSE(c.gave_up) << c.Dump();
+    std::string position;    // the last one announced
+    bool evaluated = false;  // its evaluation line has come
+    int searches = 0, lines = 0;
+    for (const std::string& l : c.transcript) {
+      const std::string word = Keyword(l);
+      if (word == "position") {
+        position = l.substr(9);
+        evaluated = false;
+      } else if (word == "info") {
+        lines++;
+        evaluated = true;
+        EXPECT_EQ(l, IdleEvaluation(position)) << c.Dump();
+      } else if (word == "searching" || word == "pondering") {
+        searches++;
+        if (!k.turned_on) {
+          EXPECT_TRUE(evaluated) << "no evaluation of " << position << " before: " << l << c.Dump();
+        }
+      }
+    }
+    EXPECT_GE(searches, 1) << c.Dump();
+    EXPECT_GE(lines, 1) << c.Dump();
+    if (k.turned_on) {
+      // (The search's reports go on after them.)
+      Lines answer = Keywords(RepliesAfter(c, "set_options eval_info 1"));
+      answer.resize(std::min<size_t>(answer.size(), 2));
+      EXPECT_EQ(answer, (Lines{"info", "piece_values"})) << c.Dump();
+    }
+  }
 }
 
 TEST_F(ShellReports, PvLinesAfterTwoSeconds) {

@@ -47,9 +47,11 @@ TEST_F(ShellRun, SearchFromTheHandshakeWaitsForTheInitialisation) {
   c.script = {After("move 2.", "abort_search")};
   c.Run();
   ASSERT_TRUE(c.ok) << c.error;
-  ASSERT_GE(c.handed.size(), 2u);
+  // The evaluation of the handshake's position comes between the two.
+  ASSERT_GE(c.handed.size(), 3u);
   EXPECT_EQ(c.handed[0], ENGCMD_INIT);
-  EXPECT_EQ(c.handed[1], ENGCMD_THINK);
+  EXPECT_EQ(c.handed[1], ENGCMD_EVAL);
+  EXPECT_EQ(c.handed[2], ENGCMD_THINK);
   EXPECT_GE(c.Count("move 2."), 1) << c.Dump();
 }
 

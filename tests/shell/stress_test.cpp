@@ -99,8 +99,9 @@ struct Stress {
     char fen[CL_FEN_SIZE];
     CL_GetPosition(fen);
     if (!announced.empty() && announced != fen) Fail("record " + std::string(fen) + " is not the announced " + announced);
-    if (shell::QueuedRequest() == ENGCMD_QUIT || shell::QueuedRequest() == ENGCMD_INIT)
-      Fail("QUIT or INIT in the request slot");
+    const int slot = shell::QueuedRequest();
+    if (slot == ENGCMD_QUIT || slot == ENGCMD_INIT || slot == ENGCMD_EVAL)
+      Fail("QUIT, INIT or EVAL in the request slot");
     if (EngineIdle() && shell::searchstatus != SEARCH_IDLE && PB->stop == STOP_NONE)
       Fail("a search status without a search");
   }
