@@ -6,10 +6,10 @@
 // itself runs it (the start-up), 0 from the menu.
 void UI_Command(int id, int lparam);
 
-// The evaluation window closed by its own means (its OK, its close box,
-// Escape): as when the View menu hides it, its menu item is unchecked and
-// the shell stops sending the evaluation lines, so that the next pick of the
-// item opens it again.
+// The evaluation window closed by its own means (its OK, its close box): as
+// when the View menu hides it, its menu item is unchecked and the shell
+// stops sending the evaluation lines, so that the next pick of the item
+// opens it again.
 void UI_EvalWindowClosed();
 
 // True when the menu offers the command now (it is not greyed). Keys and

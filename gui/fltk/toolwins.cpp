@@ -25,7 +25,7 @@ constexpr int EVAL_MARGIN = 8;
 static_assert(INFO_FIELDS == 15, "one box per field of the info reply");
 
 // The close box hides the book window (its setting stays); Escape does
-// nothing.
+// nothing in a tool window.
 static void HideCallback(Fl_Widget* w, void*) {
   if (Fl::event() == FL_SHORTCUT && Fl::event_key() == FL_Escape) return;
   w->hide();
@@ -71,9 +71,10 @@ void BookWindow::SetNote(const char* text) {
   }
 }
 
-// The evaluation window's OK, its close box and Escape close it as the View
-// menu does: its setting goes off with it.
+// The evaluation window's OK and its close box close it as the View menu
+// does: its setting goes off with it.
 static void EvalCloseCallback(Fl_Widget*, void*) {
+  if (Fl::event() == FL_SHORTCUT && Fl::event_key() == FL_Escape) return;
   UI_EvalWindowClosed();
   View_FocusMain();
 }

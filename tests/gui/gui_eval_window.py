@@ -4,8 +4,9 @@ and the analysis runs): opened from the View menu it shows the evaluation of
 the position on the board at once, and after each move played with the
 mouse the new position's; with Velmor playing Black it shows the position's
 evaluation before the engine thinks and after its move, while it ponders.
-Its OK and Escape close it as the View menu does: the item is unchecked, the
-shell's lines are turned off, and one pick of the item opens it again.
+Its OK closes it as the View menu does: the item is unchecked, the shell's
+lines are turned off, and one pick of the item opens it again; Escape leaves
+it open, as it leaves the other tool windows.
 (The screenshots are for the eye: run with --keep to look at them.)"""
 
 import re
@@ -123,13 +124,18 @@ def test(env):
     check(app.window_named(TITLE), "one pick did not open the window again")
     check(not [l for l in app.lines(m) if l.startswith("> set_options eval_info 0")], "the pick turned it off")
 
-    # Escape closes it the same way.
+    # Escape leaves it open; the menu closes it.
     m = app.mark()
     xdo("windowfocus", "--sync", app.window_named(TITLE))
     xdo("key", "Escape")
+    app.type("#")  # a box from the main window: the keys before it were handled
+    app.close_box("PV")
+    check(app.window_named(TITLE, timeout=0), "Escape closed the window")
+    check(not [l for l in app.lines(m) if l.startswith("> set_options eval_info 0")], "Escape turned it off")
+    m = app.mark()
+    app.menu("View", "Evaluation Window")
     app.wait("> set_options eval_info 0", m)
-    wait_hidden(app, "Escape")
-    check(EVAL_WINDOW not in app.menu_state_now("View")[1], "Evaluation Window is checked after Escape")
+    wait_hidden(app, "the menu")
     check(app.exit() == 0, "File/Exit did not end the program with code 0")
     check(env.read_ini().get(("Preferences", "show_eval")) == "0", "show_eval is saved as on")
 

@@ -2,9 +2,8 @@
 """The three board sizes of the View menu: each time the board is the tool's
 drawing at that size, the window holds the board and the panes, and no two
 parts overlap. The book and evaluation windows open and close from the View
-menu, and Escape does not close the book window (the evaluation window's
-Escape is gui_eval_window's). (The screenshots are for the eye: run with
---keep to look at them.)"""
+menu, and Escape does not close them. (The screenshots are for the eye: run
+with --keep to look at them.)"""
 
 import time
 
@@ -66,13 +65,15 @@ def test(env):
     app.wait("< position ", m)
     app.wait("< info ", m)
     app.screenshot("tool-windows")
-    # Escape in the book window leaves it open.
-    xdo("windowfocus", "--sync", app.window_named("Opening Moves"))
-    xdo("key", "Escape")
+    # Escape in a tool window leaves it open.
+    for title in ("Opening Moves", "Evaluation"):
+        tool = app.window_named(title)
+        xdo("windowfocus", "--sync", tool)
+        xdo("key", "Escape")
     app.type("#")  # a box from the main window: the keys before it were handled
     app.close_box("PV")
     for title in ("Opening Moves", "Evaluation"):
-        check(app.window_named(title, timeout=0), "the %s window closed" % title)
+        check(app.window_named(title, timeout=0), "Escape closed the %s window" % title)
     toggle_tool_windows(app, False)
     check(app.exit() == 0, "File/Exit did not end the program with code 0")
     ini = env.read_ini()

@@ -915,7 +915,7 @@ TEST_F(CommandsTest, ViewAndHelpMenus) {
   EXPECT_EQ(view.calls, std::vector<std::string>({"help " + folder + "velmor.html"}));
 }
 
-// The evaluation window closed by its own OK, close box or Escape takes its
+// The evaluation window closed by its own OK or close box takes its
 // menu item and the shell's lines with it: one pick of the item opens it
 // again. Closed again while its setting is off, it only hides.
 TEST_F(CommandsTest, EvaluationWindowClosedByItselfIsOffInTheMenuAndTheShell) {
