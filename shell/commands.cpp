@@ -189,21 +189,28 @@ int ParseGameMove(const char* text, unsigned* move) {
   return CL_ParseMove(text, move, &index);
 }
 
+void TakeMoveWords(const char* text, const std::function<bool(unsigned)>& take) {
+  const char* s = text;
+  for (;;) {
+    while (ShellCommandBlank(*s)) s++;
+    if (!*s) return;
+    const char* start = s;
+    while (*s && !ShellCommandBlank(*s)) s++;
+    const std::string word(start, s);
+    unsigned move;
+    if (ParseGameMove(word.c_str(), &move) != 1 || !take(move)) return;
+  }
+}
+
 static void CmdIgnoreMoves(const CommandLine& c) {
   int n = 0;
   const char* s = c.line;
   // Skip the command word, then take the move words.
   while (*s && !ShellCommandBlank(*s)) s++;
-  while (n < MAX_IGNORE_MOVES) {
-    while (ShellCommandBlank(*s)) s++;
-    if (!*s) break;
-    const char* start = s;
-    while (*s && !ShellCommandBlank(*s)) s++;
-    const std::string word(start, s);
-    unsigned move;
-    if (ParseGameMove(word.c_str(), &move) != 1) break;
+  TakeMoveWords(s, [&n](unsigned move) {
     PB->ignore_moves[n++] = static_cast<uint16_t>(move);
-  }
+    return n < MAX_IGNORE_MOVES;
+  });
   PB->ignore_moves[n] = 0;
 }
 
