@@ -1,7 +1,9 @@
 #include "text/textutil.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
@@ -84,54 +86,6 @@ std::string HomeCastling(const char board[64]) {
   return out.empty() ? "-" : out;
 }
 
-long long ParseInteger(const char* text, long long lo, long long hi) {
-  const char* p = text;
-  while (IsBlank(*p)) ++p;
-  bool neg = false;
-  if (*p == '+' || *p == '-') neg = (*p++ == '-');
-  long long v = 0;
-  bool big = false;
-  while (isdigit(static_cast<unsigned char>(*p))) {
-    if (v > (1LL << 60) / 10) big = true;
-    else v = v * 10 + (*p - '0');
-    ++p;
-  }
-  if (big) return neg ? lo : hi;
-  if (neg) v = -v;
-  if (v < lo) return lo;
-  if (v > hi) return hi;
-  return v;
-}
-
-double ParseDecimal(const char* text, double limit) {
-  const char* p = text;
-  while (IsBlank(*p)) ++p;
-  bool neg = false;
-  if (*p == '+' || *p == '-') neg = (*p++ == '-');
-  double v = 0;
-  while (isdigit(static_cast<unsigned char>(*p))) {
-    if (v < 1e300) v = v * 10 + (*p - '0');
-    ++p;
-  }
-  if (*p == '.') {
-    ++p;
-    double scale = 0.1;
-    while (isdigit(static_cast<unsigned char>(*p))) {
-      v += (*p - '0') * scale;
-      scale /= 10;
-      ++p;
-    }
-  }
-  if (v > limit) v = limit;
-  return neg ? -v : v;
-}
-
-double ParseLevelBase(const char* text) {
-  const char* colon = strchr(text, ':');
-  if (!colon) return ParseDecimal(text, 1e9);
-  return ParseDecimal(text, 1e9) + ParseDecimal(colon + 1, 1e9) / 60.0;
-}
-
 // The number a whole word holds (sign, digits, point, digits), or false;
 // with decimal false no point is taken.
 static bool WholeNumber(const char* word, bool decimal, bool sign, double* value) {
@@ -155,7 +109,8 @@ static bool WholeNumber(const char* word, bool decimal, bool sign, double* value
 bool WordInteger(const char* word, long long lo, long long hi, long long* value) {
   double v;
   if (!WholeNumber(word, false, true, &v) || v < static_cast<double>(lo) || v > static_cast<double>(hi)) return false;
-  *value = ParseInteger(word, lo, hi);
+  // The value again, exactly (a double's digits can run out), within lo..hi.
+  *value = std::clamp(std::strtoll(word, nullptr, 10), lo, hi);
   return true;
 }
 

@@ -49,15 +49,6 @@ std::string BoardPlacement(const char board[64]);
 // allow ("KQkq" or a part of it), "-" for none.
 std::string HomeCastling(const char board[64]);
 
-// A decimal integer with an optional sign; reading stops at the first other
-// character; no digits give 0. Saturates at lo and hi instead of overflowing.
-long long ParseInteger(const char* text, long long lo, long long hi);
-// A decimal number (sign, digits, point, digits: no exponent, no "inf" or
-// "nan"); no digits give 0; the result is kept within +-limit.
-double ParseDecimal(const char* text, double limit);
-// A base of the "level" command: minutes, or minutes:seconds.
-double ParseLevelBase(const char* text);
-
 // The numbers of the time commands of velmorx and velmor-shell ("level",
 // "st", "sd", "time", "otim", "clock", the time of "an" and "ag") are taken
 // whole and within a range; any other word is refused with the range. The

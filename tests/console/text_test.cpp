@@ -3,7 +3,6 @@
 // position check of setboard.
 #include <gtest/gtest.h>
 
-#include <climits>
 #include <cstring>
 #include <string>
 
@@ -71,22 +70,6 @@ TEST(ConsoleText, VariationWrapsAtFirstBlankFromColumn47) {
   std::memset(buf, 'X', sizeof buf);
   WrapVariation(longpv.c_str(), buf, sizeof buf, WRAP_COLUMN, WRAP_INDENT);
   EXPECT_LT(std::strlen(buf), sizeof buf);
-}
-
-TEST(ConsoleText, NumbersSaturateAndRefuseSpecialValues) {
-  EXPECT_EQ(ParseInteger("42xyz", 0, 100), 42);
-  EXPECT_EQ(ParseInteger("-7", -10, 10), -7);
-  EXPECT_EQ(ParseInteger("abc", -10, 10), 0);
-  EXPECT_EQ(ParseInteger("99999999999999999999999999", INT_MIN, INT_MAX), INT_MAX);
-  EXPECT_EQ(ParseInteger("-99999999999999999999999999", INT_MIN, INT_MAX), INT_MIN);
-  EXPECT_EQ(ParseInteger("500", 1, 100), 100);
-  EXPECT_DOUBLE_EQ(ParseDecimal("12.5", 1e9), 12.5);
-  EXPECT_DOUBLE_EQ(ParseDecimal("nan", 1e9), 0.0);
-  EXPECT_DOUBLE_EQ(ParseDecimal("inf", 1e9), 0.0);
-  EXPECT_DOUBLE_EQ(ParseDecimal("1e400", 1e9), 1.0);
-  EXPECT_DOUBLE_EQ(ParseDecimal(std::string(500, '9').c_str(), 1e9), 1e9);
-  EXPECT_DOUBLE_EQ(ParseLevelBase("5"), 5.0);
-  EXPECT_DOUBLE_EQ(ParseLevelBase("2:30"), 2.5);
 }
 
 // The number words of the time commands are taken whole or not at all.
