@@ -18,7 +18,8 @@ struct CommandWords {
 // Splits line at blanks (and tabs) into words; longer words are cut.
 void SplitWords(const char* line, CommandWords& words);
 
-// What separates the words of a line: a blank or a tab.
+// What separates the words of a line: a blank or a tab. (The engine's learn
+// file reader splits its lines with it too.)
 bool IsBlank(char c);
 
 // The next word of a line at or after text, as SplitWords takes the words
