@@ -52,9 +52,15 @@ inline void CheckTargets(const std::vector<Target>& targets, const Try& run) {
   }
 }
 
-// The numbers that both programs refuse in the same words.
+// The numbers that both programs refuse in the same words: among them a
+// number in range in a form the command does not take.
 inline const std::vector<Target>& BothPrograms() {
   static const std::vector<Target> targets = {
+      {COMMAND, "st %s", "st: the seconds must be 0.01 to 1000000000 written out in digits; the exponent form %s is not taken",
+       {"1e9", "2.5e1"}},
+      {XBOARD_COMMAND, "st %s",
+       "# st: the seconds must be 0.01 to 1000000000 written out in digits; the exponent form %s is not taken", {"1E3"}},
+      {COMMAND, "sd %s", "sd: the depth must be 1 to 32768; the fraction %s is not taken", {"1.5", "7.0"}},
       {SETTING, "seconds=%s",
        "s.ini: the value of seconds must be 0 to 1000000000, not %s; the setting is left as it was",
        {"-1", "nan", "inf", "1e400", "99999999999", "x", "300x"}},

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <system_error>
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -147,9 +150,27 @@ static std::string BoundText(double v) {
   return t;
 }
 
+// The value of a number in the notation of C's strtod (which also knows an
+// exponent) when the whole word is one and the value is finite.
+static bool NotationValue(const std::string& word, double* value) {
+  const char* p = word.c_str();
+  const char* end = p + word.size();
+  if (*p == '+' && p + 1 < end && p[1] != '-') ++p;
+  const std::from_chars_result r = std::from_chars(p, end, *value);
+  return r.ec == std::errc() && r.ptr == end && std::isfinite(*value);
+}
+
 std::string RangeRefusal(const char* command, const char* what, double lo, double hi, const std::string& word) {
-  return std::string(command) + ": the " + what + " must be " + BoundText(lo) + " to " + BoundText(hi) + ", " +
-         (word.empty() ? "none given" : "not " + word);
+  const std::string range = std::string(command) + ": the " + what + " must be " + BoundText(lo) + " to " + BoundText(hi);
+  // A number in range that was not taken is in a form the command does not
+  // take: the line says which, not that the value is out of range.
+  double v;
+  if (!word.empty() && NotationValue(word, &v) && v >= lo && v <= hi) {
+    if (word.find_first_of("eE") != std::string::npos)
+      return range + " written out in digits; the exponent form " + word + " is not taken";
+    return range + "; the fraction " + word + " is not taken";
+  }
+  return range + ", " + (word.empty() ? "none given" : "not " + word);
 }
 
 std::string SettingRefusal(const char* file, const char* key, double lo, double hi, const std::string& value) {

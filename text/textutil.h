@@ -72,7 +72,11 @@ bool WordDecimal(const char* word, double lo, double hi, double* value);
 // plus a sixtieth of the second.
 bool WordLevelBase(const char* word, double lo, double hi, double* value);
 // How both programs refuse such a word: "<command>: the <what> must be <lo>
-// to <hi>, not <word>" ("none given" for an empty word).
+// to <hi>, not <word>" ("none given" for an empty word). A word whose value
+// lies within lo..hi is refused for its form, and the line says so: an
+// exponent ("1e9": "... written out in digits; the exponent form 1e9 is not
+// taken"), or a fraction where a whole number is wanted ("1.5": "...; the
+// fraction 1.5 is not taken").
 std::string RangeRefusal(const char* command, const char* what, double lo, double hi, const std::string& word);
 // How both programs refuse a number of their settings file, which leaves
 // the setting as it was: "<file>: the value of <key> must be <lo> to <hi>,

@@ -106,7 +106,8 @@ struct State {
 
 // Every number of a command, a switch or the settings file that is
 // negative (where its range has no room for it), not a number, infinite,
-// too large, garbage or followed by garbage is refused with its range, and
+// too large, garbage, followed by garbage or left out is refused with its
+// range (a number in range in a form not taken, with the form), and
 // nothing changes. A command says it (to a GUI as a comment line), a switch
 // is ignored with a warning, a setting keeps its value and the line names
 // the file and the key.

@@ -124,6 +124,33 @@ TEST(ConsoleText, WholeNumberWordsWithinARange) {
   EXPECT_EQ(RangeRefusal("sd", "depth", 1, 32768, ""), "sd: the depth must be 1 to 32768, none given");
 }
 
+// A refused word whose value lies in the range was refused for its form, and
+// the refusal says which form; any other word is out of the range or no
+// number.
+TEST(ConsoleText, RefusalsNameAFormThatIsNotTaken) {
+  struct Case {
+    const char* word;
+    double lo, hi;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"1e9", 0.01, 1e9, "c: the n must be 0.01 to 1000000000 written out in digits; the exponent form 1e9 is not taken"},
+      {"+2.5E1", 0, 100, "c: the n must be 0 to 100 written out in digits; the exponent form +2.5E1 is not taken"},
+      {"1.5", 0, 2147483647, "c: the n must be 0 to 2147483647; the fraction 1.5 is not taken"},
+      {"7.", 1, 32768, "c: the n must be 1 to 32768; the fraction 7. is not taken"},
+      {"1e10", 0.01, 1e9, "c: the n must be 0.01 to 1000000000, not 1e10"},
+      {"1e400", 0, 1e9, "c: the n must be 0 to 1000000000, not 1e400"},
+      {"-1.5", 0, 100, "c: the n must be 0 to 100, not -1.5"},
+      {"inf", 0, 1e9, "c: the n must be 0 to 1000000000, not inf"},
+      {"nan", 0, 1e9, "c: the n must be 0 to 1000000000, not nan"},
+      {"0x1", -32768, 32767, "c: the n must be -32768 to 32767, not 0x1"},
+      {"+-1", -32768, 32767, "c: the n must be -32768 to 32767, not +-1"},
+      {"2x", 0, 100, "c: the n must be 0 to 100, not 2x"},
+      {"", 0, 100, "c: the n must be 0 to 100, none given"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(RangeRefusal("c", "n", c.lo, c.hi, c.word), c.said) << c.word;
+}
+
 TEST(ConsoleText, WordsAreCutAndCounted) {
   CommandWords w;
   std::string line = "level  40\t5 0 " + std::string(100, 'x') + " a b c d e f g h";

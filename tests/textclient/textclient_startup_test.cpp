@@ -270,7 +270,8 @@ TEST_F(Startup, RefusedSwitchesEndTheStartUp) {
 
 // Every number of a command, a switch or the settings file that is
 // negative (where its range has no room for it), not a number, infinite,
-// too large, garbage or followed by garbage is refused with its range, and
+// too large, garbage, followed by garbage or left out is refused with its
+// range (a number in range in a form not taken, with the form), and
 // nothing changes: a command sends nothing, a switch ends the start-up
 // before the shell runs (as every refused switch does), and a setting keeps
 // its value while the note names the file and the key.
@@ -278,7 +279,8 @@ TEST_F(Startup, BadNumbersAreRefusedWithTheirRange) {
   using namespace badnumbers;
   const std::vector<Target> targets = {
       {COMMAND, "noise %s", "noise: the whole seconds must be 0 to 1000000000, not %s",
-       {"-1", "nan", "inf", "-inf", "1e400", "99999999999", "x", "2x", "0.5"}},
+       {"-1", "nan", "inf", "-inf", "1e400", "99999999999", "x", "2x"}},
+      {COMMAND, "noise %s", "noise: the whole seconds must be 0 to 1000000000; the fraction %s is not taken", {"0.5"}},
       {XBOARD_COMMAND, "noise %s", "# noise: the whole seconds must be 0 to 1000000000, not %s", {"nan", "2x"}},
       {COMMAND, "learn %s", "learn: the value must be -2147483648 to 2147483647, not %s",
        {"nan", "inf", "1e400", "99999999999", "-99999999999", "yes", "1x"}},
@@ -305,12 +307,20 @@ TEST_F(Startup, BadNumbersAreRefusedWithTheirRange) {
       if (kind == XBOARD_COMMAND) tcl::XboardSetUp();
       tcl::prefs.noise = 7;
       tcl::prefs.learn_table = 1;
+      const tcl::tCLIENTTC tc = tcl::tc;
+      const int64_t st_limit = tcl::st_limit_ms;
+      const int sd_limit = tcl::sd_limit;
       Out();
       Command(text.c_str());
       EXPECT_EQ(Sent(), std::vector<std::string>{});
       EXPECT_EQ(Out(), refusal + "\n");
       EXPECT_EQ(tcl::prefs.noise, 7);
       EXPECT_EQ(tcl::prefs.learn_table, 1);
+      EXPECT_TRUE(tcl::tc.kind == tc.kind && tcl::tc.moves == tc.moves && tcl::tc.seconds == tc.seconds &&
+                  tcl::tc.increment == tc.increment && tcl::tc.depth == tc.depth)
+          << "the time control changed";
+      EXPECT_EQ(tcl::st_limit_ms, st_limit);
+      EXPECT_EQ(tcl::sd_limit, sd_limit);
     } else if (kind == SWITCH) {
       const size_t blank = text.find(' ');
       run_called = false;
