@@ -334,7 +334,7 @@ static void CmdAnimate(const CommandLine& c) {
 // A ply beyond the game's last move goes to that move.
 static bool AcceptSetPly(CommandLine& c) {
   long long n;
-  if (!IntegerArgument(c, 0, "ply", 0, INT_MAX, &n)) return false;
+  if (!IntegerArgument(c, 0, "ply", 0, SHELL_PLY_MAX, &n)) return false;
   c.taken[0] = static_cast<int>(n);
   return true;
 }

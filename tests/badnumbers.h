@@ -53,14 +53,20 @@ inline void CheckTargets(const std::vector<Target>& targets, const Try& run) {
 }
 
 // The numbers that both programs refuse in the same words: among them a
-// number in range in a form the command does not take.
+// number left out, and a number in range in a form the command does not take.
 inline const std::vector<Target>& BothPrograms() {
   static const std::vector<Target> targets = {
+      {COMMAND, "st %s", "st: the seconds must be 0.01 to 1000000000, not %s", {""}},
       {COMMAND, "st %s", "st: the seconds must be 0.01 to 1000000000 written out in digits; the exponent form %s is not taken",
        {"1e9", "2.5e1"}},
       {XBOARD_COMMAND, "st %s",
        "# st: the seconds must be 0.01 to 1000000000 written out in digits; the exponent form %s is not taken", {"1E3"}},
+      {COMMAND, "sd %s", "sd: the depth must be 1 to 32768, not %s", {""}},
       {COMMAND, "sd %s", "sd: the depth must be 1 to 32768; the fraction %s is not taken", {"1.5", "7.0"}},
+      {COMMAND, "level %s", "level: the moves must be 0 to 32767, not %s", {""}},
+      {COMMAND, "jump %s", "jump: the ply must be 0 to 2147483647, not %s", {""}},
+      {COMMAND, "pt %s", "pt: the value must be -32768 to 32767, not %s", {""}},
+      {XBOARD_COMMAND, "time %s", "# time: the centiseconds must be -100000000000 to 100000000000, not %s", {""}},
       {SETTING, "seconds=%s",
        "s.ini: the value of seconds must be 0 to 1000000000, not %s; the setting is left as it was",
        {"-1", "nan", "inf", "1e400", "99999999999", "x", "300x"}},
