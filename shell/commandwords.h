@@ -167,6 +167,9 @@ constexpr int SHELL_ENDLESS_ANALYSIS_SECONDS = 999999;
 // ("set_options analysis_moves" takes 0 to this); a client checks its
 // user's count against it before it sends anything.
 constexpr int SHELL_ANALYSIS_MOVES_MAX = 21;
+// The node limit of an autoplay run ("set_options analysis_nodes" takes 0,
+// no limit, to this); a client checks its user's limit against it.
+constexpr long long SHELL_ANALYSIS_NODES_MAX = INT32_MAX;
 
 // The ranges of the numbers that a client passes on to the shell as its
 // user typed them: the shell refuses a number out of its range with the

@@ -84,7 +84,7 @@ static void OptAnalysisMoves(const CommandLine& c) {
 // is none.
 static void OptAnalysisNodes(const CommandLine& c) {
   long long v;
-  if (OptionInteger(c, 0, INT_MAX, &v)) analysis_nodes = static_cast<int>(v);
+  if (OptionInteger(c, 0, SHELL_ANALYSIS_NODES_MAX, &v)) analysis_nodes = static_cast<int>(v);
 }
 
 static void OptLearn(const CommandLine& c) {

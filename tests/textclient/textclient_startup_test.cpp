@@ -302,6 +302,9 @@ TEST_F(Startup, BadNumbersAreRefusedWithTheirRange) {
       {SWITCH, "-log %s", "-log: the value must be -2147483648 to 2147483647, not %s",
        {"nan", "inf", "1e400", "99999999999", "x", "2x"}},
       {SWITCH, "-h %s", "The transposition table size of -h must be 1 to 2097151 KB: %s", {"-1", "nan", "x", "16x"}},
+      // The node limit has the shell's range.
+      {SWITCH, "-n %s", "-n: the nodes must be 0 to 2147483647, not %s", {"-5", "nan", "99999999999", "x", "50k"}},
+      {SWITCH, "-n %s", "-n: the nodes must be 0 to 2147483647; the fraction %s is not taken", {"1.5"}},
       {SETTING, "draw_score=%s",
        "s.ini: the value of draw_score must be -2147483648 to 2147483647, not %s; the setting is left as it was",
        {"99999999999", "inf", "25x"}},
