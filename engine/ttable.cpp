@@ -14,6 +14,7 @@
 #include "engine/mvgen.h"
 #include "engine/velmor.h"
 #include "platform/files.h"
+#include "text/textutil.h"
 
 // Entries allocated beyond the last bucket start, and how many of them are
 // kept initialised (a bucket reaches three entries past its start).
@@ -362,8 +363,6 @@ static int LoadRawLearnFile() {
 }
 
 // ---- EPD learn file ----
-
-static bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 // Reads a FEN piece placement (eight ranks of eight squares from a8) and
 // XORs the random words of every man into the two keys.

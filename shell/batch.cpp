@@ -365,8 +365,10 @@ bool MultiMoveStep(const SearchResult& r, bool stopped) {
 
 // ---- Game and PGN analysis ----
 
-// The analysis of the game just loaded, from its start.
-static void AnalyseLoadedGame() {
+// The analysis of the game in the record, from its start: each position is
+// analysed under the time control in force; the first one is announced, the
+// game's header logged and its search queued.
+static void AnalyseFromGameStart() {
   CL_JumpToPly(0);
   analysis_mode = ANALYSIS_LEVEL;
   const unsigned gen = position_gen;
@@ -381,7 +383,7 @@ static void AnalyseLoadedGame() {
 static bool NextPGNGame(std::string& why) {
   analyze_pgn++;
   if (LoadGameKeeping(pgnfile, analyze_pgn, why) <= 0) return false;
-  AnalyseLoadedGame();
+  AnalyseFromGameStart();
   return true;
 }
 
@@ -509,16 +511,8 @@ static void CmdAnalyzeGame(const CommandLine& c) {
   score_epd = self_play = 0;
   analyze_game = 1;
   log_analysis = 1;
-  // 2, 3. From the game's start, each position is analysed under the time
-  // control in force: the first one is announced, the game's header logged
-  // and its search queued.
-  CL_JumpToPly(0);
-  analysis_mode = ANALYSIS_LEVEL;
-  const unsigned gen = position_gen;
-  ShellNewPosition(0);
-  if (position_gen != gen + 1) return;
-  ShellLogAnalysis(0, nullptr);
-  QueueRequest(ENGCMD_THINK);
+  // 2, 3. From the game's start.
+  AnalyseFromGameStart();
 }
 
 // The file and its first game are taken before anything changes: a file
@@ -555,7 +549,7 @@ static void CmdAnalyzePGN(const CommandLine& c) {
   if (c.argc >= 2) std::memcpy(analysis_file, log_file, sizeof analysis_file);
   // 3, 4. The first game, loaded by the accept step.
   analyze_pgn = 1;
-  AnalyseLoadedGame();
+  AnalyseFromGameStart();
 }
 
 // Each position of the suite is set with "set_position", which clears the

@@ -189,21 +189,28 @@ int ParseGameMove(const char* text, unsigned* move) {
   return CL_ParseMove(text, move, &index);
 }
 
+void TakeMoveWords(const char* text, const std::function<bool(unsigned)>& take) {
+  const char* s = text;
+  for (;;) {
+    while (ShellCommandBlank(*s)) s++;
+    if (!*s) return;
+    const char* start = s;
+    while (*s && !ShellCommandBlank(*s)) s++;
+    const std::string word(start, s);
+    unsigned move;
+    if (ParseGameMove(word.c_str(), &move) != 1 || !take(move)) return;
+  }
+}
+
 static void CmdIgnoreMoves(const CommandLine& c) {
   int n = 0;
   const char* s = c.line;
   // Skip the command word, then take the move words.
   while (*s && !ShellCommandBlank(*s)) s++;
-  while (n < MAX_IGNORE_MOVES) {
-    while (ShellCommandBlank(*s)) s++;
-    if (!*s) break;
-    const char* start = s;
-    while (*s && !ShellCommandBlank(*s)) s++;
-    const std::string word(start, s);
-    unsigned move;
-    if (ParseGameMove(word.c_str(), &move) != 1) break;
+  TakeMoveWords(s, [&n](unsigned move) {
     PB->ignore_moves[n++] = static_cast<uint16_t>(move);
-  }
+    return n < MAX_IGNORE_MOVES;
+  });
   PB->ignore_moves[n] = 0;
 }
 
@@ -327,7 +334,7 @@ static void CmdAnimate(const CommandLine& c) {
 // A ply beyond the game's last move goes to that move.
 static bool AcceptSetPly(CommandLine& c) {
   long long n;
-  if (!IntegerArgument(c, 0, "ply", 0, INT_MAX, &n)) return false;
+  if (!IntegerArgument(c, 0, "ply", 0, SHELL_PLY_MAX, &n)) return false;
   c.taken[0] = static_cast<int>(n);
   return true;
 }

@@ -4,6 +4,7 @@
 // batch job. The interpreter's own tables are built from these names, so a
 // command reads the same in every client and in the shell.
 #pragma once
+#include <cstdint>
 #include <string_view>
 
 // A command line is its keyword, then arguments separated by blanks; a
@@ -166,6 +167,17 @@ constexpr int SHELL_ENDLESS_ANALYSIS_SECONDS = 999999;
 // ("set_options analysis_moves" takes 0 to this); a client checks its
 // user's count against it before it sends anything.
 constexpr int SHELL_ANALYSIS_MOVES_MAX = 21;
+// The node limit of an autoplay run ("set_options analysis_nodes" takes 0,
+// no limit, to this); a client checks its user's limit against it.
+constexpr long long SHELL_ANALYSIS_NODES_MAX = INT32_MAX;
+
+// The ranges of the numbers that a client passes on to the shell as its
+// user typed them: the shell refuses a number out of its range with the
+// range, and a client answers a number its user left out with it.
+constexpr long long SHELL_PLY_MAX = INT32_MAX;          // "set_ply": 0 to this
+constexpr long long SHELL_BLOCK_VALUE_MIN = INT16_MIN;  // the options the engine keeps in 16 bits
+constexpr long long SHELL_BLOCK_VALUE_MAX = INT16_MAX;  // ("hash", "persistent_ttable", ...)
+constexpr long long SHELL_TRACE_MAX = INT16_MAX;        // "trace": an int up to this
 
 // The kinds of "set_level <kind> <numbers>", matched as the keywords are.
 enum ShellLevelKind {

@@ -37,8 +37,9 @@ static void SetShellInt(const CommandLine& c, int* var) {
 }
 
 static void SetBlockInt16(const CommandLine& c, int16_t* field) {
+  static_assert(SHELL_BLOCK_VALUE_MIN == INT16_MIN && SHELL_BLOCK_VALUE_MAX == INT16_MAX, "the block's 16 bits");
   long long v;
-  if (OptionInteger(c, INT16_MIN, INT16_MAX, &v)) *field = static_cast<int16_t>(v);
+  if (OptionInteger(c, SHELL_BLOCK_VALUE_MIN, SHELL_BLOCK_VALUE_MAX, &v)) *field = static_cast<int16_t>(v);
 }
 
 // Extension switches: the bit is set, and cleared again by a value of 0.
@@ -83,7 +84,7 @@ static void OptAnalysisMoves(const CommandLine& c) {
 // is none.
 static void OptAnalysisNodes(const CommandLine& c) {
   long long v;
-  if (OptionInteger(c, 0, INT_MAX, &v)) analysis_nodes = static_cast<int>(v);
+  if (OptionInteger(c, 0, SHELL_ANALYSIS_NODES_MAX, &v)) analysis_nodes = static_cast<int>(v);
 }
 
 static void OptLearn(const CommandLine& c) {
@@ -131,7 +132,7 @@ static void OptEvalInfo(const CommandLine& c) {
 
 static void OptTrace(const CommandLine& c) {
   long long v;
-  if (OptionInteger(c, INT_MIN, INT16_MAX, &v)) PB->trace = static_cast<int16_t>(v > 0 ? v : 0);
+  if (OptionInteger(c, INT_MIN, SHELL_TRACE_MAX, &v)) PB->trace = static_cast<int16_t>(v > 0 ? v : 0);
 }
 
 using OptionHandler = void (*)(const CommandLine& c);

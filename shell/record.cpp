@@ -49,21 +49,15 @@ static void CmdSetHistory(const CommandLine& c) {
   const char* s = c.line;
   while (ShellCommandBlank(*s)) s++;
   while (*s && !ShellCommandBlank(*s)) s++;
-  for (;;) {
-    while (ShellCommandBlank(*s)) s++;
-    if (!*s) break;
-    const char* start = s;
-    while (*s && !ShellCommandBlank(*s)) s++;
-    const std::string word(start, s);
-    unsigned move;
-    if (ParseGameMove(word.c_str(), &move) != 1) break;
+  TakeMoveWords(s, [](unsigned move) {
     // A move other than the stored one starts a new line of play: the stored
     // moves after it belong to the old one.
     const int ply = Game->ply;
     if (ply < MAX_GAME_PLY && Game->moves[ply] && Game->moves[ply] != move) CL_ClearBeyond();
-    if (CL_PerformMove(move) != 0) break;
+    if (CL_PerformMove(move) != 0) return false;
     CL_GenerateMoveList(Game->side);
-  }
+    return true;
+  });
   ShellNewPosition(0);
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 
 #include "engine/chesslib.h"
@@ -368,6 +369,10 @@ const char* TextAfterWord(const CommandLine& c);
 // Parses text against the legal moves of the game position: 1 and the move
 // when it names exactly one (CL_ParseMove's result).
 int ParseGameMove(const char* text, unsigned* move);
+// The move words of text, each read against the game position as it is when
+// its turn comes (ParseGameMove): take(move) for each in turn, until the text
+// ends, a word names no one legal move, or take returns false.
+void TakeMoveWords(const char* text, const std::function<bool(unsigned)>& take);
 
 // Loads game n of a PGN file into the game record: CL_LoadPGN's result
 // (CL_LOADED the whole game, CL_LOAD_BAD_MOVE cut short at a move that is

@@ -1,8 +1,13 @@
 #include "text/textutil.h"
 
+#include <algorithm>
 #include <cctype>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <system_error>
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -84,54 +89,6 @@ std::string HomeCastling(const char board[64]) {
   return out.empty() ? "-" : out;
 }
 
-long long ParseInteger(const char* text, long long lo, long long hi) {
-  const char* p = text;
-  while (IsBlank(*p)) ++p;
-  bool neg = false;
-  if (*p == '+' || *p == '-') neg = (*p++ == '-');
-  long long v = 0;
-  bool big = false;
-  while (isdigit(static_cast<unsigned char>(*p))) {
-    if (v > (1LL << 60) / 10) big = true;
-    else v = v * 10 + (*p - '0');
-    ++p;
-  }
-  if (big) return neg ? lo : hi;
-  if (neg) v = -v;
-  if (v < lo) return lo;
-  if (v > hi) return hi;
-  return v;
-}
-
-double ParseDecimal(const char* text, double limit) {
-  const char* p = text;
-  while (IsBlank(*p)) ++p;
-  bool neg = false;
-  if (*p == '+' || *p == '-') neg = (*p++ == '-');
-  double v = 0;
-  while (isdigit(static_cast<unsigned char>(*p))) {
-    if (v < 1e300) v = v * 10 + (*p - '0');
-    ++p;
-  }
-  if (*p == '.') {
-    ++p;
-    double scale = 0.1;
-    while (isdigit(static_cast<unsigned char>(*p))) {
-      v += (*p - '0') * scale;
-      scale /= 10;
-      ++p;
-    }
-  }
-  if (v > limit) v = limit;
-  return neg ? -v : v;
-}
-
-double ParseLevelBase(const char* text) {
-  const char* colon = strchr(text, ':');
-  if (!colon) return ParseDecimal(text, 1e9);
-  return ParseDecimal(text, 1e9) + ParseDecimal(colon + 1, 1e9) / 60.0;
-}
-
 // The number a whole word holds (sign, digits, point, digits), or false;
 // with decimal false no point is taken.
 static bool WholeNumber(const char* word, bool decimal, bool sign, double* value) {
@@ -155,7 +112,8 @@ static bool WholeNumber(const char* word, bool decimal, bool sign, double* value
 bool WordInteger(const char* word, long long lo, long long hi, long long* value) {
   double v;
   if (!WholeNumber(word, false, true, &v) || v < static_cast<double>(lo) || v > static_cast<double>(hi)) return false;
-  *value = ParseInteger(word, lo, hi);
+  // The value again, exactly (a double's digits can run out), within lo..hi.
+  *value = std::clamp(std::strtoll(word, nullptr, 10), lo, hi);
   return true;
 }
 
@@ -192,9 +150,27 @@ static std::string BoundText(double v) {
   return t;
 }
 
+// The value of a number in the notation of C's strtod (which also knows an
+// exponent) when the whole word is one and the value is finite.
+static bool NotationValue(const std::string& word, double* value) {
+  const char* p = word.c_str();
+  const char* end = p + word.size();
+  if (*p == '+' && p + 1 < end && p[1] != '-') ++p;
+  const std::from_chars_result r = std::from_chars(p, end, *value);
+  return r.ec == std::errc() && r.ptr == end && std::isfinite(*value);
+}
+
 std::string RangeRefusal(const char* command, const char* what, double lo, double hi, const std::string& word) {
-  return std::string(command) + ": the " + what + " must be " + BoundText(lo) + " to " + BoundText(hi) + ", " +
-         (word.empty() ? "none given" : "not " + word);
+  const std::string range = std::string(command) + ": the " + what + " must be " + BoundText(lo) + " to " + BoundText(hi);
+  // A number in range that was not taken is in a form the command does not
+  // take: the line says which, not that the value is out of range.
+  double v;
+  if (!word.empty() && NotationValue(word, &v) && v >= lo && v <= hi) {
+    if (word.find_first_of("eE") != std::string::npos)
+      return range + " written out in digits; the exponent form " + word + " is not taken";
+    return range + "; the fraction " + word + " is not taken";
+  }
+  return range + ", " + (word.empty() ? "none given" : "not " + word);
 }
 
 std::string SettingRefusal(const char* file, const char* key, double lo, double hi, const std::string& value) {

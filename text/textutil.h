@@ -18,7 +18,8 @@ struct CommandWords {
 // Splits line at blanks (and tabs) into words; longer words are cut.
 void SplitWords(const char* line, CommandWords& words);
 
-// What separates the words of a line: a blank or a tab.
+// What separates the words of a line: a blank or a tab. (The engine's learn
+// file reader splits its lines with it too.)
 bool IsBlank(char c);
 
 // The next word of a line at or after text, as SplitWords takes the words
@@ -49,15 +50,6 @@ std::string BoardPlacement(const char board[64]);
 // allow ("KQkq" or a part of it), "-" for none.
 std::string HomeCastling(const char board[64]);
 
-// A decimal integer with an optional sign; reading stops at the first other
-// character; no digits give 0. Saturates at lo and hi instead of overflowing.
-long long ParseInteger(const char* text, long long lo, long long hi);
-// A decimal number (sign, digits, point, digits: no exponent, no "inf" or
-// "nan"); no digits give 0; the result is kept within +-limit.
-double ParseDecimal(const char* text, double limit);
-// A base of the "level" command: minutes, or minutes:seconds.
-double ParseLevelBase(const char* text);
-
 // The numbers of the time commands of velmorx and velmor-shell ("level",
 // "st", "sd", "time", "otim", "clock", the time of "an" and "ag") are taken
 // whole and within a range; any other word is refused with the range. The
@@ -80,7 +72,11 @@ bool WordDecimal(const char* word, double lo, double hi, double* value);
 // plus a sixtieth of the second.
 bool WordLevelBase(const char* word, double lo, double hi, double* value);
 // How both programs refuse such a word: "<command>: the <what> must be <lo>
-// to <hi>, not <word>" ("none given" for an empty word).
+// to <hi>, not <word>" ("none given" for an empty word). A word whose value
+// lies within lo..hi is refused for its form, and the line says so: an
+// exponent ("1e9": "... written out in digits; the exponent form 1e9 is not
+// taken"), or a fraction where a whole number is wanted ("1.5": "...; the
+// fraction 1.5 is not taken").
 std::string RangeRefusal(const char* command, const char* what, double lo, double hi, const std::string& word);
 // How both programs refuse a number of their settings file, which leaves
 // the setting as it was: "<file>: the value of <key> must be <lo> to <hi>,

@@ -481,7 +481,14 @@ static bool ReadSwitches(int argc, char** argv) {
       tc.seconds = analysis_time = seconds;
       ++i;
     } else if (!strcmp(s, "-n")) {
-      if (!ReadFittingInt(s, value, &analysis_nodes)) return false;
+      // The shell's range, checked here alone: a limit the shell would
+      // refuse ends the start-up as every refused switch does.
+      long long nodes;
+      if (!WordInteger(value, 0, SHELL_ANALYSIS_NODES_MAX, &nodes)) {
+        Note(RangeRefusal(s, "nodes", 0, static_cast<double>(SHELL_ANALYSIS_NODES_MAX), value).c_str());
+        return false;
+      }
+      analysis_nodes = static_cast<int>(nodes);
       ++i;
     } else if (!strcmp(s, "-h")) {
       long long kb;

@@ -823,6 +823,26 @@ static void CmdAutoplay(const Args&) {
 
 static void CmdWholeLineOption(const Args& a) { Sendf("set_options %s", a.line); }
 
+// A number that the client passes on to the shell, which refuses one out of
+// its range: a number left out is answered here with that range.
+static bool NumberGiven(const Args& a, const char* what, long long lo, long long hi) {
+  if (a.w.w[1][0]) return true;
+  Note(RangeRefusal(a.w.w[0], what, static_cast<double>(lo), static_cast<double>(hi), "").c_str());
+  return false;
+}
+
+static void CmdHash(const Args& a) {
+  if (NumberGiven(a, "value", SHELL_BLOCK_VALUE_MIN, SHELL_BLOCK_VALUE_MAX)) CmdWholeLineOption(a);
+}
+
+static void CmdTrace(const Args& a) {
+  if (NumberGiven(a, "value", INT_MIN, SHELL_TRACE_MAX)) CmdWholeLineOption(a);
+}
+
+static void CmdPonder(const Args& a) {
+  if (NumberGiven(a, "value", INT_MIN, INT_MAX)) CmdWholeLineOption(a);
+}
+
 // A game that does not load (no file, no such game) leaves the shell's game
 // as it was, and the client's side with it.
 static void CmdLoad(const Args& a) {
@@ -843,6 +863,7 @@ static void CmdSave(const Args& a) {
 static void CmdPaste(const Args&) { Paste(); }
 
 static void CmdJump(const Args& a) {
+  if (!NumberGiven(a, "ply", 0, SHELL_PLY_MAX)) return;
   computer = SIDE_NONE;
   Sendf("set_ply %s", WholeWord(a.line, 1).c_str());
 }
@@ -864,7 +885,7 @@ static void CmdNoise(const Args& a) { ReadNoise("noise", WholeWord(a.line, 1).c_
 
 static void CmdSs(const Args& a) {
   int selectivity = 0;
-  if (strlen(a.line) > 3 && !ReadFittingInt("ss", WholeWord(a.line, 1).c_str(), &selectivity)) return;
+  if (!ReadFittingInt("ss", WholeWord(a.line, 1).c_str(), &selectivity)) return;
   prefs.selectivity = selectivity;
   Sendf("set_options selectivity %d", prefs.selectivity);
 }
@@ -877,7 +898,10 @@ static void CmdLearn(const Args& a) {
   Send(prefs.learn_table ? "set_options learn 1" : "set_options learn 0");
 }
 
-static void CmdPt(const Args& a) { Sendf("set_options persistent_ttable %s", WholeWord(a.line, 1).c_str()); }
+static void CmdPt(const Args& a) {
+  if (NumberGiven(a, "value", SHELL_BLOCK_VALUE_MIN, SHELL_BLOCK_VALUE_MAX))
+    Sendf("set_options persistent_ttable %s", WholeWord(a.line, 1).c_str());
+}
 
 static void CmdBookVariety(const Args& a) {
   int variety;
@@ -965,7 +989,8 @@ enum {
 
 struct Command {
   const char* word;
-  int args;   // arguments the command needs
+  int args;   // arguments the command needs (a command that takes a number
+              // checks it itself: a number left out is refused with its range)
   int mode;   // ANY_MODE, XBOARD_ONLY, CONSOLE_ONLY
   void (*run)(const Args&);
 };
@@ -983,11 +1008,11 @@ static const Command kCommands[] = {
     {"first", 0, ANY_MODE, CmdGo},
     {"white", 0, ANY_MODE, CmdWhite},
     {"black", 0, ANY_MODE, CmdWhite},
-    {"level", 3, ANY_MODE, CmdLevel},
-    {"sd", 1, ANY_MODE, CmdSd},
-    {"st", 1, ANY_MODE, CmdSt},
-    {"time", 1, ANY_MODE, CmdTime},
-    {"clock", 2, ANY_MODE, CmdClock},
+    {"level", 0, ANY_MODE, CmdLevel},
+    {"sd", 0, ANY_MODE, CmdSd},
+    {"st", 0, ANY_MODE, CmdSt},
+    {"time", 0, ANY_MODE, CmdTime},
+    {"clock", 0, ANY_MODE, CmdClock},
     {"otim", 0, ANY_MODE, CmdIgnore},
     {"move", 1, ANY_MODE, CmdMove},
     {"usermove", 1, ANY_MODE, CmdMove},
@@ -1019,20 +1044,20 @@ static const Command kCommands[] = {
     {"analyze", 0, ANY_MODE, CmdAnalyze},
     {"compat", 0, ANY_MODE, CmdCompat},
     {"autoplay", 0, ANY_MODE, CmdAutoplay},
-    {"ponder", 1, CONSOLE_ONLY, CmdWholeLineOption},
+    {"ponder", 0, CONSOLE_ONLY, CmdPonder},
     {"load", 1, ANY_MODE, CmdLoad},
     {"save", 1, ANY_MODE, CmdSave},
     {"paste", 0, ANY_MODE, CmdPaste},
-    {"jump", 1, ANY_MODE, CmdJump},
+    {"jump", 0, ANY_MODE, CmdJump},
     {"an", 0, ANY_MODE, CmdAn},
     {"get", 1, ANY_MODE, CmdGet},
     {"put", 0, ANY_MODE, CmdPut},
-    {"noise", 1, ANY_MODE, CmdNoise},
-    {"ss", 1, ANY_MODE, CmdSs},
-    {"hash", 1, ANY_MODE, CmdWholeLineOption},
-    {"learn", 1, ANY_MODE, CmdLearn},
-    {"pt", 1, ANY_MODE, CmdPt},
-    {"book_variety", 1, ANY_MODE, CmdBookVariety},
+    {"noise", 0, ANY_MODE, CmdNoise},
+    {"ss", 0, ANY_MODE, CmdSs},
+    {"hash", 0, ANY_MODE, CmdHash},
+    {"learn", 0, ANY_MODE, CmdLearn},
+    {"pt", 0, ANY_MODE, CmdPt},
+    {"book_variety", 0, ANY_MODE, CmdBookVariety},
     {"ag", 0, ANY_MODE, CmdAg},
     {"batch", 1, ANY_MODE, CmdBatch},
     {"self", 0, ANY_MODE, CmdSelf},
@@ -1041,7 +1066,7 @@ static const Command kCommands[] = {
     {"bd", 0, ANY_MODE, CmdBd},
     {"list", 0, ANY_MODE, CmdList},
     {"ignore_moves", 0, ANY_MODE, CmdSendLine},
-    {"trace", 1, ANY_MODE, CmdWholeLineOption},
+    {"trace", 0, ANY_MODE, CmdTrace},
     {"makebook", 0, ANY_MODE, CmdMakebook},
     {"test", 0, ANY_MODE, CmdTest},
     {"perft", 0, ANY_MODE, CmdPerft},

@@ -16,6 +16,7 @@
 #include "console/velmorx.h"
 #include "engine/chesslib.h"
 #include "engine/velmor.h"
+#include "tests/badnumbers.h"
 #include "tests/console/console_fixture.h"
 #include "tests/consolecatch.h"
 #include "tests/testfiles.h"
@@ -106,20 +107,15 @@ struct State {
 
 // Every number of a command, a switch or the settings file that is
 // negative (where its range has no room for it), not a number, infinite,
-// too large, garbage or followed by garbage is refused with its range, and
+// too large, garbage, followed by garbage or left out is refused with its
+// range (a number in range in a form not taken, with the form), and
 // nothing changes. A command says it (to a GUI as a comment line), a switch
 // is ignored with a warning, a setting keeps its value and the line names
 // the file and the key.
 TEST_F(Refusals, BadNumbersAreRefusedWithTheirRange) {
+  using namespace badnumbers;
   WriteFile("g.pgn", "[Event \"e\"]\n\n1. e4 e5 *\n");
-  enum Kind { COMMAND, XBOARD_COMMAND, SWITCH, SETTING };
-  struct Target {
-    Kind kind;
-    const char* form;     // the command line, the switch or the settings line, %s for the value
-    const char* refusal;  // the line said, %s for the value
-    std::vector<const char*> values;
-  };
-  const Target targets[] = {
+  const std::vector<Target> targets = {
       {COMMAND, "noise %s", "noise: the seconds must be 0 to 1000000000, not %s",
        {"-1", "nan", "inf", "-inf", "1e400", "99999999999", "x", "0.5s", ""}},
       {XBOARD_COMMAND, "noise %s", "# noise: the seconds must be 0 to 1000000000, not %s", {"nan", "2x"}},
@@ -140,17 +136,9 @@ TEST_F(Refusals, BadNumbersAreRefusedWithTheirRange) {
        {"-1", "nan", "inf", "1e400", "x", "2x"}},
       {SWITCH, "-h %s", "Warning: -h value %s is out of range (1 to 2097151); the table stays at 4096 Kbytes",
        {"nan", "16x", "x"}},
-      {SETTING, "seconds=%s",
-       "s.ini: the value of seconds must be 0 to 1000000000, not %s; the setting is left as it was",
-       {"-1", "nan", "inf", "1e400", "99999999999", "x", "300x"}},
-      {SETTING, "increment=%s",
-       "s.ini: the value of increment must be 0 to 1000000000, not %s; the setting is left as it was",
-       {"-3", "nan", "2s"}},
       {SETTING, "operator_time=%s",
        "s.ini: the value of operator_time must be 0 to 1000000000, not %s; the setting is left as it was",
        {"-1", "inf"}},
-      {SETTING, "moves=%s", "s.ini: the value of moves must be -32767 to 32767, not %s; the setting is left as it was",
-       {"99999", "nan", "x", "40x"}},
       {SETTING, "pawn_value=%s",
        "s.ini: the value of pawn_value must be -32768 to 32767, not %s; the setting is left as it was",
        {"99999", "nan", "90x"}},
@@ -162,43 +150,33 @@ TEST_F(Refusals, BadNumbersAreRefusedWithTheirRange) {
       {SETTING, "ttable_size=%s", "Warning: ttable_size value %s is out of range (1 to 2147483); the table stays at 4096 Kbytes",
        {"16000x", "nan"}},
   };
-  auto format = [](const char* form, const char* value) {
-    char buf[512];
-    snprintf(buf, sizeof buf, form, value);
-    std::string s = buf;
-    const size_t none = s.rfind(", not ");
-    if (!*value && none != std::string::npos && none + 6 == s.size()) s.replace(none, 6, ", none given");
-    while (!s.empty() && s.back() == ' ') s.pop_back();  // a command without its number
-    return s;
-  };
-  for (const Target& t : targets) {
-    for (const char* value : t.values) {
-      Fresh();
-      // A game under way, the engine's side, and settings of a file read.
-      Play({"e2e4", "e7e5"});
-      computer = PLAYS_WHITE;
-      WriteFile("s.ini", "moves=40\nseconds=300\nincrement=2\noperator_time=1\n");
-      std::string said;
+  const Try run = [this](Kind kind, const std::string& text, const std::string& refusal) {
+    Fresh();
+    // A game under way, the engine's side, and settings of a file read.
+    Play({"e2e4", "e7e5"});
+    computer = PLAYS_WHITE;
+    WriteFile("s.ini", "moves=40\nseconds=300\nincrement=2\noperator_time=1\n");
+    std::string said;
+    ASSERT_TRUE(ReadSettingsFile("s.ini", said)) << said;
+    xboard = kind == XBOARD_COMMAND;
+    Out();
+    const State before = State::Now();
+    if (kind == COMMAND || kind == XBOARD_COMMAND) {
+      RunCommandLine(text.c_str());
+      EXPECT_EQ(PB->ui_command, 0);
+      EXPECT_EQ(PB->stop, 0);
+    } else if (kind == SWITCH) {
+      const size_t blank = text.find(' ');
+      Switches({text.substr(0, blank), text.substr(blank + 1)});
+    } else {
+      WriteFile("s.ini", text + "\n");
       ASSERT_TRUE(ReadSettingsFile("s.ini", said)) << said;
-      xboard = t.kind == XBOARD_COMMAND;
-      Out();
-      const State before = State::Now();
-      const std::string text = format(t.form, value);
-      if (t.kind == COMMAND || t.kind == XBOARD_COMMAND) {
-        RunCommandLine(text.c_str());
-        EXPECT_EQ(PB->ui_command, 0) << text;
-        EXPECT_EQ(PB->stop, 0) << text;
-      } else if (t.kind == SWITCH) {
-        const size_t blank = text.find(' ');
-        Switches({text.substr(0, blank), text.substr(blank + 1)});
-      } else {
-        WriteFile("s.ini", text + "\n");
-        ASSERT_TRUE(ReadSettingsFile("s.ini", said)) << said;
-      }
-      EXPECT_EQ(Out(), format(t.refusal, value) + "\n") << text;
-      EXPECT_TRUE(State::Now() == before) << text << " changed something";
     }
-  }
+    EXPECT_EQ(Out(), refusal + "\n");
+    EXPECT_TRUE(State::Now() == before) << "something changed";
+  };
+  CheckTargets(targets, run);
+  CheckTargets(BothPrograms(), run);
 }
 
 // A load or a paste that brings in no game changes nothing: the game, the

@@ -3,7 +3,6 @@
 // position check of setboard.
 #include <gtest/gtest.h>
 
-#include <climits>
 #include <cstring>
 #include <string>
 
@@ -73,22 +72,6 @@ TEST(ConsoleText, VariationWrapsAtFirstBlankFromColumn47) {
   EXPECT_LT(std::strlen(buf), sizeof buf);
 }
 
-TEST(ConsoleText, NumbersSaturateAndRefuseSpecialValues) {
-  EXPECT_EQ(ParseInteger("42xyz", 0, 100), 42);
-  EXPECT_EQ(ParseInteger("-7", -10, 10), -7);
-  EXPECT_EQ(ParseInteger("abc", -10, 10), 0);
-  EXPECT_EQ(ParseInteger("99999999999999999999999999", INT_MIN, INT_MAX), INT_MAX);
-  EXPECT_EQ(ParseInteger("-99999999999999999999999999", INT_MIN, INT_MAX), INT_MIN);
-  EXPECT_EQ(ParseInteger("500", 1, 100), 100);
-  EXPECT_DOUBLE_EQ(ParseDecimal("12.5", 1e9), 12.5);
-  EXPECT_DOUBLE_EQ(ParseDecimal("nan", 1e9), 0.0);
-  EXPECT_DOUBLE_EQ(ParseDecimal("inf", 1e9), 0.0);
-  EXPECT_DOUBLE_EQ(ParseDecimal("1e400", 1e9), 1.0);
-  EXPECT_DOUBLE_EQ(ParseDecimal(std::string(500, '9').c_str(), 1e9), 1e9);
-  EXPECT_DOUBLE_EQ(ParseLevelBase("5"), 5.0);
-  EXPECT_DOUBLE_EQ(ParseLevelBase("2:30"), 2.5);
-}
-
 // The number words of the time commands are taken whole or not at all.
 TEST(ConsoleText, WholeNumberWordsWithinARange) {
   struct Case {
@@ -139,6 +122,33 @@ TEST(ConsoleText, WholeNumberWordsWithinARange) {
   EXPECT_EQ(RangeRefusal("st", "seconds", MOVE_SECONDS_MIN, COMMAND_SECONDS_MAX, "-1"),
             "st: the seconds must be 0.01 to 1000000000, not -1");
   EXPECT_EQ(RangeRefusal("sd", "depth", 1, 32768, ""), "sd: the depth must be 1 to 32768, none given");
+}
+
+// A refused word whose value lies in the range was refused for its form, and
+// the refusal says which form; any other word is out of the range or no
+// number.
+TEST(ConsoleText, RefusalsNameAFormThatIsNotTaken) {
+  struct Case {
+    const char* word;
+    double lo, hi;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"1e9", 0.01, 1e9, "c: the n must be 0.01 to 1000000000 written out in digits; the exponent form 1e9 is not taken"},
+      {"+2.5E1", 0, 100, "c: the n must be 0 to 100 written out in digits; the exponent form +2.5E1 is not taken"},
+      {"1.5", 0, 2147483647, "c: the n must be 0 to 2147483647; the fraction 1.5 is not taken"},
+      {"7.", 1, 32768, "c: the n must be 1 to 32768; the fraction 7. is not taken"},
+      {"1e10", 0.01, 1e9, "c: the n must be 0.01 to 1000000000, not 1e10"},
+      {"1e400", 0, 1e9, "c: the n must be 0 to 1000000000, not 1e400"},
+      {"-1.5", 0, 100, "c: the n must be 0 to 100, not -1.5"},
+      {"inf", 0, 1e9, "c: the n must be 0 to 1000000000, not inf"},
+      {"nan", 0, 1e9, "c: the n must be 0 to 1000000000, not nan"},
+      {"0x1", -32768, 32767, "c: the n must be -32768 to 32767, not 0x1"},
+      {"+-1", -32768, 32767, "c: the n must be -32768 to 32767, not +-1"},
+      {"2x", 0, 100, "c: the n must be 0 to 100, not 2x"},
+      {"", 0, 100, "c: the n must be 0 to 100, none given"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(RangeRefusal("c", "n", c.lo, c.hi, c.word), c.said) << c.word;
 }
 
 TEST(ConsoleText, WordsAreCutAndCounted) {

@@ -93,7 +93,7 @@ TEST_F(Commands, MappingTable) {
       {true, "level 0 2 12", {"set_level game 120.00 12.00"}, nullptr},
       {true, "level 0 0:30 0", {"set_level game 30.00 0.00"}, nullptr},
       {false, "level 1 10 0", {"set_level average_time 10.00"}, nullptr},
-      {false, "level 40 5", {}, ""},
+      {false, "level 40 5", {}, "level: the increment in seconds must be 0 to 1000000000, none given\n"},
       {true, "time 12345", {"set_clock 123 123"}, ""},
       {false, "time 12345", {}, ""},
       {true, "st 1", {"set_level fixed_time 0.70"}, ""},

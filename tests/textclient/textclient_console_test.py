@@ -443,7 +443,7 @@ BAD_TIME_NUMBERS = (
     ("both", "level 40 5 1e400", "level: the increment in seconds must be 0 to 1000000000, not 1e400"),
     ("both", "level -1 5 0", "level: the moves must be 0 to 32767, not -1"),
     ("both", "level 99999999999 5 0", "level: the moves must be 0 to 32767, not 99999999999"),
-    ("both", "level 40.5 5 0", "level: the moves must be 0 to 32767, not 40.5"),
+    ("both", "level 40.5 5 0", "level: the moves must be 0 to 32767; the fraction 40.5 is not taken"),
     ("both", "level x 5 0", "level: the moves must be 0 to 32767, not x"),
     ("console", "level 40 -5 0", "level: the seconds must be 0 to 1000000000, not -5"),
     ("console", "level 40 inf 0", "level: the seconds must be 0 to 1000000000, not inf"),

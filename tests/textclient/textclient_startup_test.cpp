@@ -4,6 +4,7 @@
 
 #include "engine/velmor.h"
 
+#include "tests/badnumbers.h"
 #include "tests/fifo.h"
 #include "tests/textclient/textclient_fixture.h"
 
@@ -269,24 +270,31 @@ TEST_F(Startup, RefusedSwitchesEndTheStartUp) {
 
 // Every number of a command, a switch or the settings file that is
 // negative (where its range has no room for it), not a number, infinite,
-// too large, garbage or followed by garbage is refused with its range, and
+// too large, garbage, followed by garbage or left out is refused with its
+// range (a number in range in a form not taken, with the form), and
 // nothing changes: a command sends nothing, a switch ends the start-up
 // before the shell runs (as every refused switch does), and a setting keeps
 // its value while the note names the file and the key.
 TEST_F(Startup, BadNumbersAreRefusedWithTheirRange) {
-  enum Kind { COMMAND, XBOARD_COMMAND, SWITCH, SETTING };
-  struct Target {
-    Kind kind;
-    const char* form;     // the command line, the switch or the settings line, %s for the value
-    const char* refusal;  // the line said, %s for the value
-    std::vector<const char*> values;
-  };
-  const Target targets[] = {
+  using namespace badnumbers;
+  const std::vector<Target> targets = {
       {COMMAND, "noise %s", "noise: the whole seconds must be 0 to 1000000000, not %s",
-       {"-1", "nan", "inf", "-inf", "1e400", "99999999999", "x", "2x", "0.5"}},
+       {"-1", "nan", "inf", "-inf", "1e400", "99999999999", "x", "2x", ""}},
+      {COMMAND, "noise %s", "noise: the whole seconds must be 0 to 1000000000; the fraction %s is not taken", {"0.5"}},
       {XBOARD_COMMAND, "noise %s", "# noise: the whole seconds must be 0 to 1000000000, not %s", {"nan", "2x"}},
+      // A number left out, of every command that takes one.
+      {COMMAND, "level 40 %s", "level: the seconds must be 0 to 1000000000, not %s", {""}},
+      {COMMAND, "level 40 5 %s", "level: the increment in seconds must be 0 to 1000000000, not %s", {""}},
+      {XBOARD_COMMAND, "level 40 %s", "# level: the minutes must be 0 to 10000000, not %s", {""}},
+      {COMMAND, "clock %s", "clock: the seconds must be 0 to 1000000000, not %s", {""}},
+      {COMMAND, "clock 300 %s", "clock: the seconds must be 0 to 1000000000, not %s", {""}},
+      {COMMAND, "hash %s", "hash: the value must be -32768 to 32767, not %s", {""}},
+      {COMMAND, "ss %s", "ss: the value must be -2147483648 to 2147483647, not %s", {""}},
+      {COMMAND, "book_variety %s", "book_variety: the value must be -2147483648 to 2147483647, not %s", {""}},
+      {COMMAND, "trace %s", "trace: the value must be -2147483648 to 32767, not %s", {""}},
+      {COMMAND, "ponder %s", "ponder: the value must be -2147483648 to 2147483647, not %s", {""}},
       {COMMAND, "learn %s", "learn: the value must be -2147483648 to 2147483647, not %s",
-       {"nan", "inf", "1e400", "99999999999", "-99999999999", "yes", "1x"}},
+       {"nan", "inf", "1e400", "99999999999", "-99999999999", "yes", "1x", ""}},
       {SWITCH, "-t %s", "-t: the seconds must be 0.01 to 1000000000, not %s",
        {"-1", "0", "nan", "inf", "1e400", "99999999999", "x", "10s"}},
       {SWITCH, "-noise %s", "-noise: the whole seconds must be 0 to 1000000000, not %s",
@@ -294,60 +302,57 @@ TEST_F(Startup, BadNumbersAreRefusedWithTheirRange) {
       {SWITCH, "-log %s", "-log: the value must be -2147483648 to 2147483647, not %s",
        {"nan", "inf", "1e400", "99999999999", "x", "2x"}},
       {SWITCH, "-h %s", "The transposition table size of -h must be 1 to 2097151 KB: %s", {"-1", "nan", "x", "16x"}},
-      {SETTING, "seconds=%s",
-       "s.ini: the value of seconds must be 0 to 1000000000, not %s; the setting is left as it was",
-       {"-1", "nan", "inf", "1e400", "99999999999", "x", "300x"}},
-      {SETTING, "increment=%s",
-       "s.ini: the value of increment must be 0 to 1000000000, not %s; the setting is left as it was",
-       {"-3", "nan", "inf", "2s"}},
-      {SETTING, "moves=%s", "s.ini: the value of moves must be -32767 to 32767, not %s; the setting is left as it was",
-       {"99999", "nan", "x", "40x"}},
+      // The node limit has the shell's range.
+      {SWITCH, "-n %s", "-n: the nodes must be 0 to 2147483647, not %s", {"-5", "nan", "99999999999", "x", "50k"}},
+      {SWITCH, "-n %s", "-n: the nodes must be 0 to 2147483647; the fraction %s is not taken", {"1.5"}},
       {SETTING, "draw_score=%s",
        "s.ini: the value of draw_score must be -2147483648 to 2147483647, not %s; the setting is left as it was",
        {"99999999999", "inf", "25x"}},
-  };
-  auto format = [](const char* form, const char* value) {
-    char buf[512];
-    snprintf(buf, sizeof buf, form, value);
-    return std::string(buf);
   };
   // The settings in force before each bad value, and how the handshake
   // shows them.
   const char* good_ini = "moves=0\nseconds=300\nincrement=2\ndraw_score=25\n";
   const std::vector<std::string> shown = {"set_level game 300.00 2.00", "set_options draw_score 25"};
-  for (const Target& t : targets) {
-    for (const char* value : t.values) {
-      const std::string text = format(t.form, value);
-      tcl::ResetClient();
-      Sent();
+  const Try run = [&](Kind kind, const std::string& text, const std::string& refusal) {
+    tcl::ResetClient();
+    Sent();
+    Out();
+    if (kind == COMMAND || kind == XBOARD_COMMAND) {
+      if (kind == XBOARD_COMMAND) tcl::XboardSetUp();
+      tcl::prefs.noise = 7;
+      tcl::prefs.learn_table = 1;
+      const tcl::tCLIENTTC tc = tcl::tc;
+      const int64_t st_limit = tcl::st_limit_ms;
+      const int sd_limit = tcl::sd_limit;
       Out();
-      if (t.kind == COMMAND || t.kind == XBOARD_COMMAND) {
-        if (t.kind == XBOARD_COMMAND) tcl::XboardSetUp();
-        tcl::prefs.noise = 7;
-        tcl::prefs.learn_table = 1;
-        Out();
-        Command(text.c_str());
-        EXPECT_EQ(Sent(), std::vector<std::string>{}) << text;
-        EXPECT_EQ(Out(), format(t.refusal, value) + "\n") << text;
-        EXPECT_EQ(tcl::prefs.noise, 7) << text;
-        EXPECT_EQ(tcl::prefs.learn_table, 1) << text;
-      } else if (t.kind == SWITCH) {
-        const size_t blank = text.find(' ');
-        run_called = false;
-        EXPECT_NE(Main({text.substr(0, blank), text.substr(blank + 1)}), 0) << text;
-        EXPECT_FALSE(run_called) << text;
-        EXPECT_EQ(Sent(), std::vector<std::string>{}) << text;
-        EXPECT_NE(Out().find(format(t.refusal, value) + "\n"), std::string::npos) << text;
-      } else {
-        WriteFile("s.ini", good_ini + text + "\n");
-        ASSERT_EQ(Main({"-i", "s.ini"}), 0) << text;
-        const std::vector<std::string> lines = Sent();
-        for (const std::string& want : shown)
-          EXPECT_NE(std::find(lines.begin(), lines.end(), want), lines.end()) << want << " after " << text;
-        EXPECT_NE(Out().find(format(t.refusal, value) + "\n"), std::string::npos) << text;
-      }
+      Command(text.c_str());
+      EXPECT_EQ(Sent(), std::vector<std::string>{});
+      EXPECT_EQ(Out(), refusal + "\n");
+      EXPECT_EQ(tcl::prefs.noise, 7);
+      EXPECT_EQ(tcl::prefs.learn_table, 1);
+      EXPECT_TRUE(tcl::tc.kind == tc.kind && tcl::tc.moves == tc.moves && tcl::tc.seconds == tc.seconds &&
+                  tcl::tc.increment == tc.increment && tcl::tc.depth == tc.depth)
+          << "the time control changed";
+      EXPECT_EQ(tcl::st_limit_ms, st_limit);
+      EXPECT_EQ(tcl::sd_limit, sd_limit);
+    } else if (kind == SWITCH) {
+      const size_t blank = text.find(' ');
+      run_called = false;
+      EXPECT_NE(Main({text.substr(0, blank), text.substr(blank + 1)}), 0);
+      EXPECT_FALSE(run_called);
+      EXPECT_EQ(Sent(), std::vector<std::string>{});
+      EXPECT_NE(Out().find(refusal + "\n"), std::string::npos);
+    } else {
+      WriteFile("s.ini", good_ini + text + "\n");
+      ASSERT_EQ(Main({"-i", "s.ini"}), 0);
+      const std::vector<std::string> lines = Sent();
+      for (const std::string& want : shown)
+        EXPECT_NE(std::find(lines.begin(), lines.end(), want), lines.end()) << want;
+      EXPECT_NE(Out().find(refusal + "\n"), std::string::npos);
     }
-  }
+  };
+  CheckTargets(targets, run);
+  CheckTargets(BothPrograms(), run);
   // The numbers that fit are taken.
   tcl::ResetClient();
   Command("noise 0");
