@@ -75,12 +75,13 @@ def test(env):
     check(clocks[-1][0] < clocks[0][0] - 2.5, "White's clock did not run after the take-back: %r" % clocks)
     check(len({b for _, b in clocks}) == 1, "Black's clock ran while White was to move: %r" % clocks)
 
-    # The player's move is charged what White's clock showed.
-    before = shown_clocks(app)[-1][0]
+    # The player's move is charged what White's clock showed when it was sent.
     m = app.mark()
     app.type("g1f3")
     app.key("Return")
-    app.wait("= clocks ", app.wait("> get_clock", app.wait("< ply 3", app.wait("> make_move g1f3", m))))
+    sent = app.wait("> make_move g1f3", m)
+    before = shown_clocks(app, 0, sent)[-1][0]
+    app.wait("= clocks ", app.wait("> get_clock", app.wait("< ply 3", sent)))
     after = [w for w, _ in shown_clocks(app, m)][-1]
     check(before - 1 <= after <= before,
           "White's clock showed %d s and was charged down to %d s" % (before, after))
