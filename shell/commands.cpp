@@ -310,8 +310,7 @@ static void CmdMakeMove(const CommandLine& c) {
     return;
   }
   CL_ClearBeyond();
-  // A move played: the other side is to move, and its clock runs.
-  if (ShellMakeMove(move)) MoverAsked();
+  ShellMakeMove(move);
 }
 
 static void CmdBack(const CommandLine&) {

@@ -26,8 +26,6 @@ static bool GameMove(const SearchResult& r) {
     // No move: nothing to ponder on.
     PB->ponder_move = 0;
   } else {
-    // The move was played: the other side is to move, and its clock runs.
-    MoverAsked();
     // The position change ends self-play when the game is over.
     if (playing_both && !self_play) {
       SendBatchEnd(JOB_SELF_PLAY);

@@ -30,7 +30,11 @@ static bool ClockRanOut() {
   return Timed(tc) && (tc.clock[0] <= 0.0 || tc.clock[1] <= 0.0);
 }
 
-bool ClockRuns() { return !pause_clock && mover_asked && !game_over && !ClockRanOut(); }
+// An analysis of a game or of a file is no game: its clocks stand, and the
+// game's moves it steps through are charged nothing.
+static bool BatchAnalysis() { return analyze_game || analyze_pgn || score_epd; }
+
+bool ClockRuns() { return !pause_clock && !game_over && !BatchAnalysis() && !ClockRanOut(); }
 
 void UpdateClock() {
   int64_t ms = plat::NowMs() - t0;
@@ -48,11 +52,6 @@ void UpdateClock() {
     tc.clock[side] = 0.0;
 }
 
-void MoverAsked() {
-  UpdateClock();
-  mover_asked = 1;
-}
-
 void GameOverByResignation() {
   UpdateClock();
   game_over = 1;
@@ -66,8 +65,7 @@ void SendClockLine() {
   // the side to move's runs while the engine analyses for a player as while
   // it searches. An analysis of a game or of a file is no game: its clocks
   // stand, as do the untimed levels' while analysing.
-  const bool batch = analyze_game || analyze_pgn || score_epd;
-  const bool runs = searchstatus != SEARCH_ANALYZING || (timed && !batch);
+  const bool runs = searchstatus != SEARCH_ANALYZING || (timed && !BatchAnalysis());
   if (runs && Game->ply > 0) {
     const double d = PB->elapsed - pause_time;
     const int side = Game->side & 1;
@@ -141,12 +139,9 @@ bool ShellNewPosition(int announce) {
   RestartSearchClock();
   TimeControl->moves_to_go[0] = TimeControl->moves_to_go[1] = MovesToGo(Game->ply);
 
-  // 5, 6. The state of the game. Nobody is to move in the new position yet
-  // (a move played into it says so after), and a finished game's clocks
-  // stand.
+  // 5, 6. The state of the game: a finished game's clocks stand.
   boardstatus = CL_GameState();
   if (boardstatus != BOARD_PLAY) animate = self_play = 0;
-  mover_asked = 0;
   game_over = boardstatus != BOARD_PLAY;
 
   // 7, 8. The announcement; a nested command that answered it with a

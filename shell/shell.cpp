@@ -65,7 +65,6 @@ int vply;
 int64_t t0;
 double p;
 int t1;
-int mover_asked;
 int game_over;
 tKEPTSETTINGS kept;
 unsigned position_gen;
@@ -291,7 +290,6 @@ static void SetStartValues() {
   t0 = 0;
   p = 0.0;
   t1 = 0;
-  mover_asked = 0;
   game_over = 0;
   kept = {13, 1, START_EXTENSIONS, 100, 100, 100, 0, 0, 0};
   position_gen = 0;
@@ -356,12 +354,9 @@ static void ThinkHandOver() {
     if (analyze_game || score_epd) FinishWithoutSearch();
     return;
   }
-  // With autoclock the clock runs from the position change on; where nobody
-  // was asked to move yet it has counted nothing, and a game search starts
-  // the side to move's clock now.
+  // With autoclock the clock runs from the position change on.
   const bool game_search = analysis_mode == ANALYSIS_PLAY;
-  if (!autoclock || (game_search && !mover_asked)) RestartSearchClock();
-  if (game_search) MoverAsked();
+  if (!autoclock) RestartSearchClock();
   CL_UpdateParamBlock();
   if (game_search) {
     searchstatus = SEARCH_THINKING;

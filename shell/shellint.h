@@ -103,14 +103,14 @@ extern int vply;  // ply where the variation being played started
 extern int64_t t0;
 extern double p;
 extern int t1;
-// The clock of the side to move runs only while someone is to move in a
-// game that goes on. mover_asked: a move was played into the position (the
-// client's or the engine's), or the engine was handed a game search in it;
-// a position reached any other way (a take-back, a jump, a set or loaded
-// position, a replayed move) waits for either. game_over: the game ended
-// in the position (checkmate, stalemate, a draw by rule, the engine's
-// resignation). Both belong to the position and go with its change.
-extern int mover_asked;
+// The clock of the side to move runs from every position change in a game
+// that goes on, however the position was reached (a move, a take-back, a
+// jump, a set or loaded position), and is charged to that side's next
+// move; a client that knows a side is not to be charged yet (an engine it
+// has not asked to move) holds it with "pause_clock". game_over: the game
+// ended in the position (checkmate, stalemate, a draw by rule, the
+// engine's resignation), and no clock runs in it; it goes with the
+// position's change.
 extern int game_over;
 
 // Settings the shell keeps for itself (no engine field reads them).
@@ -199,13 +199,10 @@ void RestartSearchClock();
 // ClockRuns) goes into the pause time, which neither the clock line nor
 // the charge of the move counts.
 void UpdateClock();
-// True while the clock of the side to move counts: it is not paused, someone
-// is to move (mover_asked), the game is not over, and neither clock of a
-// timed game has run out (a flag ends the game too).
+// True while the clock of the side to move counts: it is not paused, the
+// game is not over, no analysis of a game or of a file runs, and neither
+// clock of a timed game has run out (a flag ends the game too).
 bool ClockRuns();
-// Someone is to move: a move was played into the position, or a game search
-// is handed over. The time until now is counted under the state before.
-void MoverAsked();
 // The engine resigned: the game is over, and the clocks stand.
 void GameOverByResignation();
 // Sends the "clock" line.

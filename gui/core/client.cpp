@@ -261,13 +261,38 @@ void UI_StartSearchIfDue() {
   if (analyze_game || analyze_pgn || analyze_epd) return;
   if (setup || loading_game) return;
   if (computer == side_to_move && oktomove == 1) {
-    UI_SendF("set_options analysis_mode %d", ANALYSIS_PLAY);
-    UI_Send("begin_search");
+    UI_AskEngineToMove();
   } else if (computer == HUMAN_PLAYS_BOTH && prefs.show_search) {
     UI_SendF("set_options analysis_mode %d", ANALYSIS_TIMED);
     UI_SendF("set_options analysis_time %d", SHELL_ENDLESS_ANALYSIS_SECONDS);
     UI_Send("begin_search");
   }
+}
+
+void UI_AskEngineToMove() {
+  clock_hold.engine_asked = 1;
+  UI_HoldClocks();
+  UI_SendF("set_options analysis_mode %d", ANALYSIS_PLAY);
+  UI_Send("begin_search");
+}
+
+static void SendClockPause(int on) {
+  clock_hold.paused = on;
+  UI_SendF("pause_clock %d", on);
+}
+
+void UI_HoldClocksForNewPosition() {
+  clock_hold.engine_asked = 0;
+  clock_hold.adjudicated = 0;
+  SendClockPause(1);
+}
+
+void UI_HoldClocks() {
+  const bool engine_to_move = computer == side_to_move || computer == ENGINE_PLAYS_BOTH;
+  // In Velmor Plays Both the shell asks the engine itself while self-play runs.
+  const int asked = computer == ENGINE_PLAYS_BOTH ? clock_hold.self_playing : clock_hold.engine_asked;
+  const int hold = clock_hold.adjudicated || (engine_to_move && !asked) ? 1 : 0;
+  if (hold != clock_hold.paused) SendClockPause(hold);
 }
 
 // A player's name as a tag's value: without the characters that would end

@@ -56,6 +56,23 @@ void UI_SendTimeControl();
 // replay, setup mode or the loading of a game is under way.
 void UI_StartSearchIfDue();
 
+// Asks the engine for its move in the position on the board (a game search
+// of the side to move): its clock runs from here (UI_HoldClocks).
+void UI_AskEngineToMove();
+
+// The clocks the GUI holds (clock_hold). The shell runs the clock of the
+// side to move and charges it to that side's next move; the GUI holds it
+// with "pause_clock" while the engine plays the side to move and has not
+// been asked to move (after a take-back, a jump, or a replay, and in
+// Velmor Plays Both once self-play has stopped), and once it adjudicated
+// the game. UI_HoldClocksForNewPosition: a new position was announced; the
+// clocks are held while the GUI takes it in, and the engine has not been
+// asked to move in it. UI_HoldClocks: sends "pause_clock" when the hold
+// changes; called once the position is taken in, and when the players
+// change or the engine is asked to move.
+void UI_HoldClocksForNewPosition();
+void UI_HoldClocks();
+
 // Sends the GUI's PGN tags to the shell; reset 1 sets them first to those
 // of a new game between the players of computer. Refreshes the game pane.
 void UI_Set_PGN_Header(int reset);

@@ -129,6 +129,8 @@ void UI_BatchEnded(const std::string& job) {
       *j.flag = 0;
       JobEnds(j.job, false);
     }
+  // Self-play stopped: the engine waits to be asked again.
+  if (job == "self_play") clock_hold.self_playing = 0;
 }
 
 void UI_JobError(const std::string& error) {
@@ -281,6 +283,7 @@ static void SetPlayers(int who) {
   computer = who;
   UI_Set_PGN_Header(1);
   UI_StartSearchIfDue();
+  UI_HoldClocks();
 }
 
 static void HumanPlaysBoth() {
@@ -290,6 +293,7 @@ static void HumanPlaysBoth() {
   UI_AnalysesEnded();
   UI_Set_PGN_Header(1);
   UI_StartSearchIfDue();
+  UI_HoldClocks();
 }
 
 static void PlaysBoth() {
@@ -297,6 +301,9 @@ static void PlaysBoth() {
   oktomove = 1;
   UI_Set_PGN_Header(1);
   UI_SendF("set_options analysis_mode %d", ANALYSIS_PLAY);
+  // The shell plays on by itself from here; the option above ended a
+  // self-play under way, which told its end before this one starts.
+  clock_hold.self_playing = 1;
   UI_Send("self_play");
 }
 
@@ -307,14 +314,14 @@ static void SwitchSides() {
   oktomove = 1;
   UI_Set_PGN_Header(1);
   UI_StartSearchIfDue();
+  UI_HoldClocks();
 }
 
 static void StartThinking() {
   computer = side_to_move;
   oktomove = 1;
   if (Analysing()) return;
-  UI_SendF("set_options analysis_mode %d", ANALYSIS_PLAY);
-  UI_Send("begin_search");
+  UI_AskEngineToMove();
 }
 
 // The game is walked through by hand: the engine waits.
@@ -336,6 +343,9 @@ static void Animate() {
   animate = 1;
   oktomove = 0;
   UI_Send("abort_search");
+  // The engine, stopped, waits for the replay.
+  clock_hold.engine_asked = 0;
+  UI_HoldClocks();
   UI_SendF("animate %d", ANIMATE_MS);
 }
 
@@ -385,10 +395,7 @@ static void PlayNextBestMove() {
   UI_Send("ignore_moves " + ignore.moves);
   ignore.ply = ply;
   oktomove = 1;
-  if (!Analysing() && computer == side_to_move) {
-    UI_SendF("set_options analysis_mode %d", ANALYSIS_PLAY);
-    UI_Send("begin_search");
-  }
+  if (!Analysing() && computer == side_to_move) UI_AskEngineToMove();
 }
 
 static void Adjudicate() {

@@ -280,11 +280,12 @@ static void AdjudicateAct(AdjudicateDlg* d, int control) {
     // no clock runs. A search for the engine's move is dropped, the
     // position announced again (its move would go on with the game), and
     // the clocks stand until the game changes: the next position the shell
-    // announces ends the pause, as every position does.
+    // announces ends the hold.
     oktomove = 0;
     UI_CloseDialog(d, 1);
     if (searching == ENGINE_SEARCHING && computer == side_to_move) UI_SendF("set_ply %d", ply);
-    UI_Send("pause_clock 1");
+    clock_hold.adjudicated = 1;
+    UI_HoldClocks();
   } else if (control == IDCANCEL) {
     UI_CloseDialog(d, 0);
   }

@@ -28,6 +28,7 @@ std::string pv_to_show;
 std::string pvstr;
 std::string hint;
 double wclock, bclock;
+tCLOCKHOLD clock_hold;
 std::string info[INFO_FIELDS];
 int pos_value[64];
 std::string epdstr;
@@ -86,6 +87,7 @@ void UI_ResetState() {
   pvstr.clear();
   hint.clear();
   wclock = bclock = 0.0;
+  clock_hold = tCLOCKHOLD();
   for (std::string& s : info) s.clear();
   std::memset(pos_value, 0, sizeof pos_value);
   epdstr.clear();

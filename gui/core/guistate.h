@@ -133,6 +133,17 @@ extern std::string pv_to_show;   // text of the last "pv" reply
 extern std::string pvstr;        // variation of the last search report
 extern std::string hint;         // the move the engine ponders on
 extern double wclock, bclock;    // seconds, never below 0
+// The GUI's hold on the shell's clocks. The shell runs the clock of the side
+// to move; the GUI, which knows the engine's side, holds that clock
+// ("pause_clock") while the engine plays the side to move and has not been
+// asked to move, and once it adjudicated the game (until the next position).
+struct tCLOCKHOLD {
+  int engine_asked;  // the engine was asked for its move in the position on the board
+  int self_playing;  // Velmor Plays Both: the shell plays on by itself (until its "batch_end self_play")
+  int adjudicated;   // the game was adjudicated in the position on the board
+  int paused;        // the last "pause_clock" sent
+};
+extern tCLOCKHOLD clock_hold;
 extern std::string info[INFO_FIELDS];
 extern int pos_value[64];
 extern std::string epdstr;       // EPD text of the last "position" reply

@@ -340,7 +340,7 @@ static void NewPosition(const std::string& text) {
   // game: the board is brought up to date, and nothing else happens. Above
   // all the search rule is not run again, which would stop a running search.
   bool asked = UI_AskedForPosition();
-  if (!asked) UI_Send("pause_clock 1");
+  if (!asked) UI_HoldClocksForNewPosition();
   epdstr = text;
   size_t blank = ShellReadBoard(epdstr, ui_board);
   if (blank + 1 < epdstr.size()) side_to_move = epdstr[blank + 1];
@@ -361,7 +361,7 @@ static void NewPosition(const std::string& text) {
   UI_LoadComment();
   UI_RefreshClocks();
   UI_LookupOpening();
-  UI_Send("pause_clock 0");
+  UI_HoldClocks();
   UI_StartSearchIfDue();
 }
 

@@ -32,6 +32,8 @@ void UI_EnterSetup() {
   UI_Send("abort_search");
   UI_AnalysesEnded();
   computer = HUMAN_PLAYS_BOTH;
+  // No side is the engine's now: a clock held for it runs again.
+  UI_HoldClocks();
   SwapMenus(1);
 }
 

@@ -22,10 +22,11 @@ def seconds(label):
     return h * 3600 + m * 60 + s
 
 
-def shown_clocks(app, start=0):
-    """The clocks as the game pane showed them, in turn: (white, black)."""
+def shown_clocks(app, start=0, end=None):
+    """The clocks as the game pane showed them, in turn: (white, black),
+    from trace line start on (up to line end when given)."""
     out = []
-    for line in app.lines(start):
+    for line in app.lines(start)[:None if end is None else end - start]:
         if line.startswith("= clocks "):
             white, black = line[len("= clocks "):].split("|")
             out.append((seconds(white), seconds(black)))
@@ -71,12 +72,14 @@ def test(env):
     app.menu("Play", "Set Players...", "Velmor Plays Black")
     app.wait("> set_pgnheader", m)
     time.sleep(WATCH_S)
-    before_move = shown_clocks(app)[-1][0]
     m = app.mark()
     app.type("g1f3")
     app.key("Return")
-    app.wait("< position ", app.wait("> make_move g1f3", m))
-    # White's move was charged what White's clock showed.
+    sent = app.wait("> make_move g1f3", m)
+    app.wait("< position ", sent)
+    # White's move was charged what White's clock showed when it was sent
+    # (typing it takes a while on a busy machine).
+    before_move = shown_clocks(app, 0, sent)[-1][0]
     app.wait("= clocks ", app.wait("> get_clock", app.wait("< ply 3", m)))
     after_move = [w for w, _ in shown_clocks(app, m)][-1]
     check(before_move - 1 <= after_move <= before_move,

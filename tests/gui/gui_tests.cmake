@@ -5,7 +5,7 @@ if(TARGET velmor)
   foreach(name start moves engine menus rotate_exit geometry promotion drag_cancel slide sizes xerror
                game selfplay setup settings copy_thinking look look_dialogs
                analyze_game analyze_epd places
-               clocks clocks_stand panes help_window frame_fit tall_window tall_panes opening_name
+               clocks clocks_stand clocks_takeback panes help_window frame_fit tall_window tall_panes opening_name
                eval_window)
     add_test(NAME gui_${name}
       COMMAND python3 ${CMAKE_CURRENT_SOURCE_DIR}/gui/gui_${name}.py

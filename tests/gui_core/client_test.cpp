@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "gui/core/client.h"
+#include "gui/core/commands.h"
 #include "gui/core/guistate.h"
 #include "gui/core/menuids.h"
 #include "gui/core/seams.h"
@@ -222,6 +223,97 @@ TEST_F(ClientTest, SearchStartRule) {
     EXPECT_EQ(sent, c.want ? *c.want : std::vector<std::string>()) << "row " << row;
     row++;
   }
+}
+
+// ---- The clocks the GUI holds ----
+
+// The "pause_clock" lines among the lines sent from index from on, and
+// whether a game search was asked for after the last of them.
+std::vector<std::string> PauseLines(size_t from) {
+  std::vector<std::string> out;
+  for (const std::string& l : SentFrom(from))
+    if (l.rfind("pause_clock ", 0) == 0 || l == "begin_search") out.push_back(l);
+  return out;
+}
+
+const std::vector<std::string> HELD = {"pause_clock 1"};
+const std::vector<std::string> RUNS = {"pause_clock 1", "pause_clock 0"};
+const std::vector<std::string> ASKED = {"pause_clock 1", "pause_clock 0", "begin_search"};
+
+// In a new position the shell runs the side to move's clock; the GUI holds
+// it (leaves the pause of the position's start in force) where the engine
+// plays that side and has not been asked to move: after a take-back or a
+// jump (oktomove 0), and in Velmor Plays Both once self-play has stopped.
+TEST_F(ClientTest, TheClockOfAnEngineNotAskedToMoveIsHeld) {
+  struct Case {
+    const char* name;
+    int computer, side, oktomove, self_playing;
+    const std::vector<std::string>& want;
+  };
+  const Case cases[] = {
+      {"the engine's side after a take-back", 'b', 'b', 0, 0, HELD},
+      {"the engine's side as White after a jump", 'w', 'w', 0, 0, HELD},
+      {"the player's side after a take-back", 'b', 'w', 0, 0, RUNS},
+      {"the engine's side after the player's move", 'b', 'b', 1, 0, ASKED},
+      {"the player's side after the engine's move", 'w', 'b', 1, 0, RUNS},
+      {"human plays both", 'p', 'w', 0, 0, RUNS},
+      {"human plays both, Black to move", 'p', 'b', 1, 0, RUNS},
+      {"Velmor Plays Both while self-play runs", 's', 'w', 1, 1, RUNS},
+      {"Velmor Plays Both once self-play stopped", 's', 'b', 0, 0, HELD},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Restart();
+    computer = c.computer;
+    oktomove = c.oktomove;
+    prefs.show_search = 0;
+    clock_hold.self_playing = c.self_playing;
+    Reply(std::string("position 8/8/8/8/8/8/8/K6k ") + static_cast<char>(c.side) + " - -");
+    EXPECT_EQ(PauseLines(0), c.want);
+  }
+}
+
+// From a held engine's clock: the players change, or the engine is asked to
+// move, and the clock runs again (before the search is asked for); a
+// players' change that leaves the engine to move and not asked keeps it held.
+TEST_F(ClientTest, TheHeldClockRunsOnceTheEngineIsAskedOrNoLongerToMove) {
+  struct Case {
+    const char* name;
+    int id;
+    std::vector<std::string> want;
+  };
+  const Case cases[] = {
+      {"Start Thinking", IDM_START_THINKING, {"pause_clock 0", "begin_search"}},
+      {"Velmor Plays Black again", IDM_PLAYS_BLACK, {"pause_clock 0", "begin_search"}},
+      {"Velmor Plays White", IDM_PLAYS_WHITE, {"pause_clock 0"}},
+      {"Human Plays Both", IDM_HUMAN_PLAYS_BOTH, {"pause_clock 0"}},
+      {"Switch Sides", IDM_SWITCH_SIDES, {"pause_clock 0"}},
+      {"Setup Position", IDM_SETUP_POSITION, {"pause_clock 0"}},
+      {"Show Rating", IDM_SHOW_RATING, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Restart();
+    computer = 'b';
+    oktomove = 0;
+    prefs.show_search = 0;
+    Reply("position 8/8/8/8/8/8/8/K6k b - -");
+    ASSERT_EQ(PauseLines(0), HELD);
+    size_t mark = shell.sent.size();
+    UI_Command(c.id, 0);
+    UI_RunDeferred();
+    EXPECT_EQ(PauseLines(mark), c.want);
+  }
+  // Self-play stopped (its "batch_end"): the engine's next position waits.
+  Restart();
+  computer = 's';
+  clock_hold.self_playing = 1;
+  Reply("position 8/8/8/8/8/8/8/K6k w - -");
+  EXPECT_EQ(PauseLines(0), RUNS);
+  Reply("batch_end self_play");
+  size_t mark = shell.sent.size();
+  Reply("position 8/8/8/8/8/8/8/K6k b - -");
+  EXPECT_EQ(PauseLines(mark), HELD);
 }
 
 // ---- PGN tags ----

@@ -487,11 +487,13 @@ TEST_F(CommandsTest, PlayNextBestMoveExcludesTheEnginesMovesAtOnePly) {
   UI_Command(IDM_PLAY_NEXT_BEST, 0);
   Lines sent = SentFrom(mark);
   // The engine must not search before it knows what to leave out.
-  ASSERT_GE(sent.size(), 2u);
+  ASSERT_GE(sent.size(), 4u);
   EXPECT_EQ(sent[0], "get_prev_move");
   EXPECT_EQ(sent[1], "back");
-  EXPECT_EQ(Lines(sent.end() - 3, sent.end()),
-            Lines({"ignore_moves e7e5 c7c5 e7e6 ", "set_options analysis_mode 0", "begin_search"}));
+  // The engine's clock, held once its move was taken back, runs when it is
+  // asked to move again.
+  EXPECT_EQ(Lines(sent.end() - 4, sent.end()),
+            Lines({"ignore_moves e7e5 c7c5 e7e6 ", "pause_clock 0", "set_options analysis_mode 0", "begin_search"}));
   EXPECT_EQ(std::count(sent.begin(), sent.end(), "begin_search"), 1);
   EXPECT_EQ(ignore.ply, 1);
   EXPECT_EQ(oktomove, 1);

@@ -637,6 +637,122 @@ TEST_F(IntegrationTest, TheClocksStandWhileNobodyIsToMoveAndOnceTheGameIsOver) {
   EXPECT_EQ(stand.adjudicated_ply, 1) << "the engine moved after the adjudication";
 }
 
+// ---- The clocks after a take-back, the player's and the engine's ----
+
+int WhiteShown() {
+  UI_RefreshClocks();
+  return LabelSeconds(view.white_clock);
+}
+
+struct TakeBackRun {
+  int step = 0;
+  int white[2] = {-1, -1};       // White's clock after the take-back of two plies, and 10 s later
+  int black[2] = {-1, -1};       // ... Black's
+  int charged = -1;              // White's clock once White has moved (Nf3)
+  int held_white[2] = {-1, -1};  // White's clock after the take-back of the engine's move, and 10 s later
+  int held_black[2] = {-1, -1};  // ... Black's, the engine's, which is asked for nothing
+  int asked[2] = {-1, -1};       // Black's clock once the engine thinks (Start Thinking), and 5 s later
+  std::chrono::steady_clock::time_point deadline;
+} takeback;
+
+// Waits, the fake clock moving on, for the position of ply with White to
+// move (the engine has answered).
+bool WhiteToMoveAt(int at) {
+  if (ply == at && side_to_move == 'w') return true;
+  Advance(500);
+  return false;
+}
+
+// On a fake clock the engine takes Black (Human Plays White) in a game of
+// 2 minutes: 1. e4 and 2. d4 with the engine's answers, then two plies are
+// taken back, the player thinks 10 s and plays 2. Nf3; once the engine has
+// answered, its move is taken back: it is asked for nothing for 10 s, then
+// asked to think (Start Thinking).
+void TakeBackUser() {
+  TakeBackRun& t = takeback;
+  if (GivenUp(&t.step, std::chrono::steady_clock::now() > t.deadline)) return;
+  switch (t.step) {
+    case 0:
+      t.step = 1;
+      UI_MenuCommand(IDM_PLAYS_BLACK);
+      TypeKeys("e2e4\r");
+      break;
+    case 1:
+      if (!WhiteToMoveAt(2)) break;
+      t.step = 2;
+      TypeKeys("d2d4\r");
+      break;
+    case 2:
+      if (!WhiteToMoveAt(4)) break;
+      t.step = 3;
+      UI_MenuCommand(IDM_UNDO);
+      UI_MenuCommand(IDM_UNDO);
+      t.white[0] = WhiteShown();
+      t.black[0] = BlackShown();
+      Advance(10000);
+      t.white[1] = WhiteShown();
+      t.black[1] = BlackShown();
+      TypeKeys("g1f3\r");
+      break;
+    case 3:
+      if (ply != 3) break;
+      t.step = 4;
+      t.charged = WhiteShown();
+      break;
+    case 4:
+      if (!WhiteToMoveAt(4)) break;
+      t.step = 5;
+      UI_MenuCommand(IDM_UNDO);
+      t.held_white[0] = WhiteShown();
+      t.held_black[0] = BlackShown();
+      Advance(10000);
+      t.held_white[1] = WhiteShown();
+      t.held_black[1] = BlackShown();
+      UI_MenuCommand(IDM_START_THINKING);
+      break;
+    case 5:
+      if (searching != ENGINE_SEARCHING) break;
+      t.step = 6;
+      t.asked[0] = BlackShown();
+      Advance(5000);
+      t.asked[1] = BlackShown();
+      UI_Close();
+      break;
+    default:
+      break;
+  }
+}
+
+// After a take-back the clock of the side to move runs when a player has
+// it, and is charged to the player's next move; the engine's side, asked
+// for nothing, waits with its clock held until it is asked to move.
+TEST_F(IntegrationTest, AfterATakeBackThePlayersClockRunsAndTheIdleEnginesWaits) {
+  takeback = TakeBackRun();
+  takeback.deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+  bool ok = RunWithUser(TakeBackUser,
+                        "[Engine]\nttable_size=1024\n[Preferences]\nshow_search=0\n"
+                        "[TimeControl]\nmoves=0\nseconds=120\n",
+                        false);
+  ASSERT_TRUE(ok) << ShellFailure();
+  ASSERT_FALSE(timed_out) << "step " << takeback.step;
+  const TakeBackRun& t = takeback;
+  // The player, White, to move after the take-back of two plies: White's
+  // clock runs, Black's stands, and Nf3 costs what White's clock showed.
+  EXPECT_GT(t.white[0], 60);
+  EXPECT_LE(t.white[1], t.white[0] - 9) << "White's clock stood while the player thought";
+  EXPECT_GE(t.white[1], t.white[0] - 11);
+  EXPECT_EQ(t.black[1], t.black[0]);
+  EXPECT_LE(t.charged, t.white[1]);
+  EXPECT_GE(t.charged, t.white[1] - 1) << "Nf3 was charged more than White's clock showed";
+  // The engine, Black, to move after its move was taken back: both clocks
+  // stand until it is asked; then Black's runs.
+  EXPECT_GT(t.held_black[0], 60);
+  EXPECT_EQ(t.held_black[1], t.held_black[0]) << "the idle engine's clock ran";
+  EXPECT_EQ(t.held_white[1], t.held_white[0]);
+  EXPECT_LE(t.asked[1], t.asked[0] - 4) << "the engine's clock stood while it thought";
+  EXPECT_GE(t.asked[1], t.asked[0] - 6);
+}
+
 TEST_F(IntegrationTest, TheClockShownIsTheClockCharged) {
   clocks = ClockRun();
   clocks.deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);

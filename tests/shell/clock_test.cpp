@@ -217,18 +217,19 @@ TEST_F(ShellClock, ClockWhileAnalysing) {
   }
 }
 
-// No clock runs once the game has ended, nor while nobody has been asked to
-// move in the position; one that has been asked runs. Each case reaches its
+// No clock runs once the game has ended; in a game that goes on the side to
+// move's runs, however the position was reached. Each case reaches its
 // position, then asks for the clocks, lets 3 s pass (with autoclock, whose
 // own lines come in between) and asks again: every clock line from the
-// first "get_clock" on shows the same clocks, or Black's (to move) went
-// down by those seconds.
-TEST_F(ShellClock, ClocksStandOnceTheGameHasEndedOrNobodyIsToMove) {
+// first "get_clock" on shows the same clocks, or the side to move's went
+// down by those seconds and the other's stayed.
+TEST_F(ShellClock, ClocksStandOnceTheGameHasEndedAndTheSideToMovesRunsElse) {
+  constexpr int NONE = -1, WHITE = 0, BLACK = 1;
   struct Case {
     const char* name;
     Lines handshake;
     std::vector<Step> reach;  // steps to the position, before the first get_clock
-    bool runs;                // the side to move's clock runs in it
+    int runs;                 // the side whose clock runs in it, or NONE
     const char* first;        // the first clock line, when fixed
   };
   const Lines game = {"set_options ponder 0", "set_level game 300 0", "set_options autoclock 1"};
@@ -253,24 +254,24 @@ TEST_F(ShellClock, ClocksStandOnceTheGameHasEndedOrNobodyIsToMove) {
   to_resignation.push_back(After("resign", "get_ply"));
   const std::string knights = "make_move g1f3\nmake_move g8f6\nmake_move f3g1\nmake_move f6g8";
   const std::vector<Case> cases = {
-      {"checkmate", with({"set_position 6k1/5ppp/8/8/8/8/8/R5K1 w - -"}), {Idle("make_move a1a8")}, false,
+      {"checkmate", with({"set_position 6k1/5ppp/8/8/8/8/8/R5K1 w - -"}), {Idle("make_move a1a8")}, NONE,
        "clock 300.000000 300.000000"},
-      {"stalemate", with({"set_position 7k/8/6Q1/8/8/8/8/6K1 w - -"}), {Idle("make_move g6f7")}, false,
+      {"stalemate", with({"set_position 7k/8/6Q1/8/8/8/8/6K1 w - -"}), {Idle("make_move g6f7")}, NONE,
        "clock 300.000000 300.000000"},
-      {"draw by material", with({"set_position k7/8/8/8/8/8/1r6/K7 w - -"}), {Idle("make_move a1b2")}, false,
+      {"draw by material", with({"set_position k7/8/8/8/8/8/1r6/K7 w - -"}), {Idle("make_move a1b2")}, NONE,
        "clock 300.000000 300.000000"},
-      {"draw by repetition", with({"new_game"}), {Idle(knights), Idle(knights)}, false, nullptr},
-      {"resignation", with({"set_position k7/8/8/8/8/7Q/8/K7 w - -"}), to_resignation, false, nullptr},
-      {"a move taken back", with(e4_e5), {Idle("make_move g1f3"), Idle("back"), Idle("back")}, false, nullptr},
-      {"a jump", with(e4_e5), {Idle("set_ply 1")}, false, nullptr},
-      {"a stored move replayed", with(e4_e5), {Idle("back"), Idle("forward")}, false, nullptr},
-      {"a flag fallen", with(flag), {Clock(5000), Idle("get_ply")}, false, "clock 2.000000 0.000000"},
-      {"a move after the flag", with(flag), {Clock(5000), Idle("make_move e7e5")}, false, "clock 2.000000 0.000000"},
-      {"a move played", with(e4_e5), {Idle("make_move g1f3")}, true, nullptr},
+      {"draw by repetition", with({"new_game"}), {Idle(knights), Idle(knights)}, NONE, nullptr},
+      {"resignation", with({"set_position k7/8/8/8/8/7Q/8/K7 w - -"}), to_resignation, NONE, nullptr},
+      {"a flag fallen", with(flag), {Clock(5000), Idle("get_ply")}, NONE, "clock 2.000000 0.000000"},
+      {"a move after the flag", with(flag), {Clock(5000), Idle("make_move e7e5")}, NONE, "clock 2.000000 0.000000"},
+      {"a move played", with(e4_e5), {Idle("make_move g1f3")}, BLACK, nullptr},
+      {"a move taken back", with(e4_e5), {Idle("make_move g1f3"), Idle("back"), Idle("back")}, BLACK, nullptr},
+      {"a jump", with(e4_e5), {Idle("set_ply 1")}, BLACK, nullptr},
+      {"a stored move replayed", with(e4_e5), {Idle("back"), Idle("forward")}, WHITE, nullptr},
       // The search waits, paused, while the clock is watched.
       {"a game search after a take-back", with(e4_e5),
        {Idle("make_move g1f3"), Idle("back"), Idle("back"), Idle("begin_search"), After("searching", "pause_search 1")},
-       true, nullptr},
+       BLACK, nullptr},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
@@ -289,18 +290,91 @@ TEST_F(ShellClock, ClocksStandOnceTheGameHasEndedOrNobodyIsToMove) {
     if (k.first) {
       EXPECT_EQ(clock.front(), k.first) << c.Dump();
     }
-    double w0 = -1, b0 = -1, w1 = -1, b1 = -1;
-    ASSERT_EQ(std::sscanf(clock.front().c_str(), "clock %lf %lf", &w0, &b0), 2);
-    ASSERT_EQ(std::sscanf(clock.back().c_str(), "clock %lf %lf", &w1, &b1), 2);
-    EXPECT_GE(std::min({w0, b0, w1, b1}), 0.0) << c.Dump();
-    if (!k.runs) {
+    double first[2] = {-1, -1}, last[2] = {-1, -1};
+    ASSERT_EQ(std::sscanf(clock.front().c_str(), "clock %lf %lf", &first[0], &first[1]), 2);
+    ASSERT_EQ(std::sscanf(clock.back().c_str(), "clock %lf %lf", &last[0], &last[1]), 2);
+    EXPECT_GE(std::min({first[0], first[1], last[0], last[1]}), 0.0) << c.Dump();
+    if (k.runs == NONE) {
       for (const std::string& line : clock) EXPECT_EQ(line, clock.front()) << c.Dump();
     } else {
-      EXPECT_EQ(w1, w0) << c.Dump();
-      EXPECT_LT(b1, b0 - 2.9) << c.Dump();
-      EXPECT_GT(b1, b0 - 4.0) << c.Dump();
+      const int other = 1 - k.runs;
+      EXPECT_EQ(last[other], first[other]) << c.Dump();
+      EXPECT_LT(last[k.runs], first[k.runs] - 2.9) << c.Dump();
+      EXPECT_GT(last[k.runs], first[k.runs] - 4.0) << c.Dump();
     }
   }
+}
+
+// However White came to be to move at ply 2 (after 1. e4 e5), White's clock
+// runs there from the position on and the time is charged to White's next
+// move: 3 s later "get_clock" shows White's 300 s less those seconds, and
+// after 2. Nf3 White's clock holds what it showed.
+TEST_F(ShellClock, TheSideToMoveIsChargedForTheTimeSinceTheTakeBackJumpOrLoad) {
+  WriteFile("e4e5.pgn", "[Event \"?\"]\n\n1. e4 e5 *\n");
+  struct Case {
+    const char* name;
+    Lines reach;  // after the level, from a new game
+  };
+  const std::vector<Case> cases = {
+      {"a take-back", {"make_move e2e4", "make_move e7e5", "make_move g1f3", "back"}},
+      {"a jump", {"make_move e2e4", "make_move e7e5", "make_move g1f3", "set_ply 2"}},
+      {"a stored move replayed", {"make_move e2e4", "make_move e7e5", "back", "forward"}},
+      {"a loaded game", {"load_game e4e5.pgn"}},
+      {"a game set up by its moves", {"set_history e2e4 e7e5"}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    ScriptClient c;
+    c.handshake = {"set_options ponder 0", "set_level game 300 0", "set_options autoclock 1", "new_game"};
+    for (const std::string& line : k.reach) c.script.push_back(Idle(line));
+    c.script.push_back(Idle("get_ply"));
+    c.script.push_back(Clock(3000));
+    c.script.push_back(Idle("get_clock"));
+    c.script.push_back(Now("make_move g1f3"));
+    double charged = -1;
+    c.on_reply = [&](const std::string& line) {
+      if (line == "ply 3") charged = TimeControl->clock[0];
+    };
+    c.Run();
+    ASSERT_TRUE(c.ok) << c.error;
+    // (autoclock's own clock lines may follow a reply)
+    const Lines ply = RepliesAfter(c, "get_ply");
+    ASSERT_FALSE(ply.empty()) << c.Dump();
+    ASSERT_EQ(ply.front(), "ply 2") << c.Dump();
+    const Lines clock = RepliesAfter(c, "get_clock");
+    ASSERT_FALSE(clock.empty()) << c.Dump();
+    double w = -1, b = -1;
+    ASSERT_EQ(std::sscanf(clock[0].c_str(), "clock %lf %lf", &w, &b), 2) << clock[0];
+    EXPECT_GT(b, 299.5) << c.Dump();  // Black's stands (its move cost a few turns)
+    EXPECT_LT(w, 297.1) << c.Dump();
+    EXPECT_GT(w, 296.0) << c.Dump();
+    EXPECT_LE(charged, w) << c.Dump();
+    EXPECT_GT(charged, w - 0.5) << c.Dump();
+  }
+}
+
+// An analysis of the game is no game: it steps through the game's moves
+// without charging them the time it analysed, and the clocks hold what
+// they held before it.
+TEST_F(ShellClock, AnAnalysisOfTheGameChargesNoMove) {
+  ScriptClient c;
+  c.ms_per_poll = 100;
+  c.handshake = {"set_options ponder 0", "set_level game 300 0", "set_options autoclock 1", "new_game"};
+  c.script = {Idle("make_move e2e4"), Idle("make_move e7e5"), Idle("make_move g1f3"), Idle("make_move b8c6"),
+              Idle("get_ply"), Idle("analyze_game"), After("batch_end game", "get_ply")};
+  double before[2] = {-1, -1}, after[2] = {-1, -1};
+  c.on_reply = [&](const std::string& line) {
+    double* held = line == "ply 4" && before[0] < 0 ? before : line == "batch_end game" ? after : nullptr;
+    if (!held) return;
+    held[0] = TimeControl->clock[0];
+    held[1] = TimeControl->clock[1];
+  };
+  c.Run();
+  ASSERT_TRUE(c.ok) << c.error;
+  ASSERT_EQ(c.Count("batch_end game"), 1) << c.Dump();
+  EXPECT_GT(before[0], 299.0) << c.Dump();
+  EXPECT_EQ(after[0], before[0]) << c.Dump();
+  EXPECT_EQ(after[1], before[1]) << c.Dump();
 }
 
 TEST_F(ShellClock, AutoclockSendsAClockLineEverySecond) {
