@@ -169,6 +169,7 @@ GuiGameCheck CheckGuiGame() {
   }
   gen.GenerateLegalMoves(board, legal);
   c.no_move = legal.count == 0;
+  c.no_king = c.no_move && FindKing(board, board.side) == kNoSquare;
   return c;
 }
 
@@ -178,6 +179,8 @@ bool AnswerGuiGameFault(const GuiGameCheck &check) {
     fault = "the position's move " + check.illegal + " is illegal";
   else if (check.too_long)
     fault = "the position's game is longer than " + std::to_string(GameRecord::kMaxMoves) + " half-moves";
+  else if (check.no_king)
+    fault = std::string("the position has no ") + (GuiWhiteToMove() ? "white" : "black") + " king";
   else
     return false;
   std::string logged = fault;
