@@ -3,6 +3,7 @@
 #include <string>
 
 #include "adapter/chessboard.h"
+#include "adapter/threads.h"
 #include "platform/sync.h"
 
 namespace tolvex {
@@ -15,6 +16,12 @@ bool GuiWhiteToMove();
 extern plat::Lock g_gui_send_lock;
 // Where lines to the GUI go (standard output; tests may change it).
 extern int g_gui_fd;
+// The GUI-input reader: every UCI line is handled on its handing-on thread.
+extern InputThread g_gui_reader;
+// Its look-out: the GUI's "quit" is noted (NoteQuit) as soon as it has
+// been read, while the lines before it may still wait (on the state lock,
+// on a write) for what the quit is to end.
+void LookAtGuiLine(const std::string &line);
 
 bool HandleGuiLine(const std::string &line, int user_data);
 void HandlePosition(const std::string &line);

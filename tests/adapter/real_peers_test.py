@@ -5,13 +5,16 @@ come back are checked with engtool, which replays them with the engine
 library's own legality rules.
 
 Usage: real_peers_test.py TOLVEX ENGTOOL"""
+import fcntl
 import os
 import re
+import select
 import shutil
 import signal
 import subprocess
 import sys
 import tempfile
+import termios
 import time
 import unittest
 
@@ -457,6 +460,93 @@ class QuitSignalAtStart(OwnEngines, unittest.TestCase):
     @unittest.skipUnless(os.path.exists(PHALANX), "phalanx is not installed")
     def test_phalanx(self):
         self.check(PHALANX)
+
+
+class QuitWithAnOutputNobodyReads(OwnEngines, unittest.TestCase):
+    """A GUI that reads nothing more once tolvex is ready, while the engine
+    analyses on: tolvex's output pipe fills, and its writes to the GUI wait.
+    A quit signal, a typed "quit", and "stop" followed by "quit" (the best
+    move of the stop waits on the pipe too) still end tolvex and its engine,
+    as soon as the engine has taken its quit: what the GUI does not take
+    then is dropped."""
+
+    # How tolvex is told to quit: a signal, or the lines sent in turn.
+    QUITS = (signal.SIGTERM, signal.SIGINT, signal.SIGHUP, ("quit",), ("stop", "quit"))
+    # The capacity of tolvex's output pipe, the least a pipe has.
+    PIPE_BYTES = 4096
+    # How long the engine's analysis may take until a write to the GUI
+    # waits, and tolvex and its engine to end once told (a busy machine and
+    # a sanitizer build included).
+    FILL_S = 120
+    END_S = 15
+
+    def check(self, program):
+        for how in self.QUITS:
+            with self.subTest(quit=how):
+                self.quit_with_a_full_output(program, how)
+
+    @staticmethod
+    def gui_write_waits(t, out):
+        """Whether a write of tolvex to the GUI waits: its output pipe holds
+        less than its log says it sent after "readyok", and takes nothing
+        more for half a second."""
+        def held():
+            return int.from_bytes(fcntl.ioctl(out, termios.FIONREAD, b"\0\0\0\0"), "little")
+        log = t.log()
+        after = log[log.index(": C< readyok\r\n"):].split("\r\n")[1:]
+        sent = sum(len(line.split(": C< ", 1)[1]) + 1 for line in after if ": C< " in line)
+        before = held()
+        if sent <= before:
+            return False
+        time.sleep(0.5)
+        return held() == before
+
+    def quit_with_a_full_output(self, program, how):
+        out, into = os.pipe()
+        self.addCleanup(os.close, out)
+        fcntl.fcntl(into, getattr(fcntl, "F_SETPIPE_SZ", 1031), self.PIPE_BYTES)
+        t = Tolvex(TOLVEX, program=program, output=into)
+        os.close(into)
+        self.addCleanup(t.close)
+        t.send("uci")
+        t.send("isready")
+        said = b""
+        deadline = time.time() + 20
+        while not said.endswith(b"\nreadyok\n"):
+            left = deadline - time.time()
+            self.assertGreater(left, 0, "no readyok: %r" % said[-200:])
+            if select.select([out], [], [], left)[0]:
+                chunk = os.read(out, 65536)
+                self.assertTrue(chunk, "tolvex ended: %r" % said[-200:])
+                said += chunk
+        engine = children(t.proc.pid)
+        self.assertEqual(len(engine), 1)
+        t.send("position startpos")
+        t.send("go infinite")
+        # From here on nobody reads.
+        deadline = time.time() + self.FILL_S
+        while not self.gui_write_waits(t, out):
+            self.assertIsNone(t.proc.poll(), "tolvex ended before its output was full")
+            self.assertLess(time.time(), deadline, "no write waited within %d s" % self.FILL_S)
+            time.sleep(0.1)
+        if isinstance(how, tuple):
+            for line in how:
+                t.send(line)
+                time.sleep(0.5)
+        else:
+            t.proc.send_signal(how)
+        self.assertEqual(t.wait(self.END_S), 0)
+        for _ in range(100):
+            if process_state(engine[0]) is None:
+                break
+            time.sleep(0.05)
+        self.assertIsNone(process_state(engine[0]), "the engine runs on")
+        self.assertIn("-- Quitting: the GUI takes nothing more; what it does not take is dropped.", t.log())
+        t.close()
+
+    @unittest.skipUnless(os.path.exists(PHALANX), "phalanx is not installed")
+    def test_phalanx(self):
+        self.check(PHALANX + " -l- -b-")
 
 
 class PolyglotClient(unittest.TestCase):
