@@ -27,8 +27,6 @@ static const char *const kVersion = "Tolvex 1.0";
 // The main loop mirrors priorities when nothing happened for this long.
 static constexpr int kMirrorPeriodMs = 5000;
 
-static InputThread gui_reader;
-
 // The quit signals (Ctrl-C, a kill, a closed terminal) end the adapter as
 // "quit" does: the engine is told to quit, and the main loop ends once it
 // has. A thread of its own waits for them, so that no wait of the others
@@ -63,6 +61,9 @@ class QuitSignalWatch {
       if (p[1].revents) return;
       if (p[0].revents && plat::QuitSignalled()) break;
     }
+    // Noted before the lock: a thread that holds it may wait on a write
+    // that the quit ends.
+    NoteQuit();
     StateGuard lk(g_state_lock);
     LogLine("Quit signal: quitting.", "--");
     // Once the engine has ended, and the start is over, the main loop is
@@ -109,9 +110,9 @@ int TolvexMain(int argc, char **argv) {
   // all running before the first GUI line is handled.
   CreateStartEvent();
   quit_signal_watch.Start();
-  gui_reader.Setup(0, HandleGuiLine, 0);
-  gui_reader.Start(plat::THREAD_PRIORITY_NORMAL);
-  SetWaitSlot1(&gui_reader.Done());
+  g_gui_reader.Setup(0, HandleGuiLine, 0, LookAtGuiLine);
+  g_gui_reader.Start(plat::THREAD_PRIORITY_NORMAL);
+  SetWaitSlot1(&g_gui_reader.Done());
 
   std::string message;
   // Ending because the engine could not be started, or because the wait
@@ -136,7 +137,7 @@ int TolvexMain(int argc, char **argv) {
         waiting = false;
         break;
       case WAIT_SLOT1:
-        message = "Client closed connection. Code: " + std::to_string(gui_reader.ExitCode());
+        message = "Client closed connection. Code: " + std::to_string(g_gui_reader.ExitCode());
         waiting = false;
         break;
       case WAIT_FAILED:
@@ -150,7 +151,7 @@ int TolvexMain(int argc, char **argv) {
   // Shut-down.
   LogLine(message, "--");
   quit_signal_watch.Stop();
-  gui_reader.Stop();
+  g_gui_reader.Stop();
   if (StartEventHeld()) {
     CloseStartEvent(nullptr);
   } else if (EngineRuns()) {

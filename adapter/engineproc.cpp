@@ -3,6 +3,8 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 #include "adapter/config.h"
 #include "adapter/log.h"
 #include "adapter/state.h"
@@ -19,6 +21,9 @@ plat::Lock g_engine_send_lock;
 std::atomic<int> g_remembered_class{plat::NORMAL_PRIORITY_CLASS};
 std::atomic<bool> g_priority_mirror{true};
 bool g_quitting = false;
+// The engine took no more while the adapter was quitting (said once in the
+// log; under the engine-send lock).
+static bool engine_loss_logged = false;
 
 // How long the engine gets to end after "quit", and after a hard kill.
 static constexpr int kQuitWaitMs = 5000;
@@ -54,7 +59,7 @@ int ServerProcess::Start(const std::string &command_line) {
   return pid;
 }
 
-bool ServerProcess::Write(const std::string &bytes) { return child_.Write(bytes.data(), bytes.size()); }
+bool ServerProcess::Write(const std::string &bytes) { return child_.Write(bytes.data(), bytes.size(), QuitNoteFd()); }
 
 void ServerProcess::Suspend() {
   std::lock_guard<std::mutex> g(suspend_lock_);
@@ -72,10 +77,10 @@ void ServerProcess::CloseInput() {
   child_.CloseInput();
 }
 
-bool ServerProcess::Terminate(bool hard) {
+bool ServerProcess::Terminate(bool hard, bool told_to_quit) {
   Resume();
   SetCpuPower(100);
-  if (child_.Exists() && !child_.WaitExit(kQuitWaitMs)) {
+  if (child_.Exists() && !child_.WaitExit(told_to_quit ? kQuitWaitMs : 0)) {
     // An engine that ignored "quit" gets the end of its input and SIGTERM
     // to its process group, the polite end it can still catch; SIGKILL is
     // kept for TerminateHard.
@@ -153,14 +158,19 @@ bool EngineRuns() { return g_server.Runs(); }
 
 void SetEngineCpuPower(double percent) { g_server.SetCpuPower(percent); }
 
-void SendToEngine(const std::string &line) {
-  if (line.empty()) return;
+bool SendToEngine(const std::string &line) {
+  if (line.empty()) return true;
   if (g_opt.delay > 0) usleep(static_cast<useconds_t>(g_opt.delay) * 1000);
   plat::LockGuard g(g_engine_send_lock);
   LogLine(line, "S<");
   std::string out = line;
   if (out.back() != '\n') out += '\n';
-  g_server.Write(out);
+  if (g_server.Write(out)) return true;
+  if (errno == EAGAIN && !engine_loss_logged) {
+    engine_loss_logged = true;
+    LogLine("Quitting: the engine takes nothing more; what it does not take is dropped.", "S-");
+  }
+  return false;
 }
 
 static bool IsBlankOrControl(char c) { return static_cast<unsigned char>(c) <= ' '; }
@@ -305,13 +315,15 @@ void QuitEngine(std::unique_lock<std::mutex> &lk) {
     SendToEngine("exit");
   }
   if (EngineRuns()) {
-    SendToEngine("quit");
+    // An engine that the "quit" could not reach once the quit was noted
+    // (its input took nothing more) is not waited for.
+    bool told = SendToEngine("quit") || !QuitNoted();
     bool hard = g_opt.terminate_hard;
     // The engine's last lines are read meanwhile.
     lk.unlock();
     // An engine left running keeps its output open: its reader is stopped
     // here, so that the adapter still ends.
-    if (!g_server.Terminate(hard)) g_engine_reader.Stop();
+    if (!g_server.Terminate(hard, told)) g_engine_reader.Stop();
     lk.lock();
   } else if (!SignalStartEvent()) {
     EmptyWaitSlot0();

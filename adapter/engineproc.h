@@ -21,10 +21,11 @@ class ServerProcess {
   // Starts the engine from its command line; the process id, or 0.
   int Start(const std::string &command_line);
   // Resumes the engine, stops the throttle and waits up to 5000 ms for the
-  // engine to end; then closes its input and sends its process group
+  // engine to end (not at all when it could not be told to quit: its input
+  // took nothing more); then closes its input and sends its process group
   // SIGTERM, and (hard) kills it when that did not end it either. Closes
   // the engine's input. False when the engine was left running.
-  bool Terminate(bool hard);
+  bool Terminate(bool hard, bool told_to_quit = true);
   // Closes the engine's input (under the engine-send lock).
   void CloseInput();
   void SetPriorityClass(int priority_class);
@@ -37,7 +38,9 @@ class ServerProcess {
   bool Runs() const { return child_.Exists(); }
   int Pid() const { return child_.Pid(); }
   int OutputFd() const { return child_.OutputFd(); }
-  // Writes to the engine's input; false when it is closed or broken.
+  // Writes to the engine's input, waiting while the engine takes nothing
+  // until the quit is noted (NoteQuit); false when the input is closed or
+  // broken, or the rest was dropped at the quit.
   bool Write(const std::string &bytes);
   // Closes the output read end (once its reader has stopped).
   void CloseOutput() { child_.CloseOutput(); }
@@ -81,8 +84,10 @@ extern bool g_quitting;
 
 // Whether an engine process exists.
 bool EngineRuns();
-// Writes a line (or several, separated by line feeds) to the engine.
-void SendToEngine(const std::string &line);
+// Writes a line (or several, separated by line feeds) to the engine; false
+// when it did not reach the engine whole (its input is closed or broken, or
+// took nothing more once the quit was noted).
+bool SendToEngine(const std::string &line);
 // Both run on the GUI-input thread (QuitEngine also on the thread that
 // acts on a quit signal) with the state lock held in lk; their waits
 // release it.

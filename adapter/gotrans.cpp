@@ -543,7 +543,9 @@ static void RunGo(StateGuard &lk, const GoParams &p, bool from_ponderhit) {
   // answered at once with UCI's null move and the reason: the engine is not
   // asked, since no engine can be told that move (one that takes moves in
   // SAN would not even be sent it, and would search the position without
-  // it), nor the moves the record lacks. Pondering waits for "ponderhit",
+  // it), nor the moves the record lacks. So is a position whose side to move
+  // has neither a king nor a move (an empty board): no game is over there,
+  // and there is nothing to search. Pondering waits for "ponderhit",
   // which comes here again, or for "stop", which EmitBestMove answers the
   // same way. A game search in a finished position is answered at once with
   // UCI's null move too; analysis waits for "stop" as ever.

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <list>
 
+#include "adapter/state.h"
 #include "adapter/text.h"
 #include "adapter/timers.h"
 #include "platform/files.h"
@@ -26,6 +27,13 @@ static size_t log_buffer_bytes = 0;
 static size_t log_buffer_dropped = 0;
 static TextFile log_file;
 static StopWatch log_clock;
+// Says a word on standard error (the GUI's side, often the GUI's own pipe):
+// a reader that takes nothing holds no thread past the quit.
+static void SayOnStandardError(const std::string &text) {
+  const std::string line = "tolvex: " + text + "\n";
+  plat::WriteUntilQuit(STDERR_FILENO, line.data(), line.size(), QuitNoteFd());
+}
+
 // Set once the log has lost a line: that is said on standard error once
 // for each opening of the log, however often it loses lines after (at the
 // file-size limit a long line fails while a short one still fits, so
@@ -178,7 +186,7 @@ void LogLine(const std::string &text, const char *prefix) {
   // adapter's work: the failure is said once on standard error.
   if (!log_file.WriteLine(stamp + text) && !log_loss_said) {
     log_loss_said = true;
-    std::fprintf(stderr, "tolvex: %s (the log loses its lines)\n", log_file.Error().c_str());
+    SayOnStandardError(log_file.Error() + " (the log loses its lines)");
   }
 }
 
@@ -195,7 +203,7 @@ void LogSetFile(bool on) {
   if (!log_file.Open(kLogFileName, TextFile::kWrite, true, TextFile::kOpenAlways, false)) {
     // A name that is no regular file (a FIFO would hold every thread that
     // logs) is refused; the adapter goes on without its log.
-    std::fprintf(stderr, "tolvex: %s (no log is kept)\n", log_file.Error().c_str());
+    SayOnStandardError(log_file.Error() + " (no log is kept)");
   } else {
     for (const std::string &line : log_buffer) log_file.WriteLine(line);
     if (log_buffer_dropped > 0) {

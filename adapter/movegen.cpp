@@ -165,7 +165,7 @@ bool MoveGenerator::IsAttacked(const ChessBoard &board, int square, int side) co
   return false;
 }
 
-static int FindKing(const ChessBoard &board, int side) {
+int FindKing(const ChessBoard &board, int side) {
   int king = MakePiece(6, side);
   for (int sq = 0; sq < 128; sq++)
     if (OnBoard(sq) && board.squares[sq] == king) return sq;

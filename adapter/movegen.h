@@ -43,4 +43,7 @@ class MoveGenerator {
   ChessMove scratch_;
 };
 
+// The square of the king of side (0 White, 1 Black); kNoSquare when it has none.
+int FindKing(const ChessBoard &board, int side);
+
 }  // namespace tolvex

@@ -1,9 +1,37 @@
 #include "adapter/state.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace tolvex {
 
 std::mutex g_state_lock;
 std::condition_variable g_state_cv;
+
+// The quit note: the flag, and a pipe whose read end turns readable when it
+// is set (its write end takes one byte, and nothing ever reads it).
+static std::atomic<bool> quit_noted{false};
+static int quit_pipe[2] = {-1, -1};
+static std::once_flag quit_pipe_made;
+
+static void MakeQuitPipe() {
+  if (pipe2(quit_pipe, O_CLOEXEC | O_NONBLOCK) != 0) quit_pipe[0] = quit_pipe[1] = -1;
+}
+
+void NoteQuit() {
+  std::call_once(quit_pipe_made, MakeQuitPipe);
+  if (quit_noted.exchange(true) || quit_pipe[1] < 0) return;
+  const char byte = 1;
+  if (write(quit_pipe[1], &byte, 1) < 0) {
+  }
+}
+
+bool QuitNoted() { return quit_noted.load(); }
+
+int QuitNoteFd() {
+  std::call_once(quit_pipe_made, MakeQuitPipe);
+  return quit_pipe[0];
+}
 
 // Slots, under slot_lock. slots_changed wakes the main loop when a slot is
 // replaced while it waits.

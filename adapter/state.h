@@ -27,6 +27,16 @@ bool StateWait(StateGuard &lk, int ms, Pred pred) {
 // Wakes every state waiter (after a change they may wait for).
 inline void StateChanged() { g_state_cv.notify_all(); }
 
+// The quit note: taken, before any lock, as soon as the GUI's "quit" has
+// been read and as soon as a quit signal comes, and kept to the end. From
+// then on no write to the GUI or to the engine waits for a reader that
+// takes nothing: what it does not take at once is dropped, so that no write
+// holds the end off (a thread that waits on a write holds the state lock).
+void NoteQuit();
+bool QuitNoted();
+// A descriptor that poll() finds readable once the quit is noted.
+int QuitNoteFd();
+
 // The main loop's wait slots. Slot 0 holds the start event until the main
 // loop has seen it signalled, then the engine-output reader's end; slot 1
 // holds the GUI-input reader's end.

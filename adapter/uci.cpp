@@ -1,7 +1,5 @@
 #include "adapter/uci.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -14,15 +12,24 @@
 #include "adapter/state.h"
 #include "adapter/text.h"
 #include "adapter/xboard.h"
+#include "platform/files.h"
 
 namespace tolvex {
 
 GameRecord g_gui_game;
 plat::Lock g_gui_send_lock;
 int g_gui_fd = 1;
+InputThread g_gui_reader;
+// The GUI took no more while the adapter was quitting: the rest of its lines
+// is dropped (said once in the log; under the GUI-send lock).
+static bool gui_loss_logged = false;
 
 // How long "stop" waits for the engine's move: 41 steps of 250 ms.
 static constexpr int kStopWaitMs = 41 * 250;
+
+void LookAtGuiLine(const std::string &line) {
+  if (Trim(line) == "quit") NoteQuit();
+}
 
 void SendToGui(const std::string &line) {
   if (line.empty()) return;
@@ -30,14 +37,10 @@ void SendToGui(const std::string &line) {
   LogLine(line, "C<");
   std::string out = line;
   if (out.back() != '\n') out += '\n';
-  const char *p = out.data();
-  size_t left = out.size();
-  while (left > 0) {
-    ssize_t n = write(g_gui_fd, p, left);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    p += n;
-    left -= static_cast<size_t>(n);
+  if (!plat::WriteUntilQuit(g_gui_fd, out.data(), out.size(), QuitNoteFd()) && errno == EAGAIN &&
+      !gui_loss_logged) {
+    gui_loss_logged = true;
+    LogLine("Quitting: the GUI takes nothing more; what it does not take is dropped.", "--");
   }
 }
 
@@ -169,6 +172,7 @@ GuiGameCheck CheckGuiGame() {
   }
   gen.GenerateLegalMoves(board, legal);
   c.no_move = legal.count == 0;
+  c.no_king = c.no_move && FindKing(board, board.side) == kNoSquare;
   return c;
 }
 
@@ -178,6 +182,8 @@ bool AnswerGuiGameFault(const GuiGameCheck &check) {
     fault = "the position's move " + check.illegal + " is illegal";
   else if (check.too_long)
     fault = "the position's game is longer than " + std::to_string(GameRecord::kMaxMoves) + " half-moves";
+  else if (check.no_king)
+    fault = std::string("the position has no ") + (GuiWhiteToMove() ? "white" : "black") + " king";
   else
     return false;
   std::string logged = fault;
@@ -262,8 +268,9 @@ bool HandleGuiLine(const std::string &raw, int) {
   }
   if (line == "isready") {
     LogEndBuffering();
-    // Once the adapter is quitting no engine is started.
-    if (!EngineRuns() && !g_quitting && !StartEngine(lk)) {
+    // Once the adapter is quitting no engine is started, nor once its "quit"
+    // has been read (ahead of this line) or a quit signal came.
+    if (!EngineRuns() && !g_quitting && !QuitNoted() && !StartEngine(lk)) {
       SendToGui("info string Error starting engine.");
       g_engine_start_failed = true;
       SignalStartEvent();

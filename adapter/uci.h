@@ -3,6 +3,7 @@
 #include <string>
 
 #include "adapter/chessboard.h"
+#include "adapter/threads.h"
 #include "platform/sync.h"
 
 namespace tolvex {
@@ -15,6 +16,12 @@ bool GuiWhiteToMove();
 extern plat::Lock g_gui_send_lock;
 // Where lines to the GUI go (standard output; tests may change it).
 extern int g_gui_fd;
+// The GUI-input reader: every UCI line is handled on its handing-on thread.
+extern InputThread g_gui_reader;
+// Its look-out: the GUI's "quit" is noted (NoteQuit) as soon as it has
+// been read, while the lines before it may still wait (on the state lock,
+// on a write) for what the quit is to end.
+void LookAtGuiLine(const std::string &line);
 
 bool HandleGuiLine(const std::string &line, int user_data);
 void HandlePosition(const std::string &line);
@@ -22,17 +29,20 @@ void EmitBestMove();
 // The GUI game played through: the first of its moves that is not a legal
 // move in turn ("" when all are; a move the position command could not read
 // counts, and so does one from an empty square or of the side not to move),
-// whether the game goes on beyond the half-moves its record keeps, and
-// whether the position after all its moves has no legal move.
+// whether the game goes on beyond the half-moves its record keeps, whether
+// the position after all its moves has no legal move, and whether it has
+// none because the side to move has no king (an empty board): that is no
+// game that is over, but a position no game can be played from.
 struct GuiGameCheck {
   std::string illegal;
   bool too_long = false;
   bool no_move = false;
+  bool no_king = false;
 };
 GuiGameCheck CheckGuiGame();
-// When the check found a move that is not legal in turn, or a game longer
-// than its record: says so, and answers UCI's null move (no search can be
-// run on such a position); true then.
+// When the check found a move that is not legal in turn, a game longer
+// than its record, or a side to move without its king: says so, and answers
+// UCI's null move (no search can be run on such a position); true then.
 bool AnswerGuiGameFault(const GuiGameCheck &check);
 void SendToGui(const std::string &line);
 // Sends "bestmove " and the move (with its ponder move, if any): the one

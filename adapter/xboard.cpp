@@ -286,7 +286,9 @@ void ClearBestMoves(bool reset) {
 }
 
 bool MoveNowAndWait(StateGuard &lk, int ms) {
-  SendToEngine("?");
+  // An engine that the "?" could not reach once the quit was noted (its
+  // input took nothing more) is not waited for.
+  if (!SendToEngine("?") && QuitNoted()) return g_engine_state != STATE_THINKING;
   return StateWait(lk, ms, [] { return g_engine_state != STATE_THINKING; });
 }
 

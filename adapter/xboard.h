@@ -82,7 +82,8 @@ void ThinkingMoveTick();
 void ClearBestMoves(bool reset);
 // Tells the thinking engine to move now ("?") and waits up to ms, the state
 // lock (held in lk) released meanwhile, until it is no longer thinking;
-// false when it still is.
+// false when it still is. An engine that the "?" could not reach once the
+// quit was noted (its input took nothing more) is not waited for.
 bool MoveNowAndWait(std::unique_lock<std::mutex> &lk, int ms);
 // Sends "ping" when the engine knows it, so that an answer still due from
 // an abandoned search is known by the "pong" that follows it.

@@ -11,6 +11,7 @@
 
 #include "platform/clock.h"
 #include "platform/process.h"
+#include "platform/signals.h"
 
 namespace plat {
 
@@ -40,7 +41,8 @@ void SetClipboardTools(const ClipboardTool* tools, int count) {
 
 // Runs one tool and collects its standard output. 1: text read; 0: the
 // clipboard holds no text; -1: the tool could not be started, hung, gave too
-// much or failed. The reason of 0 and -1 is in error.
+// much or failed, or a quit signal came before it answered (the program is
+// not held: the tool is ended at once). The reason of 0 and -1 is in error.
 static int RunTool(const char* const* argv, std::string& text, std::string& error) {
   std::vector<std::string> args;
   for (const char* const* a = argv; *a; ++a) args.emplace_back(*a);
@@ -48,7 +50,7 @@ static int RunTool(const char* const* argv, std::string& text, std::string& erro
   if (!tool.Spawn(args, "", CHILD_OUTPUT_PIPE, &error)) return -1;
 
   text.clear();
-  bool timed_out = false, too_long = false;
+  bool timed_out = false, too_long = false, quit = false;
   const int64_t deadline = NowMs() + CLIPBOARD_TIMEOUT_MS;
   char buf[4096];
   for (;;) {
@@ -57,11 +59,15 @@ static int RunTool(const char* const* argv, std::string& text, std::string& erro
       timed_out = true;
       break;
     }
-    struct pollfd pfd = {tool.OutputFd(), POLLIN, 0};
-    int n = poll(&pfd, 1, static_cast<int>(left));
+    struct pollfd pfd[2] = {{tool.OutputFd(), POLLIN, 0}, {QuitSignalFd(), POLLIN, 0}};
+    int n = poll(pfd, 2, static_cast<int>(left));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       timed_out = (n == 0);
+      break;
+    }
+    if (pfd[1].revents != 0) {
+      quit = true;
       break;
     }
     ssize_t got = read(tool.OutputFd(), buf, sizeof buf);
@@ -75,12 +81,21 @@ static int RunTool(const char* const* argv, std::string& text, std::string& erro
   }
   tool.CloseOutput();
   // A tool that has handed over its text but does not end within the
-  // bound has hung all the same.
-  if (!timed_out && !too_long && !tool.WaitExit(static_cast<int>(std::max<int64_t>(deadline - NowMs(), 0))))
-    timed_out = true;
-  if (timed_out || too_long) {
+  // bound has hung all the same; a quit signal ends that wait too.
+  if (!timed_out && !too_long && !quit &&
+      !tool.WaitExit(static_cast<int>(std::max<int64_t>(deadline - NowMs(), 0)), true)) {
+    if (QuitSignalled())
+      quit = true;
+    else
+      timed_out = true;
+  }
+  if (timed_out || too_long || quit) {
     tool.Kill();
     tool.WaitExit(CHILD_KILL_WAIT_MS);
+  }
+  if (quit) {
+    error = std::string("a quit signal came before ") + argv[0] + " answered";
+    return -1;
   }
   if (timed_out) {
     error = std::string(argv[0]) + " did not answer";
@@ -122,6 +137,8 @@ bool ClipboardGetText(std::string& text, std::string& error) {
     int rc = RunTool(argv, text, reason);
     if (rc == 1) return true;
     error = reason;
+    // After a quit signal no other tool is started: the program is ending.
+    if (QuitSignalled()) return false;
     // An empty clipboard is an answer: no other tool is asked.
     if (rc == 0) return false;
   }

@@ -1,6 +1,5 @@
 #include "platform/console.h"
 
-#include <limits.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -10,6 +9,7 @@
 #include <cstring>
 
 #include "platform/clock.h"
+#include "platform/files.h"
 #include "platform/signals.h"
 
 namespace plat {
@@ -146,35 +146,10 @@ void ConsoleWaitForLine(int timeout_ms) {
   ConsoleWaitReadable(timeout_ms);
 }
 
-// Waits until the output fd takes more text; false when a quit signal came
-// first. A reader that takes nothing (a GUI that hangs) then holds the
-// program no longer: what it did not take is dropped.
-static bool WaitWritable(int fd) {
-  pollfd p[2] = {{fd, POLLOUT, 0}, {QuitSignalFd(), POLLIN, 0}};
-  for (;;) {
-    const int r = poll(p, p[1].fd >= 0 ? 2 : 1, -1);
-    if (r < 0 && errno == EINTR) continue;
-    // Writable, or an error that the write itself says.
-    if (r < 0 || p[0].revents != 0) return true;
-    if (p[1].revents != 0) return false;
-  }
-}
-
-// Writes text to fd, waiting while it takes nothing, until a quit signal.
-static void WriteTo(int fd, const char* text) {
-  std::size_t n = std::strlen(text);
-  while (n > 0) {
-    if (!WaitWritable(fd)) return;
-    // Once a pipe is writable it takes PIPE_BUF bytes without waiting.
-    ssize_t w = write(fd, text, n < PIPE_BUF ? n : PIPE_BUF);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      return;  // output closed: nothing more can be shown
-    }
-    text += w;
-    n -= static_cast<std::size_t>(w);
-  }
-}
+// Writes text to fd, waiting while it takes nothing, until a quit signal: a
+// reader that takes nothing (a GUI that hangs) then holds the program no
+// longer, and what it did not take is dropped.
+static void WriteTo(int fd, const char* text) { WriteUntilQuit(fd, text, std::strlen(text)); }
 
 void ConsoleWrite(const char* text) {
   std::fflush(stdout);

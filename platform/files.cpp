@@ -1,11 +1,15 @@
 #include "platform/files.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "platform/signals.h"
 
 namespace plat {
 
@@ -17,6 +21,37 @@ bool WriteAll(int fd, const void* bytes, size_t size) {
     ssize_t n = write(fd, data, size);
     if (n < 0) {
       if (errno == EINTR) continue;
+      return false;
+    }
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// Waits until fd takes more; false when a quit came first (a quit signal,
+// or the program's own quit note quit_fd).
+static bool WaitWritable(int fd, int quit_fd) {
+  pollfd p[3] = {{fd, POLLOUT, 0}, {QuitSignalFd(), POLLIN, 0}, {quit_fd, POLLIN, 0}};
+  for (;;) {
+    const int r = poll(p, 3, -1);
+    if (r < 0 && errno == EINTR) continue;
+    // Writable, or an error that the write itself says.
+    if (r < 0 || p[0].revents != 0) return true;
+    if (p[1].revents != 0 || p[2].revents != 0) return false;
+  }
+}
+
+bool WriteUntilQuit(int fd, const void* bytes, size_t size, int quit_fd) {
+  const char* data = static_cast<const char*>(bytes);
+  while (size > 0) {
+    if (!WaitWritable(fd, quit_fd)) {
+      errno = EAGAIN;
+      return false;
+    }
+    const ssize_t n = write(fd, data, size < PIPE_BUF ? size : PIPE_BUF);
+    if (n < 0) {
+      if (errno == EINTR || errno == EAGAIN) continue;
       return false;
     }
     data += n;

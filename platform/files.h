@@ -29,6 +29,16 @@ bool CommitTempFile(const std::string& tmp, const char* target, std::string& err
 // writes. False when a write failed (errno says why).
 bool WriteAll(int fd, const void* data, size_t size);
 
+// Writes size bytes of data to fd, waiting while fd takes nothing (a reader
+// that reads nothing), until a quit signal comes (platform/signals.h) or
+// quit_fd, the program's own note that it is quitting, turns readable (when
+// it is not -1): from then on nothing waits, and what fd does not take at
+// once is dropped. fd may be in blocking mode: it is written only once
+// poll() finds it writable, at most PIPE_BUF bytes at a time, which a pipe
+// then takes without waiting. True when all of it was written; false when
+// the rest was dropped (errno EAGAIN) or a write failed (errno says why).
+bool WriteUntilQuit(int fd, const void* data, size_t size, int quit_fd = -1);
+
 // Writes size bytes of data to fd (WriteAll), then closes fd, also on failure. False when a write or the close
 // failed, with error saying why ("cannot write <name>: ...").
 bool WriteAndClose(int fd, const std::string& name, const void* data, size_t size, std::string& error);

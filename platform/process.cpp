@@ -221,8 +221,12 @@ int ChildProcess::Spawn(const std::vector<std::string> &argv, const std::string 
   return pid_;
 }
 
-bool ChildProcess::Write(const char *data, size_t size) {
-  return in_fd_ >= 0 && WriteAll(in_fd_, data, size);
+bool ChildProcess::Write(const char *data, size_t size, int quit_fd) {
+  if (in_fd_ < 0) {
+    errno = EBADF;
+    return false;
+  }
+  return WriteUntilQuit(in_fd_, data, size, quit_fd);
 }
 
 void ChildProcess::CloseInput() { CloseFd(in_fd_); }
@@ -246,7 +250,7 @@ void ChildProcess::Kill() {
   kill(-pid, SIGKILL);
 }
 
-bool ChildProcess::WaitExit(int timeout_ms) {
+bool ChildProcess::WaitExit(int timeout_ms, bool until_quit) {
   int pid = pid_;
   if (pid <= 0) return true;
   using Clock = std::chrono::steady_clock;
@@ -266,10 +270,10 @@ bool ChildProcess::WaitExit(int timeout_ms) {
     // down, the wait would end before its bound (at once for a bound under
     // a millisecond).
     const Clock::duration left = until - Clock::now();
-    if (left <= Clock::duration::zero()) break;
+    if (left <= Clock::duration::zero() || (until_quit && QuitSignalled())) break;
     if (pidfd >= 0) {
-      struct pollfd p = {pidfd, POLLIN, 0};
-      poll(&p, 1, static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count()));
+      struct pollfd p[2] = {{pidfd, POLLIN, 0}, {until_quit ? QuitSignalFd() : -1, POLLIN, 0}};
+      poll(p, 2, static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count()));
     } else {
       std::this_thread::sleep_for(std::min<Clock::duration>(left, std::chrono::milliseconds(5)));
     }

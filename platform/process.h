@@ -76,8 +76,11 @@ class ChildProcess {
   // Descriptor of the parent's end of the child's output.
   int OutputFd() const { return out_fd_; }
 
-  // Writes all bytes to the child's input; false when the pipe is broken or closed.
-  bool Write(const char *data, size_t size);
+  // Writes all bytes to the child's input, waiting while the child takes
+  // nothing, until a quit signal or the caller's own quit note (quit_fd: see
+  // WriteUntilQuit); false when the input is closed or broken, or when the
+  // rest was dropped at a quit (errno EAGAIN).
+  bool Write(const char *data, size_t size, int quit_fd = -1);
   void CloseInput();
   void CloseOutput();
 
@@ -87,8 +90,10 @@ class ChildProcess {
   // SIGKILL to the child's process group (continued first).
   void Kill();
   // Waits at most timeout_ms for the child to end and reaps it; true when
-  // it has ended (Pid is then 0 and ExitStatus holds its wait status).
-  bool WaitExit(int timeout_ms);
+  // it has ended (Pid is then 0 and ExitStatus holds its wait status). With
+  // until_quit, a quit signal (platform/signals.h) ends the wait too, at
+  // once when one came already: a child that the user is not to wait for.
+  bool WaitExit(int timeout_ms, bool until_quit = false);
   int ExitStatus() const { return exit_status_; }
   // Ends a child still running: SIGTERM to its group (continued, so that a
   // stopped child sees it), up to term_wait_ms for it to end, then SIGKILL

@@ -1,7 +1,7 @@
 // Plays a sound file (WAV) through aplay, when it is installed.
 // The call waits until the sound has been played, but never longer than a
-// time bound: a player that hangs (a sound device held by another program)
-// is ended. Without aplay, or when it fails, nothing is heard and the call
+// time bound, nor beyond a quit signal: a player that hangs (a sound device
+// held by another program) is ended. Without aplay, or when it fails, nothing is heard and the call
 // returns at once.
 #pragma once
 #include <string>

@@ -62,6 +62,8 @@ adapter_real_peer_test(refused_position_phalanx RefusedPosition.test_phalanx_tak
 adapter_real_own_test(record_full EngineRecordFull)
 adapter_real_own_test(quit_signal_at_start QuitSignalAtStart)
 adapter_real_peer_test(quit_signal_at_start_phalanx QuitSignalAtStart.test_phalanx)
+adapter_real_own_test(quit_unread_output QuitWithAnOutputNobodyReads)
+adapter_real_peer_test(quit_unread_output_phalanx QuitWithAnOutputNobodyReads.test_phalanx)
 
 # Our own chain: polyglot drives tolvex, tolvex drives velmorx -x, through a
 # whole game (skipped while velmorx does not speak xboard).

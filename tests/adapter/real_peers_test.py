@@ -5,13 +5,16 @@ come back are checked with engtool, which replays them with the engine
 library's own legality rules.
 
 Usage: real_peers_test.py TOLVEX ENGTOOL"""
+import fcntl
 import os
 import re
+import select
 import shutil
 import signal
 import subprocess
 import sys
 import tempfile
+import termios
 import time
 import unittest
 
@@ -237,6 +240,11 @@ class MoveLimits(unittest.TestCase):
         self.check(velmorx + " -x")
 
 
+def illegal(move):
+    """tolvex's reason for a position whose move is not a legal move in turn."""
+    return "the position's move %s is illegal" % move
+
+
 class GuiIllegalMove(OwnEngines, unittest.TestCase):
     """A position whose moves hold one that is not a legal move in turn is
     answered with the null move and that move named, whatever the engine: a
@@ -245,49 +253,57 @@ class GuiIllegalMove(OwnEngines, unittest.TestCase):
     sent (an engine that takes SAN, as velmorx and velmor-shell do, could not
     be told the move, and searched the position without it; a move dropped
     made the engine move for the wrong side), and the engine is not blamed.
-    A ponder search is answered at "ponderhit" or "stop". velmorx and
-    velmor-shell are named by VELMORX and VELMOR_SHELL."""
+    So is a position whose side to move has neither a king nor a move (an
+    empty board), with that reason: no game is over there. A ponder search
+    is answered at "ponderhit" or "stop". velmorx and velmor-shell are named
+    by VELMORX and VELMOR_SHELL."""
 
-    # position command, the commands that ask for the best move, the move to be named
+    # position command, the commands that ask for the best move, the reason given
     CASES = (
-        ("startpos moves e2e5", ("go movetime 300",), "e2e5"),
-        ("startpos moves e7e5", ("go wtime 3000 btime 3000",), "e7e5"),          # Black's pawn, White to move
-        ("startpos moves e1g1", ("go depth 3",), "e1g1"),                       # castling through own pieces
-        ("startpos moves e2e4 e7e5 g1g3", ("go movetime 300",), "g1g3"),
-        ("fen 4k3/P7/8/8/8/8/8/4K3 w - - 0 1 moves a7a8", ("go movetime 300",), "a7a8"),  # no promotion piece
-        ("startpos moves d2d4 d7d5 d4d5", ("go infinite",), "d4d5"),
+        ("startpos moves e2e5", ("go movetime 300",), illegal("e2e5")),
+        ("startpos moves e7e5", ("go wtime 3000 btime 3000",), illegal("e7e5")),  # Black's pawn, White to move
+        ("startpos moves e1g1", ("go depth 3",), illegal("e1g1")),               # castling through own pieces
+        ("startpos moves e2e4 e7e5 g1g3", ("go movetime 300",), illegal("g1g3")),
+        ("fen 4k3/P7/8/8/8/8/8/4K3 w - - 0 1 moves a7a8", ("go movetime 300",), illegal("a7a8")),  # no promotion
+        ("startpos moves d2d4 d7d5 d4d5", ("go infinite",), illegal("d4d5")),
         # Moves the position command cannot read: from an empty square, not a move at all.
-        ("startpos moves e2e4 e7e5 e3e4", ("go movetime 300",), "e3e4"),
-        ("startpos moves e2e4 e2e4", ("go wtime 3000 btime 3000",), "e2e4"),     # the same move twice
-        ("startpos moves e2e4 e3e5 d2d4", ("go movetime 300",), "e3e5"),
-        ("startpos moves e2e4 zz99", ("go depth 3",), "zz99"),
-        ("startpos moves e2e4 0000 d2d4", ("go movetime 300",), "0000"),
-        ("startpos moves e2e4 e7e5x", ("go movetime 300",), "e7e5x"),
-        ("startpos moves e2e4 e7e9 e7e5", ("go infinite",), "e7e9"),
+        ("startpos moves e2e4 e7e5 e3e4", ("go movetime 300",), illegal("e3e4")),
+        ("startpos moves e2e4 e2e4", ("go wtime 3000 btime 3000",), illegal("e2e4")),  # the same move twice
+        ("startpos moves e2e4 e3e5 d2d4", ("go movetime 300",), illegal("e3e5")),
+        ("startpos moves e2e4 zz99", ("go depth 3",), illegal("zz99")),
+        ("startpos moves e2e4 0000 d2d4", ("go movetime 300",), illegal("0000")),
+        ("startpos moves e2e4 e7e5x", ("go movetime 300",), illegal("e7e5x")),
+        ("startpos moves e2e4 e7e9 e7e5", ("go infinite",), illegal("e7e9")),
         # The first move that is not legal is named, readable or not.
-        ("startpos moves e2e4 d7d5 e2e5 zz99", ("go movetime 300",), "e2e5"),
+        ("startpos moves e2e4 d7d5 e2e5 zz99", ("go movetime 300",), illegal("e2e5")),
         # Pondering: the answer comes at the ponder hit, or at "stop".
-        ("startpos moves e2e4 d7d5 e2e5", ("go ponder", "ponderhit"), "e2e5"),
-        ("startpos moves e2e4 d7d5 e3e4", ("go ponder wtime 3000 btime 3000", "ponderhit"), "e3e4"),
-        ("startpos moves e2e4 zz99", ("go ponder", "stop"), "zz99"),
+        ("startpos moves e2e4 d7d5 e2e5", ("go ponder", "ponderhit"), illegal("e2e5")),
+        ("startpos moves e2e4 d7d5 e3e4", ("go ponder wtime 3000 btime 3000", "ponderhit"), illegal("e3e4")),
+        ("startpos moves e2e4 zz99", ("go ponder", "stop"), illegal("zz99")),
+        # No king and no move for the side to move: the empty board, a lone
+        # king of the side not to move, a side whose only piece cannot move.
+        ("fen 8/8/8/8/8/8/8/8 w - - 0 1", ("go movetime 300",), "the position has no white king"),
+        ("fen 8/8/8/8/8/8/8/8 b - - 0 1", ("go infinite",), "the position has no black king"),
+        ("fen 8/8/8/8/8/8/8/4k3 w - - 0 1", ("go ponder", "ponderhit"), "the position has no white king"),
+        ("fen 8/8/8/8/8/p7/P7/k7 w - - 0 1", ("go ponder", "stop"), "the position has no white king"),
     )
 
     def check(self, program):
         t = Tolvex(TOLVEX, program=program)
         self.addCleanup(t.close)
         t.handshake()
-        for position, commands, move in self.CASES:
+        for position, commands, reason in self.CASES:
             t.send("position " + position)
             for command in commands:
                 t.send(command)
-            t.expect("info string No best move: the position's move %s is illegal" % move, timeout=10)
+            t.expect("info string No best move: " + reason, timeout=10)
             t.expect("bestmove 0000", timeout=5)
         self.plays_on(t, len(self.CASES))
         log = t.log()
         self.assertNotIn("out of step", log)
         # Nothing was sent to the engine from each position command to its answer.
         end = 0
-        for position, _, move in self.CASES:
+        for position, _, _ in self.CASES:
             begin = log.index(": C> position " + position + "\r\n", end)
             end = log.index(": C< bestmove 0000\r\n", begin)
             self.assertNotIn(": S< ", log[begin:end], position)
@@ -444,6 +460,93 @@ class QuitSignalAtStart(OwnEngines, unittest.TestCase):
     @unittest.skipUnless(os.path.exists(PHALANX), "phalanx is not installed")
     def test_phalanx(self):
         self.check(PHALANX)
+
+
+class QuitWithAnOutputNobodyReads(OwnEngines, unittest.TestCase):
+    """A GUI that reads nothing more once tolvex is ready, while the engine
+    analyses on: tolvex's output pipe fills, and its writes to the GUI wait.
+    A quit signal, a typed "quit", and "stop" followed by "quit" (the best
+    move of the stop waits on the pipe too) still end tolvex and its engine,
+    as soon as the engine has taken its quit: what the GUI does not take
+    then is dropped."""
+
+    # How tolvex is told to quit: a signal, or the lines sent in turn.
+    QUITS = (signal.SIGTERM, signal.SIGINT, signal.SIGHUP, ("quit",), ("stop", "quit"))
+    # The capacity of tolvex's output pipe, the least a pipe has.
+    PIPE_BYTES = 4096
+    # How long the engine's analysis may take until a write to the GUI
+    # waits, and tolvex and its engine to end once told (a busy machine and
+    # a sanitizer build included).
+    FILL_S = 120
+    END_S = 15
+
+    def check(self, program):
+        for how in self.QUITS:
+            with self.subTest(quit=how):
+                self.quit_with_a_full_output(program, how)
+
+    @staticmethod
+    def gui_write_waits(t, out):
+        """Whether a write of tolvex to the GUI waits: its output pipe holds
+        less than its log says it sent after "readyok", and takes nothing
+        more for half a second."""
+        def held():
+            return int.from_bytes(fcntl.ioctl(out, termios.FIONREAD, b"\0\0\0\0"), "little")
+        log = t.log()
+        after = log[log.index(": C< readyok\r\n"):].split("\r\n")[1:]
+        sent = sum(len(line.split(": C< ", 1)[1]) + 1 for line in after if ": C< " in line)
+        before = held()
+        if sent <= before:
+            return False
+        time.sleep(0.5)
+        return held() == before
+
+    def quit_with_a_full_output(self, program, how):
+        out, into = os.pipe()
+        self.addCleanup(os.close, out)
+        fcntl.fcntl(into, getattr(fcntl, "F_SETPIPE_SZ", 1031), self.PIPE_BYTES)
+        t = Tolvex(TOLVEX, program=program, output=into)
+        os.close(into)
+        self.addCleanup(t.close)
+        t.send("uci")
+        t.send("isready")
+        said = b""
+        deadline = time.time() + 20
+        while not said.endswith(b"\nreadyok\n"):
+            left = deadline - time.time()
+            self.assertGreater(left, 0, "no readyok: %r" % said[-200:])
+            if select.select([out], [], [], left)[0]:
+                chunk = os.read(out, 65536)
+                self.assertTrue(chunk, "tolvex ended: %r" % said[-200:])
+                said += chunk
+        engine = children(t.proc.pid)
+        self.assertEqual(len(engine), 1)
+        t.send("position startpos")
+        t.send("go infinite")
+        # From here on nobody reads.
+        deadline = time.time() + self.FILL_S
+        while not self.gui_write_waits(t, out):
+            self.assertIsNone(t.proc.poll(), "tolvex ended before its output was full")
+            self.assertLess(time.time(), deadline, "no write waited within %d s" % self.FILL_S)
+            time.sleep(0.1)
+        if isinstance(how, tuple):
+            for line in how:
+                t.send(line)
+                time.sleep(0.5)
+        else:
+            t.proc.send_signal(how)
+        self.assertEqual(t.wait(self.END_S), 0)
+        for _ in range(100):
+            if process_state(engine[0]) is None:
+                break
+            time.sleep(0.05)
+        self.assertIsNone(process_state(engine[0]), "the engine runs on")
+        self.assertIn("-- Quitting: the GUI takes nothing more; what it does not take is dropped.", t.log())
+        t.close()
+
+    @unittest.skipUnless(os.path.exists(PHALANX), "phalanx is not installed")
+    def test_phalanx(self):
+        self.check(PHALANX + " -l- -b-")
 
 
 class PolyglotClient(unittest.TestCase):

@@ -17,9 +17,12 @@ FAKE = os.path.join(HERE, "fake_xboard.py")
 
 
 class Tolvex:
-    def __init__(self, tolvex, options=None, script=None, program=None, engine_section="", extras="", prefix=()):
+    def __init__(self, tolvex, options=None, script=None, program=None, engine_section="", extras="", prefix=(),
+                 output=None):
         """Starts tolvex in a fresh folder. With a script, the engine is the
-        fake xboard engine; with program, that command line."""
+        fake xboard engine; with program, that command line. With output (a
+        descriptor), tolvex's standard output and error go there, and this
+        driver reads none of it."""
         self.dir = tempfile.mkdtemp(prefix="tolvex_proto_")
         self.engine_log = os.path.join(self.dir, "engine.log")
         self.scripted = script is not None
@@ -38,12 +41,12 @@ class Tolvex:
             for k, v in opts.items():
                 f.write("%s=%s\n" % (k, v))
             f.write("[EXTRAS]\n" + extras + "\n")
-        self.proc = subprocess.Popen([*prefix, tolvex], cwd=self.dir, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                     stderr=subprocess.STDOUT)
+        self.proc = subprocess.Popen([*prefix, tolvex], cwd=self.dir, stdin=subprocess.PIPE,
+                                     stdout=subprocess.PIPE if output is None else output, stderr=subprocess.STDOUT)
         self.lines = queue.Queue()
         self.seen = []
-        self.reader = threading.Thread(target=self._read, daemon=True)
-        self.reader.start()
+        if output is None:
+            threading.Thread(target=self._read, daemon=True).start()
 
     def _read(self):
         for raw in self.proc.stdout:

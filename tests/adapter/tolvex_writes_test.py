@@ -12,11 +12,13 @@ import os
 import signal
 import stat
 import sys
+import threading
+import time
 import unittest
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from tolvex_driver import Tolvex  # noqa: E402
+from tolvex_driver import Tolvex, process_state  # noqa: E402
 
 TOLVEX = None
 # How long tolvex may take to answer once nothing holds it.
@@ -76,6 +78,47 @@ class Writes(unittest.TestCase):
         self.assertLessEqual(len(log), 8192)
         self.assertIn("C> isready", log)
         self.assertTrue(log.endswith("\r\n"), "the log ends in a cut line: %r" % log[-60:])
+
+    def test_quit_while_the_engine_takes_nothing(self):
+        # An engine that reads nothing more: tolvex's writes to it wait on
+        # its full input, with the state lock held. A quit signal or a typed
+        # "quit" still ends tolvex, and the engine, which could not be told
+        # to quit, is ended by SIGTERM to its process group.
+        pad = "x" * 1000
+        notes = 100
+        for how in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP, "quit"):
+            with self.subTest(quit=how):
+                t = self.start({"rules": [["note .*", ["@sleep 600"]]]}, extras="Note=note %s|string")
+                t.handshake()
+                engine = t.engine_pid()
+                # Far more than the engine's input pipe holds (64 KB).
+                feed = threading.Thread(target=lambda: [t.send("setoption name Note value " + pad)
+                                                        for _ in range(notes)], daemon=True)
+                feed.start()
+                # The engine stops reading at its first note; once the notes
+                # sent to it stop, a write to it waits.
+                t.wait_engine("note .*")
+                sent, since = -1, time.time()
+                while time.time() - since < 1:
+                    now = t.log().count(": S< note ")
+                    if now != sent:
+                        sent, since = now, time.time()
+                    time.sleep(0.1)
+                self.assertLess(sent, notes)
+                feed.join(ANSWER_S)
+                if how == "quit":
+                    t.send("quit")
+                else:
+                    t.proc.send_signal(how)
+                self.assertEqual(t.wait(ANSWER_S), 0)
+                for _ in range(100):
+                    if process_state(engine) in (None, "Z"):
+                        break
+                    time.sleep(0.05)
+                self.assertIn(process_state(engine), (None, "Z"))
+                self.assertIn("S- Quitting: the engine takes nothing more; what it does not take is dropped.",
+                              t.log())
+                t.close()
 
     def test_quit_signals_end_it_as_quit_does(self):
         # When the signal comes: before the engine starts, with the engine

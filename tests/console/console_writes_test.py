@@ -5,8 +5,8 @@ an error line; the program answers later commands and still ends on SIGTERM
 with its game quick-saved), the file-size limit (a save past it fails with
 its error line and leaves the file whole; the log keeps whole lines and
 says once that it loses the rest), and the quit signals in every
-wait (idle, a search, the benchmark's depth prompt, the edit mode, an
-output that nobody reads).
+wait (idle, a search, the benchmark's depth prompt, the edit mode, a
+clipboard tool that never answers, an output that nobody reads).
 
 usage: console_writes_test.py BINARY [TEST NAMES...]"""
 
@@ -19,9 +19,9 @@ import tempfile
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from enginepipe import Failure, check, main  # noqa: E402
-from hostile import (QUIT_SIGNALS, THINKING_LINE, Engine, blocked_output_then_signal, each_case,  # noqa: E402
-                     fifo_folder, line_is, line_matches, log_past_the_file_size_limit, past_the_fifo, prompt,
-                     quit_signal_in_a_wait, run_limited, whole_games)
+from hostile import (QUIT_SIGNALS, THINKING_LINE, Engine, blocked_output_then_signal, clipboard_asked,  # noqa: E402
+                     each_case, fifo_folder, hung_clipboard, line_is, line_matches, log_past_the_file_size_limit,
+                     past_the_fifo, paste_given_up, prompt, quit_signal_in_a_wait, run_limited, whole_games)
 
 QUICKSAVE_AFTER_E4 = "$ Velmor quick-save format\ne2e4 \n\n"
 
@@ -90,29 +90,40 @@ def test_log_past_the_file_size_limit(binary):
 
 def test_quit_signals_in_every_wait(binary):
     """SIGINT, SIGTERM and SIGHUP (each sent twice) end the program as "quit"
-    does, whatever it waits for, with the game quick-saved."""
-    # The commands that bring the wait about (after the setup), and the sign
-    # that the program is in it (None: the setup's answer shows it idle).
+    does, whatever it waits for, with the game quick-saved: a clipboard tool
+    that never answers included (it is ended, and the program says why
+    nothing was pasted)."""
+    # The commands that bring the wait about (after the setup), the sign
+    # that the program is in it (None: the setup's answer shows it idle),
+    # and what is checked once it has ended (None: nothing more).
     waits = [
-        ("idle", [], None),
-        ("search", ["analyze"], line_matches(THINKING_LINE)),
-        ("depth prompt", ["perft"], prompt("Enter depth: ")),
-        ("edit mode", ["edit"], line_is("b  Pa7 Pb7 Kc7       black, pieces")),
+        ("idle", [], None, None),
+        ("search", ["analyze"], line_matches(THINKING_LINE), None),
+        ("depth prompt", ["perft"], prompt("Enter depth: "), None),
+        ("edit mode", ["edit"], line_is("b  Pa7 Pb7 Kc7       black, pieces"), None),
+        ("paste", ["paste"], clipboard_asked, paste_given_up),
     ]
+    tools = tempfile.mkdtemp(prefix="velmorx-signal-tools-")
+    env = hung_clipboard(tools)
 
     def run(case):
-        sig, (what, commands, sign) = case
+        sig, (what, commands, sign, after) = case
         cwd = tempfile.mkdtemp(prefix="velmorx-signal-")
-        e = Engine(binary, (), cwd=cwd)
+        e = Engine(binary, (), cwd=cwd, env=env)
         try:
             quit_signal_in_a_wait(e, ["e4"], commands, sign, sig)
+            if after:
+                after(e)
             check(quick_save(cwd) == QUICKSAVE_AFTER_E4, "quick-save %r" % quick_save(cwd))
         except Exception as x:
             raise Failure("%s, %s: %s" % (sig.name, what, x)) from None
         finally:
             e.cleanup()
             shutil.rmtree(cwd, ignore_errors=True)
-    each_case([(sig, w) for sig in QUIT_SIGNALS for w in waits], run)
+    try:
+        each_case([(sig, w) for sig in QUIT_SIGNALS for w in waits], run)
+    finally:
+        shutil.rmtree(tools, ignore_errors=True)
 
 
 def test_quit_signal_with_an_output_nobody_reads(binary):

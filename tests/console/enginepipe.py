@@ -31,11 +31,11 @@ def knight_game(n):
 
 
 class Engine:
-    def __init__(self, binary, args=("-x",), cwd=None, stdin=subprocess.PIPE):
+    def __init__(self, binary, args=("-x",), cwd=None, stdin=subprocess.PIPE, env=None):
         self.dir = cwd or tempfile.mkdtemp(prefix="velmorx-")
         self.own_dir = cwd is None
         self.proc = subprocess.Popen([binary] + list(args), stdin=stdin, stdout=subprocess.PIPE,
-                                     stderr=subprocess.STDOUT, cwd=self.dir, bufsize=0)
+                                     stderr=subprocess.STDOUT, cwd=self.dir, bufsize=0, env=env)
         self.lines = queue.Queue()
         # The output's last line while it has no line end yet (a prompt).
         self.unfinished = ""

@@ -186,6 +186,43 @@ def prompt(text):
 THINKING_LINE = r"\d\d:\d\d\.\d "
 
 
+# The clipboard tool that never answers (hung_clipboard): the file, in the
+# program's current folder, where it notes its process id once started.
+CLIPBOARD_PID = "clipboard.pid"
+
+
+def hung_clipboard(folder):
+    """A clipboard tool that never answers, first on the search path: a
+    script named wl-paste in folder that notes its process id in the
+    current folder (CLIPBOARD_PID) and sleeps. Returns the environment that
+    finds it, with a Wayland session named so that the tool is asked."""
+    tool = os.path.join(folder, "wl-paste")
+    with open(tool, "w") as f:
+        f.write("#!/bin/sh\necho $$ > %s.new && mv %s.new %s\nexec sleep 600\n" % ((CLIPBOARD_PID,) * 3))
+    os.chmod(tool, 0o755)
+    return dict(os.environ, PATH=folder + os.pathsep + os.environ.get("PATH", ""), WAYLAND_DISPLAY="velmor-test")
+
+
+def clipboard_asked(engine):
+    """The sign of a wait for the clipboard: the tool has started."""
+    end = time.monotonic() + SIGN_S
+    while not os.path.exists(os.path.join(engine.dir, CLIPBOARD_PID)):
+        check(time.monotonic() < end, "the clipboard tool did not start within %d s" % SIGN_S)
+        time.sleep(0.02)
+
+
+def paste_given_up(engine):
+    """After the end of a program that a quit signal took from its wait for
+    the clipboard: it said why nothing was pasted, and the tool is ended."""
+    while engine.next_line(ANSWER_S) not in (None, False):
+        pass
+    said = "Nothing pasted: a quit signal came before wl-paste answered"
+    check(said in engine.seen, "not said: %r" % [l for l in engine.seen if "paste" in l.lower()])
+    with open(os.path.join(engine.dir, CLIPBOARD_PID)) as f:
+        pid = int(f.read())
+    check(not os.path.exists("/proc/%d" % pid), "the clipboard tool runs on")
+
+
 def quit_signal_in_a_wait(engine, setup, commands, sign, sig):
     """Sends the setup lines and waits for their answer, then the commands
     that bring the wait about. Once the program shows that it is in that
@@ -279,4 +316,4 @@ def blocked_output_then_signal(binary, args, cwd, lines, sig, shown=AFTER_E4):
 __all__ = ["Engine", "each_case", "QUIT_SIGNALS", "ANSWER_S", "make_fifo", "is_fifo", "fifo_folder", "past_the_fifo",
            "run_limited", "whole_games", "LOG_LOSES_LINES", "log_past_the_file_size_limit", "end_by_signal",
            "quit_signal_in_a_wait", "line_is", "line_matches", "prompt", "THINKING_LINE", "AFTER_E4",
-           "blocked_output_then_signal"]
+           "blocked_output_then_signal", "hung_clipboard", "clipboard_asked", "paste_given_up"]

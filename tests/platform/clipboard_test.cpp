@@ -7,8 +7,10 @@
 #include <cerrno>
 #include <chrono>
 #include <string>
+#include <thread>
 
 #include "platform/clipboard.h"
+#include "platform/signals.h"
 
 namespace {
 
@@ -78,6 +80,36 @@ TEST(Clipboard, AToolThatDoesNotEndIsEndedAtTheBound) {
   errno = 0;
   EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
   EXPECT_EQ(errno, ECHILD);
+}
+
+// A quit signal ends the wait for a tool that does not answer at once,
+// whether it holds back its text or its end: the tool is ended and reaped,
+// no other tool is asked, and the reason says so.
+TEST(Clipboard, AQuitSignalGivesUpAToolThatDoesNotAnswer) {
+  ToolsGuard guard;
+  static const char* const silent[] = {"sleep", "600", nullptr};
+  static const char* const lingering[] = {"sh", "-c", "printf abc; exec >&-; exec sleep 600", nullptr};
+  static const char* const echo[] = {"echo", "-n", "1. e4 e5 *", nullptr};
+  for (const plat::ClipboardTool hung : {silent, lingering}) {
+    SCOPED_TRACE(hung[0]);
+    const plat::ClipboardTool tools[] = {hung, echo};
+    plat::SetClipboardTools(tools, 2);
+    plat::InstallQuitSignals();
+    plat::ClearQuitSignal();
+    std::thread quit([] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      raise(SIGTERM);
+    });
+    std::string text, error;
+    EXPECT_FALSE(plat::ClipboardGetText(text, error));
+    quit.join();
+    EXPECT_EQ(error, std::string("a quit signal came before ") + hung[0] + " answered");
+    plat::ClearQuitSignal();
+    plat::RestoreSignals();
+    errno = 0;
+    EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
+    EXPECT_EQ(errno, ECHILD);
+  }
 }
 
 }  // namespace

@@ -5,9 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <thread>
 
 #include "tests/fifo.h"
 #include "tests/platform/file_size_limit.h"
@@ -371,6 +375,47 @@ TEST_F(TempFiles, ALogKeepsWholeLinesAndTellsOnceThatItLosesThem) {
     EXPECT_EQ(first(written), c.kept.substr(c.append ? 9 : 0));
     EXPECT_EQ(told, std::vector<std::string>{"cannot write log: File too large"});
   }
+}
+
+// A write to a reader that reads on takes everything, however slowly the
+// reader reads; one to a reader that takes nothing waits until the program's
+// own quit note turns readable, and then drops what it could not write.
+TEST(WriteUntilQuit, WaitsForAReaderUntilTheQuitNote) {
+  int out[2], note[2];
+  ASSERT_EQ(pipe(out), 0);
+  ASSERT_EQ(pipe(note), 0);
+  std::string text;
+  for (int i = 0; text.size() < 300000; i++) text += "line " + std::to_string(i) + "\n";
+  std::string got;
+  std::thread reader([&] {
+    char buf[1000];
+    ssize_t n;
+    while ((n = read(out[0], buf, sizeof buf)) > 0) {
+      got.append(buf, static_cast<size_t>(n));
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+  });
+  EXPECT_TRUE(plat::WriteUntilQuit(out[1], text.data(), text.size(), note[0]));
+  close(out[1]);
+  reader.join();
+  EXPECT_EQ(got, text);
+
+  ASSERT_EQ(pipe(out), 0);
+  std::thread quit([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(write(note[1], "q", 1), 1);
+  });
+  errno = 0;
+  EXPECT_FALSE(plat::WriteUntilQuit(out[1], text.data(), text.size(), note[0]));
+  EXPECT_EQ(errno, EAGAIN);
+  quit.join();
+  // Once quitting, a write that the reader takes at once still goes through.
+  char buf[4096];
+  fcntl(out[0], F_SETFL, O_NONBLOCK);
+  while (read(out[0], buf, sizeof buf) > 0) {
+  }
+  EXPECT_TRUE(plat::WriteUntilQuit(out[1], "last\n", 5, note[0]));
+  for (int fd : {out[0], out[1], note[0], note[1]}) close(fd);
 }
 
 }  // namespace

@@ -6,7 +6,8 @@ SIGTERM with its game quick-saved) or of its settings file, the file-size
 limit (a save past it fails with its error line and leaves the file whole;
 the log keeps whole lines and says once that it loses the rest), and the
 quit signals in every wait (idle, a search, the benchmark's depth prompt,
-the console editor, an output that nobody reads).
+the console editor, a clipboard tool that never answers, an output that
+nobody reads).
 
 usage: textclient_writes_test.py BINARY [TEST NAMES...]"""
 
@@ -23,8 +24,9 @@ sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(HERE, "..", "console"))
 from enginepipe import Failure, check, main  # noqa: E402
 from hostile import (ANSWER_S, QUIT_SIGNALS, THINKING_LINE, Engine, blocked_output_then_signal,  # noqa: E402
-                     each_case, fifo_folder, line_is, line_matches, log_past_the_file_size_limit, make_fifo,
-                     past_the_fifo, prompt, quit_signal_in_a_wait, run_limited, whole_games)
+                     clipboard_asked, each_case, fifo_folder, hung_clipboard, line_is, line_matches,
+                     log_past_the_file_size_limit, make_fifo, past_the_fifo, paste_given_up, prompt,
+                     quit_signal_in_a_wait, run_limited, whole_games)
 
 
 def settings(folder, text="ttable_size=4096\n"):
@@ -138,29 +140,40 @@ def test_settings_file_that_is_a_fifo(binary):
 
 def test_quit_signals_in_every_wait(binary):
     """SIGINT, SIGTERM and SIGHUP (each sent twice) end the program as "quit"
-    does, whatever it waits for, with the game quick-saved."""
-    # The commands that bring the wait about (after the setup), and the sign
-    # that the program is in it (None: the setup's answer shows it idle).
+    does, whatever it waits for, with the game quick-saved: a clipboard tool
+    that never answers included (it is ended, and the program says why
+    nothing was pasted)."""
+    # The commands that bring the wait about (after the setup), the sign
+    # that the program is in it (None: the setup's answer shows it idle),
+    # and what is checked once it has ended (None: nothing more).
     waits = [
-        ("idle", [], None),
-        ("search", ["an"], line_matches(THINKING_LINE)),
-        ("depth prompt", ["perft"], prompt("Enter depth: ")),
-        ("console editor", ["edit"], line_is("b  Pa7 Pb7 Kc7       black, pieces")),
+        ("idle", [], None, None),
+        ("search", ["an"], line_matches(THINKING_LINE), None),
+        ("depth prompt", ["perft"], prompt("Enter depth: "), None),
+        ("console editor", ["edit"], line_is("b  Pa7 Pb7 Kc7       black, pieces"), None),
+        ("paste", ["paste"], clipboard_asked, paste_given_up),
     ]
+    tools = tempfile.mkdtemp(prefix="velmor-shell-signal-tools-")
+    env = hung_clipboard(tools)
 
     def run(case):
-        sig, (what, commands, sign) = case
+        sig, (what, commands, sign, after) = case
         cwd = tempfile.mkdtemp(prefix="velmor-shell-signal-")
-        e = Engine(binary, ["-i", settings(cwd)], cwd=cwd)
+        e = Engine(binary, ["-i", settings(cwd)], cwd=cwd, env=env)
         try:
             quit_signal_in_a_wait(e, ["force", "e4"], commands, sign, sig)
+            if after:
+                after(e)
             check(quick_save_moves(cwd) == "e2e4", "quick-save %r" % quick_save_moves(cwd))
         except Exception as x:
             raise Failure("%s, %s: %s" % (sig.name, what, x)) from None
         finally:
             e.cleanup()
             shutil.rmtree(cwd, ignore_errors=True)
-    each_case([(sig, w) for sig in QUIT_SIGNALS for w in waits], run)
+    try:
+        each_case([(sig, w) for sig in QUIT_SIGNALS for w in waits], run)
+    finally:
+        shutil.rmtree(tools, ignore_errors=True)
 
 
 def test_quit_signal_with_an_output_nobody_reads(binary):
