@@ -22,8 +22,8 @@ void NoteQuit() {
   std::call_once(quit_pipe_made, MakeQuitPipe);
   if (quit_noted.exchange(true) || quit_pipe[1] < 0) return;
   const char byte = 1;
-  if (write(quit_pipe[1], &byte, 1) < 0) {
-  }
+  ssize_t ignored = write(quit_pipe[1], &byte, 1);
+  (void)ignored;
 }
 
 bool QuitNoted() { return quit_noted.load(); }
