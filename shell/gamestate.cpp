@@ -20,6 +20,7 @@ void RestartSearchClock() {
   PB->elapsed_ms = 0;
   pause_time = 0.0;
   p = 0.0;
+  wall_ms = held_ms = 0;
 }
 
 static bool Timed(const tTIMECONTROL& tc) { return tc.mode == TC_TOURNAMENT || tc.mode == TC_GAME; }
@@ -40,8 +41,14 @@ void UpdateClock() {
   int64_t ms = plat::NowMs() - t0;
   if (ms > INT32_MAX) ms = INT32_MAX;
   if (ms < 0) ms = 0;
-  PB->elapsed_ms = static_cast<int32_t>(ms);
-  PB->elapsed = static_cast<double>(ms) / 1000.0;
+  // Time that "pause_clock" held is no one's time: not the clock's, not the
+  // charge's, and not the search's, so that an engine asked to move after a
+  // hold searches as one asked at once.
+  if (pause_clock && ms > wall_ms) held_ms += ms - wall_ms;
+  wall_ms = ms;
+  const int64_t run = ms - held_ms;
+  PB->elapsed_ms = static_cast<int32_t>(run);
+  PB->elapsed = static_cast<double>(run) / 1000.0;
   if (!ClockRuns()) pause_time += PB->elapsed - p;
   p = PB->elapsed;
   // The side to move's flag falls when its time is used up: its clock holds

@@ -65,6 +65,8 @@ int vply;
 int64_t t0;
 double p;
 int t1;
+int64_t wall_ms;
+int64_t held_ms;
 int game_over;
 tKEPTSETTINGS kept;
 unsigned position_gen;
@@ -290,6 +292,7 @@ static void SetStartValues() {
   t0 = 0;
   p = 0.0;
   t1 = 0;
+  wall_ms = held_ms = 0;
   game_over = 0;
   kept = {13, 1, START_EXTENSIONS, 100, 100, 100, 0, 0, 0};
   position_gen = 0;
@@ -464,8 +467,8 @@ static void ShellNotify(int kind) {
 
   // 4. The clock.
   UpdateClock();
-  if (autoclock && static_cast<int>(PB->elapsed) != t1) {
-    t1 = static_cast<int>(PB->elapsed);
+  if (autoclock && static_cast<int>(wall_ms / 1000) != t1) {
+    t1 = static_cast<int>(wall_ms / 1000);
     SendClockLine();
   }
 
@@ -474,7 +477,7 @@ static void ShellNotify(int kind) {
   if (kind == 0 && idle && HandOver()) return;
 
   // 6. Replay of the stored moves.
-  if (animate > 0 && PB->elapsed_ms > animate) {
+  if (animate > 0 && wall_ms > animate) {
     RunOwnCommand("abort_search");
     ShellMakeMove(Game->ply < MAX_GAME_PLY ? Game->moves[Game->ply] : 0);
   }

@@ -99,10 +99,15 @@ extern int vply;  // ply where the variation being played started
 
 // Search clock: t0 the reading at the last restart (milliseconds), p the
 // elapsed seconds at the last update, t1 the whole second of the last
-// automatic "clock" line.
+// automatic "clock" line. wall_ms: the milliseconds from t0 to the last
+// update, held time included (the replay and the clock line's second go
+// by it); held_ms: the part of them that "pause_clock" held, which the
+// search clock (elapsed) leaves out.
 extern int64_t t0;
 extern double p;
 extern int t1;
+extern int64_t wall_ms;
+extern int64_t held_ms;
 // The clock of the side to move runs from every position change in a game
 // that goes on, however the position was reached (a move, a take-back, a
 // jump, a set or loaded position), and is charged to that side's next
@@ -193,11 +198,13 @@ bool ShellMakeMove(unsigned move);
 // True, and the client told with an error line, when the game record holds
 // no room for another move.
 bool RefuseFullRecord();
-// Restarts the search clock: t0 now, elapsed, pause time and p zero.
+// Restarts the search clock: t0 now, elapsed, pause time, p and the held
+// time zero.
 void RestartSearchClock();
-// Brings elapsed up to date; time that passed while the clock stood (see
-// ClockRuns) goes into the pause time, which neither the clock line nor
-// the charge of the move counts.
+// Brings elapsed up to date. Time held by "pause_clock" is left out of it;
+// other time that passed while the clock stood (see ClockRuns: a game
+// over, an analysis of a game or a file) goes into the pause time, which
+// neither the clock line nor the charge of the move counts.
 void UpdateClock();
 // True while the clock of the side to move counts: it is not paused, the
 // game is not over, no analysis of a game or of a file runs, and neither

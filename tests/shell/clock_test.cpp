@@ -7,6 +7,7 @@
 
 #include "engine/chesslib.h"
 #include "engine/velmor.h"
+#include "shell/replies.h"
 #include "shell/shellint.h"
 #include "tests/shell/shell_harness.h"
 
@@ -350,6 +351,66 @@ TEST_F(ShellClock, TheSideToMoveIsChargedForTheTimeSinceTheTakeBackJumpOrLoad) {
     EXPECT_GT(w, 296.0) << c.Dump();
     EXPECT_LE(charged, w) << c.Dump();
     EXPECT_GT(charged, w - 0.5) << c.Dump();
+  }
+}
+
+// Time that "pause_clock" held counts nowhere: an engine asked to move
+// after a hold searches as one asked at once, its reports' search time
+// starting near 0, and is charged what it searched. Time that the side to
+// move's clock ran before the engine was asked stays that side's: it is in
+// the search time from the first report on, and charged with the rest. Each
+// case starts from 1. e4 e5 2. Nf3 Nc6 with Nc6 taken back (Black to move).
+TEST_F(ShellClock, HeldTimeIsNeitherSearchedNorCharged) {
+  struct Case {
+    const char* name;
+    std::vector<Step> before;  // before the engine is asked
+    double first_min, first_max;  // search time of the search's first report
+  };
+  const std::vector<Case> cases = {
+      {"held 14 s", {Idle("pause_clock 1"), Clock(14000), Idle("pause_clock 0")}, 0.0, 0.5},
+      {"ran 4 s", {Clock(4000)}, 4.0, 4.5},
+      {"held 14 s, then ran 3 s", {Idle("pause_clock 1"), Clock(14000), Idle("pause_clock 0"), Clock(3000)}, 3.0, 3.5},
+      {"ran 3 s, then held 14 s", {Clock(3000), Idle("pause_clock 1"), Clock(14000), Idle("pause_clock 0")}, 3.0, 3.5},
+      // White to move after the take-back of Nf3; the engine plays White.
+      {"held 14 s, released after a take-back",
+       {Idle("pause_clock 1"), Clock(14000), Idle("back"), Idle("pause_clock 0"), Clock(3000)}, 3.0, 3.5},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    ScriptClient c;
+    c.ms_per_poll = 100;
+    c.handshake = {"set_options ponder 0", "set_level game 300 0", "set_options autoclock 1", "new_game"};
+    c.script = {Idle("make_move e2e4"), Idle("make_move e7e5"), Idle("make_move g1f3"), Idle("make_move b8c6"),
+                Idle("back")};
+    c.script.insert(c.script.end(), k.before.begin(), k.before.end());
+    c.script.push_back(Idle("set_options analysis_mode 0"));
+    c.script.push_back(Idle("begin_search"));
+    c.script.push_back(After("move ", "get_ply"));
+    int mover = -1;
+    double before = -1, after = -1;
+    std::vector<double> acs;
+    c.on_reply = [&](const std::string& line) {
+      if (line.rfind("searching", 0) == 0) {
+        mover = Game->side & 1;
+        before = TimeControl->clock[mover];
+      } else if (line.rfind("report ", 0) == 0 && mover >= 0 && after < 0) {
+        acs.push_back(ShellReadReport(line.substr(7)).acs);
+      } else if (line.rfind("move ", 0) == 0 && mover >= 0) {
+        after = TimeControl->clock[mover];
+      }
+    };
+    c.Run();
+    ASSERT_TRUE(c.ok) << c.error;
+    ASSERT_GE(mover, 0) << c.Dump();
+    ASSERT_GE(after, 0) << c.Dump();
+    ASSERT_FALSE(acs.empty()) << c.Dump();
+    EXPECT_GE(acs.front(), k.first_min) << c.Dump();
+    EXPECT_LE(acs.front(), k.first_max) << c.Dump();
+    // The engine searched to its own target (about 9.4 s), no longer.
+    EXPECT_GT(acs.back(), k.first_max + 1.0) << c.Dump();
+    EXPECT_LT(acs.back(), 13.0 + k.first_min) << c.Dump();
+    // Charged what the search reports it used (its reports are cut to tenths).
+    EXPECT_NEAR(before - after, acs.back(), 0.3) << c.Dump();
   }
 }
 
