@@ -192,6 +192,7 @@ void UI_PasteGame(const std::string& text) {
       UI_GameReplaced();
     } else {
       computer = players;
+      UI_HoldClocks();
     }
   } else {
     Failed(WHAT, error);
@@ -212,6 +213,7 @@ void UI_PastePosition(const std::string& text) {
   computer = HUMAN_PLAYS_BOTH;
   if (!UI_SendForPlayer("set_position " + fen)) {
     computer = players;
+    UI_HoldClocks();
     return;
   }
   UI_Set_PGN_Header(1);

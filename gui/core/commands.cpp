@@ -302,8 +302,10 @@ static void PlaysBoth() {
   UI_Set_PGN_Header(1);
   UI_SendF("set_options analysis_mode %d", ANALYSIS_PLAY);
   // The shell plays on by itself from here; the option above ended a
-  // self-play under way, which told its end before this one starts.
+  // self-play under way, which told its end before this one starts. A clock
+  // held for the engine runs again before its first search.
   clock_hold.self_playing = 1;
+  UI_HoldClocks();
   UI_Send("self_play");
 }
 

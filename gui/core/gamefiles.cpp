@@ -193,6 +193,7 @@ void UI_LoadPosition(const std::string& search) {
   computer = HUMAN_PLAYS_BOTH;
   if (!UI_SendForPlayer("set_position " + r.position)) {
     computer = players;
+    UI_HoldClocks();
     return;
   }
   // The operations become the comment: they replace what the pane shows

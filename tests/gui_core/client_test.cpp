@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "gui/core/client.h"
+#include "gui/core/cliptext.h"
 #include "gui/core/commands.h"
+#include "gui/core/gamefiles.h"
 #include "gui/core/guistate.h"
 #include "gui/core/menuids.h"
 #include "gui/core/seams.h"
@@ -228,11 +230,11 @@ TEST_F(ClientTest, SearchStartRule) {
 // ---- The clocks the GUI holds ----
 
 // The "pause_clock" lines among the lines sent from index from on, and
-// whether a game search was asked for after the last of them.
+// whether a game search (or self-play) was asked for after the last of them.
 std::vector<std::string> PauseLines(size_t from) {
   std::vector<std::string> out;
   for (const std::string& l : SentFrom(from))
-    if (l.rfind("pause_clock ", 0) == 0 || l == "begin_search") out.push_back(l);
+    if (l.rfind("pause_clock ", 0) == 0 || l == "begin_search" || l == "self_play") out.push_back(l);
   return out;
 }
 
@@ -289,6 +291,7 @@ TEST_F(ClientTest, TheHeldClockRunsOnceTheEngineIsAskedOrNoLongerToMove) {
       {"Human Plays Both", IDM_HUMAN_PLAYS_BOTH, {"pause_clock 0"}},
       {"Switch Sides", IDM_SWITCH_SIDES, {"pause_clock 0"}},
       {"Setup Position", IDM_SETUP_POSITION, {"pause_clock 0"}},
+      {"Velmor Plays Both", IDM_PLAYS_BOTH, {"pause_clock 0", "self_play"}},
       {"Show Rating", IDM_SHOW_RATING, {}},
   };
   for (const Case& c : cases) {
@@ -314,6 +317,53 @@ TEST_F(ClientTest, TheHeldClockRunsOnceTheEngineIsAskedOrNoLongerToMove) {
   size_t mark = shell.sent.size();
   Reply("position 8/8/8/8/8/8/8/K6k b - -");
   EXPECT_EQ(PauseLines(mark), HELD);
+}
+
+// A paste or a set-up that the shell refuses gives the players back, and
+// the hold is looked at again for them: here the shell announced the
+// position once more before it refused (the human, who played both sides
+// meanwhile, had the clock run), and the engine, to move and not asked, is
+// held again.
+TEST_F(ClientTest, ARefusedPasteOrSetUpHoldsTheClockForThePlayersItGivesBack) {
+  const std::string position = "position 8/8/8/8/8/8/8/K6k b - -";
+  struct Case {
+    const char* name;
+    const char* command;  // the keyword the shell refuses
+    std::function<void()> act;
+  };
+  const Case cases[] = {
+      {"a pasted game", "load_game", [] { UI_PasteText(PASTE_GAME, "[Event \"?\"]\n\n1. e4 e5 *"); }},
+      {"a pasted position", "set_position", [] { UI_PasteText(PASTE_POSITION, "4k3/8/8/8/8/8/8/4K3 b - -"); }},
+      {"a position of an EPD file", "set_position",
+       [this] {
+         WriteFile(folder + "suite.epd", "4k3/8/8/8/8/8/8/4K3 b - - id \"one\";\n");
+         epdfile = folder + "suite.epd";
+         epd_cnt = 0;
+         UI_LoadPosition("");
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Restart();
+    computer = 'b';
+    oktomove = 0;
+    prefs.show_search = 0;
+    Reply(position);
+    ASSERT_EQ(PauseLines(0), HELD);
+    const std::string word = std::string(c.command) + " ";
+    shell.handler = [&](const std::string& line) {
+      if (line.rfind(word, 0) != 0) return false;
+      Reply(position);
+      Reply("error " + std::string(c.command) + ": refused");
+      return true;
+    };
+    size_t mark = shell.sent.size();
+    c.act();
+    UI_RunDeferred();
+    shell.handler = nullptr;
+    EXPECT_EQ(computer, 'b');
+    EXPECT_EQ(PauseLines(mark), (std::vector<std::string>{"pause_clock 1", "pause_clock 0", "pause_clock 1"}));
+  }
 }
 
 // ---- PGN tags ----
