@@ -76,6 +76,23 @@ class QuitSignalWatch {
 
 static QuitSignalWatch quit_signal_watch;
 
+// How long an engine whose output ended gets to end before it is said how.
+static constexpr int kEngineEndWaitMs = 1000;
+
+// An engine that ended without being told to quit (a crash, a kill) leaves
+// the GUI's search without an answer: the GUI is told how it ended before
+// the adapter ends. True then; false when a quit ended it.
+static bool TellEngineEnded() {
+  std::string how;
+  {
+    StateGuard lk(g_state_lock);
+    if (g_quitting || QuitNoted()) return false;
+    how = g_server.HowEnded(kEngineEndWaitMs);
+  }
+  SendToGui("info string " + how);
+  return true;
+}
+
 int TolvexMain(int argc, char **argv) {
   // The quit signals are taken note of (the watch below acts on them); a GUI
   // or engine that went away, and a log write beyond the file-size limit,
@@ -115,8 +132,9 @@ int TolvexMain(int argc, char **argv) {
   SetWaitSlot1(&g_gui_reader.Done());
 
   std::string message;
-  // Ending because the engine could not be started, or because the wait
-  // failed, is a failure: the exit status says so (1), every other end is 0.
+  // Ending because the engine could not be started, because it ended by
+  // itself, or because the wait failed, is a failure: the exit status says
+  // so (1), every other end is 0.
   int status = 0;
   for (bool waiting = true; waiting;) {
     switch (WaitSlots(kMirrorPeriodMs)) {
@@ -128,12 +146,15 @@ int TolvexMain(int argc, char **argv) {
           CloseStartEvent(&g_engine_reader.Done());
         } else {
           CloseStartEvent(nullptr);
-          if (g_engine_start_failed) status = 1;
+          // No engine could be started, a quit came first, or the engine
+          // ended in its start-up.
+          if (g_engine_start_failed || TellEngineEnded()) status = 1;
           waiting = false;
         }
         break;
       case WAIT_SLOT0:
         message = "Server closed connection. Code: " + std::to_string(g_engine_reader.ExitCode());
+        if (TellEngineEnded()) status = 1;
         waiting = false;
         break;
       case WAIT_SLOT1:

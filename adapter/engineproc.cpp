@@ -1,9 +1,11 @@
 #include "adapter/engineproc.h"
 
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "adapter/config.h"
 #include "adapter/log.h"
@@ -57,6 +59,18 @@ int ServerProcess::Start(const std::string &command_line) {
   }
   ApplyPriority();
   return pid;
+}
+
+std::string ServerProcess::HowEnded(int wait_ms) {
+  if (!child_.WaitExit(wait_ms)) return "The engine closed its output";
+  const int status = child_.ExitStatus();
+  std::string how = "The engine ended by itself: ";
+  if (WIFSIGNALED(status)) {
+    const int sig = WTERMSIG(status);
+    const char *name = strsignal(sig);
+    return how + "signal " + std::to_string(sig) + (name ? std::string(" (") + name + ")" : std::string());
+  }
+  return how + "exit code " + std::to_string(WEXITSTATUS(status));
 }
 
 bool ServerProcess::Write(const std::string &bytes) { return child_.Write(bytes.data(), bytes.size(), QuitNoteFd()); }

@@ -36,6 +36,10 @@ class ServerProcess {
   void Resume();
 
   bool Runs() const { return child_.Exists(); }
+  // For an engine whose output has ended: waits up to wait_ms for it to
+  // end and says how it did ("The engine ended by itself: exit code 3",
+  // "... signal 11 (Segmentation fault)"), or that it still runs.
+  std::string HowEnded(int wait_ms);
   int Pid() const { return child_.Pid(); }
   int OutputFd() const { return child_.OutputFd(); }
   // Writes to the engine's input, waiting while the engine takes nothing

@@ -144,6 +144,26 @@ void HandlePosition(const std::string &line) {
   }
 }
 
+// What is wrong with the kings of the board, the side to move's first: the
+// number of each side's kings where it is not one ("no white king", "two
+// black kings"); empty when each side has one.
+static std::string KingFault(const ChessBoard &board) {
+  std::string fault;
+  for (int side : {board.side, 1 - board.side}) {
+    int kings = 0;
+    for (int sq = 0; sq < 128; sq++)
+      if (OnBoard(sq) && board.squares[sq] == MakePiece(6, side)) kings++;
+    if (kings == 1) continue;
+    const char *colour = side == 0 ? "white" : "black";
+    if (!fault.empty()) fault += " and ";
+    if (kings == 0)
+      fault += std::string("no ") + colour + " king";
+    else
+      fault += (kings == 2 ? std::string("two") : std::to_string(kings)) + " " + colour + " kings";
+  }
+  return fault;
+}
+
 GuiGameCheck CheckGuiGame() {
   GuiGameCheck c;
   ChessBoard board;
@@ -172,7 +192,10 @@ GuiGameCheck CheckGuiGame() {
   }
   gen.GenerateLegalMoves(board, legal);
   c.no_move = legal.count == 0;
-  c.no_king = c.no_move && FindKing(board, board.side) == kNoSquare;
+  // The start position's kings, then those of the position reached (a king
+  // taken on the way).
+  c.kings = KingFault(g_gui_game.start);
+  if (c.kings.empty()) c.kings = KingFault(board);
   return c;
 }
 
@@ -182,8 +205,8 @@ bool AnswerGuiGameFault(const GuiGameCheck &check) {
     fault = "the position's move " + check.illegal + " is illegal";
   else if (check.too_long)
     fault = "the position's game is longer than " + std::to_string(GameRecord::kMaxMoves) + " half-moves";
-  else if (check.no_king)
-    fault = std::string("the position has no ") + (GuiWhiteToMove() ? "white" : "black") + " king";
+  else if (!check.kings.empty())
+    fault = "the position has " + check.kings;
   else
     return false;
   std::string logged = fault;

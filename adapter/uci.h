@@ -37,12 +37,15 @@ struct GuiGameCheck {
   std::string illegal;
   bool too_long = false;
   bool no_move = false;
-  bool no_king = false;
+  // What is wrong with the kings ("no white king", "two black kings and
+  // no white king"): empty when each side has one.
+  std::string kings;
 };
 GuiGameCheck CheckGuiGame();
 // When the check found a move that is not legal in turn, a game longer
-// than its record, or a side to move without its king: says so, and answers
-// UCI's null move (no search can be run on such a position); true then.
+// than its record, or a side without exactly one king: says so, and answers
+// UCI's null move (no search can be run on such a position, and an engine
+// may even crash on it); true then.
 bool AnswerGuiGameFault(const GuiGameCheck &check);
 void SendToGui(const std::string &line);
 // Sends "bestmove " and the move (with its ponder move, if any): the one

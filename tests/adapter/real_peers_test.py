@@ -253,8 +253,9 @@ class GuiIllegalMove(OwnEngines, unittest.TestCase):
     sent (an engine that takes SAN, as velmorx and velmor-shell do, could not
     be told the move, and searched the position without it; a move dropped
     made the engine move for the wrong side), and the engine is not blamed.
-    So is a position whose side to move has neither a king nor a move (an
-    empty board), with that reason: no game is over there. A ponder search
+    So is a position without exactly one king of each side, with what is
+    wrong with its kings: no game is over there, and an engine may crash on
+    it (phalanx does on a lone black king against a rook). A ponder search
     is answered at "ponderhit" or "stop". velmorx and velmor-shell are named
     by VELMORX and VELMOR_SHELL."""
 
@@ -280,12 +281,20 @@ class GuiIllegalMove(OwnEngines, unittest.TestCase):
         ("startpos moves e2e4 d7d5 e2e5", ("go ponder", "ponderhit"), illegal("e2e5")),
         ("startpos moves e2e4 d7d5 e3e4", ("go ponder wtime 3000 btime 3000", "ponderhit"), illegal("e3e4")),
         ("startpos moves e2e4 zz99", ("go ponder", "stop"), illegal("zz99")),
-        # No king and no move for the side to move: the empty board, a lone
-        # king of the side not to move, a side whose only piece cannot move.
-        ("fen 8/8/8/8/8/8/8/8 w - - 0 1", ("go movetime 300",), "the position has no white king"),
-        ("fen 8/8/8/8/8/8/8/8 b - - 0 1", ("go infinite",), "the position has no black king"),
+        # Not one king of each side, the side to move's named first: the empty
+        # board, a lone king of the side not to move, a side whose only piece
+        # cannot move, a king missing on the side not to move, two kings.
+        ("fen 8/8/8/8/8/8/8/8 w - - 0 1", ("go movetime 300",), "the position has no white king and no black king"),
+        ("fen 8/8/8/8/8/8/8/8 b - - 0 1", ("go infinite",), "the position has no black king and no white king"),
         ("fen 8/8/8/8/8/8/8/4k3 w - - 0 1", ("go ponder", "ponderhit"), "the position has no white king"),
         ("fen 8/8/8/8/8/p7/P7/k7 w - - 0 1", ("go ponder", "stop"), "the position has no white king"),
+        ("fen 4k3/8/8/8/8/8/8/R7 b - - 0 1", ("go movetime 500",), "the position has no white king"),
+        ("fen 4k3/8/8/8/8/8/8/R7 w - - 0 1", ("go wtime 3000 btime 3000",), "the position has no white king"),
+        ("fen 8/8/8/8/8/8/8/R3K3 w - - 0 1 moves a1a2", ("go depth 3",), "the position has no black king"),
+        ("fen 4k3/8/8/8/8/8/8/4K2k w - - 0 1 moves e1d1", ("go wtime 60000 btime 60000",),
+         "the position has two black kings"),
+        ("fen 4k3/8/8/8/8/8/8/K3K2K w - - 0 1", ("go ponder", "ponderhit"), "the position has 3 white kings"),
+        ("fen k7/8/8/8/8/8/8/K6k b - - 0 1", ("go ponder", "stop"), "the position has two black kings"),
     )
 
     def check(self, program):
@@ -313,6 +322,10 @@ class GuiIllegalMove(OwnEngines, unittest.TestCase):
     def test_phalanx(self):
         self.check(PHALANX)
 
+    @unittest.skipUnless(os.path.exists(FAIRYMAX), "fairymax is not installed")
+    def test_fairymax(self):
+        self.check(FAIRYMAX)
+
 
 class RefusedPosition(OwnEngines, unittest.TestCase):
     """A position the engine refuses ("tellusererror Illegal position") is
@@ -326,7 +339,7 @@ class RefusedPosition(OwnEngines, unittest.TestCase):
     # position command, the commands that ask for the best move
     CASES = (
         ("fen 8/8/8/8/8/8/8/Kk6 w - - 0 1", ("go movetime 300",)),
-        ("fen 4k3/8/8/8/8/8/8/4K2k w - - 0 1 moves e1d1", ("go wtime 60000 btime 60000",)),  # two black kings
+        ("fen 4k3/4R3/8/8/8/8/8/4K3 w - - 0 1 moves e1d1", ("go wtime 60000 btime 60000",)),  # Black in check
         ("fen 8/8/8/8/8/8/8/Kk6 w - - 0 1", ("go infinite",)),
         ("fen 8/8/8/8/8/8/8/Kk6 w - - 0 1", ("go ponder", "ponderhit")),
     )
@@ -405,6 +418,32 @@ class EngineRecordFull(OwnEngines, unittest.TestCase):
         self.assertGreater(log.count(": S> resign\r\n"), 100 * len(self.CASES))
         self.assertNotIn("out of step", log)
         self.assertEqual(t.quit(), 0)
+
+
+class EngineKilled(OwnEngines, unittest.TestCase):
+    """An engine killed while it analyses (a crash ends it the same way):
+    tolvex tells the GUI that the engine ended and by which signal, and ends
+    at once with a failing exit code, its log saying the engine's output
+    closed."""
+
+    def check(self, program):
+        t = Tolvex(TOLVEX, program=program)
+        self.addCleanup(t.close)
+        t.handshake()
+        engine = children(t.proc.pid)
+        self.assertEqual(len(engine), 1)
+        t.send("position startpos moves e2e4")
+        t.send("go infinite")
+        t.expect("info depth 1 score cp 1")
+        time.sleep(0.5)
+        os.kill(engine[0], signal.SIGKILL)
+        t.expect(r"info string The engine ended by itself: signal 9 \(.+\)", timeout=5)
+        self.assertEqual(t.wait(5), 1)
+        self.assertIn("-- Server closed connection. Code: ", t.log())
+
+    @unittest.skipUnless(os.path.exists(PHALANX), "phalanx is not installed")
+    def test_phalanx(self):
+        self.check(PHALANX)
 
 
 class QuitSignalAtStart(OwnEngines, unittest.TestCase):

@@ -820,7 +820,10 @@ class EngineProtocolTest(EngineCase):
         t.handshake()
         t.send("position startpos")
         t.send("go")
-        self.assertEqual(t.wait(10), 0)
+        # The GUI is told how the engine ended, and the exit status reports
+        # the failure.
+        t.expect("info string The engine ended by itself: exit code 0")
+        self.assertEqual(t.wait(10), 1)
         self.assertIn("-- Server closed connection. Code: 109", t.log())
 
     def test_closed_input_tells_the_engine_quit(self):
