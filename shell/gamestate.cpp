@@ -20,7 +20,7 @@ void RestartSearchClock() {
   PB->elapsed_ms = 0;
   pause_time = 0.0;
   p = 0.0;
-  wall_ms = held_ms = 0;
+  wall_ms = held_ms = dropped_ms = 0;
 }
 
 static bool Timed(const tTIMECONTROL& tc) { return tc.mode == TC_TOURNAMENT || tc.mode == TC_GAME; }
@@ -41,12 +41,11 @@ void UpdateClock() {
   int64_t ms = plat::NowMs() - t0;
   if (ms > INT32_MAX) ms = INT32_MAX;
   if (ms < 0) ms = 0;
-  // Time that "pause_clock" held is no one's time: not the clock's, not the
-  // charge's, and not the search's, so that an engine asked to move after a
-  // hold searches as one asked at once.
+  // Time that "pause_clock" holds is kept apart as well, for the next search
+  // to leave out (DropHeldTime).
   if (pause_clock && ms > wall_ms) held_ms += ms - wall_ms;
   wall_ms = ms;
-  const int64_t run = ms - held_ms;
+  const int64_t run = ms - dropped_ms;
   PB->elapsed_ms = static_cast<int32_t>(run);
   PB->elapsed = static_cast<double>(run) / 1000.0;
   if (!ClockRuns()) pause_time += PB->elapsed - p;
@@ -57,6 +56,21 @@ void UpdateClock() {
   const int side = Game->side & 1;
   if (ClockRuns() && Timed(tc) && Game->ply > 0 && tc.clock[side] - (PB->elapsed - pause_time) <= 0.0)
     tc.clock[side] = 0.0;
+}
+
+void DropHeldTime() {
+  UpdateClock();
+  if (held_ms <= 0) return;
+  dropped_ms += held_ms;
+  // The held time is in the pause time too, which the clock line and the
+  // charge leave out: both stay as they were.
+  const double held = static_cast<double>(held_ms) / 1000.0;
+  pause_time = pause_time > held ? pause_time - held : 0.0;
+  held_ms = 0;
+  const int64_t run = wall_ms - dropped_ms;
+  PB->elapsed_ms = static_cast<int32_t>(run);
+  PB->elapsed = static_cast<double>(run) / 1000.0;
+  p = PB->elapsed;
 }
 
 void GameOverByResignation() {

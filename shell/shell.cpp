@@ -67,6 +67,7 @@ double p;
 int t1;
 int64_t wall_ms;
 int64_t held_ms;
+int64_t dropped_ms;
 int game_over;
 tKEPTSETTINGS kept;
 unsigned position_gen;
@@ -292,7 +293,7 @@ static void SetStartValues() {
   t0 = 0;
   p = 0.0;
   t1 = 0;
-  wall_ms = held_ms = 0;
+  wall_ms = held_ms = dropped_ms = 0;
   game_over = 0;
   kept = {13, 1, START_EXTENSIONS, 100, 100, 100, 0, 0, 0};
   position_gen = 0;
@@ -357,9 +358,11 @@ static void ThinkHandOver() {
     if (analyze_game || score_epd) FinishWithoutSearch();
     return;
   }
-  // With autoclock the clock runs from the position change on.
+  // With autoclock the clock runs from the position change on; the time it
+  // was held is no time of this search's.
   const bool game_search = analysis_mode == ANALYSIS_PLAY;
   if (!autoclock) RestartSearchClock();
+  DropHeldTime();
   CL_UpdateParamBlock();
   if (game_search) {
     searchstatus = SEARCH_THINKING;

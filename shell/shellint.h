@@ -100,14 +100,16 @@ extern int vply;  // ply where the variation being played started
 // Search clock: t0 the reading at the last restart (milliseconds), p the
 // elapsed seconds at the last update, t1 the whole second of the last
 // automatic "clock" line. wall_ms: the milliseconds from t0 to the last
-// update, held time included (the replay and the clock line's second go
-// by it); held_ms: the part of them that "pause_clock" held, which the
-// search clock (elapsed) leaves out.
+// update (the replay and the clock line's second go by them); held_ms: the
+// part of them that "pause_clock" held since the last search began;
+// dropped_ms: held time that searches began after, which the search clock
+// (elapsed) leaves out.
 extern int64_t t0;
 extern double p;
 extern int t1;
 extern int64_t wall_ms;
 extern int64_t held_ms;
+extern int64_t dropped_ms;
 // The clock of the side to move runs from every position change in a game
 // that goes on, however the position was reached (a move, a take-back, a
 // jump, a set or loaded position), and is charged to that side's next
@@ -201,11 +203,16 @@ bool RefuseFullRecord();
 // Restarts the search clock: t0 now, elapsed, pause time, p and the held
 // time zero.
 void RestartSearchClock();
-// Brings elapsed up to date. Time held by "pause_clock" is left out of it;
-// other time that passed while the clock stood (see ClockRuns: a game
-// over, an analysis of a game or a file) goes into the pause time, which
-// neither the clock line nor the charge of the move counts.
+// Brings elapsed up to date; time that passed while the clock stood (see
+// ClockRuns) goes into the pause time, which neither the clock line nor
+// the charge of the move counts.
 void UpdateClock();
+// A search begins: the time "pause_clock" held since the last one began is
+// taken out of elapsed (and of the pause time, so the clock line and the
+// charge stay as they were), so that an engine asked after a hold searches
+// as one asked at once. A search's own time runs on through a hold, which
+// only the clock line and the charge leave out.
+void DropHeldTime();
 // True while the clock of the side to move counts: it is not paused, the
 // game is not over, no analysis of a game or of a file runs, and neither
 // clock of a timed game has run out (a flag ends the game too).

@@ -358,13 +358,16 @@ TEST_F(ShellClock, TheSideToMoveIsChargedForTheTimeSinceTheTakeBackJumpOrLoad) {
 // after a hold searches as one asked at once, its reports' search time
 // starting near 0, and is charged what it searched. Time that the side to
 // move's clock ran before the engine was asked stays that side's: it is in
-// the search time from the first report on, and charged with the rest. Each
-// case starts from 1. e4 e5 2. Nf3 Nc6 with Nc6 taken back (Black to move).
+// the search time from the first report on, and charged with the rest. A
+// search's own time runs on through a hold (it ends on its time), and only
+// the charge leaves the hold out. Each case starts from 1. e4 e5 2. Nf3 Nc6
+// with Nc6 taken back (Black to move).
 TEST_F(ShellClock, HeldTimeIsNeitherSearchedNorCharged) {
   struct Case {
     const char* name;
     std::vector<Step> before;  // before the engine is asked
     double first_min, first_max;  // search time of the search's first report
+    bool charged = true;          // charged its search time, else nothing
   };
   const std::vector<Case> cases = {
       {"held 14 s", {Idle("pause_clock 1"), Clock(14000), Idle("pause_clock 0")}, 0.0, 0.5},
@@ -374,6 +377,10 @@ TEST_F(ShellClock, HeldTimeIsNeitherSearchedNorCharged) {
       // White to move after the take-back of Nf3; the engine plays White.
       {"held 14 s, released after a take-back",
        {Idle("pause_clock 1"), Clock(14000), Idle("back"), Idle("pause_clock 0"), Clock(3000)}, 3.0, 3.5},
+      // A hint searched (2 s) while the clock was held.
+      {"held 14 s with a hint searched",
+       {Idle("pause_clock 1"), Clock(14000), Idle("get_hint"), Idle("pause_clock 0")}, 0.0, 0.5},
+      {"held through the search", {Idle("pause_clock 1"), Clock(14000)}, 0.0, 0.5, false},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
@@ -393,6 +400,7 @@ TEST_F(ShellClock, HeldTimeIsNeitherSearchedNorCharged) {
       if (line.rfind("searching", 0) == 0) {
         mover = Game->side & 1;
         before = TimeControl->clock[mover];
+        acs.clear();
       } else if (line.rfind("report ", 0) == 0 && mover >= 0 && after < 0) {
         acs.push_back(ShellReadReport(line.substr(7)).acs);
       } else if (line.rfind("move ", 0) == 0 && mover >= 0) {
@@ -410,7 +418,7 @@ TEST_F(ShellClock, HeldTimeIsNeitherSearchedNorCharged) {
     EXPECT_GT(acs.back(), k.first_max + 1.0) << c.Dump();
     EXPECT_LT(acs.back(), 13.0 + k.first_min) << c.Dump();
     // Charged what the search reports it used (its reports are cut to tenths).
-    EXPECT_NEAR(before - after, acs.back(), 0.3) << c.Dump();
+    EXPECT_NEAR(before - after, k.charged ? acs.back() : 0.0, 0.3) << c.Dump();
   }
 }
 
