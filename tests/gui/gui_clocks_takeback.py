@@ -6,7 +6,9 @@ White, the player, is to move, and White's clock counts down on the screen
 while Black's stands; the player's next move (Nf3) is charged what White's
 clock showed. Once the engine has answered, its move is taken back: Black,
 the engine, is to move and is asked for nothing, and both clocks stand until
-it is asked to move (Start Thinking); its move is then charged its time."""
+it is asked to move (Start Thinking), some seconds later; the held seconds
+are nobody's time: the search time the status bar shows starts near 0, and
+the engine's move is charged the search time of its last report."""
 
 import time
 
@@ -17,6 +19,13 @@ from velmorgui import check, main
 LEVEL = {"Preferences": {"show_search": 0}, "TimeControl": {"moves": 0, "seconds": 120, "increment": 0}}
 # Seconds the clocks are watched: whole seconds must pass on them.
 WATCH_S = 3.2
+# Seconds at least that the engine's clock is held before it is asked to
+# move: many more than the search time its status bar may show at first.
+HOLD_S = 6.0
+# Seconds the search time first shown may reach, and the most the charge of
+# the engine's move may differ from its last report's search time.
+FIRST_TIME_S = 2.0
+CHARGE_SLACK_S = 1.0
 
 
 def shell_clocks(app, start=0):
@@ -28,6 +37,21 @@ def shell_clocks(app, start=0):
             white, black = line.split()[2:4]
             out.append((float(white), float(black)))
     return out
+
+
+def status_seconds(line):
+    """Seconds of the status bar's search time ("= status 1 Time: 00:00:07")."""
+    h, m, sec = (int(v) for v in line.split()[-1].split(":"))
+    return h * 3600 + m * 60 + sec
+
+
+def report_seconds(line):
+    """The search time ("acs") of a shell "report" line."""
+    for field in line[len("< report "):].split(";"):
+        words = field.split()
+        if words and words[0] == "acs":
+            return float(words[1])
+    check(False, "a report without its search time: " + line)
 
 
 def play(app, move, answer):
@@ -91,20 +115,36 @@ def test(env):
     # The engine's move taken back: Black, the engine, is to move and is
     # asked for nothing; its clock is held, and so both clocks stand.
     i = take_back(app, 1, 3)
+    held_since = time.time()
     clocks_stand(app, "engine-held", i)
+    time.sleep(max(0.0, HOLD_S - (time.time() - held_since)))
     check(not [l for l in app.lines(i) if l.startswith(("< move ", "> begin_search"))],
           "the engine moved or was asked to after the take-back: %r" % app.lines(i))
     held = shell_clocks(app, i)[-1]
 
     # Asked to move, the engine's clock runs, and its move is charged (the
-    # clocks the shell gives at once in the position after it).
+    # clocks the shell gives at once in the position after it). The search
+    # starts from 0: the status bar's time and the reports' start near it,
+    # not at the seconds held.
     m = app.mark()
+    held_s = time.time() - held_since
     app.menu("Play", "Start Thinking...")
-    i = app.wait("< searching", app.wait("> begin_search", app.wait("> pause_clock 0", m)))
-    i = app.wait("< clock ", app.wait("< position ", app.wait("< move 2... ", i, timeout=60)))
+    searching = app.wait("< searching", app.wait("> begin_search", app.wait("> pause_clock 0", m)))
+    moved = app.wait("< move 2... ", searching, timeout=60)
+    i = app.wait("< clock ", app.wait("< position ", moved))
     charged = shell_clocks(app, i)[0]
     check(charged[1] < held[1], "the engine's move was not charged: Black %.3f s, then %.3f s" % (held[1], charged[1]))
     check(abs(charged[0] - held[0]) < 0.1, "White's clock ran while the engine thought: %r, then %r" % (held, charged))
+    search = app.lines(searching)[:moved - searching]
+    shown = [status_seconds(l) for l in search if l.startswith("= status 1 Time: ")]
+    reports = [report_seconds(l) for l in search if l.startswith("< report ")]
+    check(shown and reports, "the engine's search showed no search time: %r" % search)
+    check(shown[0] < FIRST_TIME_S and reports[0] < FIRST_TIME_S,
+          "after the clock was held %.1f s, the search time started at %d s on the status bar (%.1f s in the"
+          " first report)" % (held_s, shown[0], reports[0]))
+    charge = held[1] - charged[1]
+    check(abs(charge - reports[-1]) <= CHARGE_SLACK_S,
+          "the engine searched %.1f s and was charged %.3f s" % (reports[-1], charge))
     app.screenshot("engine-moved")
     check(app.exit() == 0, "File/Exit did not end the program with code 0")
 
