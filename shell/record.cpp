@@ -46,10 +46,7 @@ void RemoveWorkFiles() {
 
 static void CmdSetHistory(const CommandLine& c) {
   RunOwnCommand("abort_search");
-  const char* s = c.line;
-  while (ShellCommandBlank(*s)) s++;
-  while (*s && !ShellCommandBlank(*s)) s++;
-  TakeMoveWords(s, [](unsigned move) {
+  TakeMoveWords(TextAfterWord(c), [](unsigned move) {
     // A move other than the stored one starts a new line of play: the stored
     // moves after it belong to the old one.
     const int ply = Game->ply;
