@@ -24,10 +24,13 @@ constexpr int EVAL_MARGIN = 8;
 
 static_assert(INFO_FIELDS == 15, "one box per field of the info reply");
 
-// The close box hides the book window (its setting stays); Escape does
-// nothing in a tool window.
+// Escape does nothing in a tool window: it reaches the window's callback as
+// its close box does.
+static bool EscapePressed() { return Fl::event() == FL_SHORTCUT && Fl::event_key() == FL_Escape; }
+
+// The close box hides the book window (its setting stays).
 static void HideCallback(Fl_Widget* w, void*) {
-  if (Fl::event() == FL_SHORTCUT && Fl::event_key() == FL_Escape) return;
+  if (EscapePressed()) return;
   w->hide();
   View_FocusMain();
 }
@@ -74,7 +77,7 @@ void BookWindow::SetNote(const char* text) {
 // The evaluation window's OK and its close box close it as the View menu
 // does: its setting goes off with it.
 static void EvalCloseCallback(Fl_Widget*, void*) {
-  if (Fl::event() == FL_SHORTCUT && Fl::event_key() == FL_Escape) return;
+  if (EscapePressed()) return;
   UI_EvalWindowClosed();
   View_FocusMain();
 }
