@@ -295,6 +295,15 @@ void UI_HoldClocks() {
   if (hold != clock_hold.paused) SendClockPause(hold);
 }
 
+bool UI_SendForHumanPlayers(const std::string& line, const GuiExplainFn& explain) {
+  const int players = computer;
+  computer = HUMAN_PLAYS_BOTH;
+  if (UI_SendForPlayer(line, explain)) return true;
+  computer = players;
+  UI_HoldClocks();
+  return false;
+}
+
 // A player's name as a tag's value: without the characters that would end
 // the value early (a settings file may hold them).
 static std::string TagName(const char* name) {

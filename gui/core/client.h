@@ -4,6 +4,7 @@
 #pragma once
 #include <string>
 
+#include "gui/core/seams.h"
 #include "shell/shell.h"
 
 // Start of the program: sets the program folder (with its trailing '/'),
@@ -72,6 +73,13 @@ void UI_AskEngineToMove();
 // change or the engine is asked to move.
 void UI_HoldClocksForNewPosition();
 void UI_HoldClocks();
+
+// Sends a command that brings in a new game or position (UI_SendForPlayer)
+// with the human playing both sides, so that the engine does not start to
+// play it for its old side. A command the shell refuses changes nothing:
+// the players are given back, with the hold of the clocks for them; false
+// then.
+bool UI_SendForHumanPlayers(const std::string& line, const GuiExplainFn& explain = nullptr);
 
 // Sends the GUI's PGN tags to the shell; reset 1 sets them first to those
 // of a new game between the players of computer. Refreshes the game pane.

@@ -182,17 +182,10 @@ void UI_PasteGame(const std::string& text) {
   }
   const std::string body = PastedTextFile(text);
   if (plat::WriteAndClose(fd, name, body.data(), body.size(), error)) {
-    // The human plays both sides before the game arrives, so that the
-    // engine does not start to play it for its old side; a paste that fails
-    // changes nothing, the players neither.
-    const int players = computer;
-    computer = HUMAN_PLAYS_BOTH;
-    if (UI_SendForPlayer("load_game " + UI_Quoted(name), PasteRefusal)) {
+    // A paste that fails changes nothing, the players neither.
+    if (UI_SendForHumanPlayers("load_game " + UI_Quoted(name), PasteRefusal)) {
       UI_Send("set_ply 0");
       UI_GameReplaced();
-    } else {
-      computer = players;
-      UI_HoldClocks();
     }
   } else {
     Failed(WHAT, error);
@@ -209,13 +202,7 @@ void UI_PastePosition(const std::string& text) {
     gui_view.message_box(box.c_str(), "Velmor", BOX_EXCLAMATION);
     return;
   }
-  const int players = computer;
-  computer = HUMAN_PLAYS_BOTH;
-  if (!UI_SendForPlayer("set_position " + fen)) {
-    computer = players;
-    UI_HoldClocks();
-    return;
-  }
+  if (!UI_SendForHumanPlayers("set_position " + fen)) return;
   UI_Set_PGN_Header(1);
   UI_GameReplaced();
 }

@@ -187,15 +187,7 @@ void UI_LoadPosition(const std::string& search) {
     return;
   }
 
-  // The human plays both sides before the position arrives, so that the
-  // engine does not start to play it for its old side.
-  const int players = computer;
-  computer = HUMAN_PLAYS_BOTH;
-  if (!UI_SendForPlayer("set_position " + r.position)) {
-    computer = players;
-    UI_HoldClocks();
-    return;
-  }
+  if (!UI_SendForHumanPlayers("set_position " + r.position)) return;
   // The operations become the comment: they replace what the pane shows
   // (the comment the shell kept or made for the new position).
   gui_view.annotation_set(r.operations.c_str());
