@@ -14,13 +14,19 @@ namespace shell {
 constexpr int SINGLE_PERIOD_MOVES = 150;
 constexpr int SINGLE_PERIOD_CONTROL = 50;
 
+// The search clock: the time since the restart less what searches left out.
+static void SetElapsed() {
+  const int64_t run = wall_ms - dropped_ms;
+  PB->elapsed_ms = static_cast<int32_t>(run);
+  PB->elapsed = static_cast<double>(run) / 1000.0;
+}
+
 void RestartSearchClock() {
   t0 = plat::NowMs();
-  PB->elapsed = 0.0;
-  PB->elapsed_ms = 0;
+  wall_ms = held_ms = dropped_ms = 0;
+  SetElapsed();
   pause_time = 0.0;
   p = 0.0;
-  wall_ms = held_ms = dropped_ms = 0;
 }
 
 static bool Timed(const tTIMECONTROL& tc) { return tc.mode == TC_TOURNAMENT || tc.mode == TC_GAME; }
@@ -37,6 +43,7 @@ static bool BatchAnalysis() { return analyze_game || analyze_pgn || score_epd; }
 
 bool ClockRuns() { return !pause_clock && !game_over && !BatchAnalysis() && !ClockRanOut(); }
 
+
 void UpdateClock() {
   int64_t ms = plat::NowMs() - t0;
   if (ms > INT32_MAX) ms = INT32_MAX;
@@ -45,9 +52,7 @@ void UpdateClock() {
   // to leave out (DropHeldTime).
   if (pause_clock && ms > wall_ms) held_ms += ms - wall_ms;
   wall_ms = ms;
-  const int64_t run = ms - dropped_ms;
-  PB->elapsed_ms = static_cast<int32_t>(run);
-  PB->elapsed = static_cast<double>(run) / 1000.0;
+  SetElapsed();
   if (!ClockRuns()) pause_time += PB->elapsed - p;
   p = PB->elapsed;
   // The side to move's flag falls when its time is used up: its clock holds
@@ -67,9 +72,7 @@ void DropHeldTime() {
   const double held = static_cast<double>(held_ms) / 1000.0;
   pause_time = pause_time > held ? pause_time - held : 0.0;
   held_ms = 0;
-  const int64_t run = wall_ms - dropped_ms;
-  PB->elapsed_ms = static_cast<int32_t>(run);
-  PB->elapsed = static_cast<double>(run) / 1000.0;
+  SetElapsed();
   p = PB->elapsed;
 }
 
