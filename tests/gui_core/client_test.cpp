@@ -23,7 +23,10 @@ using namespace guitest;
 
 namespace {
 
-class ClientTest : public GuiCoreTest {};
+class ClientTest : public GuiCoreTest {
+ protected:
+  void HoldForTheEngine();
+};
 
 // The lines UI_Init sends with the default settings, the replies of the
 // scripted shell included (it answers "init" with the start position).
@@ -242,6 +245,20 @@ const std::vector<std::string> HELD = {"pause_clock 1"};
 const std::vector<std::string> RUNS = {"pause_clock 1", "pause_clock 0"};
 const std::vector<std::string> ASKED = {"pause_clock 1", "pause_clock 0", "begin_search"};
 
+// Black to move, the engine's side.
+const std::string ENGINE_TO_MOVE = "position 8/8/8/8/8/8/8/K6k b - -";
+
+// A fresh start in which the engine, Velmor Plays Black, is to move and has
+// not been asked (a take-back of its move): its clock is held.
+void ClientTest::HoldForTheEngine() {
+  Restart();
+  computer = 'b';
+  oktomove = 0;
+  prefs.show_search = 0;
+  Reply(ENGINE_TO_MOVE);
+  ASSERT_EQ(PauseLines(0), HELD);
+}
+
 // In a new position the shell runs the side to move's clock; the GUI holds
 // it (leaves the pause of the position's start in force) where the engine
 // plays that side and has not been asked to move: after a take-back or a
@@ -296,12 +313,7 @@ TEST_F(ClientTest, TheHeldClockRunsOnceTheEngineIsAskedOrNoLongerToMove) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Restart();
-    computer = 'b';
-    oktomove = 0;
-    prefs.show_search = 0;
-    Reply("position 8/8/8/8/8/8/8/K6k b - -");
-    ASSERT_EQ(PauseLines(0), HELD);
+    ASSERT_NO_FATAL_FAILURE(HoldForTheEngine());
     size_t mark = shell.sent.size();
     UI_Command(c.id, 0);
     UI_RunDeferred();
@@ -325,7 +337,6 @@ TEST_F(ClientTest, TheHeldClockRunsOnceTheEngineIsAskedOrNoLongerToMove) {
 // meanwhile, had the clock run), and the engine, to move and not asked, is
 // held again.
 TEST_F(ClientTest, ARefusedPasteOrSetUpHoldsTheClockForThePlayersItGivesBack) {
-  const std::string position = "position 8/8/8/8/8/8/8/K6k b - -";
   struct Case {
     const char* name;
     const char* command;  // the keyword the shell refuses
@@ -344,16 +355,11 @@ TEST_F(ClientTest, ARefusedPasteOrSetUpHoldsTheClockForThePlayersItGivesBack) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Restart();
-    computer = 'b';
-    oktomove = 0;
-    prefs.show_search = 0;
-    Reply(position);
-    ASSERT_EQ(PauseLines(0), HELD);
+    ASSERT_NO_FATAL_FAILURE(HoldForTheEngine());
     const std::string word = std::string(c.command) + " ";
     shell.handler = [&](const std::string& line) {
       if (line.rfind(word, 0) != 0) return false;
-      Reply(position);
+      Reply(ENGINE_TO_MOVE);
       Reply("error " + std::string(c.command) + ": refused");
       return true;
     };
