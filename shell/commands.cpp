@@ -204,10 +204,7 @@ void TakeMoveWords(const char* text, const std::function<bool(unsigned)>& take) 
 
 static void CmdIgnoreMoves(const CommandLine& c) {
   int n = 0;
-  const char* s = c.line;
-  // Skip the command word, then take the move words.
-  while (*s && !ShellCommandBlank(*s)) s++;
-  TakeMoveWords(s, [&n](unsigned move) {
+  TakeMoveWords(TextAfterWord(c), [&n](unsigned move) {
     PB->ignore_moves[n++] = static_cast<uint16_t>(move);
     return n < MAX_IGNORE_MOVES;
   });
